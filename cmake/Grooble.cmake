@@ -1,0 +1,52 @@
+# Shared build helpers. Every module folder owns its own CMakeLists.txt.
+
+function(grooble_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(GROOBLE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(GROOBLE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A static library of ours: grooble_library(NAME SOURCES ... DEPS ...)
+function(grooble_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_DEPS})
+  grooble_warnings(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest.
+function(grooble_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    GROOBLE_ASSETS_DIR="${GROOBLE_ASSETS_DIR}"
+    GROOBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  grooble_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "GROOBLE_ASSETS_DIR=${GROOBLE_ASSETS_DIR}")
+endfunction()
+
+function(grooble_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE GROOBLE_ASSETS_DIR="${GROOBLE_ASSETS_DIR}")
+endfunction()
+
+# Adds every direct child folder of DIR that has a CMakeLists.txt, in name order.
+function(grooble_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
