@@ -1,0 +1,624 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace grooble {
+namespace {
+Engine*& CurrentSlot() {
+    static Engine* current = nullptr;
+    return current;
+}
+
+struct BuildScope {
+    int& depth;
+    explicit BuildScope(int& d) : depth(d) { ++depth; }
+    ~BuildScope() { --depth; }
+};
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
+    screen_.width = config.screenWidth;
+    screen_.height = config.screenHeight;
+    previous_ = CurrentSlot();
+    CurrentSlot() = this;
+    auto survivors = std::make_unique<Scene>("DontDestroyOnLoad");
+    survivors->loaded_ = true;
+    scenes_.push_back(std::move(survivors));
+    auto initial = std::make_unique<Scene>("Untitled");
+    initial->loaded_ = true;
+    active_ = initial.get();
+    scenes_.push_back(std::move(initial));
+}
+
+Engine::~Engine() {
+    Engine* saved = CurrentSlot();
+    CurrentSlot() = this;
+    for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) UnloadScene(**it);
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    hooks_.clear();
+    singletons_.clear();
+    for (auto it = subsystemOrder_.rbegin(); it != subsystemOrder_.rend(); ++it) subsystems_.erase(*it);
+    CurrentSlot() = saved == this ? previous_ : saved;
+}
+
+Engine* Engine::Current() { return CurrentSlot(); }
+
+GameObject& CreateObject(ObjectDesc desc) { return Engine::Current()->CreateObject(std::move(desc)); }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::CreateObject(ObjectDesc desc) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(desc.name));
+    GameObject& g = *obj;
+    g.activeSelf_ = desc.active;
+    g.transform_.isRect = desc.rect || (desc.parent && desc.parent->transform().isRect);
+    g.parent_ = desc.parent;
+    g.activeInHierarchy_ = (desc.parent ? desc.parent->activeInHierarchy_ : true) && desc.active;
+    if (desc.parent) {
+        desc.parent->children_.push_back(std::move(obj));
+    } else {
+        g.scene_ = active_;
+        active_->roots_.push_back(std::move(obj));
+    }
+    if (building()) buildCreated_.push_back(Ref<GameObject>(g));
+    return g;
+}
+
+void Engine::OnComponentAdded(Component& c) {
+    c.createdFrame_ = time_.frameCount;
+    c.registryIndex_ = components_.size();
+    components_.push_back(&c);
+    if (building()) {
+        buildCreated_.push_back(Ref<GameObject>(c.gameObject()));
+        return;
+    }
+    if (!c.gameObject().activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && !c.live_ && !c.IsDestroyed() && c.gameObject().activeInHierarchy()) {
+        c.live_ = true;
+        c.OnEnable();
+    }
+}
+
+void Engine::ActivateSelf(GameObject& g) {
+    for (size_t i = 0; i < g.components_.size(); ++i) {
+        if (!g.activeInHierarchy_ || g.IsDestroyed()) return;
+        Component& c = *g.components_[i];
+        if (c.IsDestroyed()) continue;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        if (c.enabled_ && !c.live_ && g.activeInHierarchy_ && !c.IsDestroyed()) {
+            c.live_ = true;
+            c.OnEnable();
+        }
+    }
+}
+
+void Engine::Activate(GameObject& g) {
+    if (!g.activeInHierarchy_ || g.IsDestroyed()) return;
+    ActivateSelf(g);
+    for (size_t i = 0; i < g.children_.size(); ++i) Activate(*g.children_[i]);
+}
+
+void Engine::CallDisable(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    StopRoutinesOf(c);
+    c.OnDisable();
+}
+
+void Engine::Deactivate(GameObject& g, bool destroying) {
+    if (!g.activeInHierarchy_ && !destroying) return;
+    for (size_t i = 0; i < g.components_.size(); ++i) CallDisable(*g.components_[i]);
+    for (size_t i = 0; i < g.children_.size(); ++i) Deactivate(*g.children_[i], destroying);
+}
+
+void Engine::RefreshActive(GameObject& g, bool parentActive) {
+    g.activeInHierarchy_ = parentActive && g.activeSelf_;
+    for (auto& c : g.children_) RefreshActive(*c, g.activeInHierarchy_);
+}
+
+void Engine::OnActiveChanged(GameObject& g) {
+    bool parentActive = g.parent_ ? g.parent_->activeInHierarchy_ : true;
+    bool now = parentActive && g.activeSelf_;
+    if (now) {
+        RefreshActive(g, parentActive);
+        if (!building()) Activate(g);
+    } else {
+        if (!building()) Deactivate(g, false);
+        RefreshActive(g, parentActive);
+    }
+}
+
+void Engine::EndBuild() {
+    auto created = std::move(buildCreated_);
+    buildCreated_.clear();
+    for (auto& ref : created)
+        if (GameObject* g = ref.Get(); g && g->activeInHierarchy_) ActivateSelf(*g);
+}
+
+GameObject* Engine::Instantiate(const Template& tmpl, GameObject* parent) {
+    GameObject* root = nullptr;
+    {
+        BuildScope scope(buildDepth_);
+        root = &tmpl.build(*this, parent);
+        root->SetName(tmpl.name + "(Clone)");
+    }
+    if (!building()) EndBuild();
+    return root;
+}
+
+GameObject* Engine::Instantiate(std::string_view pathOrName, GameObject* parent) {
+    const Template* t = FindTemplate(pathOrName);
+    if (!t) {
+        Log::Error("Template not found: " + std::string(pathOrName));
+        return nullptr;
+    }
+    return Instantiate(*t, parent);
+}
+
+void Engine::MarkDestroyed(GameObject& g) {
+    g.destroyed_ = true;
+    for (auto& c : g.components_) c->destroyed_ = true;
+    for (auto& ch : g.children_) MarkDestroyed(*ch);
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    MarkDestroyed(*object);
+    destroyQueue_.push_back(Ref<GameObject>(object));
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->IsDestroyed()) return;
+    component->destroyed_ = true;
+    destroyComponentQueue_.push_back(Ref<Component>(component));
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    if (root->dontDestroyOnLoad_) return;
+    root->dontDestroyOnLoad_ = true;
+    Scene* from = root->scene_;
+    Scene* to = scenes_[0].get();
+    if (from == to) return;
+    auto it = std::find_if(from->roots_.begin(), from->roots_.end(), [&](auto& p) { return p.get() == root; });
+    if (it == from->roots_.end()) return;
+    to->roots_.push_back(std::move(*it));
+    from->roots_.erase(it);
+    root->scene_ = to;
+}
+
+namespace {
+void CollectComponents(GameObject& g, std::vector<Component*>& out) {
+    for (auto& c : g.components()) out.push_back(c.get());
+    for (auto& ch : g.children()) CollectComponents(*ch, out);
+}
+}  // namespace
+
+void Engine::DestroyNow(GameObject* g) {
+    MarkDestroyed(*g);
+    Deactivate(*g, true);
+    std::vector<Component*> comps;
+    CollectComponents(*g, comps);
+    for (Component* c : comps) {
+        if (c->awoken_) {
+            c->awoken_ = false;
+            c->OnDestroy();
+        }
+    }
+    for (Component* c : comps) StopRoutinesOf(*c);
+    // Re-collect: OnDestroy may have added components; all of them go now.
+    comps.clear();
+    CollectComponents(*g, comps);
+    for (Component* c : comps)
+        if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
+            components_[c->registryIndex_] = nullptr;
+    auto& list = g->parent_ ? g->parent_->children_ : g->scene_->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == g; });
+    if (it != list.end()) {
+        std::unique_ptr<GameObject> doomed = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    CallDisable(*c);
+    if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+    }
+    StopRoutinesOf(*c);
+    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
+        components_[c->registryIndex_] = nullptr;
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        std::unique_ptr<Component> doomed = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void Engine::FlushDestroys() {
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& r : objects)
+            if (GameObject* g = r.Get()) DestroyNow(g);
+        auto comps = std::move(destroyComponentQueue_);
+        destroyComponentQueue_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.Get()) DestroyComponentNow(c);
+    }
+    CompactComponents();
+}
+
+void Engine::CompactComponents() {
+    if (inFrame_) return;
+    size_t live = 0;
+    for (Component* c : components_) live += c != nullptr;
+    if (live * 2 > components_.size()) return;
+    std::vector<Component*> next;
+    next.reserve(live);
+    for (Component* c : components_)
+        if (c) {
+            c->registryIndex_ = next.size();
+            next.push_back(c);
+        }
+    components_ = std::move(next);
+}
+
+// ---------------------------------------------------------------- templates and scenes
+
+void Engine::RegisterTemplate(Template tmpl) {
+    for (auto& t : templates_)
+        if (t.path == tmpl.path && t.name == tmpl.name) {
+            t = std::move(tmpl);
+            return;
+        }
+    templates_.push_back(std::move(tmpl));
+}
+
+const Template* Engine::FindTemplate(std::string_view pathOrName) const {
+    for (auto& t : templates_)
+        if (t.path == pathOrName) return &t;
+    for (auto& t : templates_)
+        if (t.name == pathOrName) return &t;
+    return nullptr;
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { sceneBuilders_[std::move(name)] = std::move(builder); }
+
+void Engine::UnloadScene(Scene& scene) {
+    while (!scene.roots_.empty()) DestroyNow(scene.roots_.back().get());
+    scene.loaded_ = false;
+}
+
+void Engine::ActivateScene(const std::string& name) {
+    auto it = sceneBuilders_.find(name);
+    if (it == sceneBuilders_.end()) {
+        Log::Error("Scene not found: " + name);
+        return;
+    }
+    // Replace the active scene; survivors stay in scenes_[0].
+    Scene* old = active_;
+    UnloadScene(*old);
+    scenes_.erase(std::remove_if(scenes_.begin() + 1, scenes_.end(), [&](auto& s) { return s.get() == old; }),
+                  scenes_.end());
+    auto scene = std::make_unique<Scene>(name);
+    scene->loaded_ = true;
+    active_ = scene.get();
+    scenes_.push_back(std::move(scene));
+    {
+        BuildScope scope(buildDepth_);
+        it->second(*this);
+    }
+    if (!building()) EndBuild();
+}
+
+void Engine::LoadScene(std::string_view name) {
+    if (inFrame_) {
+        pendingSyncLoads_.emplace_back(name);
+        return;
+    }
+    ActivateScene(std::string(name));
+}
+
+AsyncOperation& Engine::LoadSceneAsync(std::string_view name) {
+    operations_.push_back(std::make_unique<AsyncOperation>());
+    AsyncOperation* op = operations_.back().get();
+    pendingLoads_.push_back({std::string(name), op, time_.frameCount});
+    return *op;
+}
+
+std::vector<Scene*> Engine::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_)
+        if (s->loaded_) out.push_back(s.get());
+    return out;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& s : scenes_)
+        for (auto& r : s->roots_) out.push_back(r.get());
+    return out;
+}
+
+namespace {
+GameObject* MatchPath(GameObject& g, std::string_view rest, bool includeInactive) {
+    if (g.IsDestroyed() || (!includeInactive && !g.activeInHierarchy())) return nullptr;
+    if (rest.empty()) return &g;
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    for (auto& c : g.children())
+        if (part == "*" || c->name() == part)
+            if (GameObject* hit = MatchPath(*c, tail, includeInactive)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+GameObject* Engine::FindByPath(std::string_view path, bool includeInactive) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::vector<Scene*> order{active_};
+    for (auto& s : scenes_)
+        if (s.get() != active_) order.push_back(s.get());
+    for (Scene* s : order)
+        for (auto& r : s->roots_)
+            if (first == "*" || r->name() == first)
+                if (GameObject* hit = MatchPath(*r, tail, includeInactive)) return hit;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- frames
+
+void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) { hooks_[phase].push_back(std::move(hook)); }
+
+std::vector<PointerEvent> Engine::TakePointerEvents() {
+    std::vector<PointerEvent> out(pointerQueue_.begin(), pointerQueue_.end());
+    pointerQueue_.clear();
+    return out;
+}
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+    hasFocus_ = hasFocus;
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->live_ && !c->IsDestroyed()) c->OnApplicationFocus(hasFocus);
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->live_ && !c->IsDestroyed()) c->OnApplicationPause(!hasFocus);
+}
+
+void Engine::RunStarts() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->live_ && !c->IsDestroyed() && c->createdFrame_ < time_.frameCount) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::RunFixedStep() {
+    ++time_.fixedStepIndex;
+    time_.fixedTime = static_cast<double>(time_.fixedStepIndex) * kFixedStep * 1.0;
+    time_.inFixedStep = true;
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->started_ && c->live_ && !c->IsDestroyed()) c->FixedUpdate();
+    time_.inFixedStep = false;
+}
+
+void Engine::Frame(double unscaledDelta) {
+    double dt = std::clamp(unscaledDelta, 0.0, kMaxFrameDelta);
+    inFrame_ = true;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(dt);
+    time_.unscaledTime += dt;
+    time_.deltaTime = static_cast<float>(dt * time_.timeScale);
+    time_.time += dt * time_.timeScale;
+
+    // Scene activation happens between frames' work, never under a running callback.
+    for (size_t i = 0; i < pendingLoads_.size();) {
+        PendingLoad& p = pendingLoads_[i];
+        if (p.requestedFrame < time_.frameCount) {
+            p.op->progress = std::max(p.op->progress, 0.9f);
+            if (p.op->allowSceneActivation) {
+                PendingLoad done = p;
+                pendingLoads_.erase(pendingLoads_.begin() + static_cast<long>(i));
+                inFrame_ = false;
+                ActivateScene(done.scene);
+                inFrame_ = true;
+                done.op->progress = 1;
+                done.op->isDone = true;
+                if (done.op->completed) done.op->completed();
+                continue;
+            }
+        }
+        ++i;
+    }
+
+    RunStarts();
+    // Fixed steps at whole multiples of 1/128 s of scaled time.
+    while (static_cast<double>(time_.fixedStepIndex + 1) * kFixedStep <= time_.time + 1e-9) RunFixedStep();
+
+    for (auto& h : hooks_[FramePhase::Input]) h();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->started_ && c->live_ && !c->IsDestroyed()) c->Update();
+    RunRoutines();
+    for (auto& h : hooks_[FramePhase::Tweens]) h();
+    n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->started_ && c->live_ && !c->IsDestroyed()) c->LateUpdate();
+    inFrame_ = false;
+    FlushDestroys();
+    while (!pendingSyncLoads_.empty()) {
+        std::string name = pendingSyncLoads_.front();
+        pendingSyncLoads_.erase(pendingSyncLoads_.begin());
+        ActivateScene(name);
+    }
+    if (WillThisFrameRender())
+        for (auto& h : hooks_[FramePhase::Render]) h();
+}
+
+void Engine::Advance(double seconds, double frameDelta) {
+    auto frames = static_cast<int64_t>(std::llround(seconds / frameDelta));
+    for (int64_t i = 0; i < frames; ++i) Frame(frameDelta);
+}
+
+// ---------------------------------------------------------------- routines
+
+Engine::RoutineEntry* Engine::FindRoutine(uint64_t id) const {
+    for (auto& r : routines_)
+        if (r->id == id) return r.get();
+    return nullptr;
+}
+
+void Engine::ResumeRoutine(RoutineEntry* e) {
+    RoutineEntry* outer = runningRoutine_;
+    runningRoutine_ = e;
+    e->running = true;
+    e->handle.promise().wait = {};
+    e->handle.resume();
+    e->running = false;
+    runningRoutine_ = outer;
+    if (e->handle.done() || e->done) {
+        e->done = true;
+        e->handle.destroy();
+        e->handle = {};
+    }
+}
+
+RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (owner.IsDestroyed() || !owner.live_) {
+        h.destroy();
+        return {};
+    }
+    routines_.push_back(std::make_unique<RoutineEntry>(RoutineEntry{nextRoutineId_++, Ref<Component>(owner), h}));
+    RoutineEntry* e = routines_.back().get();
+    uint64_t id = e->id;
+    ResumeRoutine(e);
+    return {id};
+}
+
+uint64_t Engine::StartChildRoutine(Routine::Handle child) {
+    if (!runningRoutine_) {
+        child.destroy();
+        return 0;
+    }
+    Component* owner = runningRoutine_->owner.Get();
+    if (!owner) {
+        child.destroy();
+        return 0;
+    }
+    routines_.push_back(std::make_unique<RoutineEntry>(RoutineEntry{nextRoutineId_++, Ref<Component>(owner), child}));
+    RoutineEntry* e = routines_.back().get();
+    uint64_t id = e->id;
+    ResumeRoutine(e);
+    return id;
+}
+
+bool Engine::RoutineDone(uint64_t id) const {
+    RoutineEntry* e = FindRoutine(id);
+    return !e || e->done;
+}
+
+void Engine::StopRoutine(RoutineHandle h) {
+    RoutineEntry* e = FindRoutine(h.id);
+    if (!e || e->done) return;
+    e->done = true;
+    if (!e->running && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
+    }
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+    for (auto& r : routines_)
+        if (!r->done && r->owner.handle() == owner.handle()) StopRoutine({r->id});
+}
+
+size_t Engine::RoutineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_) n += !r->done;
+    return n;
+}
+
+bool Engine::RoutineReady(const RoutineEntry& e) const {
+    const RoutineWait& w = e.handle.promise().wait;
+    switch (w.kind) {
+        case WaitKind::None: return true;
+        case WaitKind::Seconds: return time_.time >= w.until - 1e-9;
+        case WaitKind::SecondsRealtime: return time_.unscaledTime >= w.until - 1e-9;
+        case WaitKind::NextFrame: return time_.frameCount > w.frame;
+        case WaitKind::Until: return !w.predicate || w.predicate();
+        case WaitKind::Child: return RoutineDone(w.childId);
+    }
+    return true;
+}
+
+void Engine::RunRoutines() {
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->done) continue;
+        Component* owner = e->owner.Get();
+        if (!owner || owner->IsDestroyed() || !owner->live_) {
+            StopRoutine({e->id});
+            continue;
+        }
+        if (RoutineReady(*e)) ResumeRoutine(e);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done && !r->running; }),
+                    routines_.end());
+}
+
+// ---------------------------------------------------------------- awaiters
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Routine failed: ") + ex.what());
+    } catch (...) {
+        Log::Error("Routine failed: unknown error");
+    }
+}
+
+void Routine::await_suspend(coro::coroutine_handle<promise_type> parent) {
+    Handle child = Release();
+    uint64_t id = Engine::Current() ? Engine::Current()->StartChildRoutine(child) : 0;
+    parent.promise().wait.kind = WaitKind::Child;
+    parent.promise().wait.childId = id;
+}
+
+namespace detail {
+void FillSeconds(RoutineWait& w, double seconds, bool realtime) {
+    const Time& t = Engine::Current()->time();
+    w.kind = realtime ? WaitKind::SecondsRealtime : WaitKind::Seconds;
+    w.until = (realtime ? t.unscaledTime : t.time) + seconds;
+}
+void FillNextFrame(RoutineWait& w) {
+    w.kind = WaitKind::NextFrame;
+    w.frame = Engine::Current()->time().frameCount;
+}
+}  // namespace detail
+
+}  // namespace grooble
