@@ -1,5 +1,6 @@
 #include "engine/assets/AssetCatalogue.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>

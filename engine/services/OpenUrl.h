@@ -1,0 +1,20 @@
+// Opening a web address outside the game (store page, privacy page).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace grooble {
+
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    virtual void Open(const std::string& url) = 0;
+};
+
+class RecordingUrlOpener final : public IUrlOpener {
+public:
+    void Open(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+}  // namespace grooble

@@ -1,0 +1,20 @@
+#include "engine/services/Services.h"
+
+namespace grooble {
+
+Services& Services::Of(Engine& engine) {
+    if (auto* s = engine.GetSubsystem<Services>()) return *s;
+    return engine.AddSubsystem(std::make_unique<Services>());
+}
+
+IVibration& Services::vibration() {
+    if (!vibration_) vibration_ = std::make_unique<RecordingVibration>();
+    return *vibration_;
+}
+
+IUrlOpener& Services::urlOpener() {
+    if (!urlOpener_) urlOpener_ = std::make_unique<RecordingUrlOpener>();
+    return *urlOpener_;
+}
+
+}  // namespace grooble

@@ -1,0 +1,33 @@
+// The outside clients of this game run, each behind its own interface (one header each in
+// engine/services). The host (desktop, web, headless, a test) installs implementations; game
+// code reaches them through Services::Of(engine). Missing ones fall back to recording fakes so
+// a call never crashes. Main thread only.
+#pragma once
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/services/Http.h"
+#include "engine/services/OpenUrl.h"
+#include "engine/services/Vibration.h"
+
+namespace grooble {
+
+class Services {
+public:
+    static Services& Of(Engine& engine);
+
+    IVibration& vibration();
+    IHttpClient* http() { return http_.get(); }
+    IUrlOpener& urlOpener();
+
+    void SetVibration(std::unique_ptr<IVibration> v) { vibration_ = std::move(v); }
+    void SetHttp(std::unique_ptr<IHttpClient> h) { http_ = std::move(h); }
+    void SetUrlOpener(std::unique_ptr<IUrlOpener> u) { urlOpener_ = std::move(u); }
+
+private:
+    std::unique_ptr<IVibration> vibration_;
+    std::unique_ptr<IHttpClient> http_;
+    std::unique_ptr<IUrlOpener> urlOpener_;
+};
+
+}  // namespace grooble
