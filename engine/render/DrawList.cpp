@@ -42,4 +42,15 @@ void DrawList::AddRect(const ClipRect& clip, Rect p, const Color& color) {
     AddQuad(kWhiteTexture, clip, q);
 }
 
+DrawList::Mark DrawList::GetMark() const {
+    return {vertices.size(), indices.size(), commands.size(), commands.empty() ? 0 : commands.back().indexCount};
+}
+
+void DrawList::Rewind(const Mark& m) {
+    vertices.resize(m.vertices);
+    indices.resize(m.indices);
+    commands.resize(m.commands);
+    if (!commands.empty()) commands.back().indexCount = m.lastIndexCount;
+}
+
 }  // namespace grooble

@@ -46,6 +46,14 @@ public:
     void AddQuad(TextureId texture, const ClipRect& clip, const DrawVertex (&corners)[4]);
     void AddRect(const ClipRect& clip, Rect pixels, const Color& color);
 
+    // A position in the list that Rewind can return to (drops everything added after it).
+    struct Mark {
+        size_t vertices = 0, indices = 0, commands = 0;
+        uint32_t lastIndexCount = 0;
+    };
+    Mark GetMark() const;
+    void Rewind(const Mark& mark);
+
     std::vector<DrawVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<DrawCmd> commands;

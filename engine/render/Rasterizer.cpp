@@ -1,0 +1,447 @@
+#include "engine/render/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace grooble {
+
+namespace {
+
+constexpr uint32_t kLanes = 0x00FF00FFu;  // red and blue (or green and alpha after >> 8) in 16-bit lanes
+constexpr int64_t kSub = 256;             // sub-pixel steps per pixel
+constexpr int64_t kHalf = 128;            // pixel centre, sub-pixel units
+constexpr double kFix = 65536.0;          // texel coordinates are 16.16 fixed point
+constexpr float kMaxCoord = 1 << 20;      // pixels; farther vertices are dropped (keeps edge maths in int64)
+
+// ---- pixel arithmetic on packed premultiplied RGBA8 (two channels per 32-bit multiply) ----
+
+// a + (b - a) * f / 256 per channel, f in 0..255; f = 0 returns a exactly.
+inline Rgba8 Lerp(Rgba8 a, Rgba8 b, uint32_t f) {
+    uint32_t g = 256 - f;
+    uint32_t rb = (((a & kLanes) * g + (b & kLanes) * f + 0x00800080u) >> 8) & kLanes;
+    uint32_t ag = (((a >> 8) & kLanes) * g + ((b >> 8) & kLanes) * f + 0x00800080u) & ~kLanes;
+    return rb | ag;
+}
+
+// c * k / 255 per channel, rounded, k in 0..255.
+inline Rgba8 Scale(Rgba8 c, uint32_t k) {
+    uint32_t rb = (c & kLanes) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+    uint32_t ag = ((c >> 8) & kLanes) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & kLanes)) & ~kLanes;
+    return rb | ag;
+}
+
+// Premultiplied "over": src + dst * (1 - src.a).
+inline Rgba8 Over(Rgba8 dst, Rgba8 src) { return src + Scale(dst, 255 - (src >> 24)); }
+
+inline uint32_t Mul8(uint32_t a, uint32_t b) {
+    uint32_t x = a * b + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline Rgba8 Modulate(Rgba8 c, Rgba8 t) {
+    return Mul8(c & 255, t & 255) | Mul8((c >> 8) & 255, (t >> 8) & 255) << 8 |
+           Mul8((c >> 16) & 255, (t >> 16) & 255) << 16 | Mul8(c >> 24, t >> 24) << 24;
+}
+
+// Colour channels above alpha would carry into the next channel when blending.
+inline Rgba8 ValidColor(Rgba8 c) {
+    uint32_t a = c >> 24;
+    return std::min(c & 255, a) | std::min((c >> 8) & 255, a) << 8 | std::min((c >> 16) & 255, a) << 16 | a << 24;
+}
+
+inline void Put(Rgba8* d, Rgba8 c) {
+    uint32_t a = c >> 24;
+    if (a == 255) *d = c;
+    else if (a != 0) *d = Over(*d, c);
+}
+
+// ---- textures ----
+
+struct Tex {
+    const Rgba8* px;
+    int w, h;
+    bool opaque;
+};
+
+// Clamps a 16.16 texel coordinate (texel centres at integers) to the texture: index and 8-bit fraction.
+inline void Clamp(int64_t s, int size, int64_t& i, uint32_t& f) {
+    i = s >> 16;
+    f = uint32_t(s >> 8) & 255;
+    if (uint64_t(i) >= uint64_t(size - 1)) {
+        i = i < 0 ? 0 : size - 1;
+        f = 0;
+    }
+}
+
+inline Rgba8 Bilinear4(Rgba8 a, Rgba8 b, Rgba8 c, Rgba8 d, uint32_t fx, uint32_t fy) {
+    if (a == b && c == d && a == c) return a;  // flat regions (and empty ones) need no arithmetic
+    return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
+}
+
+inline Rgba8 Sample(const Tex& t, int64_t s, int64_t v) {
+    int64_t ix, iy;
+    uint32_t fx, fy;
+    Clamp(s, t.w, ix, fx);
+    Clamp(v, t.h, iy, fy);
+    const Rgba8* r0 = t.px + iy * t.w + ix;
+    const Rgba8* r1 = fy ? r0 + t.w : r0;
+    int dx = fx ? 1 : 0;
+    return Bilinear4(r0[0], r0[dx], r1[0], r1[dx], fx, fy);
+}
+
+// ---- tint ----
+
+enum class Tint { None, Scalar, Full, Varying };
+
+// Vertex colour interpolated across a span, 16.16 per channel.
+struct ColorStep {
+    int64_t c[4] = {0, 0, 0, 0};
+    int64_t d[4] = {0, 0, 0, 0};
+    Rgba8 Get() const {
+        uint32_t ch[4];
+        for (int i = 0; i < 4; ++i) ch[i] = uint32_t(std::clamp<int64_t>((c[i] + 32768) >> 16, 0, 255));
+        for (int i = 0; i < 3; ++i) ch[i] = std::min(ch[i], ch[3]);  // stays a valid premultiplied colour
+        return ch[0] | ch[1] << 8 | ch[2] << 16 | ch[3] << 24;
+    }
+    void Step() {
+        for (int i = 0; i < 4; ++i) c[i] += d[i];
+    }
+};
+
+Tint TintOf(Rgba8 c) {
+    if (c == 0xFFFFFFFFu) return Tint::None;
+    uint32_t a = c >> 24;
+    if ((c & 255) == a && ((c >> 8) & 255) == a && ((c >> 16) & 255) == a) return Tint::Scalar;
+    return Tint::Full;
+}
+
+template <Tint kTint>
+inline Rgba8 ApplyTint(Rgba8 c, Rgba8 tint, const ColorStep& col) {
+    if constexpr (kTint == Tint::None) return c;
+    else if constexpr (kTint == Tint::Scalar) return Scale(c, tint >> 24);
+    else if constexpr (kTint == Tint::Full) return Modulate(c, tint);
+    else return Modulate(c, col.Get());
+}
+
+// ---- spans ----
+
+// A run of n pixels with texel coordinates stepping by (ds, dt) per pixel.
+template <Tint kTint>
+void TexturedSpan(Rgba8* d, int n, const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, Rgba8 tint,
+                  ColorStep col) {
+    for (int i = 0; i < n; ++i) {
+        Rgba8 c = Sample(t, s, v);
+        if (c != 0 || kTint == Tint::Varying) Put(d + i, ApplyTint<kTint>(c, tint, col));
+        s += ds;
+        v += dv;
+        if constexpr (kTint == Tint::Varying) col.Step();
+    }
+}
+
+// A run on one texture row pair (v constant): rect fast path.
+template <Tint kTint>
+void RowSpan(Rgba8* d, int n, const Tex& t, const Rgba8* r0, const Rgba8* r1, uint32_t fy, int64_t s, int64_t ds,
+             Rgba8 tint) {
+    ColorStep none;
+    for (int i = 0; i < n; ++i) {
+        int64_t ix;
+        uint32_t fx;
+        Clamp(s, t.w, ix, fx);
+        int dx = fx ? 1 : 0;
+        Rgba8 c = Bilinear4(r0[ix], r0[ix + dx], r1[ix], r1[ix + dx], fx, fy);
+        if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+        s += ds;
+    }
+}
+
+// Texels map 1:1 onto pixels: bilinear weights are all zero, so this is exact.
+template <Tint kTint>
+void CopySpan(Rgba8* d, int n, const Rgba8* src, bool opaque, Rgba8 tint) {
+    if (kTint == Tint::None && opaque) {
+        std::memcpy(d, src, size_t(n) * sizeof(Rgba8));
+        return;
+    }
+    ColorStep none;
+    for (int i = 0; i < n; ++i) {
+        Rgba8 c = src[i];
+        if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+    }
+}
+
+void FillSpan(Rgba8* d, int n, Rgba8 c) {
+    uint32_t a = c >> 24;
+    if (a == 255) {
+        std::fill(d, d + n, c);
+    } else if (a != 0) {
+        uint32_t ia = 255 - a;
+        for (int i = 0; i < n; ++i) d[i] = c + Scale(d[i], ia);
+    }
+}
+
+void VaryingFillSpan(Rgba8* d, int n, ColorStep col) {
+    for (int i = 0; i < n; ++i) {
+        Put(d + i, col.Get());
+        col.Step();
+    }
+}
+
+// ---- integer helpers ----
+
+inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+// First pixel whose centre is at or right of the sub-pixel coordinate x.
+inline int64_t FirstPixel(int64_t x) { return CeilDiv(x - kHalf, kSub); }
+
+inline bool Finite(const DrawVertex& v) {
+    return std::fabs(v.pos.x) <= kMaxCoord && std::fabs(v.pos.y) <= kMaxCoord;  // false for NaN too
+}
+inline int64_t Snap(float v) { return std::llround(double(v) * double(kSub)); }
+
+struct Target {
+    Rgba8* px;
+    int w;
+    ClipRect clip;  // already inside the frame, non-empty
+};
+
+// ---- the general path ----
+
+struct TriangleSetup {
+    int64_t X[3], Y[3];
+    double x[3], y[3];  // snapped, pixels
+};
+
+// Plane of an attribute over the triangle: f(px, py) = f0 + dx * (px - x0) + dy * (py - y0).
+struct Plane {
+    double f0, dx, dy;
+};
+Plane MakePlane(const TriangleSetup& t, double f0, double f1, double f2, double invDet) {
+    double ex1 = t.x[1] - t.x[0], ey1 = t.y[1] - t.y[0], ex2 = t.x[2] - t.x[0], ey2 = t.y[2] - t.y[0];
+    return {f0, ((f1 - f0) * ey2 - (f2 - f0) * ey1) * invDet, ((f2 - f0) * ex1 - (f1 - f0) * ex2) * invDet};
+}
+inline double At(const Plane& p, const TriangleSetup& t, double px, double py) {
+    return p.f0 + p.dx * (px - t.x[0]) + p.dy * (py - t.y[0]);
+}
+
+void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, DrawVertex v1, DrawVertex v2,
+                  RasterStats& stats) {
+    if (!Finite(v0) || !Finite(v1) || !Finite(v2)) {
+        ++stats.skipped;
+        return;
+    }
+    TriangleSetup t;
+    const DrawVertex* v[3] = {&v0, &v1, &v2};
+    for (int i = 0; i < 3; ++i) {
+        t.X[i] = Snap(v[i]->pos.x);
+        t.Y[i] = Snap(v[i]->pos.y);
+    }
+    int64_t area = (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.Y[1] - t.Y[0]) * (t.X[2] - t.X[0]);
+    if (area == 0) {
+        ++stats.skipped;
+        return;
+    }
+    if (area < 0) {  // make the inside positive for every edge
+        std::swap(t.X[1], t.X[2]);
+        std::swap(t.Y[1], t.Y[2]);
+        std::swap(v[1], v[2]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        t.x[i] = double(t.X[i]) / kSub;
+        t.y[i] = double(t.Y[i]) / kSub;
+    }
+    ++stats.triangles;
+
+    int64_t minX = std::min({t.X[0], t.X[1], t.X[2]}), maxX = std::max({t.X[0], t.X[1], t.X[2]});
+    int64_t minY = std::min({t.Y[0], t.Y[1], t.Y[2]}), maxY = std::max({t.Y[0], t.Y[1], t.Y[2]});
+    int64_t bx0 = std::max<int64_t>(tg.clip.x0, FirstPixel(minX));
+    int64_t bx1 = std::min<int64_t>(tg.clip.x1, FloorDiv(maxX - kHalf, kSub) + 1);
+    int64_t by0 = std::max<int64_t>(tg.clip.y0, FirstPixel(minY));
+    int64_t by1 = std::min<int64_t>(tg.clip.y1, FloorDiv(maxY - kHalf, kSub) + 1);
+    if (bx0 >= bx1 || by0 >= by1) return;
+
+    // Edge i runs from vertex i to vertex i+1; E(p) = dx * (p.y - a.y) - dy * (p.x - a.x) >= 0 inside,
+    // > 0 on edges that are neither top nor left (the bias), so shared edges are drawn once.
+    struct Edge {
+        int64_t dx, dy, ax, ay, bias;
+    } e[3];
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        e[i] = {t.X[j] - t.X[i], t.Y[j] - t.Y[i], t.X[i], t.Y[i], 0};
+        bool topLeft = (e[i].dy == 0 && e[i].dx > 0) || e[i].dy < 0;
+        e[i].bias = topLeft ? 0 : -1;
+    }
+
+    double invDet = 1.0 / (double(area < 0 ? -area : area) / double(kSub * kSub));
+    Plane ps{}, pt{};
+    Plane pc[4];
+    Rgba8 c0 = ValidColor(v[0]->color);
+    bool varying = !(v[1]->color == c0 && v[2]->color == c0);
+    if (!solid) {
+        ps = MakePlane(t, double(v[0]->uv.x) * tex.w - 0.5, double(v[1]->uv.x) * tex.w - 0.5,
+                       double(v[2]->uv.x) * tex.w - 0.5, invDet);
+        pt = MakePlane(t, double(v[0]->uv.y) * tex.h - 0.5, double(v[1]->uv.y) * tex.h - 0.5,
+                       double(v[2]->uv.y) * tex.h - 0.5, invDet);
+    }
+    if (varying) {
+        for (int ch = 0; ch < 4; ++ch) {
+            auto chan = [&](int k) { return double((v[k]->color >> (8 * ch)) & 255); };
+            pc[ch] = MakePlane(t, chan(0), chan(1), chan(2), invDet);
+        }
+    }
+    Rgba8 solidColor = solid ? Modulate(tex.px[0], c0) : 0;
+    Tint tint = TintOf(c0);
+    int64_t ds = std::llround(ps.dx * kFix), dt = std::llround(pt.dx * kFix);
+    ColorStep col;
+    for (int ch = 0; ch < 4 && varying; ++ch) col.d[ch] = std::llround(pc[ch].dx * kFix);
+
+    for (int64_t y = by0; y < by1; ++y) {
+        int64_t py = y * kSub + kHalf;
+        int64_t xs = bx0, xe = bx1;
+        for (const Edge& ed : e) {
+            int64_t c = ed.dx * (py - ed.ay) - ed.dy * (kHalf - ed.ax) + ed.bias;
+            int64_t a = -ed.dy * kSub;  // E grows by a per pixel to the right
+            if (a > 0) xs = std::max(xs, CeilDiv(-c, a));
+            else if (a < 0) xe = std::min(xe, FloorDiv(c, -a) + 1);
+            else if (c < 0) xe = xs;
+        }
+        if (xs >= xe) continue;
+        Rgba8* d = tg.px + y * tg.w + xs;
+        int n = int(xe - xs);
+        double cx = double(xs) + 0.5, cy = double(y) + 0.5;
+        if (varying)
+            for (int ch = 0; ch < 4; ++ch) col.c[ch] = std::llround(At(pc[ch], t, cx, cy) * kFix);
+        if (solid) {
+            if (varying) {
+                if (tex.px[0] == 0xFFFFFFFFu) VaryingFillSpan(d, n, col);
+                else for (int i = 0; i < n; ++i, col.Step()) Put(d + i, Modulate(tex.px[0], col.Get()));
+            } else {
+                FillSpan(d, n, solidColor);
+            }
+            continue;
+        }
+        int64_t s = std::llround(At(ps, t, cx, cy) * kFix), tv = std::llround(At(pt, t, cx, cy) * kFix);
+        if (varying) TexturedSpan<Tint::Varying>(d, n, tex, s, tv, ds, dt, c0, col);
+        else if (tint == Tint::None) TexturedSpan<Tint::None>(d, n, tex, s, tv, ds, dt, c0, col);
+        else if (tint == Tint::Scalar) TexturedSpan<Tint::Scalar>(d, n, tex, s, tv, ds, dt, c0, col);
+        else TexturedSpan<Tint::Full>(d, n, tex, s, tv, ds, dt, c0, col);
+    }
+}
+
+// ---- the axis-aligned quad path ----
+
+// Corners in AddQuad order (top-left, top-right, bottom-right, bottom-left, as seen on screen,
+// though mirrored quads are fine): true when edges and UVs are axis-aligned and the colour is uniform.
+bool IsAxisAlignedQuad(const DrawVertex* q[4]) {
+    return q[0]->pos.y == q[1]->pos.y && q[1]->pos.x == q[2]->pos.x && q[2]->pos.y == q[3]->pos.y &&
+           q[3]->pos.x == q[0]->pos.x && q[0]->uv.y == q[1]->uv.y && q[1]->uv.x == q[2]->uv.x &&
+           q[2]->uv.y == q[3]->uv.y && q[3]->uv.x == q[0]->uv.x && q[0]->color == q[1]->color &&
+           q[0]->color == q[2]->color && q[0]->color == q[3]->color;
+}
+
+template <Tint kTint>
+void DrawRectRows(const Target& tg, const Tex& tex, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int64_t s0,
+                  int64_t ds, double tRow0, double dtRow, Rgba8 tint) {
+    int n = int(x1 - x0);
+    int64_t sEnd = s0 + ds * (n - 1);
+    bool unit = ds == 65536 && (s0 & 0xFFFF) == 0 && (s0 >> 16) >= 0 && (sEnd >> 16) <= tex.w - 1;
+    for (int64_t y = y0; y < y1; ++y) {
+        int64_t tv = std::llround((tRow0 + dtRow * double(y - y0)) * kFix);
+        int64_t iy;
+        uint32_t fy;
+        Clamp(tv, tex.h, iy, fy);
+        const Rgba8* r0 = tex.px + iy * tex.w;
+        const Rgba8* r1 = fy ? r0 + tex.w : r0;
+        Rgba8* d = tg.px + y * tg.w + x0;
+        if (unit && fy == 0) CopySpan<kTint>(d, n, r0 + (s0 >> 16), tex.opaque, tint);
+        else RowSpan<kTint>(d, n, tex, r0, r1, fy, s0, ds, tint);
+    }
+}
+
+void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[4]) {
+    int64_t X0 = Snap(q[0]->pos.x), X1 = Snap(q[1]->pos.x), Y0 = Snap(q[0]->pos.y), Y1 = Snap(q[3]->pos.y);
+    float uL = q[0]->uv.x, uR = q[1]->uv.x, vT = q[0]->uv.y, vB = q[3]->uv.y;
+    if (X0 > X1) std::swap(X0, X1), std::swap(uL, uR);
+    if (Y0 > Y1) std::swap(Y0, Y1), std::swap(vT, vB);
+    int64_t px0 = std::max<int64_t>(tg.clip.x0, FirstPixel(X0)), px1 = std::min<int64_t>(tg.clip.x1, FirstPixel(X1));
+    int64_t py0 = std::max<int64_t>(tg.clip.y0, FirstPixel(Y0)), py1 = std::min<int64_t>(tg.clip.y1, FirstPixel(Y1));
+    if (px0 >= px1 || py0 >= py1) return;
+    Rgba8 tint = ValidColor(q[0]->color);
+    if (solid) {
+        Rgba8 c = Modulate(tex.px[0], tint);
+        for (int64_t y = py0; y < py1; ++y) FillSpan(tg.px + y * tg.w + px0, int(px1 - px0), c);
+        return;
+    }
+    // Texel coordinate (centres at integers) as a linear function of the pixel centre.
+    double xl = double(X0) / kSub, xr = double(X1) / kSub, yt = double(Y0) / kSub, yb = double(Y1) / kSub;
+    double sL = double(uL) * tex.w - 0.5, sR = double(uR) * tex.w - 0.5;
+    double tT = double(vT) * tex.h - 0.5, tB = double(vB) * tex.h - 0.5;
+    double dsdx = (sR - sL) / (xr - xl), dtdy = (tB - tT) / (yb - yt);
+    int64_t ds = std::llround(dsdx * kFix);
+    int64_t s0 = std::llround((sL + (double(px0) + 0.5 - xl) * dsdx) * kFix);
+    double t0 = tT + (double(py0) + 0.5 - yt) * dtdy;
+    switch (TintOf(tint)) {
+        case Tint::None: DrawRectRows<Tint::None>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
+        case Tint::Scalar: DrawRectRows<Tint::Scalar>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
+        default: DrawRectRows<Tint::Full>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
+    }
+}
+
+}  // namespace
+
+void Rasterizer::Render(const DrawList& list, const TextureStore& textures, Frame& frame, Rgba8 clear) {
+    frame.Clear(clear);
+    Draw(list, textures, frame);
+}
+
+void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame& frame) {
+    stats_ = {};
+    if (frame.width() <= 0 || frame.height() <= 0) return;
+    const uint32_t indexLimit = static_cast<uint32_t>(list.indices.size());
+    const auto vertexLimit = static_cast<uint32_t>(list.vertices.size());
+    for (const DrawCmd& cmd : list.commands) {
+        ++stats_.commands;
+        const Texture* texture = textures.Get(cmd.texture);
+        if (!texture || texture->pixels.empty()) {
+            ++stats_.missingTexture;
+            continue;
+        }
+        Target tg{frame.data(), frame.width(),
+                  {std::max(cmd.clip.x0, 0), std::max(cmd.clip.y0, 0), std::min(cmd.clip.x1, frame.width()),
+                   std::min(cmd.clip.y1, frame.height())}};
+        if (tg.clip.x0 >= tg.clip.x1 || tg.clip.y0 >= tg.clip.y1) continue;
+        Tex tex{texture->pixels.data(), texture->width, texture->height, texture->opaque};
+        bool solid = texture->width == 1 && texture->height == 1;
+
+        auto end = static_cast<uint32_t>(std::min<uint64_t>(indexLimit, uint64_t(cmd.firstIndex) + cmd.indexCount));
+        const uint32_t* idx = list.indices.data();
+        for (uint32_t i = cmd.firstIndex; i + 3 <= end;) {
+            if (idx[i] >= vertexLimit || idx[i + 1] >= vertexLimit || idx[i + 2] >= vertexLimit) {
+                ++stats_.skipped;
+                i += 3;
+                continue;
+            }
+            // Two triangles (a b c)(a c d) as AddQuad emits them.
+            if (rectFastPath_ && i + 6 <= end && idx[i + 3] == idx[i] && idx[i + 4] == idx[i + 2] &&
+                idx[i + 5] < vertexLimit) {
+                const DrawVertex* q[4] = {&list.vertices[idx[i]], &list.vertices[idx[i + 1]],
+                                          &list.vertices[idx[i + 2]], &list.vertices[idx[i + 5]]};
+                if (IsAxisAlignedQuad(q) && Finite(*q[0]) && Finite(*q[2])) {
+                    ++stats_.rects;
+                    DrawRect(tg, tex, solid, q);
+                    i += 6;
+                    continue;
+                }
+            }
+            DrawTriangle(tg, tex, solid, list.vertices[idx[i]], list.vertices[idx[i + 1]], list.vertices[idx[i + 2]],
+                         stats_);
+            i += 3;
+        }
+    }
+}
+
+}  // namespace grooble

@@ -1,0 +1,43 @@
+// The software rasterizer: draws a DrawList into a Frame with premultiplied-alpha "over"
+// blending, bilinear texture sampling (clamp to edge) and per-command integer clip rects.
+//
+// Coverage: vertices snap to 1/256 pixel; a pixel is covered when its centre is inside the
+// triangle, with the top-left fill rule on edges, so triangles that share an edge cover
+// every pixel along it exactly once. Axis-aligned quads (DrawList::AddQuad with straight
+// UVs and one colour) take a span fast path with the same coverage, and solid colours fill
+// spans without sampling. Nothing is allocated while drawing.
+// Owned by the renderer; main thread (one frame at a time).
+#pragma once
+#include <cstdint>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/Frame.h"
+#include "engine/render/TextureStore.h"
+
+namespace grooble {
+
+struct RasterStats {
+    uint32_t commands = 0;
+    uint32_t triangles = 0;      // drawn through the general path
+    uint32_t rects = 0;          // quads drawn through the axis-aligned fast path
+    uint32_t skipped = 0;        // triangles dropped: degenerate, non-finite or absurdly far away
+    uint32_t missingTexture = 0; // commands whose texture id is unknown (drawn as nothing)
+};
+
+class Rasterizer {
+public:
+    // Clears the frame to `clear` (premultiplied) and draws the list in order.
+    void Render(const DrawList& list, const TextureStore& textures, Frame& frame, Rgba8 clear);
+    // Draws the list over what the frame holds.
+    void Draw(const DrawList& list, const TextureStore& textures, Frame& frame);
+
+    const RasterStats& stats() const { return stats_; }
+    // Turns the axis-aligned quad fast path off (tests compare both paths).
+    void SetRectFastPath(bool enabled) { rectFastPath_ = enabled; }
+
+private:
+    RasterStats stats_;
+    bool rectFastPath_ = true;
+};
+
+}  // namespace grooble

@@ -1,0 +1,46 @@
+// Every texture the rasterizer can sample, by TextureId: premultiplied RGBA8 in memory.
+// Id 0 is a built-in 1x1 white texture, so solid colours are white texels times the tint.
+// Owned by the renderer; main thread only. Ids stay valid for the store's life.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/LoadResult.h"
+
+namespace grooble {
+
+struct Texture {
+    std::string name;  // file path or a descriptive name, for messages
+    int width = 0, height = 0;
+    std::vector<Rgba8> pixels;  // premultiplied, row-major, top row first
+    bool opaque = false;        // every texel has alpha 255 (lets the rasterizer skip blending)
+};
+
+class TextureStore {
+public:
+    TextureStore();
+
+    // Takes premultiplied pixels (width * height of them). Colour channels above alpha are clamped.
+    TextureId Create(std::string name, int width, int height, std::vector<Rgba8> premultiplied);
+    // Straight-alpha RGBA bytes, converted to premultiplied.
+    TextureId CreateFromStraight(std::string name, int width, int height, const uint8_t* rgba);
+    LoadResult<TextureId> LoadPng(const void* data, size_t size, std::string_view name);
+    LoadResult<TextureId> LoadPngFile(const std::string& path);
+
+    // Replaces the pixels of an existing texture (the glyph cache grows its atlas this way).
+    void Replace(TextureId id, int width, int height, std::vector<Rgba8> premultiplied);
+    // Direct texel access for writers that keep the size (glyph cache); call Refresh after writing.
+    Texture* GetMutable(TextureId id);
+    void Refresh(TextureId id);
+
+    // Null for an unknown id. The pointer is valid until the next Create.
+    const Texture* Get(TextureId id) const { return id < textures_.size() ? &textures_[id] : nullptr; }
+    size_t Count() const { return textures_.size(); }
+
+private:
+    std::vector<Texture> textures_;
+};
+
+}  // namespace grooble
