@@ -17,7 +17,15 @@ struct LoadError {
     std::string what;
 };
 
-std::string Q(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 gives a false -Wrestrict for "\"" + std::string(...).
+std::string Q(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
