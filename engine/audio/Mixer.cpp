@@ -1,0 +1,347 @@
+#include "engine/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioFormat.h"
+#include "engine/core/Log.h"
+
+namespace grooble::audio {
+namespace {
+
+constexpr int kSegmentFrames = 512;  // longest stretch rendered between command checks
+
+// Gain of the i-th frame of a segment: a ramp set on a frame already moves on that frame.
+inline float RampAt(float gain, float step, float target, int i) {
+    if (step == 0) return gain;
+    const float g = gain + step * float(i + 1);
+    return step > 0 ? std::min(g, target) : std::max(g, target);
+}
+
+inline void Advance(float& gain, float& step, float target, int frames) {
+    gain = RampAt(gain, step, target, frames - 1);
+    if (gain == target) step = 0;
+}
+
+}  // namespace
+
+struct Mixer::Command {
+    enum class Type : uint8_t { InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop };
+    Type type = Type::Play;
+    bool loop = false;
+    bool oneShot = false;
+    ChannelId channel = kNoChannel;
+    int voice = -1;
+    float value = 0;
+    int64_t frame = 0;
+    const ClipData* clip = nullptr;
+    ClipStream* stream = nullptr;
+};
+
+struct Mixer::VoiceState {
+    bool active = false;
+    bool loop = false;
+    bool ending = false;  // fading out; ends when the gain reaches 0
+    bool done = false;    // reached the end of a one-time clip
+    ChannelId channel = kNoChannel;
+    const ClipData* clip = nullptr;
+    ClipStream* stream = nullptr;
+    int64_t pos = 0;  // clip frame of the next rendered frame
+    float gain = 1, target = 1, step = 0;
+};
+
+struct Mixer::ChannelState {
+    float gain = 1, target = 1, step = 0;
+    int mainVoice = -1;
+};
+
+Mixer::Mixer(MixerConfig config)
+    : config_(config),
+      voices_(std::make_unique<VoiceState[]>(size_t(config.maxVoices))),
+      channels_(std::make_unique<ChannelState[]>(size_t(config.maxChannels))),
+      scratch_(size_t(kSegmentFrames) * kChannels),
+      commands_(std::make_unique<SpscQueue<Command>>(size_t(config.commandCapacity))),
+      ended_(size_t(config.maxVoices) + 1),
+      retained_(size_t(config.maxVoices)) {
+    limiterRelease_ = float(1.0 - std::exp(-1.0 / (config.limiterReleaseSeconds * kSampleRate)));
+    for (int v = config.maxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
+    for (ChannelId c = config.maxChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
+}
+
+Mixer::~Mixer() = default;
+
+// ---------------------------------------------------------------- main thread
+
+void Mixer::Send(const Command& command) {
+    if (!backlog_.empty() || !commands_->Push(command)) backlog_.push_back(command);
+}
+
+ChannelId Mixer::CreateChannel(float volume) {
+    if (freeChannels_.empty()) {
+        Log::Error("audio: no free mixer channel");
+        return kNoChannel;
+    }
+    const ChannelId c = freeChannels_.back();
+    freeChannels_.pop_back();
+    Send({.type = Command::Type::InitChannel, .channel = c, .value = volume});
+    return c;
+}
+
+void Mixer::DestroyChannel(ChannelId channel) {
+    if (channel < 0 || channel >= config_.maxChannels) return;
+    Send({.type = Command::Type::DestroyChannel, .channel = channel});
+    freeChannels_.push_back(channel);
+}
+
+bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options) {
+    if (channel < 0 || channel >= config_.maxChannels || !clip) return false;
+    if (freeVoices_.empty()) {
+        Log::Error("audio: all " + std::to_string(config_.maxVoices) + " voices busy, dropped " + clip.name());
+        return false;
+    }
+    const int v = freeVoices_.back();
+    Retained& r = retained_[size_t(v)];
+    if (clip.streamed()) {
+        std::string error;
+        r.stream = ClipStream::Open(clip.data()->encoded, error);
+        if (!r.stream) {
+            Log::Error("audio clip " + clip.name() + ": " + error);
+            return false;
+        }
+    }
+    freeVoices_.pop_back();
+    r.clip = clip.data();
+    r.busy = true;
+    r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame,
+              .loop = options.loop, .oneShot = options.oneShot};
+    Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = channel,
+          .voice = v, .value = options.volume, .frame = frame, .clip = r.clip.get(), .stream = r.stream.get()});
+    return true;
+}
+
+void Mixer::Stop(ChannelId channel, int64_t frame) {
+    if (channel < 0) return;
+    Send({.type = Command::Type::Stop, .channel = channel, .frame = frame});
+}
+
+void Mixer::SetVolume(ChannelId channel, float volume, int64_t frame) {
+    if (channel < 0) return;
+    Send({.type = Command::Type::SetVolume, .channel = channel, .value = std::max(0.0f, volume), .frame = frame});
+}
+
+void Mixer::SetLoop(ChannelId channel, bool loop, int64_t frame) {
+    if (channel < 0) return;
+    Send({.type = Command::Type::SetLoop, .loop = loop, .channel = channel, .frame = frame});
+}
+
+void Mixer::Update() {
+    int v;
+    while (ended_.TryPop(v)) {
+        Retained& r = retained_[size_t(v)];
+        r.clip.reset();
+        r.stream.reset();
+        r.busy = false;
+        freeVoices_.push_back(v);
+    }
+    size_t sent = 0;
+    while (sent < backlog_.size() && commands_->Push(backlog_[sent])) ++sent;
+    backlog_.erase(backlog_.begin(), backlog_.begin() + long(sent));
+}
+
+std::vector<VoiceInfo> Mixer::Voices() const {
+    std::vector<VoiceInfo> out;
+    for (const Retained& r : retained_)
+        if (r.busy) out.push_back(r.info);
+    std::sort(out.begin(), out.end(), [](const VoiceInfo& a, const VoiceInfo& b) {
+        return a.startFrame != b.startFrame ? a.startFrame < b.startFrame : a.voice < b.voice;
+    });
+    return out;
+}
+
+// -------------------------------------------------------------- render thread
+
+void Mixer::Render(float* out, int frames) {
+    int64_t now = frame_.load(std::memory_order_relaxed);
+    int done = 0;
+    while (done < frames) {
+        const Command* c;
+        while ((c = commands_->Peek()) && c->frame <= now) {
+            Apply(*c, now);
+            commands_->Pop();
+        }
+        int n = std::min(frames - done, kSegmentFrames);
+        if ((c = commands_->Peek()) && c->frame < now + n) n = int(c->frame - now);
+        RenderSegment(out + size_t(done) * kChannels, n);
+        now += n;
+        done += n;
+    }
+    frame_.store(now, std::memory_order_release);
+}
+
+void Mixer::Apply(const Command& c, int64_t now) {
+    ChannelState& ch = channels_[size_t(c.channel)];
+    switch (c.type) {
+        case Command::Type::InitChannel:
+            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .mainVoice = -1};
+            break;
+        case Command::Type::DestroyChannel:
+            for (int v = 0; v < config_.maxVoices; ++v) {
+                VoiceState& s = voices_[size_t(v)];
+                if (!s.active || s.channel != c.channel) continue;
+                // Detached: the channel slot may be reused while this fades out.
+                s.gain *= ch.gain;
+                s.target *= ch.gain;
+                s.channel = kNoChannel;
+                FadeOut(v);
+            }
+            ch.mainVoice = -1;
+            break;
+        case Command::Type::Play: StartVoice(c, now); break;
+        case Command::Type::Stop:
+            for (int v = 0; v < config_.maxVoices; ++v)
+                if (voices_[size_t(v)].active && voices_[size_t(v)].channel == c.channel) FadeOut(v);
+            ch.mainVoice = -1;
+            break;
+        case Command::Type::SetVolume:
+            ch.target = c.value;
+            ch.step = (ch.target - ch.gain) / float(kRampFrames);
+            break;
+        case Command::Type::SetLoop:
+            if (ch.mainVoice >= 0) voices_[size_t(ch.mainVoice)].loop = c.loop;
+            break;
+    }
+}
+
+void Mixer::StartVoice(const Command& c, int64_t now) {
+    VoiceState& v = voices_[size_t(c.voice)];
+    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .stream = c.stream};
+    const int64_t length = c.clip->frames;
+    const int64_t late = now - c.frame;  // frames already rendered since its start
+    if (length <= 0 || (!c.loop && late >= length)) {
+        EndVoice(c.voice);
+        return;
+    }
+    v.pos = c.loop ? late % length : late;
+    if (!c.oneShot) {
+        ChannelState& ch = channels_[size_t(c.channel)];
+        const int old = ch.mainVoice;
+        if (old >= 0 && voices_[size_t(old)].active) {
+            const VoiceState& o = voices_[size_t(old)];
+            // At its clip boundary the old voice ends cleanly; mid-clip it fades.
+            const int64_t oldLength = o.clip->frames;
+            if (oldLength <= 0 || o.pos % oldLength == 0) EndVoice(old);
+            else FadeOut(old);
+        }
+        ch.mainVoice = c.voice;
+    }
+    if (v.stream && v.pos > 0) v.stream->Seek(v.pos);
+    else if (v.stream) v.stream->Seek(0);
+    if (v.pos == 0) {
+        v.gain = v.target = c.value;
+    } else {
+        // Joining mid-clip: fade in so the cut does not click; the phase is kept.
+        v.gain = 0;
+        v.target = c.value;
+        v.step = c.value / float(kRampFrames);
+    }
+}
+
+void Mixer::FadeOut(int voice) {
+    VoiceState& v = voices_[size_t(voice)];
+    if (v.channel >= 0 && channels_[size_t(v.channel)].mainVoice == voice) channels_[size_t(v.channel)].mainVoice = -1;
+    if (v.ending) return;
+    v.ending = true;
+    v.target = 0;
+    v.step = -v.gain / float(kRampFrames);
+    if (v.gain == 0) EndVoice(voice);
+}
+
+void Mixer::EndVoice(int voice) {
+    VoiceState& v = voices_[size_t(voice)];
+    if (!v.active) return;
+    if (v.channel >= 0 && channels_[size_t(v.channel)].mainVoice == voice) channels_[size_t(v.channel)].mainVoice = -1;
+    v.active = false;
+    ended_.Push(voice);  // cannot fail: it holds every voice slot
+}
+
+void Mixer::RenderSegment(float* out, int frames) {
+    std::memset(out, 0, sizeof(float) * kChannels * size_t(frames));
+    for (int v = 0; v < config_.maxVoices; ++v)
+        if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, frames);
+    for (int v = 0; v < config_.maxVoices; ++v) {
+        VoiceState& s = voices_[size_t(v)];
+        if (!s.active) continue;
+        Advance(s.gain, s.step, s.target, frames);
+        if (s.done || (s.ending && s.gain == 0)) EndVoice(v);
+    }
+    for (int c = 0; c < config_.maxChannels; ++c) {
+        ChannelState& ch = channels_[size_t(c)];
+        if (ch.step != 0) Advance(ch.gain, ch.step, ch.target, frames);
+    }
+    Limit(out, frames);
+}
+
+void Mixer::RenderVoice(VoiceState& v, float* out, int frames) {
+    const ChannelState none{};
+    const ChannelState& ch = v.channel >= 0 ? channels_[size_t(v.channel)] : none;
+    const int64_t length = v.clip->frames;
+    int i = 0;
+    int emptyReads = 0;
+    while (i < frames) {
+        const float* src = nullptr;
+        int run = 0;
+        if (v.stream) {
+            run = v.stream->Read(scratch_.data(), frames - i);
+            src = scratch_.data();
+        } else if (v.pos < length) {
+            run = int(std::min<int64_t>(frames - i, length - v.pos));
+            src = &v.clip->samples[size_t(v.pos) * kChannels];
+        }
+        if (run == 0) {
+            if (!v.loop || ++emptyReads > 1) {
+                v.done = true;
+                return;
+            }
+            v.pos = 0;
+            if (v.stream) v.stream->Seek(0);
+            continue;
+        }
+        emptyReads = 0;
+        float* dst = out + size_t(i) * kChannels;
+        if (v.step == 0 && ch.step == 0) {
+            const float g = v.gain * ch.gain;
+            if (g != 0)
+                for (int j = 0; j < 2 * run; ++j) dst[j] += g * src[j];
+        } else {
+            for (int j = 0; j < run; ++j) {
+                const float g = RampAt(v.gain, v.step, v.target, i + j) * RampAt(ch.gain, ch.step, ch.target, i + j);
+                dst[2 * j] += g * src[2 * j];
+                dst[2 * j + 1] += g * src[2 * j + 1];
+            }
+        }
+        v.pos += run;
+        i += run;
+        if (!v.stream && v.pos >= length && v.loop) v.pos = 0;
+    }
+}
+
+void Mixer::Limit(float* out, int frames) {
+    // Instant attack, smooth release: the output never passes the ceiling.
+    const float ceiling = config_.limiterCeiling;
+    float g = limiterGain_;
+    for (int i = 0; i < frames; ++i) {
+        float& l = out[2 * i];
+        float& r = out[2 * i + 1];
+        if (!std::isfinite(l)) l = 0;
+        if (!std::isfinite(r)) r = 0;
+        g += (1.0f - g) * limiterRelease_;
+        const float peak = std::max(std::abs(l), std::abs(r));
+        if (peak * g > ceiling) g = ceiling / peak;
+        l = std::clamp(l * g, -ceiling, ceiling);
+        r = std::clamp(r * g, -ceiling, ceiling);
+    }
+    limiterGain_ = g;
+}
+
+}  // namespace grooble::audio

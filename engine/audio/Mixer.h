@@ -1,0 +1,121 @@
+// The mixer: voices of clips summed into float32 stereo at 48 kHz, with a
+// 64-bit frame counter, sample-exact starts, per-channel volume ramps and a
+// master limiter.
+//
+// Threads. The main thread owns the channel and voice slots and calls every
+// method in the "main thread" section; it sends commands through a lock-free
+// queue. The device's thread calls Render (and frame()). Render never
+// allocates and never locks; ended voices are reported back through a second
+// lock-free queue, and the main thread frees their clip data in Update().
+//
+// Commands carry the absolute mixer frame at which they apply. A command whose
+// frame has already been rendered applies at once, and a start then skips into
+// the clip by the frames it missed, so its phase is as if it had been on time.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/SpscQueue.h"
+
+namespace grooble::audio {
+
+struct MixerConfig {
+    int maxVoices = 128;
+    int maxChannels = 256;
+    int commandCapacity = 4096;
+    float limiterCeiling = 0.98f;     // linear, below 0 dBFS
+    double limiterReleaseSeconds = 0.08;
+};
+
+using ChannelId = int32_t;   // -1 = none
+inline constexpr ChannelId kNoChannel = -1;
+
+struct PlayOptions {
+    float volume = 1.0f;   // voice scale, multiplied with the channel volume
+    bool loop = false;
+    bool oneShot = false;  // false: replaces the channel's main voice
+};
+
+// What the main thread knows of a voice (start frames for state dumps and tests).
+struct VoiceInfo {
+    int voice = -1;
+    ChannelId channel = kNoChannel;
+    std::string clip;
+    int64_t startFrame = 0;
+    bool loop = false;
+    bool oneShot = false;
+};
+
+class Mixer {
+public:
+    explicit Mixer(MixerConfig config = {});
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // ---- main thread ----
+    ChannelId CreateChannel(float volume = 1.0f);
+    void DestroyChannel(ChannelId channel);  // fades out what it plays
+    // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
+    bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});
+    void Stop(ChannelId channel, int64_t frame);                 // all its voices, with a short fade
+    void SetVolume(ChannelId channel, float volume, int64_t frame);  // ramped over kRampFrames
+    void SetLoop(ChannelId channel, bool loop, int64_t frame);   // the main voice's loop flag
+    // Frees data of voices that ended and resends commands a full queue held back. Every frame.
+    void Update();
+    std::vector<VoiceInfo> Voices() const;  // voices not yet reported ended
+    int freeVoices() const { return int(freeVoices_.size()); }
+
+    // ---- render thread ----
+    // Writes `frames` interleaved stereo frames to `out` (any count).
+    void Render(float* out, int frames);
+
+    // ---- any thread ----
+    int64_t frame() const { return frame_.load(std::memory_order_acquire); }  // frames rendered
+
+    struct Command;
+    struct VoiceState;
+    struct ChannelState;
+
+private:
+    void Send(const Command& command);
+    void Apply(const Command& command, int64_t now);
+    void StartVoice(const Command& command, int64_t now);
+    void FadeOut(int voice);
+    void EndVoice(int voice);
+    void RenderSegment(float* out, int frames);
+    void RenderVoice(VoiceState& v, float* out, int frames);
+    void Limit(float* out, int frames);
+
+    MixerConfig config_;
+    std::atomic<int64_t> frame_{0};
+
+    // Render-thread state.
+    std::unique_ptr<VoiceState[]> voices_;
+    std::unique_ptr<ChannelState[]> channels_;
+    std::vector<float> scratch_;  // one segment of a streamed voice
+    float limiterGain_ = 1.0f;
+    float limiterRelease_ = 0.0f;
+
+    // Queues between the threads.
+    std::unique_ptr<SpscQueue<Command>> commands_;
+    SpscQueue<int> ended_;
+
+    // Main-thread state.
+    struct Retained {
+        std::shared_ptr<const ClipData> clip;
+        std::unique_ptr<ClipStream> stream;
+        VoiceInfo info;
+        bool busy = false;
+    };
+    std::vector<Retained> retained_;
+    std::vector<int> freeVoices_;
+    std::vector<ChannelId> freeChannels_;
+    std::vector<Command> backlog_;  // commands the full queue could not take yet
+};
+
+}  // namespace grooble::audio

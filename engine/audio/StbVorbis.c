@@ -1,0 +1,2 @@
+/* The stb_vorbis implementation, compiled once as C. */
+#include <stb_vorbis.h>

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/OfflineDevice.h"
+#include "tests/audio/AudioTestUtil.h"
+#include "tests/audio/MixerFixture.h"
+
+namespace grooble::audio {
+namespace {
+
+using testing::ConstantClip;
+using testing::FirstNonZero;
+using testing::ImpulseClip;
+using testing::MixerTest;
+using testing::PositionClip;
+
+// ---- sample-exact start ----
+
+struct StartCase {
+    int64_t frame;
+    int block;
+};
+class ImpulseStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ImpulseStart, IsHeardFromItsFrameExactly) {
+    const auto [frame, block] = GetParam();
+    Mixer mixer;
+    OfflineDevice device(block);
+    device.Start(mixer);
+    const ChannelId ch = mixer.CreateChannel();
+    ASSERT_TRUE(mixer.Play(ch, ImpulseClip(1000, 0.5f), frame));
+    std::vector<float> out;
+    device.Render(frame + 3000, &out);
+    EXPECT_EQ(FirstNonZero(out), frame);
+    EXPECT_EQ(out[size_t(frame) * 2], 0.5f);
+    EXPECT_EQ(out[size_t(frame) * 2 + 1], 0.5f);
+    EXPECT_EQ(FirstNonZero(out, frame + 1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ImpulseStart, ::testing::Values(
+    StartCase{0, 512}, StartCase{1, 512}, StartCase{511, 512}, StartCase{512, 512}, StartCase{513, 512},
+    StartCase{2400 + 375 * 7, 1024}, StartCase{12345, 333}, StartCase{99999, 128}));
+
+TEST_F(MixerTest, EightSourcesOfOneTickStartOnTheSameFrame) {
+    const int64_t tick = 2400 + 375 * 13;
+    for (int i = 0; i < 8; ++i) {
+        const ChannelId ch = mixer.CreateChannel();
+        // Different clip lengths, as the performers' loops of a stage would have.
+        ASSERT_TRUE(mixer.Play(ch, ImpulseClip(3000 + 100 * i, 0.1f), tick, {.loop = true}));
+    }
+    const auto out = Render(tick + 2000);
+    EXPECT_EQ(FirstNonZero(out), tick);
+    EXPECT_NEAR(out[size_t(tick) * 2], 0.8f, 1e-6);  // all eight in that one frame
+    EXPECT_EQ(FirstNonZero(out, tick + 1), -1);
+}
+
+// ---- late commands ----
+
+TEST_F(MixerTest, CommandArriving100msLateLandsInPhase) {
+    const AudioClip clip = PositionClip(7000);
+    const ChannelId ch = mixer.CreateChannel();
+    const int64_t due = 1000;
+    Render(due + 4800);  // the mixer is already 100 ms past the stamp
+    const int64_t arrival = mixer.frame();
+    ASSERT_TRUE(mixer.Play(ch, clip, due, {.loop = true}));
+    const auto out = Render(20000);
+    const auto& s = clip.data()->samples;
+    // After the short fade-in, every frame is the clip frame it would have been on time.
+    for (int64_t i = kRampFrames; i < 20000; ++i) {
+        const int64_t pos = (arrival + i - due) % clip.frames();
+        ASSERT_EQ(out[size_t(i) * 2], s[size_t(pos) * 2]) << "frame " << arrival + i;
+    }
+    // During the fade-in the phase is already right: the value is a fraction of the clip's.
+    for (int64_t i = 0; i < kRampFrames; ++i) {
+        const int64_t pos = (arrival + i - due) % clip.frames();
+        ASSERT_NEAR(out[size_t(i) * 2], s[size_t(pos) * 2] * float(i + 1) / kRampFrames, 1e-5);
+    }
+}
+
+TEST_F(MixerTest, LateOneTimeClipThatWouldHaveEndedStaysSilentAndFreesItsVoice) {
+    const ChannelId ch = mixer.CreateChannel();
+    Render(10000);
+    const int before = mixer.freeVoices();
+    ASSERT_TRUE(mixer.Play(ch, ConstantClip(2000, 0.5f), 100));
+    const auto out = Render(4096);
+    EXPECT_EQ(FirstNonZero(out), -1);
+    EXPECT_EQ(mixer.freeVoices(), before);
+}
+
+// ---- restarts ----
+
+TEST_F(MixerTest, RestartOnTheLoopBoundaryIsSeamless) {
+    const int64_t len = 4800;  // exactly ten periods of 100 Hz
+    std::vector<float> s(size_t(len) * 2);
+    for (int64_t i = 0; i < len; ++i) s[size_t(i) * 2] = s[size_t(i) * 2 + 1] = 0.5f * float(std::sin(2 * M_PI * 100 * double(i) / 48000));
+    const AudioClip clip = AudioClip::FromSamples("sine", s);
+    const ChannelId ch = mixer.CreateChannel();
+    const int64_t start = 700;
+    mixer.Play(ch, clip, start, {.loop = true});
+    for (int k = 1; k <= 4; ++k) mixer.Play(ch, clip, start + k * len, {.loop = true});
+    const auto out = Render(start + 6 * len);
+    for (int64_t f = start; f < start + 6 * len; ++f)
+        ASSERT_EQ(out[size_t(f) * 2], s[size_t((f - start) % len) * 2]) << f;
+}
+
+TEST_F(MixerTest, RestartMidClipStartsFromTheTopAndFadesTheOldVoice) {
+    const AudioClip clip = PositionClip(10000);
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, clip, 0, {.loop = true});
+    mixer.Play(ch, clip, 3000, {.loop = true});
+    const auto out = Render(8000);
+    const auto& s = clip.data()->samples;
+    for (int64_t f = 3000 + kRampFrames; f < 8000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f - 3000) * 2]) << f;
+    float maxStep = 0;
+    for (int64_t f = 3000; f < 3000 + kRampFrames; ++f) maxStep = std::max(maxStep, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
+    EXPECT_LT(maxStep, 0.01f);  // the old voice at 0.15 fades instead of cutting
+}
+
+// ---- volume ramps ----
+
+TEST_F(MixerTest, MuteAndUnmuteStayWithinTheRamp) {
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, ConstantClip(48000, 0.5f), 0, {.loop = true});
+    const int64_t mute = 10000, unmute = 30000;
+    mixer.SetVolume(ch, 0.0f, mute);
+    mixer.SetVolume(ch, 1.0f, unmute);
+    const auto out = Render(50000);
+    const float bound = 0.5f / kRampFrames + 1e-6f;
+    for (int64_t f = 1; f < 50000; ++f) ASSERT_LE(std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]), bound) << f;
+    EXPECT_EQ(out[size_t(mute - 1) * 2], 0.5f);
+    EXPECT_LT(out[size_t(mute) * 2], 0.5f);           // the ramp begins on the stamped frame
+    EXPECT_EQ(out[size_t(mute + kRampFrames - 1) * 2], 0.0f);
+    EXPECT_EQ(out[size_t(unmute - 1) * 2], 0.0f);
+    EXPECT_GT(out[size_t(unmute) * 2], 0.0f);
+    EXPECT_EQ(out[size_t(unmute + kRampFrames - 1) * 2], 0.5f);
+}
+
+TEST_F(MixerTest, MutedVoiceKeepsItsPlaceInTime) {
+    const AudioClip clip = PositionClip(9000);
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, clip, 0, {.loop = true});
+    mixer.SetVolume(ch, 0.0f, 5000);
+    mixer.SetVolume(ch, 1.0f, 20000);
+    const auto out = Render(30000);
+    const auto& s = clip.data()->samples;
+    for (int64_t f = 20000 + kRampFrames; f < 30000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f % 9000) * 2]) << f;
+}
+
+// ---- one-shots, stop ----
+
+TEST_F(MixerTest, OneShotsOverlapAndFollowTheChannelVolume) {
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, ConstantClip(20000, 0.25f), 0, {.volume = 1.0f, .oneShot = true});
+    mixer.Play(ch, ConstantClip(20000, 0.25f), 1000, {.volume = 0.5f, .oneShot = true});
+    mixer.SetVolume(ch, 0.5f, 5000);
+    const auto out = Render(30000);
+    EXPECT_FLOAT_EQ(out[500 * 2], 0.25f);
+    EXPECT_FLOAT_EQ(out[2000 * 2], 0.375f);
+    EXPECT_FLOAT_EQ(out[size_t(5000 + kRampFrames) * 2], 0.1875f);
+    EXPECT_FLOAT_EQ(out[20500 * 2], 0.0625f);  // the first has ended, the second still sounds
+    EXPECT_EQ(out[29000 * 2], 0.0f);
+}
+
+TEST_F(MixerTest, StopFadesOutAndReleasesTheVoices) {
+    const ChannelId ch = mixer.CreateChannel();
+    const int all = mixer.freeVoices();
+    mixer.Play(ch, ConstantClip(1000, 0.25f), 0, {.loop = true});
+    mixer.Play(ch, ConstantClip(1000, 0.25f), 0, {.loop = true, .oneShot = true});
+    mixer.Stop(ch, 4000);
+    const auto out = Render(8000);
+    EXPECT_FLOAT_EQ(out[3999 * 2], 0.5f);
+    EXPECT_LT(out[4000 * 2], 0.5f);
+    for (int64_t f = 4001; f < 4000 + kRampFrames; ++f) ASSERT_LT(out[size_t(f) * 2], out[size_t(f - 1) * 2]);
+    EXPECT_EQ(FirstNonZero(out, 4000 + kRampFrames), -1);
+    EXPECT_EQ(mixer.freeVoices(), all);
+    EXPECT_TRUE(mixer.Voices().empty());
+}
+
+TEST_F(MixerTest, VoicesReportTheirStampedStartFrames) {
+    const ChannelId a = mixer.CreateChannel(), b = mixer.CreateChannel();
+    mixer.Play(a, ConstantClip(100000, 0.1f), 2775, {.loop = true});
+    mixer.Play(b, ConstantClip(100000, 0.1f), 3150);
+    const auto voices = mixer.Voices();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices[0].startFrame, 2775);
+    EXPECT_EQ(voices[0].channel, a);
+    EXPECT_TRUE(voices[0].loop);
+    EXPECT_EQ(voices[1].startFrame, 3150);
+}
+
+TEST(MixerQueue, AFullCommandQueueLosesNothing) {
+    Mixer mixer({.commandCapacity = 8});
+    OfflineDevice device(256);
+    device.Start(mixer);
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, ConstantClip(1000, 0.5f), 0, {.loop = true});
+    for (int i = 1; i <= 40; ++i) mixer.SetVolume(ch, float(i) / 40.0f * 0.5f, i);  // ends at 0.5
+    std::vector<float> out;
+    for (int k = 0; k < 10; ++k) {
+        mixer.Update();
+        device.Render(512, &out);
+    }
+    EXPECT_FLOAT_EQ(out.back(), 0.25f);
+}
+
+// ---- limiter ----
+
+TEST_F(MixerTest, SixteenLoudClipsNeverPassZeroDbfs) {
+    for (int i = 0; i < 16; ++i) {
+        const ChannelId ch = mixer.CreateChannel();
+        const auto sine = testing::Sine(55.0 * (i + 1), kSampleRate, 2, kSampleRate, 1.0f);  // full scale
+        mixer.Play(ch, AudioClip::FromSamples("loud", sine), 0, {.loop = true});
+    }
+    const auto out = Render(3 * kSampleRate);
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::abs(x));
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.9f);  // limited, not silenced
+}
+
+TEST_F(MixerTest, LimiterRecoversAfterALoudPassage) {
+    const ChannelId loud = mixer.CreateChannel(), quiet = mixer.CreateChannel();
+    mixer.Play(loud, ConstantClip(4800, 1.0f), 0);
+    mixer.Play(loud, ConstantClip(4800, 1.0f), 0, {.oneShot = true});
+    mixer.Play(quiet, ConstantClip(96000, 0.25f), 0);
+    const auto out = Render(96000);
+    EXPECT_LE(out[100 * 2], 0.98f);
+    EXPECT_NEAR(out[90000 * 2], 0.25f, 0.001f);
+}
+
+// ---- streamed clips ----
+
+TEST_F(MixerTest, StreamedClipSoundsLikeTheDecodedOneAndJoinsLateInPhase) {
+    const auto bytes = testing::MakeWav(testing::Sine(220, 44100, 2, 44100), 44100, 2, testing::WavKind::Float32);
+    const AudioClip whole = AudioClip::FromBytes(bytes, "t").clip();
+    const AudioClip streamed = AudioClip::FromBytes(bytes, "t", {.streamLongerThan = 0.1}).clip();
+    ASSERT_TRUE(streamed.streamed());
+    const ChannelId ch = mixer.CreateChannel();
+    Render(3000);
+    mixer.Play(ch, streamed, 1000, {.loop = true});  // 2000 frames late
+    const auto out = Render(100000);
+    const auto& s = whole.data()->samples;
+    for (int64_t i = kRampFrames; i < 100000; ++i) {
+        const int64_t pos = (3000 + i - 1000) % whole.frames();
+        ASSERT_NEAR(out[size_t(i) * 2], s[size_t(pos) * 2], 1e-4) << i;
+    }
+}
+
+}  // namespace
+}  // namespace grooble::audio
