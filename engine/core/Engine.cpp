@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -21,6 +22,9 @@ struct BuildScope {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
+    time_.wallClockStart = config.wallClockStart >= 0
+                               ? config.wallClockStart
+                               : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     screen_.width = config.screenWidth;
     screen_.height = config.screenHeight;
     previous_ = CurrentSlot();
@@ -282,18 +286,18 @@ void Engine::CompactComponents() {
 
 void Engine::RegisterTemplate(Template tmpl) {
     for (auto& t : templates_)
-        if (t.path == tmpl.path && t.name == tmpl.name) {
-            t = std::move(tmpl);
+        if (t->path == tmpl.path && t->name == tmpl.name) {
+            *t = std::move(tmpl);
             return;
         }
-    templates_.push_back(std::move(tmpl));
+    templates_.push_back(std::make_unique<Template>(std::move(tmpl)));
 }
 
 const Template* Engine::FindTemplate(std::string_view pathOrName) const {
     for (auto& t : templates_)
-        if (t.path == pathOrName) return &t;
+        if (t->path == pathOrName) return t.get();
     for (auto& t : templates_)
-        if (t.name == pathOrName) return &t;
+        if (t->name == pathOrName) return t.get();
     return nullptr;
 }
 

@@ -34,6 +34,7 @@ struct EngineConfig {
     uint64_t seed = 1;
     int screenWidth = 1920;
     int screenHeight = 1080;
+    double wallClockStart = -1;  // seconds since 1970; negative = the system clock now
 };
 
 class Engine {
@@ -186,7 +187,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the scene of objects that survive loads
     Scene* active_ = nullptr;
     std::map<std::string, SceneBuilder, std::less<>> sceneBuilders_;
-    std::vector<Template> templates_;
+    std::vector<std::unique_ptr<Template>> templates_;  // stable addresses for FindTemplate
     struct PendingLoad {
         std::string scene;
         AsyncOperation* op;

@@ -20,6 +20,10 @@ struct Time {
     int64_t fixedStepIndex = 0;    // steps run so far; the stamp of audio commands
     uint64_t frameCount = 0;
     bool inFixedStep = false;
+    double wallClockStart = 0;     // seconds since 1970 when the engine started
+
+    // Wall-clock seconds since 1970, advancing with unscaled game time (simulated headless).
+    double WallClockNow() const { return wallClockStart + unscaledTime; }
 
     // Audio frame that a command issued now is stamped with (relative to the audio origin).
     int64_t StampFrame() const { return fixedStepIndex * kAudioFramesPerStep; }

@@ -1,0 +1,23 @@
+#include "game/foundation/JsonRecord.h"
+
+namespace grooble::json_record {
+namespace {
+template <class F>
+std::string ShortestText(F v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, res.ptr);
+    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+    return s;
+}
+}  // namespace
+
+std::string FloatText(float v) { return ShortestText(v); }
+std::string DoubleText(double v) { return ShortestText(v); }
+
+void AppendString(std::string& out, const std::string& s) {
+    out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace grooble::json_record

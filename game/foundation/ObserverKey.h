@@ -1,0 +1,10 @@
+// Topic names of the event bus. The sound and haptics services keep their own topics.
+#pragma once
+
+struct ObserverKey {
+    static constexpr const char* PREVIEW_MODE = "PreviewMode";
+    static constexpr const char* PLAYALL_MODE = "PlayAllMode";
+    static constexpr const char* SELECT_PART = "SelectPart";
+    static constexpr const char* PART_COMPLETED = "PartCompleted";
+    static constexpr const char* PLAY_MUSIC = "PlayMusic";
+};
