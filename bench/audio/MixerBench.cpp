@@ -1,0 +1,71 @@
+// Mixer cost per 128-frame block as a fraction of the block's real time, and
+// Ogg Vorbis decode speed in seconds of audio per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioFormat.h"
+#include "engine/audio/Mixer.h"
+#include "tests/audio/AudioTestUtil.h"
+
+namespace {
+
+using namespace grooble::audio;
+
+void MixerBlock(benchmark::State& state) {
+    const int voices = int(state.range(0));
+    Mixer mixer;
+    std::vector<AudioClip> clips;
+    for (int i = 0; i < voices; ++i) {
+        // Loops of a few seconds at different lengths, like a stage's performers.
+        clips.push_back(AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
+        const ChannelId ch = mixer.CreateChannel();
+        mixer.Play(ch, clips.back(), 0, {.loop = true});
+        if (i % 2) mixer.SetVolume(ch, 0.0f, 1000);  // muted performers still mix, silently
+    }
+    std::vector<float> out(128 * 2);
+    for (int i = 0; i < 100; ++i) mixer.Render(out.data(), 128);
+    for (auto _ : state) {
+        mixer.Render(out.data(), 128);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double blockSeconds = 128.0 / kSampleRate;
+    state.counters["realtime_fraction"] = benchmark::Counter(
+        double(state.iterations()) * blockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(
+        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MixerBlock)->Arg(1)->Arg(8)->Arg(16)->Arg(32);
+
+void OggDecode(benchmark::State& state) {
+    const int rate = int(state.range(0));
+    const auto bytes = testing::MakeOgg(testing::Sine(440, rate, 2, rate * 10), rate, 2);
+    double seconds = 0;
+    for (auto _ : state) {
+        const ClipLoad load = AudioClip::FromBytes(bytes, "bench.ogg");
+        if (!load.ok()) state.SkipWithError(load.error.c_str());
+        seconds += load.clip().length();
+    }
+    state.counters["audio_seconds_per_second"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(OggDecode)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond);
+
+void StreamedOggRead(benchmark::State& state) {
+    const auto bytes = testing::MakeOgg(testing::Sine(440, 48000, 2, 48000 * 30), 48000, 2);
+    const ClipLoad load = AudioClip::FromBytes(bytes, "stream.ogg");
+    std::string error;
+    auto stream = ClipStream::Open(load.clip().data()->encoded, error);
+    std::vector<float> out(512 * 2);
+    double frames = 0;
+    for (auto _ : state) {
+        int n = stream->Read(out.data(), 512);
+        if (n < 512) stream->Seek(0);
+        frames += n;
+    }
+    state.counters["audio_seconds_per_second"] = benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(StreamedOggRead);
+
+}  // namespace
