@@ -18,11 +18,11 @@ struct Sprite {
     std::string name;
     std::string atlas;  // the atlas JSON file it came from
     TextureId texture = kWhiteTexture;
-    Rect rect;               // pixels in the texture, x, y = top-left
+    Rect rect{};             // pixels in the texture, x, y = top-left
     Vec2 pivot{0.5f, 0.5f};  // normalised, (0,0) = bottom-left of the sprite
-    SpriteBorder border;     // pixels
+    SpriteBorder border{};   // pixels
     float ppu = 100;         // pixels per world unit
-    Rect uv;                 // 0..1 over the texture, x, y = top-left (matches DrawVertex.uv)
+    Rect uv{};               // 0..1 over the texture, x, y = top-left (matches DrawVertex.uv)
 
     // Native size in UI units (UI art is drawn at the reference resolution) or pixels.
     Vec2 size() const { return {rect.width, rect.height}; }

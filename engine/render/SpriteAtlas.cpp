@@ -74,7 +74,8 @@ std::string ImageName(const json& doc, const std::string& jsonPath, std::string&
 std::string AtlasImagePath(std::string_view jsonText, const std::string& jsonPath, std::string* error) {
     json doc;
     std::string err;
-    if (!ParseJson(jsonText, doc) || !doc.is_object()) err = "not a JSON object";
+    if (!ParseJson(jsonText, doc)) err = "not valid JSON";
+    else if (!doc.is_object()) err = "not a JSON object";
     std::string name = err.empty() ? ImageName(doc, jsonPath, err) : std::string();
     if (!err.empty()) {
         if (error) *error = "atlas " + Quote(jsonPath) + ": " + err;
