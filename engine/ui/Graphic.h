@@ -30,6 +30,8 @@ public:
     Color color = Color::White();
     // Whether the UI raycast can hit this graphic (events go to it and its ancestors).
     bool raycastTarget = true;
+    // World-space graphics outside any canvas sort by this among themselves (canvases by theirs).
+    int sortingOrder = 0;
 
     // Appends triangles in frame pixels. Called once per rendered frame while active.
     virtual void Draw(DrawContext& ctx) = 0;

@@ -1,0 +1,68 @@
+// The renderer subsystem: in the engine's render phase it walks the canvases and world
+// objects (UiScene), asks every graphic to append its triangles to the draw list, rasterizes
+// the list into the frame at the internal resolution (default 1280 x 720) and hands the frame
+// to the presenter. It owns the texture store, the sprite registry and the default font
+// (DejaVu Sans from fonts-dejavu-core unless another is set). Main thread only.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Font.h"
+#include "engine/render/Frame.h"
+#include "engine/render/FramePresenter.h"
+#include "engine/render/Rasterizer.h"
+#include "engine/render/SpriteRegistry.h"
+#include "engine/render/TextureStore.h"
+#include "engine/ui/UiScene.h"
+
+namespace grooble {
+
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class UiRenderer {
+public:
+    explicit UiRenderer(Engine& engine, RenderSettings settings = {});
+    // The engine's renderer, created (and hooked into the render phase) on first use. Also
+    // registers the engine's TextureStore and SpriteRegistry subsystems if they are missing.
+    static UiRenderer& Of(Engine& engine, RenderSettings settings = {});
+
+    RenderSettings& settings() { return settings_; }
+    TextureStore& textures() { return *textures_; }
+    SpriteRegistry& sprites() { return *sprites_; }
+    // Null when no font could be loaded (texts then draw nothing; the error is logged once).
+    Font* defaultFont();
+    void SetDefaultFont(std::unique_ptr<Font> font) { font_ = std::move(font); fontTried_ = true; }
+    void SetPresenter(IFramePresenter* presenter) { presenter_ = presenter; }
+
+    // Builds the draw list for the current scene (no raster).
+    const DrawList& BuildDrawList();
+    // Builds, rasterizes and presents one frame (the render-phase hook calls this).
+    const Frame& RenderFrame();
+    const Frame& frame() const { return frame_; }
+    const DrawList& drawList() const { return list_; }
+    const UiScene& scene() const { return scene_; }
+    const RasterStats& rasterStats() const { return raster_.stats(); }
+    // Renders a frame now and writes it as PNG. Empty string, or the error (also logged).
+    std::string Screenshot(const std::string& path);
+    // Writes the frame rendered next (by the render phase) as PNG.
+    void RequestScreenshot(std::string path) { pendingShots_.push_back(std::move(path)); }
+    bool autoRender = true;  // the render-phase hook renders when true
+
+private:
+    Engine& engine_;
+    RenderSettings settings_;
+    TextureStore* textures_ = nullptr;
+    SpriteRegistry* sprites_ = nullptr;
+    std::unique_ptr<Font> font_;
+    bool fontTried_ = false;
+    IFramePresenter* presenter_ = nullptr;
+    UiScene scene_;
+    DrawList list_;
+    Rasterizer raster_;
+    Frame frame_;
+    std::vector<std::string> pendingShots_;
+};
+
+}  // namespace grooble
