@@ -1,0 +1,93 @@
+// Art side of the content generator: vector drawing with cairo (characters, icons, UI,
+// backgrounds, effects), shelf-packed PNG atlases with their JSON, character skeletons
+// with their dance animations, and the contact sheet. Owned by tools/contentgen.
+// Single-threaded (cairo surfaces are not shared between threads).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/contentgen/Sources.h"
+
+typedef struct _cairo cairo_t;
+
+namespace grooble::contentgen {
+
+using DrawFn = std::function<void(cairo_t*)>;  // draws into (0, 0)-(w, h), y down
+
+struct SpriteDef {
+  std::string name;
+  int w = 0, h = 0;
+  DrawFn draw;
+  double pivot[2] = {0.5, 0.5};
+  int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+};
+
+// Collects sprites and writes one atlas (PNG + JSON) of the atlas format.
+class AtlasBuilder {
+ public:
+  explicit AtlasBuilder(std::string name, int width = 2048) : name_(std::move(name)), width_(width) {}
+  void Add(SpriteDef s) { sprites_.push_back(std::move(s)); }
+  // Writes <dir>/<name>.png and <dir>/<name>.json; returns the JSON.
+  nlohmann::ordered_json Write(const std::string& dir) const;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  int width_;
+  std::vector<SpriteDef> sprites_;
+};
+
+// One part of a character as placed in its setup pose (skeleton units, y up, feet at 0).
+struct RigPart {
+  std::string slot;        // slot name
+  std::string attachment;  // attachment name inside the skin
+  std::string sprite;      // atlas sprite name
+  std::string bone;
+  int w = 0, h = 0;
+  double x = 0, y = 0;  // attachment offset in bone space
+  DrawFn draw;
+  bool visible = true;  // shown in the setup pose
+};
+
+struct RigBone {
+  std::string name, parent;
+  double x = 0, y = 0;
+  double length = 0;
+};
+
+struct CharacterRig {
+  std::vector<RigBone> bones;
+  std::vector<RigPart> parts;  // draw order
+};
+
+CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch);
+
+// The character's sprites (parts and icons) into the level's atlas.
+void AddCharacterSprites(AtlasBuilder& atlas, const LevelSrc& level, const CharacterSrc& ch);
+
+// Skeleton JSON of the skeleton format: skin named ch.skinName, "Idle", one dance per
+// variation timed to the level's tempo. `onsets` (seconds) per variation drive the mouth of
+// voices; may be empty.
+nlohmann::ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch,
+                                     const std::string& atlasName,
+                                     const std::vector<std::vector<double>>& onsets);
+
+// Whole character in its setup pose, centred at (cx, feetY) in a cairo context, scaled.
+void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, double cx,
+                   double feetY, double scale);
+
+// UI atlas sprites (buttons, slots, loading bar, panels, popups, logo, mode icons).
+void AddUiSprites(AtlasBuilder& atlas, const ContentSources& c);
+// Stage backgrounds of a level: one sprite per levelBackgroundMode entry.
+void AddBackgroundSprites(AtlasBuilder& atlas, const LevelSrc& level, int index);
+// Effect frames of a level; returns the vfx entry (frames, fps, loop) for the effect table.
+nlohmann::ordered_json AddVfxSprites(AtlasBuilder& atlas, const LevelSrc& level);
+
+// A PNG contact sheet of every character of the level with its two icons.
+void WriteContactSheet(const LevelSrc& level, const std::string& path);
+
+}  // namespace grooble::contentgen

@@ -1,0 +1,828 @@
+#include "tools/contentgen/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <sstream>
+
+#include <ebur128.h>
+#include <fluidsynth.h>
+#include <vorbis/vorbisenc.h>
+
+namespace grooble::contentgen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSr = kSampleRate;
+
+double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+uint64_t Hash(const std::string& s, uint64_t seed = 1469598103934665603ull) {
+  uint64_t h = seed;
+  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
+  return h;
+}
+
+// Small deterministic generator (xorshift64*), so output never depends on the platform.
+struct Rng {
+  uint64_t s;
+  explicit Rng(uint64_t seed) : s(seed ? seed : 0x9e3779b97f4a7c15ull) {}
+  uint64_t Next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return s * 2685821657736338717ull;
+  }
+  double Uniform() { return (Next() >> 11) * (1.0 / 9007199254740992.0); }
+  double Bipolar() { return Uniform() * 2.0 - 1.0; }
+};
+
+struct Biquad {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+  double Process(double x) {
+    const double y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    return y;
+  }
+  void Set(double c0, double c1, double c2, double d0, double d1, double d2) {
+    b0 = c0 / d0; b1 = c1 / d0; b2 = c2 / d0; a1 = d1 / d0; a2 = d2 / d0;
+  }
+  // Band-pass with 0 dB peak.
+  void Bandpass(double f, double q) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q);
+    Set(al, 0, -al, 1 + al, -2 * std::cos(w), 1 - al);
+  }
+  void Lowpass(double f, double q = 0.707) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
+    Set((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al);
+  }
+  void Highpass(double f, double q = 0.707) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
+    Set((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al);
+  }
+};
+
+int PitchClass(const std::string& s, size_t& i, const std::string& where) {
+  static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+  if (i >= s.size() || s[i] < 'A' || s[i] > 'G') throw ContentError(where + ": bad note name \"" + s + "\"");
+  int pc = base[s[i] - 'A'];
+  ++i;
+  if (i < s.size() && s[i] == '#') { ++pc; ++i; }
+  else if (i < s.size() && s[i] == 'b') { --pc; ++i; }
+  return (pc + 12) % 12;
+}
+
+double PolyBlep(double t, double dt) {
+  if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
+  if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
+  return 0.0;
+}
+
+void AddAt(std::vector<float>& out, int64_t i, double v) {
+  if (i >= 0 && i < static_cast<int64_t>(out.size())) out[i] += static_cast<float>(v);
+}
+
+// ---- voices -------------------------------------------------------------------------
+
+struct Formants { double f[3]; double g[3]; double bw[3]; };
+
+Formants Vowel(char v) {
+  switch (v) {
+    case 'a': return {{800, 1150, 2900}, {1, 0.5, 0.25}, {80, 90, 120}};
+    case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
+    case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
+    case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
+    case 'm': return {{260, 1100, 2400}, {1, 0.06, 0.02}, {60, 120, 150}};
+    default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
+  }
+}
+
+struct Syllable {
+  std::string onset;  // "", b, d, t, k, p, m, n, l, w, y, sh, s, h, z
+  char vowel = 'u';
+  char coda = 0;  // p, t, m, n or 0
+};
+
+Syllable ParseSyllable(const std::string& s) {
+  Syllable y;
+  size_t i = 0;
+  static const char* onsets[] = {"sh", "b", "d", "t", "k", "p", "m", "n", "l", "w", "y", "s", "h", "z", "j"};
+  if (s == "mm" || s == "hm" || s == "m") { y.onset = s == "hm" ? "h" : ""; y.vowel = 'm'; return y; }
+  for (const char* o : onsets)
+    if (s.compare(0, std::strlen(o), o) == 0) { y.onset = o; i = std::strlen(o); break; }
+  std::string rest = s.substr(i);
+  if (rest.rfind("oo", 0) == 0 || rest.rfind("u", 0) == 0) y.vowel = 'u';
+  else if (rest.rfind("ee", 0) == 0 || rest.rfind("i", 0) == 0) y.vowel = 'i';
+  else if (rest.rfind("ay", 0) == 0 || rest.rfind("e", 0) == 0) y.vowel = 'e';
+  else if (rest.rfind("o", 0) == 0) y.vowel = 'o';
+  else y.vowel = 'a';
+  if (!rest.empty()) {
+    const char last = rest.back();
+    if (last == 'p' || last == 't' || last == 'm' || last == 'n') y.coda = last;
+  }
+  return y;
+}
+
+struct VoiceStyle {
+  double formantShift = 1.0, vibrato = 0.25, breath = 0.03, brightness = 1.0;
+  bool square = false;
+  double attack = 0.012;
+};
+
+VoiceStyle StyleOf(const std::string& style) {
+  VoiceStyle v;
+  if (style == "diva") { v.formantShift = 1.17; v.vibrato = 0.45; v.attack = 0.04; }
+  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.015; v.attack = 0.05; }
+  else if (style == "robo") { v.square = true; v.vibrato = 0; v.breath = 0; v.formantShift = 1.05; }
+  else if (style == "soft") { v.formantShift = 1.1; v.breath = 0.06; v.attack = 0.02; }
+  return v;
+}
+
+void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const InstrumentSrc& inst, Rng& rng) {
+  const VoiceStyle st = StyleOf(inst.style);
+  Syllable syl = ParseSyllable(inst.style == "hum" ? "mm" : (e.syllable.empty() ? "doo" : e.syllable));
+  const int64_t start = static_cast<int64_t>(std::llround(e.start * kSr));
+  const double len = e.length, rel = std::max(0.03, inst.release);
+  const int64_t n = static_cast<int64_t>((len + rel) * kSr);
+  const Formants target = Vowel(syl.vowel);
+  Formants from = target;
+  if (syl.onset == "w") from = Vowel('u');
+  if (syl.onset == "y") from = Vowel('i');
+  if (syl.onset == "m" || syl.onset == "n") from = Vowel('m');
+  if (syl.onset == "l") { from = target; from.f[1] = 1200; }
+  const bool plosive = syl.onset == "b" || syl.onset == "d" || syl.onset == "t" || syl.onset == "k" ||
+                       syl.onset == "p" || syl.onset == "j";
+  const bool fric = syl.onset == "sh" || syl.onset == "s" || syl.onset == "z" || syl.onset == "h";
+  const double fricLen = fric ? 0.045 : 0, burstLen = plosive ? 0.012 : 0;
+  Biquad bp[3], noiseBp, tilt;
+  tilt.Lowpass(3500 * st.brightness, 0.6);
+  noiseBp.Bandpass(syl.onset == "sh" ? 2800 : syl.onset == "s" || syl.onset == "z" ? 6000
+                   : syl.onset == "b" || syl.onset == "p" ? 900 : syl.onset == "k" ? 2000 : 3200,
+                   syl.onset == "h" ? 0.7 : 2.0);
+  double phase = rng.Uniform();
+  const double f0 = MidiHz(e.pitch);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSr;
+    if ((i & 31) == 0) {
+      const double k = std::clamp((t - fricLen) / 0.06, 0.0, 1.0);
+      for (int b = 0; b < 3; ++b) {
+        const double f = (from.f[b] + (target.f[b] - from.f[b]) * k) * st.formantShift;
+        bp[b].Bandpass(f, f / (target.bw[b] * 1.3));
+      }
+    }
+    const double vib = st.vibrato * std::sin(2 * kPi * 5.5 * t) * std::clamp((t - 0.15) / 0.2, 0.0, 1.0);
+    const double scoop = -0.6 * std::exp(-t / 0.03);
+    const double f = f0 * std::pow(2.0, (vib + scoop) / 12.0);
+    const double dt = f / kSr;
+    phase += dt;
+    if (phase >= 1) phase -= 1;
+    double src = st.square ? (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) -
+                                 PolyBlep(std::fmod(phase + 0.5, 1.0), dt)
+                           : 2 * phase - 1 - PolyBlep(phase, dt);
+    src = tilt.Process(src) + st.breath * rng.Bipolar();
+    // Amplitude: voice starts after the consonant; coda closes early.
+    const double tv = t - fricLen - burstLen;
+    double env = tv < 0 ? 0 : std::min(1.0, tv / st.attack);
+    const double closeAt = syl.coda ? len * 0.8 : len;
+    if (t > closeAt) env *= std::exp(-(t - closeAt) / (syl.coda ? 0.015 : rel / 3));
+    double v = 0;
+    for (int b = 0; b < 3; ++b) v += target.g[b] * bp[b].Process(src);
+    v *= env * 2.5;
+    if (fric && t < fricLen + 0.02) {
+      const double fe = std::sin(kPi * std::min(1.0, t / (fricLen + 0.02)));
+      v += noiseBp.Process(rng.Bipolar()) * fe * (syl.onset == "h" ? 0.15 : 0.35);
+    }
+    if (plosive && t < burstLen + 0.005) v += noiseBp.Process(rng.Bipolar()) * 0.5 * std::exp(-t / 0.004);
+    AddAt(out, start + i, v * e.velocity);
+  }
+}
+
+// ---- percussive own sounds (beatbox, noise hits) -------------------------------------
+
+void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& style, Rng& rng) {
+  const int64_t start = static_cast<int64_t>(std::llround(e.start * kSr));
+  const std::string& l = e.lane;
+  Biquad f1, f2;
+  auto noise = [&](double dur, double attack, double decay, double gain) {
+    const int64_t n = static_cast<int64_t>(dur * kSr);
+    for (int64_t i = 0; i < n; ++i) {
+      const double t = i / kSr;
+      const double env = std::min(1.0, t / attack) * std::exp(-t / decay);
+      AddAt(out, start + i, f2.Process(f1.Process(rng.Bipolar())) * env * gain * e.velocity);
+    }
+  };
+  if (style == "beatbox") {
+    if (l == "kick") {
+      double ph = 0;
+      f1.Lowpass(400);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
+        const double t = i / kSr;
+        const double f = 48 + 90 * std::exp(-t / 0.03);
+        ph += f / kSr;
+        const double v = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
+        AddAt(out, start + i, (v + f1.Process(rng.Bipolar()) * 0.3 * std::exp(-t / 0.005)) * e.velocity);
+      }
+    } else if (l == "snare") {
+      f1.Bandpass(1800, 0.8); f2.Highpass(500);
+      noise(0.2, 0.003, 0.05, 1.6);
+    } else {  // hat / openhat: "ts"
+      f1.Highpass(6500, 0.9); f2.Bandpass(9000, 0.7);
+      noise(l == "openhat" ? 0.25 : 0.07, 0.002, l == "openhat" ? 0.08 : 0.02, 1.8);
+    }
+    return;
+  }
+  // noisehits
+  if (l == "shaker") { f1.Highpass(5000); f2.Bandpass(8000, 0.8); noise(0.09, 0.012, 0.025, 1.0); }
+  else if (l == "snap") {
+    f1.Bandpass(2300, 3); f2.Highpass(800);
+    noise(0.06, 0.0005, 0.012, 4.0);
+  } else if (l == "clap") {
+    f1.Bandpass(1200, 1.2); f2.Highpass(400);
+    for (int k = 0; k < 3; ++k) {
+      const int64_t o = static_cast<int64_t>(k * 0.011 * kSr);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.01 * kSr); ++i)
+        AddAt(out, start + o + i, f1.Process(rng.Bipolar()) * std::exp(-(i / kSr) / 0.003) * 2.0 * e.velocity);
+    }
+    const int64_t o = static_cast<int64_t>(0.033 * kSr);
+    for (int64_t i = 0; i < static_cast<int64_t>(0.15 * kSr); ++i)
+      AddAt(out, start + o + i, f2.Process(f1.Process(rng.Bipolar())) * std::exp(-(i / kSr) / 0.04) * 2.0 * e.velocity);
+  } else if (l == "crackle") {
+    // A soft hiss bed under a few random clicks across the note's length.
+    f1.Bandpass(3000, 0.5); f2.Highpass(1500);
+    const int64_t n = static_cast<int64_t>(e.length * kSr);
+    for (int64_t i = 0; i < n; ++i) AddAt(out, start + i, f1.Process(rng.Bipolar()) * 0.02 * e.velocity);
+    const int clicks = 2 + static_cast<int>(rng.Uniform() * 4);
+    for (int k = 0; k < clicks; ++k) {
+      const int64_t at = start + static_cast<int64_t>(rng.Uniform() * n);
+      const double amp = (0.3 + 0.7 * rng.Uniform()) * (rng.Uniform() < 0.5 ? -1 : 1);
+      for (int j = 0; j < 40; ++j) AddAt(out, at + j, f2.Process(j == 0 ? amp : 0) * 1.5 * e.velocity);
+    }
+  } else {  // woodblock-like tick
+    double ph = 0;
+    for (int64_t i = 0; i < static_cast<int64_t>(0.08 * kSr); ++i) {
+      ph += 1400 / kSr;
+      AddAt(out, start + i, std::sin(2 * kPi * ph) * std::exp(-(i / kSr) / 0.015) * e.velocity);
+    }
+  }
+}
+
+// ---- pitched effects ------------------------------------------------------------------
+
+void RenderFxNote(std::vector<float>& out, const NoteEvent& e, const InstrumentSrc& inst, Rng& rng) {
+  const std::string& s = inst.style;
+  const int64_t start = static_cast<int64_t>(std::llround(e.start * kSr));
+  const double f0 = MidiHz(e.pitch);
+  double ph = 0, ph2 = 0;
+  Biquad lp, bp;
+  if (s == "bubbles" || s == "drops") {
+    const double dur = s == "drops" ? 0.35 : 0.18;
+    for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
+      const double t = i / kSr;
+      const double f = f0 * std::pow(2.0, (s == "drops" ? 12 : 7) * (1 - std::exp(-t / 0.025)) / 12.0);
+      ph += f / kSr;
+      const double env = std::min(1.0, t / 0.003) * std::exp(-t / (dur / 4));
+      AddAt(out, start + i, std::sin(2 * kPi * ph) * env * e.velocity);
+    }
+  } else if (s == "sparkle" || s == "chime") {
+    const double dur = s == "chime" ? 1.6 : 0.9, ratio = s == "chime" ? 2.0 : 3.5;
+    for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
+      const double t = i / kSr;
+      ph += f0 / kSr;
+      ph2 += f0 * ratio / kSr;
+      const double idx = 2.5 * std::exp(-t / 0.08);
+      const double env = std::min(1.0, t / 0.002) * std::exp(-t / (dur / 5));
+      AddAt(out, start + i, std::sin(2 * kPi * ph + idx * std::sin(2 * kPi * ph2)) * env * 0.7 * e.velocity);
+    }
+  } else if (s == "zap" || s == "laser") {
+    const double dur = s == "laser" ? 0.16 : 0.22;
+    lp.Lowpass(s == "laser" ? 9000 : 2500, 2.0);
+    for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
+      const double t = i / kSr;
+      const double f = f0 * std::pow(2.0, (s == "laser" ? 24 : 18) * std::exp(-t / 0.035) / 12.0);
+      const double dt = f / kSr;
+      ph += dt;
+      if (ph >= 1) ph -= 1;
+      double v = s == "laser" ? std::sin(2 * kPi * ph) : (2 * ph - 1 - PolyBlep(ph, dt));
+      v = lp.Process(v);
+      const double env = std::min(1.0, t / 0.002) * std::exp(-t / (dur / 3.5));
+      AddAt(out, start + i, v * env * 0.8 * e.velocity);
+    }
+  } else if (s == "riser") {
+    // Filtered noise that sweeps up over the note and stops with a short fade.
+    const int64_t n = static_cast<int64_t>(e.length * kSr);
+    for (int64_t i = 0; i < n; ++i) {
+      const double k = static_cast<double>(i) / n;
+      if ((i & 31) == 0) bp.Bandpass(300 * std::pow(20.0, k), 3.0);
+      ph += f0 * (1 + k) / kSr;
+      const double env = k * k * std::min(1.0, (n - i) / (0.02 * kSr));
+      AddAt(out, start + i, (bp.Process(rng.Bipolar()) * 1.2 + 0.15 * std::sin(2 * kPi * ph)) * env * e.velocity);
+    }
+  } else if (s == "scratch") {
+    // A record pushed back and forth: a saw buzz through a band-pass whose pitch wobbles.
+    const int64_t n = static_cast<int64_t>(std::max(0.08, e.length) * kSr);
+    for (int64_t i = 0; i < n; ++i) {
+      const double t = i / kSr;
+      const double speed = std::sin(2 * kPi * t / std::max(0.08, e.length) * 1.0);
+      const double f = f0 * (0.25 + 1.5 * std::fabs(speed));
+      const double dt = f / kSr;
+      ph += dt;
+      if (ph >= 1) ph -= 1;
+      if ((i & 31) == 0) bp.Bandpass(600 + 2500 * std::fabs(speed), 1.5);
+      const double v = bp.Process((2 * ph - 1) * 0.6 + rng.Bipolar() * 0.5);
+      const double env = std::min(1.0, t / 0.004) * std::min(1.0, (n - i) / (0.01 * kSr));
+      AddAt(out, start + i, v * env * 1.5 * e.velocity);
+    }
+  } else {  // "blip": a soft square blip
+    lp.Lowpass(3000);
+    for (int64_t i = 0; i < static_cast<int64_t>(0.15 * kSr); ++i) {
+      const double t = i / kSr;
+      ph += f0 / kSr;
+      const double v = lp.Process(std::fmod(ph, 1.0) < 0.5 ? 1 : -1);
+      AddAt(out, start + i, v * std::exp(-t / 0.04) * 0.5 * e.velocity);
+    }
+  }
+}
+
+void FadeOut(std::vector<float>& buf, int64_t from, int64_t to) {
+  to = std::min<int64_t>(to, buf.size());
+  for (int64_t i = from; i < to; ++i) buf[i] *= static_cast<float>(static_cast<double>(to - i) / (to - from));
+}
+
+}  // namespace
+
+// ---- sequencing ------------------------------------------------------------------------
+
+Harmony ParseHarmony(const LevelSrc& level) {
+  const std::string where = "level \"" + level.modeId + "\"";
+  Harmony h;
+  size_t i = 0;
+  h.tonic = PitchClass(level.key, i, where + ": key");
+  h.minor = level.key.find("minor") != std::string::npos;
+  for (const std::string& ch : level.chords) {
+    size_t j = 0;
+    h.chordRoots.push_back(PitchClass(ch, j, where + ": chords"));
+    h.chordMinor.push_back(ch.substr(j).rfind("m", 0) == 0 && ch.substr(j).rfind("maj", 0) != 0);
+  }
+  if (h.chordRoots.empty()) throw ContentError(where + ": chords: no chord progression");
+  return h;
+}
+
+int DrumNote(const std::string& lane) {
+  static const std::pair<const char*, int> table[] = {
+      {"kick", 36}, {"kick2", 35}, {"snare", 38}, {"snare2", 40}, {"rim", 37}, {"clap", 39},
+      {"hat", 42}, {"pedalhat", 44}, {"openhat", 46}, {"tomlo", 45}, {"tommid", 47}, {"tomhi", 50},
+      {"crash", 49}, {"ride", 51}, {"ridebell", 53}, {"tamb", 54}, {"cowbell", 56}, {"bongohi", 60},
+      {"bongolo", 61}, {"congamute", 62}, {"congahi", 63}, {"congalo", 64}, {"timbale", 65},
+      {"agogo", 67}, {"cabasa", 69}, {"maracas", 70}, {"claves", 75}, {"woodblock", 76},
+      {"triangle", 81}, {"shaker", 82}, {"snap", 39}, {"crackle", 0}};
+  for (const auto& [n, v] : table)
+    if (lane == n) return v;
+  return -1;
+}
+
+std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, const InstrumentSrc& inst,
+                                int bars) {
+  const Harmony h = ParseHarmony(level);
+  const double barLen = level.beatsPerBar * 60.0 / level.bpm;
+  const double stepLen = barLen / p.steps;
+  const int base = 12 * (inst.octave + 1);
+  static const int majPent[] = {0, 2, 4, 7, 9}, minPent[] = {0, 3, 5, 7, 10};
+  std::vector<NoteEvent> events;
+  size_t syl = 0;
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  for (const LaneSrc& lane : p.lanes) {
+    const bool drums = lane.name != "notes";
+    std::vector<size_t> holding;  // events that a "_" extends
+    for (int bar = 0; bar < bars; ++bar) {
+      std::istringstream in(lane.bars[bar % lane.bars.size()]);
+      std::string t;
+      const int chord = bar % static_cast<int>(h.chordRoots.size());
+      int offs = (h.chordRoots[chord] - h.tonic + 12) % 12;
+      if (offs > 6) offs -= 12;
+      const int root = base + h.tonic + offs;
+      const int tones[3] = {0, h.chordMinor[chord] ? 3 : 4, 7};
+      for (int s = 0; in >> t; ++s) {
+        if (t == ".") { holding.clear(); continue; }
+        if (t == "_") {
+          for (size_t k : holding) events[k].length += stepLen;
+          continue;
+        }
+        double vel = 0.8;
+        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.45 : 0.8;
+        while (!t.empty() && (t.back() == '!' || t.back() == '?')) {
+          vel = t.back() == '!' ? 1.0 : 0.5;
+          t.pop_back();
+        }
+        // Slight deterministic humanisation of velocity (±4 %).
+        Rng r(Hash(lane.name + std::to_string(bar * 64 + s), Hash(p.name)));
+        vel = std::clamp(vel * (1 + 0.04 * r.Bipolar()), 0.05, 1.0);
+        NoteEvent e;
+        e.start = bar * barLen + s * stepLen + ((s % 2 == 1) ? level.swing * stepLen : 0);
+        e.length = stepLen;
+        e.velocity = static_cast<float>(vel);
+        e.lane = lane.name;
+        holding.clear();
+        std::vector<int> pitches;
+        if (drums) {
+          pitches.push_back(DrumNote(lane.name));
+        } else if (t == "C") {
+          pitches = {root, root + tones[1], root + tones[2]};
+        } else {
+          const int k = std::stoi(t.substr(1));
+          if (t[0] == 'c') {
+            pitches.push_back(root + tones[((k % 3) + 3) % 3] + 12 * floorDiv(k, 3));
+          } else {
+            const int* sc = h.minor ? minPent : majPent;
+            pitches.push_back(base + h.tonic + sc[((k % 5) + 5) % 5] + 12 * floorDiv(k, 5));
+          }
+        }
+        if (!drums && !p.syllables.empty()) e.syllable = p.syllables[syl++ % p.syllables.size()];
+        for (int pitch : pitches) {
+          e.pitch = pitch;
+          holding.push_back(events.size());
+          events.push_back(e);
+        }
+      }
+    }
+  }
+  return events;
+}
+
+// ---- renderer ------------------------------------------------------------------------
+
+struct Renderer::Fluid {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  int sfid = -1;
+};
+
+Renderer::Renderer(const std::string& soundFont) : fluid_(std::make_unique<Fluid>()) {
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+    if (level != FLUID_PANIC && level != FLUID_ERR) fluid_set_log_function(level, nullptr, nullptr);
+  fluid_->settings = new_fluid_settings();
+  fluid_settings_setnum(fluid_->settings, "synth.sample-rate", kSr);
+  fluid_settings_setint(fluid_->settings, "synth.reverb.active", 0);
+  fluid_settings_setint(fluid_->settings, "synth.chorus.active", 0);
+  fluid_settings_setint(fluid_->settings, "synth.cpu-cores", 1);
+  fluid_settings_setint(fluid_->settings, "synth.polyphony", 256);
+  fluid_settings_setnum(fluid_->settings, "synth.gain", 0.4);
+  fluid_->synth = new_fluid_synth(fluid_->settings);
+  fluid_->sfid = fluid_synth_sfload(fluid_->synth, soundFont.c_str(), 1);
+  if (fluid_->sfid == FLUID_FAILED) throw ContentError(soundFont + ": cannot load the SoundFont");
+}
+
+Renderer::~Renderer() {
+  if (fluid_->synth) delete_fluid_synth(fluid_->synth);
+  if (fluid_->settings) delete_fluid_settings(fluid_->settings);
+}
+
+std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vector<NoteEvent>& events,
+                                      int64_t frames) {
+  fluid_synth_t* s = fluid_->synth;
+  fluid_synth_system_reset(s);
+  const bool drums = inst.kind == InstrumentKind::GmDrums;
+  const int chan = drums ? 9 : 0;
+  if (drums) fluid_synth_set_channel_type(s, 9, CHANNEL_TYPE_DRUM);
+  fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
+  struct Ev { int64_t frame; bool on; int key; int vel; };
+  std::vector<Ev> evs;
+  for (const NoteEvent& e : events) {
+    if (e.pitch < 0 || e.pitch > 127) continue;
+    const int64_t on = std::llround(e.start * kSr);
+    const int64_t off = std::llround((e.start + e.length * 0.95) * kSr);
+    evs.push_back({on, true, e.pitch, std::clamp(static_cast<int>(e.velocity * 127), 1, 127)});
+    evs.push_back({std::max(off, on + 1), false, e.pitch, 0});
+  }
+  std::stable_sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) {
+    return a.frame != b.frame ? a.frame < b.frame : (!a.on && b.on);
+  });
+  std::vector<float> l(frames), r(frames);
+  int64_t pos = 0;
+  auto renderTo = [&](int64_t to) {
+    to = std::min(to, frames);
+    while (pos < to) {
+      const int n = static_cast<int>(std::min<int64_t>(to - pos, 4096));
+      fluid_synth_write_float(s, n, l.data() + pos, 0, 1, r.data() + pos, 0, 1);
+      pos += n;
+    }
+  };
+  for (const Ev& e : evs) {
+    renderTo(e.frame);
+    if (e.on) fluid_synth_noteon(s, chan, e.key, e.vel);
+    else fluid_synth_noteoff(s, chan, e.key);
+  }
+  renderTo(frames);
+  fluid_synth_system_reset(s);
+  std::vector<float> mono(frames);
+  for (int64_t i = 0; i < frames; ++i) mono[i] = 0.5f * (l[i] + r[i]);
+  return mono;
+}
+
+std::vector<float> Renderer::Render(const InstrumentSrc& inst, const std::vector<NoteEvent>& events,
+                                    int64_t frames) {
+  if (inst.kind == InstrumentKind::Gm || inst.kind == InstrumentKind::GmDrums)
+    return RenderGm(inst, events, frames);
+  std::vector<float> out(frames);
+  Rng rng(Hash(inst.name));
+  for (const NoteEvent& e : events) {
+    if (IsLaneInstrument(inst)) RenderHit(out, e, inst.style, rng);
+    else if (inst.kind == InstrumentKind::Voice) RenderVoiceNote(out, e, inst, rng);
+    else RenderFxNote(out, e, inst, rng);
+  }
+  return out;
+}
+
+int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }
+
+void WrapTail(std::vector<float>& buf, int64_t loopFrames) {
+  for (size_t i = loopFrames; i < buf.size(); ++i) buf[i % loopFrames] += buf[i];
+  buf.resize(loopFrames);
+}
+
+std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                              const CharacterSrc& ch, const VariationSrc& v) {
+  const InstrumentSrc& inst = c.instruments.at(ch.instrument);
+  const PatternSrc& p = c.patterns.at(v.pattern);
+  const int bars = v.bars > 0 ? v.bars : level.bars;
+  const int64_t loop = LoopFrames(level);
+  const int64_t tail = std::llround(c.wrapTail * kSr);
+  std::vector<float> buf = r.Render(inst, Sequence(level, p, inst, bars), loop + tail);
+  Reverb(buf, inst.reverb, 0.78);
+  // The last half second of the tail fades, so cutting it leaves no step inside the loop.
+  FadeOut(buf, loop + tail - std::min<int64_t>(tail, kSampleRate / 2), loop + tail);
+  WrapTail(buf, loop);
+  return buf;
+}
+
+std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                               double seconds) {
+  const InstrumentSrc& inst = c.instruments.at(level.themeInstrument);
+  const Harmony h = ParseHarmony(level);
+  const int64_t loop = std::llround(seconds * kSr), tail = 4 * kSampleRate;
+  const int base = 12 * (inst.octave + 1) + h.tonic;
+  const int third = h.minor ? 3 : 4;
+  std::vector<NoteEvent> ev;
+  auto add = [&](double at, double len, int pitch, float vel) {
+    NoteEvent e;
+    e.start = at;
+    e.length = len;
+    e.pitch = pitch;
+    e.velocity = vel;
+    e.lane = "notes";
+    ev.push_back(e);
+  };
+  // A pedal on tonic and fifth under a slow upper line: fits every chord of the level.
+  add(0, seconds - 0.3, base, 0.7f);
+  add(0, seconds - 0.3, base + 7, 0.6f);
+  add(0, seconds / 2 - 0.2, base + 12 + third, 0.45f);
+  add(seconds / 2, seconds / 2 - 0.3, base + 12 + (h.minor ? 7 : 2), 0.45f);
+  std::vector<float> buf = r.Render(inst, ev, loop + tail);
+  Reverb(buf, 0.4, 0.82);
+  FadeOut(buf, loop + tail - kSampleRate, loop + tail);
+  WrapTail(buf, loop);
+  return buf;
+}
+
+// ---- sound effects -------------------------------------------------------------------
+
+std::vector<float> RenderSfx(const SfxSrc& s) {
+  const int64_t n = std::llround(s.length * kSr);
+  std::vector<float> out(n);
+  Rng rng(Hash(s.name));
+  std::vector<int> notes = s.notes.empty() ? std::vector<int>{72} : s.notes;
+  const double gap = s.style == "arp" || s.style == "fanfare" ? std::min(0.09, s.length / (notes.size() + 2)) : 0;
+  for (size_t k = 0; k < notes.size(); ++k) {
+    const int64_t st = static_cast<int64_t>(k * gap * kSr);
+    const double f0 = MidiHz(notes[k]);
+    double ph = 0, ph2 = 0;
+    Biquad lp;
+    lp.Lowpass(5000);
+    for (int64_t i = 0; st + i < n; ++i) {
+      const double t = i / kSr;
+      double v = 0;
+      if (s.style == "pop") {
+        ph += f0 * (1 + 1.5 * std::exp(-t / 0.01)) / kSr;
+        v = std::sin(2 * kPi * ph) * std::exp(-t / 0.035);
+      } else if (s.style == "click") {
+        ph += f0 / kSr;
+        v = std::sin(2 * kPi * ph) * std::exp(-t / 0.012) + lp.Process(rng.Bipolar()) * std::exp(-t / 0.002) * 0.4;
+      } else if (s.style == "whoosh") {
+        if ((i & 31) == 0) lp.Bandpass(400 + 5000 * t / s.length, 1.5);
+        v = lp.Process(rng.Bipolar()) * std::sin(kPi * t / s.length) * 1.5;
+      } else if (s.style == "marimba") {
+        ph += f0 / kSr;
+        ph2 += f0 * 4.0 / kSr;
+        v = (std::sin(2 * kPi * ph) + 0.3 * std::sin(2 * kPi * ph2) * std::exp(-t / 0.01)) * std::exp(-t / 0.09);
+      } else {  // "bell", "arp", "fanfare", "shimmer"
+        ph += f0 / kSr;
+        ph2 += f0 * (s.style == "fanfare" ? 1.0 : 3.0) / kSr;
+        const double idx = (s.style == "fanfare" ? 1.2 : 1.8) * std::exp(-t / 0.15);
+        const double dec = s.style == "shimmer" ? 10.0 : std::max(0.12, (s.length - k * gap) / 4);
+        v = std::sin(2 * kPi * ph + idx * std::sin(2 * kPi * ph2)) * std::exp(-t / dec);
+        if (s.style == "shimmer") v *= 0.5 + 0.5 * std::sin(2 * kPi * t * 6.0 / s.length + k);
+      }
+      const double atk = std::min(1.0, t / 0.002);
+      out[st + i] += static_cast<float>(v * atk * 0.6 / std::sqrt(1.0 + k * 0.3));
+    }
+  }
+  if (s.style == "shimmer") {
+    // The looping effect: seamless, so fade the start into the end.
+    Reverb(out, 0.3, 0.7);
+  } else {
+    Reverb(out, 0.12, 0.5);
+    FadeOut(out, n - std::min<int64_t>(n / 4, kSampleRate / 20), n);
+  }
+  return out;
+}
+
+// ---- dynamics, loudness --------------------------------------------------------------
+
+double Loudness(const std::vector<float>& x, int channels) {
+  ebur128_state* st = ebur128_init(channels, kSampleRate, EBUR128_MODE_I);
+  ebur128_add_frames_float(st, x.data(), x.size() / channels);
+  double l = -HUGE_VAL;
+  ebur128_loudness_global(st, &l);
+  ebur128_destroy(&st);
+  return l;
+}
+
+double NormaliseLoudness(std::vector<float>& x, int channels, double target) {
+  const double l = Loudness(x, channels);
+  if (!std::isfinite(l)) return 1.0;
+  const double g = std::pow(10.0, (target - l) / 20.0);
+  for (float& v : x) v = static_cast<float>(v * g);
+  return g;
+}
+
+float Peak(const std::vector<float>& buf) {
+  float p = 0;
+  for (float v : buf) p = std::max(p, std::fabs(v));
+  return p;
+}
+
+void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
+  const int64_t frames = x.size() / channels;
+  if (frames == 0) return;
+  const int64_t look = 96;  // frames (2 ms)
+  const double release = 1.0 - std::exp(-1.0 / (0.08 * kSr));
+  const int64_t pre = wrap ? std::min<int64_t>(frames, kSampleRate) : 0;  // warm-up from the loop end
+  const int64_t total = pre + frames;
+  auto at = [&](int64_t i) -> int64_t { return wrap ? ((i - pre) % frames + frames) % frames : i; };
+  std::vector<float> target(total + look);
+  for (int64_t i = 0; i < total + look; ++i) {
+    const int64_t f = i < total ? at(i) : (wrap ? at(i) : -1);
+    float p = 0;
+    if (f >= 0)
+      for (int c = 0; c < channels; ++c) p = std::max(p, std::fabs(x[f * channels + c]));
+    target[i] = p > ceiling ? ceiling / p : 1.0f;
+  }
+  // m[i] = min of target over [i, i + look]; average of m over [i - look, i] stays <= target[i].
+  std::vector<float> m(total + look);
+  std::deque<int64_t> dq;
+  for (int64_t i = total + look - 1; i >= 0; --i) {
+    while (!dq.empty() && target[dq.back()] >= target[i]) dq.pop_back();
+    dq.push_back(i);
+    while (dq.front() > i + look) dq.pop_front();
+    m[i] = target[dq.front()];
+  }
+  double sum = 0, g = 1;
+  std::vector<float> gains(total);
+  for (int64_t i = 0; i < total; ++i) {
+    sum += m[i];
+    if (i > look) sum -= m[i - look - 1];
+    const double a = sum / std::min<int64_t>(i + 1, look + 1) ;
+    const double avg = i < look ? std::min<double>(a, m[i]) : a;
+    g = avg < g ? avg : g + release * (avg - g);
+    gains[i] = static_cast<float>(g);
+  }
+  for (int64_t i = pre; i < total; ++i) {
+    const int64_t f = i - pre;
+    for (int c = 0; c < channels; ++c) x[f * channels + c] *= gains[i];
+  }
+}
+
+void Reverb(std::vector<float>& mono, double wet, double room) {
+  if (wet <= 0) return;
+  // A small Schroeder/Freeverb-style room: 6 damped combs into 3 all-passes.
+  static const int combLen[] = {1557, 1617, 1491, 1422, 1277, 1356};
+  static const int apLen[] = {556, 441, 341};
+  std::vector<std::vector<float>> comb(6), ap(3);
+  for (int i = 0; i < 6; ++i) comb[i].assign(combLen[i] * 48 / 44, 0.f);
+  for (int i = 0; i < 3; ++i) ap[i].assign(apLen[i] * 48 / 44, 0.f);
+  size_t ci[6] = {}, ai[3] = {};
+  float filt[6] = {};
+  const float fb = static_cast<float>(room), damp = 0.3f;
+  for (float& s : mono) {
+    const float in = s * 0.05f;
+    float out = 0;
+    for (int i = 0; i < 6; ++i) {
+      float y = comb[i][ci[i]];
+      filt[i] = y * (1 - damp) + filt[i] * damp;
+      comb[i][ci[i]] = in + filt[i] * fb;
+      if (++ci[i] >= comb[i].size()) ci[i] = 0;
+      out += y;
+    }
+    for (int i = 0; i < 3; ++i) {
+      float b = ap[i][ai[i]];
+      ap[i][ai[i]] = out + b * 0.5f;
+      out = b - out;
+      if (++ai[i] >= ap[i].size()) ai[i] = 0;
+    }
+    s = s + static_cast<float>(wet) * out;
+  }
+}
+
+// ---- encoders ------------------------------------------------------------------------
+
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& x, int channels, float quality, uint32_t serial) {
+  std::vector<uint8_t> bytes;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, channels, kSampleRate, quality) != 0)
+    throw ContentError("vorbis: cannot set up the encoder");
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, static_cast<int>(serial & 0x7fffffff));
+  ogg_packet h, hc, hcode;
+  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
+  ogg_stream_packetin(&os, &h);
+  ogg_stream_packetin(&os, &hc);
+  ogg_stream_packetin(&os, &hcode);
+  ogg_page og;
+  auto put = [&](const ogg_page& p) {
+    bytes.insert(bytes.end(), p.header, p.header + p.header_len);
+    bytes.insert(bytes.end(), p.body, p.body + p.body_len);
+  };
+  while (ogg_stream_flush(&os, &og)) put(og);
+  const int64_t frames = x.size() / channels;
+  int64_t pos = 0;
+  bool eos = false;
+  while (!eos) {
+    const int n = static_cast<int>(std::min<int64_t>(1024, frames - pos));
+    if (n > 0) {
+      float** buf = vorbis_analysis_buffer(&vd, n);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c) buf[c][i] = x[(pos + i) * channels + c];
+      vorbis_analysis_wrote(&vd, n);
+      pos += n;
+    } else {
+      vorbis_analysis_wrote(&vd, 0);
+    }
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet op;
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) {
+          put(og);
+          if (ogg_page_eos(&og)) eos = true;
+        }
+      }
+    }
+    if (n <= 0 && !eos) {
+      while (ogg_stream_flush(&os, &og)) {
+        put(og);
+        if (ogg_page_eos(&og)) eos = true;
+      }
+      eos = true;
+    }
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return bytes;
+}
+
+std::vector<uint8_t> EncodeWav16(const std::vector<float>& x, int channels) {
+  std::vector<uint8_t> b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xff); };
+  auto u16 = [&](uint16_t v) { b.push_back(v & 0xff); b.push_back(v >> 8); };
+  const uint32_t data = static_cast<uint32_t>(x.size() * 2);
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + data);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16); u16(1); u16(static_cast<uint16_t>(channels)); u32(kSampleRate);
+  u32(kSampleRate * channels * 2); u16(static_cast<uint16_t>(channels * 2)); u16(16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  u32(data);
+  for (float v : x) {
+    const int s = static_cast<int>(std::lrint(std::clamp(v, -1.f, 1.f) * 32767));
+    u16(static_cast<uint16_t>(static_cast<int16_t>(s)));
+  }
+  return b;
+}
+
+}  // namespace grooble::contentgen

@@ -1,0 +1,91 @@
+// Audio side of the content generator: turning patterns into note events, rendering them
+// with the General MIDI SoundFont (libfluidsynth) or our own synthesis (voices, effects,
+// UI sounds), wrapping tails, loudness normalisation (libebur128), limiting and writing
+// OGG Vorbis / WAV. Owned by tools/contentgen. A Renderer is used by one thread; the
+// encoders are free functions safe to call from several threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/contentgen/Sources.h"
+
+namespace grooble::contentgen {
+
+struct NoteEvent {
+  double start = 0;   // seconds from loop start
+  double length = 0;  // seconds
+  int pitch = 60;     // MIDI note (drum lanes: the GM drum note)
+  float velocity = 0.8f;
+  std::string lane;      // "notes" or a drum name
+  std::string syllable;  // voices
+};
+
+// Musical frame of a level: key, chords, tempo.
+struct Harmony {
+  int tonic = 0;  // pitch class
+  bool minor = false;
+  std::vector<int> chordRoots;  // pitch class per bar
+  std::vector<bool> chordMinor;
+};
+
+Harmony ParseHarmony(const LevelSrc& level);  // throws ContentError naming the level
+
+// The note events of one loop: `bars` bars of the pattern on the level's harmony.
+std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& pattern,
+                                const InstrumentSrc& instrument, int bars);
+
+// GM drum note of a lane name, or -1.
+int DrumNote(const std::string& lane);
+
+class Renderer {
+ public:
+  explicit Renderer(const std::string& soundFont);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Renders the events (mono, 48 kHz) into a buffer of `frames` frames (the tail is cut).
+  std::vector<float> Render(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
+                            int64_t frames);
+
+ private:
+  std::vector<float> RenderGm(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
+                              int64_t frames);
+  struct Fluid;
+  std::unique_ptr<Fluid> fluid_;
+};
+
+// One loop of a character: rendered with `tail` seconds of tail, the tail folded back onto
+// the start, exactly `loopFrames` long.
+std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                              const CharacterSrc& ch, const VariationSrc& v);
+
+int64_t LoopFrames(const LevelSrc& level);
+
+// A named UI sound effect (mono).
+std::vector<float> RenderSfx(const SfxSrc& s);
+
+// A level's theme: a soft pedal pad on the tonic, `seconds` long, seamless.
+std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                               double seconds);
+
+// Adds the tail past loopFrames back onto the start (wrapped round), then truncates.
+void WrapTail(std::vector<float>& buf, int64_t loopFrames);
+
+// Integrated loudness in LUFS of interleaved frames; -inf for silence.
+double Loudness(const std::vector<float>& interleaved, int channels);
+// Scales to `targetLufs`; returns the gain applied.
+double NormaliseLoudness(std::vector<float>& interleaved, int channels, double targetLufs);
+float Peak(const std::vector<float>& buf);
+// Look-ahead peak limiter (interleaved), ceiling linear; `wrap` treats the buffer as a loop.
+void Limit(std::vector<float>& interleaved, int channels, float ceiling, bool wrap);
+void Reverb(std::vector<float>& mono, double wet, double room);
+
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,
+                               uint32_t serial);
+std::vector<uint8_t> EncodeWav16(const std::vector<float>& interleaved, int channels);
+
+}  // namespace grooble::contentgen

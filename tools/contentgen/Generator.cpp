@@ -1,0 +1,332 @@
+#include "tools/contentgen/Generator.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "tools/contentgen/Art.h"
+#include "tools/contentgen/Audio.h"
+
+namespace grooble::contentgen {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+const LevelSrc& FindLevel(const ContentSources& c, const std::string& modeId) {
+  for (const LevelSrc& l : c.levels)
+    if (l.modeId == modeId) return l;
+  throw ContentError("no level \"" + modeId + "\"");
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  if (!out) throw ContentError(path + ": cannot write");
+}
+
+void WriteJson(const std::string& path, const ordered_json& j) {
+  std::ofstream out(path, std::ios::binary);
+  out << j.dump(1) << "\n";
+  if (!out) throw ContentError(path + ": cannot write");
+}
+
+uint32_t Serial(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
+  return h;
+}
+
+struct LoopSet {
+  // Per character id: one finished loop per variation, and its note onsets (seconds).
+  std::map<std::string, std::vector<std::vector<float>>> loops;
+  std::map<std::string, std::vector<std::vector<double>>> onsets;
+};
+
+// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
+void FinishLoop(std::vector<float>& buf, double target) {
+  NormaliseLoudness(buf, 1, target);
+  if (Peak(buf) > kLoopCeiling) Limit(buf, 1, kLoopCeiling, true);
+}
+
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
+                         const std::vector<std::string>& only) {
+  LoopSet set;
+  for (const CharacterSrc& ch : l.levelItems) {
+    if (!only.empty() && std::find(only.begin(), only.end(), ch.id) == only.end()) continue;
+    for (const VariationSrc& v : ch.animSoundConfig) {
+      std::vector<float> buf = RenderLoop(r, c, l, ch, v);
+      if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
+        throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
+                           ": rendered loop length differs from timeReset");
+      FinishLoop(buf, FamilyTarget(c, ch.family));
+      set.loops[ch.id].push_back(std::move(buf));
+      std::vector<double> on;
+      if (ch.family == "voices") {
+        const InstrumentSrc& inst = c.instruments.at(ch.instrument);
+        for (const NoteEvent& e : Sequence(l, c.patterns.at(v.pattern), inst, v.bars > 0 ? v.bars : l.bars))
+          if (on.empty() || e.start > on.back() + 1e-6) on.push_back(e.start);
+      }
+      set.onsets[ch.id].push_back(on);
+    }
+  }
+  return set;
+}
+
+void AddPanned(std::vector<float>& stereo, const std::vector<float>& mono, int64_t at, double pan, double gain) {
+  const double a = (std::clamp(pan, -1.0, 1.0) + 1) * 0.25 * 3.14159265358979;
+  const double gl = std::cos(a) * gain * 1.41421356, gr = std::sin(a) * gain * 1.41421356;
+  for (size_t i = 0; i < mono.size(); ++i) {
+    const int64_t f = at + static_cast<int64_t>(i);
+    if (f * 2 + 1 >= static_cast<int64_t>(stereo.size())) break;
+    stereo[f * 2] += static_cast<float>(mono[i] * gl);
+    stereo[f * 2 + 1] += static_cast<float>(mono[i] * gr);
+  }
+}
+
+struct EncodeJob {
+  std::string path;
+  std::vector<float> samples;
+  int channels;
+  float quality;
+};
+
+void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
+  std::atomic<size_t> next{0};
+  std::mutex errMutex;
+  std::string error;
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      try {
+        EncodeJob& j = jobs[i];
+        WriteBytes(j.path, EncodeOgg(j.samples, j.channels, j.quality, Serial(j.path)));
+        std::vector<float>().swap(j.samples);
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(errMutex);
+        error = e.what();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::max(1, threads); ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (!error.empty()) throw ContentError(error);
+}
+
+std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set) {
+  const int64_t loop = LoopFrames(l);
+  int total = 0;
+  for (const SectionSrc& s : t.sections) total += s.loops;
+  std::vector<float> out(static_cast<size_t>(loop * total * 2));
+  std::map<std::string, int> plays;
+  int index = 0;
+  for (const SectionSrc& s : t.sections) {
+    for (int k = 0; k < s.loops; ++k, ++index) {
+      for (const std::string& id : s.characters) {
+        const auto& vars = set.loops.at(id);
+        const CharacterSrc* ch = nullptr;
+        for (const CharacterSrc& x : l.levelItems)
+          if (x.id == id) ch = &x;
+        AddPanned(out, vars[plays[id]++ % vars.size()], loop * index, ch->pan, 1.0);
+      }
+      if (s.fade == "in" || s.fade == "out") {
+        const int64_t from = loop * index, n = loop;
+        for (int64_t i = 0; i < n; ++i) {
+          const double sectionPos = (k + static_cast<double>(i) / n) / s.loops;
+          const double g = s.fade == "in" ? sectionPos : 1 - sectionPos;
+          out[(from + i) * 2] *= static_cast<float>(g);
+          out[(from + i) * 2 + 1] *= static_cast<float>(g);
+        }
+      }
+    }
+  }
+  (void)c;
+  NormaliseLoudness(out, 2, -16.0);
+  Limit(out, 2, kLoopCeiling, false);
+  return out;
+}
+
+}  // namespace
+
+double FamilyTarget(const ContentSources& c, const std::string& family) {
+  auto it = c.familyLoudness.find(family);
+  return it == c.familyLoudness.end() ? -24.0 : it->second;
+}
+
+void Generate(const ContentSources& c, const GenerateOptions& o) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::vector<std::string> errors = CheckContent(c);
+  if (!errors.empty()) {
+    std::string msg = "content refused (" + std::to_string(errors.size()) + " problems):";
+    for (const std::string& e : errors) msg += "\n  " + e;
+    throw ContentError(msg);
+  }
+  const std::string out = o.outDir;
+  for (const char* d : {"levels", "skeletons", "clips", "atlases", "Sounds", "fonts"}) fs::remove_all(out + "/" + d);
+  for (const char* d : {"levels", "skeletons", "clips", "atlases", "Sounds", "fonts"}) fs::create_directories(out + "/" + d);
+  auto log = [&](const std::string& s) {
+    if (!o.verbose) return;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::cout << "[contentgen " << static_cast<int>(t * 10) / 10.0 << " s] " << s << std::endl;
+  };
+
+  Renderer r(o.soundFont);
+  std::vector<EncodeJob> jobs;
+  ordered_json catalogue;
+  catalogue["levels"] = ordered_json::array();
+  ordered_json atlases = ordered_json::array();
+  ordered_json vfx = {{"atlas", "atlases/vfx.json"}, {"vfxModeData", ordered_json::array()}};
+  AtlasBuilder vfxAtlas("vfx");
+
+  for (const LevelSrc& l : c.levels) {
+    log("level " + l.modeId + ": music");
+    LoopSet set = RenderLevelLoops(r, c, l, {});
+    fs::create_directories(out + "/clips/" + l.modeId);
+    fs::create_directories(out + "/skeletons/" + l.modeId);
+
+    // Playlist tracks of this level, from the finished loops.
+    for (const TrackSrc& t : c.playlist)
+      if (t.level == l.modeId) jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set), 2, 0.0f});
+    if (!l.soundTheme.empty()) {
+      const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
+      std::vector<float> theme = RenderTheme(r, c, l, secs);
+      NormaliseLoudness(theme, 1, -28.0);
+      Limit(theme, 1, kLoopCeiling, true);
+      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", std::move(theme), 1, 0.0f});
+    }
+
+    log("level " + l.modeId + ": art");
+    const std::string atlasName = l.modeId + "_characters";
+    AtlasBuilder atlas(atlasName);
+    AtlasBuilder shadowOnly("unused");
+    bool shadowAdded = false;
+    ordered_json items = ordered_json::array();
+    for (const CharacterSrc& ch : l.levelItems) {
+      if (!shadowAdded) {
+        for (const RigPart& p : BuildRig(l, ch).parts)
+          if (p.slot == "shadow") atlas.Add({p.sprite, p.w, p.h, p.draw, {0.5, 0.5}, {}});
+        shadowAdded = true;
+      }
+      AddCharacterSprites(atlas, l, ch);
+      const std::string skel = "skeletons/" + l.modeId + "/" + ch.id + ".json";
+      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, set.onsets[ch.id]));
+      ordered_json cfg = ordered_json::array();
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
+        const std::string clip = "clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg";
+        cfg.push_back({{"animationName", ch.animSoundConfig[v].animationName}, {"sound", clip}});
+        jobs.push_back({out + "/" + clip, std::move(set.loops[ch.id][v]), 1, 0.0f});
+      }
+      items.push_back({{"id", ch.id}, {"iconOn", ch.iconOn}, {"iconOff", ch.iconOff}, {"skeletonDataAsset", skel},
+                       {"isAds", ch.isAds}, {"animSoundConfig", cfg}, {"skinName", ch.skinName},
+                       {"name", ch.name}, {"family", ch.family}});
+    }
+    atlas.Write(out + "/atlases");
+    atlases.push_back("atlases/" + atlasName + ".json");
+    for (size_t i = 0; i < l.levelBackgroundMode.size(); ++i) {
+      AtlasBuilder bg(l.modeId + "_bg" + std::to_string(i), 1920);
+      AddBackgroundSprites(bg, l, static_cast<int>(i));
+      bg.Write(out + "/atlases");
+      atlases.push_back("atlases/" + bg.name() + ".json");
+    }
+    vfx["vfxModeData"].push_back(AddVfxSprites(vfxAtlas, l));
+
+    ordered_json level;
+    level["modeId"] = l.modeId;
+    level["soundTheme"] = l.soundTheme;
+    level["isUsingForm2"] = l.isUsingForm2;
+    level["iconSelectMode"] = l.iconSelectMode;
+    level["levelBackgroundMode"] = l.levelBackgroundMode;
+    level["isActiveAds"] = l.isActiveAds;
+    level["timeReset"] = l.timeReset;
+    level["itemSound"] = "SoundGameplayItem";
+    level["characterItemController"] = "CharacterItemController";
+    level["levelItems"] = items;
+    level["title"] = l.title;
+    level["bpm"] = l.bpm;
+    level["key"] = l.key;
+    level["bars"] = l.bars;
+    level["atlas"] = "atlases/" + atlasName + ".json";
+    const std::string lp = "levels/" + l.modeId + ".json";
+    WriteJson(out + "/" + lp, level);
+    catalogue["levels"].push_back(lp);
+  }
+
+  log("ui art, effects, sounds");
+  AtlasBuilder ui("ui");
+  AddUiSprites(ui, c);
+  ui.Write(out + "/atlases");
+  atlases.insert(atlases.begin(), "atlases/ui.json");
+  vfxAtlas.Write(out + "/atlases");
+  atlases.push_back("atlases/vfx.json");
+  WriteJson(out + "/vfx.json", vfx);
+
+  ordered_json sounds = ordered_json::array();
+  for (const SfxSrc& s : c.sounds) {
+    std::vector<float> buf = RenderSfx(s);
+    const float p = Peak(buf);
+    if (p > 0) for (float& v : buf) v *= 0.7f / p;
+    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", std::move(buf), 1, 0.2f});
+    sounds.push_back(s.name);
+  }
+  ordered_json playlist = {{"dataSounds", ordered_json::array()}};
+  for (const TrackSrc& t : c.playlist) {
+    int loops = 0;
+    for (const SectionSrc& s : t.sections) loops += s.loops;
+    playlist["dataSounds"].push_back({{"id", t.id}, {"name", t.name}, {"sound", "Sounds/" + t.id + ".ogg"},
+                                      {"length", loops * FindLevel(c, t.level).timeReset}});
+  }
+  WriteJson(out + "/playlist.json", playlist);
+
+  for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+    const std::string src = o.fontDir + "/" + f;
+    if (!fs::exists(src)) throw ContentError(src + ": font not found (fonts-dejavu-core)");
+    fs::copy_file(src, out + "/fonts/" + f, fs::copy_options::overwrite_existing);
+  }
+
+  log("encoding " + std::to_string(jobs.size()) + " clips");
+  RunJobs(jobs, o.jobs);
+
+  catalogue["playlist"] = "playlist.json";
+  catalogue["vfx"] = "vfx.json";
+  catalogue["atlases"] = atlases;
+  catalogue["sounds"] = sounds;
+  catalogue["fonts"] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+  WriteJson(out + "/catalogue.json", catalogue);
+  uintmax_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (e.is_regular_file()) bytes += e.file_size();
+  log("done: " + std::to_string(bytes / 1024) + " KiB in " + out);
+}
+
+void PreviewWav(const ContentSources& c, const std::string& level, const std::vector<std::string>& characters,
+                int loops, const std::string& soundFont, const std::string& outPath) {
+  const LevelSrc& l = FindLevel(c, level);
+  for (const std::string& id : characters) {
+    bool found = false;
+    for (const CharacterSrc& ch : l.levelItems) found |= ch.id == id;
+    if (!found) throw ContentError("level \"" + level + "\": no character \"" + id + "\"");
+  }
+  Renderer r(soundFont);
+  const LoopSet set = RenderLevelLoops(r, c, l, characters);
+  const int64_t loop = LoopFrames(l);
+  std::vector<float> out(static_cast<size_t>(loop * loops * 2));
+  for (const CharacterSrc& ch : l.levelItems) {
+    auto it = set.loops.find(ch.id);
+    if (it == set.loops.end()) continue;
+    for (int k = 0; k < loops; ++k) AddPanned(out, it->second[k % it->second.size()], loop * k, ch.pan, 1.0);
+  }
+  Limit(out, 2, kLoopCeiling, false);
+  WriteBytes(outPath, EncodeWav16(out, 2));
+}
+
+void ContactSheet(const ContentSources& c, const std::string& level, const std::string& outPath) {
+  WriteContactSheet(FindLevel(c, level), outPath);
+}
+
+}  // namespace grooble::contentgen

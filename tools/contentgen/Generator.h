@@ -1,0 +1,36 @@
+// The content generator's top level: renders every asset of the content sources into an
+// assets folder, plus the preview renders (a level's mix as WAV, a contact sheet). Owned by
+// tools/contentgen; runs on the calling thread with a few encoder threads.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/contentgen/Sources.h"
+
+namespace grooble::contentgen {
+
+struct GenerateOptions {
+  std::string outDir;
+  std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+  std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+  int jobs = 2;  // encoder threads
+  bool verbose = true;
+};
+
+// Checks, then writes everything. Throws ContentError listing every problem.
+void Generate(const ContentSources& c, const GenerateOptions& o);
+
+// Renders `loops` loops of the given characters of a level (all when empty) to a stereo
+// 16-bit WAV, through the same limiter a full stage gets.
+void PreviewWav(const ContentSources& c, const std::string& level, const std::vector<std::string>& characters,
+                int loops, const std::string& soundFont, const std::string& outPath);
+
+void ContactSheet(const ContentSources& c, const std::string& level, const std::string& outPath);
+
+// Loudness target of a family in LUFS, and the tolerance the tests allow (LU).
+double FamilyTarget(const ContentSources& c, const std::string& family);
+inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
+
+}  // namespace grooble::contentgen

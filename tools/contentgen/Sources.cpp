@@ -1,0 +1,405 @@
+#include "tools/contentgen/Sources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace grooble::contentgen {
+namespace {
+
+using nlohmann::json;
+
+// Reads an optional member with a type check; `where` names the asset for messages.
+template <typename T>
+void Read(const json& obj, const char* field, T& out, const std::string& where) {
+  auto it = obj.find(field);
+  if (it == obj.end() || it->is_null()) return;
+  try {
+    out = it->get<T>();
+  } catch (const json::exception&) {
+    throw ContentError(where + ": " + field + ": wrong type (" + it->type_name() + ")");
+  }
+}
+
+const json& Member(const json& obj, const char* field, const std::string& where) {
+  static const json empty = json::array();
+  auto it = obj.find(field);
+  if (it == obj.end()) return empty;
+  if (!it->is_array() && !it->is_object())
+    throw ContentError(where + ": " + field + ": expected a list or an object");
+  return *it;
+}
+
+json ParseText(const SourceTexts& texts, const std::string& file, bool required) {
+  auto it = texts.find(file);
+  if (it == texts.end()) {
+    if (required) throw ContentError(file + ": missing source file");
+    return json::object();
+  }
+  try {
+    json j = json::parse(it->second);
+    if (!j.is_object()) throw ContentError(file + ": top level must be an object");
+    return j;
+  } catch (const json::parse_error& e) {
+    throw ContentError(file + ": not valid JSON: " + e.what());
+  }
+}
+
+InstrumentKind ParseKind(const std::string& s, const std::string& where) {
+  if (s == "gm_drums") return InstrumentKind::GmDrums;
+  if (s == "gm") return InstrumentKind::Gm;
+  if (s == "voice") return InstrumentKind::Voice;
+  if (s == "fx") return InstrumentKind::Fx;
+  throw ContentError(where + ": type: unknown instrument type \"" + s + "\"");
+}
+
+ArtSrc ParseArt(const json& j, const std::string& where) {
+  ArtSrc a;
+  Read(j, "shape", a.shape, where);
+  Read(j, "color", a.color, where);
+  Read(j, "accent", a.accent, where);
+  Read(j, "eyes", a.eyes, where);
+  Read(j, "mouth", a.mouth, where);
+  Read(j, "hat", a.hat, where);
+  Read(j, "pattern", a.pattern, where);
+  return a;
+}
+
+LevelSrc ParseLevel(const std::string& file, const json& j) {
+  LevelSrc l;
+  l.file = file;
+  const std::string where = file;
+  Read(j, "modeId", l.modeId, where);
+  const std::string lw = "level \"" + l.modeId + "\"";
+  Read(j, "title", l.title, lw);
+  Read(j, "soundTheme", l.soundTheme, lw);
+  Read(j, "iconSelectMode", l.iconSelectMode, lw);
+  Read(j, "isUsingForm2", l.isUsingForm2, lw);
+  Read(j, "isActiveAds", l.isActiveAds, lw);
+  Read(j, "bpm", l.bpm, lw);
+  Read(j, "beatsPerBar", l.beatsPerBar, lw);
+  Read(j, "bars", l.bars, lw);
+  Read(j, "timeReset", l.timeReset, lw);
+  Read(j, "key", l.key, lw);
+  Read(j, "chords", l.chords, lw);
+  Read(j, "swing", l.swing, lw);
+  Read(j, "palette", l.palette, lw);
+  Read(j, "themeInstrument", l.themeInstrument, lw);
+  Read(j, "levelBackgroundMode", l.levelBackgroundMode, lw);
+  for (const json& ij : Member(j, "levelItems", lw)) {
+    CharacterSrc c;
+    Read(ij, "id", c.id, lw + " levelItems");
+    const std::string cw = lw + " item \"" + c.id + "\"";
+    Read(ij, "name", c.name, cw);
+    Read(ij, "family", c.family, cw);
+    Read(ij, "instrument", c.instrument, cw);
+    Read(ij, "iconOn", c.iconOn, cw);
+    Read(ij, "iconOff", c.iconOff, cw);
+    Read(ij, "skinName", c.skinName, cw);
+    Read(ij, "isAds", c.isAds, cw);
+    Read(ij, "pan", c.pan, cw);
+    if (ij.contains("art")) c.art = ParseArt(ij["art"], cw + " art");
+    for (const json& vj : Member(ij, "animSoundConfig", cw)) {
+      VariationSrc v;
+      Read(vj, "animationName", v.animationName, cw + " animSoundConfig");
+      Read(vj, "sound", v.pattern, cw + " animSoundConfig");
+      Read(vj, "bars", v.bars, cw + " animSoundConfig");
+      Read(vj, "dance", v.dance, cw + " animSoundConfig");
+      c.animSoundConfig.push_back(v);
+    }
+    l.levelItems.push_back(std::move(c));
+  }
+  return l;
+}
+
+}  // namespace
+
+SourceTexts ReadSourceDir(const std::string& dir) {
+  namespace fs = std::filesystem;
+  SourceTexts texts;
+  if (!fs::is_directory(dir)) throw ContentError(dir + ": content folder not found");
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts[fs::relative(e.path(), dir).generic_string()] = ss.str();
+  }
+  return texts;
+}
+
+ContentSources ParseSources(const SourceTexts& texts) {
+  ContentSources c;
+  const json stage = ParseText(texts, "stage.json", true);
+  Read(stage, "stageBackgroundImages", c.stageBackgroundImages, "stage.json");
+  Read(stage, "wrapTail", c.wrapTail, "stage.json");
+  Read(stage, "familyLoudness", c.familyLoudness, "stage.json");
+
+  const json inst = ParseText(texts, "instruments.json", true);
+  for (const auto& [name, ij] : inst.items()) {
+    const std::string w = "instrument \"" + name + "\"";
+    InstrumentSrc i;
+    i.name = name;
+    std::string type = "gm";
+    Read(ij, "type", type, w);
+    i.kind = ParseKind(type, w);
+    Read(ij, "bank", i.bank, w);
+    Read(ij, "program", i.program, w);
+    Read(ij, "octave", i.octave, w);
+    Read(ij, "style", i.style, w);
+    Read(ij, "release", i.release, w);
+    Read(ij, "reverb", i.reverb, w);
+    c.instruments[name] = i;
+  }
+
+  const json pats = ParseText(texts, "patterns.json", true);
+  for (const auto& [name, pj] : pats.items()) {
+    const std::string w = "pattern \"" + name + "\"";
+    PatternSrc p;
+    p.name = name;
+    Read(pj, "steps", p.steps, w);
+    Read(pj, "syllables", p.syllables, w);
+    for (const auto& [lane, bars] : Member(pj, "lanes", w).items()) {
+      LaneSrc l;
+      l.name = lane;
+      if (bars.is_string()) {
+        l.bars.push_back(bars.get<std::string>());
+      } else {
+        Read(pj["lanes"], lane.c_str(), l.bars, w + " lanes");
+      }
+      p.lanes.push_back(std::move(l));
+    }
+    c.patterns[name] = std::move(p);
+  }
+
+  for (const auto& [file, text] : texts) {
+    if (file.rfind("levels/", 0) != 0) continue;
+    c.levels.push_back(ParseLevel(file, ParseText(texts, file, true)));
+  }
+
+  const json pl = ParseText(texts, "playlist.json", false);
+  for (const json& tj : Member(pl, "dataSounds", "playlist.json")) {
+    TrackSrc t;
+    Read(tj, "id", t.id, "playlist.json dataSounds");
+    const std::string w = "playlist track \"" + t.id + "\"";
+    Read(tj, "name", t.name, w);
+    Read(tj, "level", t.level, w);
+    for (const json& sj : Member(tj, "sections", w)) {
+      SectionSrc s;
+      Read(sj, "loops", s.loops, w + " sections");
+      Read(sj, "characters", s.characters, w + " sections");
+      Read(sj, "fade", s.fade, w + " sections");
+      t.sections.push_back(std::move(s));
+    }
+    c.playlist.push_back(std::move(t));
+  }
+
+  const json sj = ParseText(texts, "sounds.json", false);
+  for (const auto& [name, s] : sj.items()) {
+    SfxSrc x;
+    x.name = name;
+    const std::string w = "sound \"" + name + "\"";
+    Read(s, "style", x.style, w);
+    Read(s, "notes", x.notes, w);
+    Read(s, "length", x.length, w);
+    c.sounds.push_back(std::move(x));
+  }
+  return c;
+}
+
+const std::vector<std::string>& FixedPreferenceKeys() {
+  static const std::vector<std::string> keys = {"DataMixMonsters", "IsOnMusic", "IsOnSFX",
+                                                "IsOnVibrate", "TimeToOpenRating"};
+  return keys;
+}
+
+double LoopSeconds(const LevelSrc& level, int bars) {
+  return bars * level.beatsPerBar * 60.0 / level.bpm;
+}
+
+namespace {
+
+// Steps of one bar text, or -1 when a token is not of the pattern language.
+bool ValidToken(const std::string& t, bool drums) {
+  if (t == "." || t == "_") return true;
+  if (drums) return t == "x" || t == "X" || t == "o";
+  std::string s = t;
+  while (!s.empty() && (s.back() == '!' || s.back() == '?')) s.pop_back();
+  if (s == "C") return true;
+  if (s.size() < 2 || (s[0] != 'c' && s[0] != 'p')) return false;
+  size_t i = 1;
+  if (s[i] == '-') ++i;
+  if (i >= s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+int CountTokens(const std::string& bar) {
+  std::istringstream in(bar);
+  int n = 0;
+  std::string t;
+  while (in >> t) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckContent(const ContentSources& c) {
+  std::vector<std::string> errors;
+  auto err = [&](const std::string& asset, const std::string& field, const std::string& what) {
+    errors.push_back(asset + ": " + field + ": " + what);
+  };
+
+  for (const auto& [name, f] : c.familyLoudness)
+    if (std::find(Families().begin(), Families().end(), name) == Families().end())
+      err("stage.json", "familyLoudness." + name, "unknown family");
+  for (const std::string& f : Families())
+    if (!c.familyLoudness.count(f)) err("stage.json", "familyLoudness." + f, "missing loudness target");
+
+  for (const auto& [name, p] : c.patterns) {
+    const std::string a = "pattern \"" + name + "\"";
+    if (p.steps <= 0 || p.steps > 64) err(a, "steps", "must be 1 to 64");
+    if (p.lanes.empty()) err(a, "lanes", "pattern has no lanes");
+    for (const LaneSrc& l : p.lanes) {
+      const bool drums = l.name != "notes";
+      for (size_t b = 0; b < l.bars.size(); ++b) {
+        const std::string field = "lanes." + l.name + "[" + std::to_string(b) + "]";
+        if (CountTokens(l.bars[b]) != p.steps)
+          err(a, field, std::to_string(CountTokens(l.bars[b])) + " steps, expected " +
+                            std::to_string(p.steps));
+        std::istringstream in(l.bars[b]);
+        std::string t;
+        while (in >> t)
+          if (!ValidToken(t, drums)) {
+            err(a, field, "unknown token \"" + t + "\"");
+            break;
+          }
+      }
+    }
+  }
+
+  std::set<std::string> modeIds;
+  std::set<std::string> spriteNames;
+  for (const LevelSrc& l : c.levels) {
+    const std::string a = "level \"" + l.modeId + "\" (" + l.file + ")";
+    if (l.modeId.empty()) err(a, "modeId", "empty");
+    if (!modeIds.insert(l.modeId).second) err(a, "modeId", "used by another level");
+    if (!(l.timeReset > 0)) err(a, "timeReset", "must be greater than zero");
+    const double steps = l.timeReset * kStepsPerSecond;
+    if (std::fabs(steps - std::round(steps)) > 1e-9)
+      err(a, "timeReset", "not a multiple of 1/128 s");
+    if (!(l.bpm > 0)) err(a, "bpm", "must be greater than zero");
+    if (l.chords.empty()) err(a, "chords", "no chord progression");
+    if (l.iconSelectMode.empty()) err(a, "iconSelectMode", "missing mode icon");
+    if (!l.soundTheme.empty() && !c.instruments.count(l.themeInstrument))
+      err(a, "themeInstrument", "unknown instrument \"" + l.themeInstrument + "\"");
+    if (std::fabs(LoopSeconds(l, l.bars) - l.timeReset) > 1e-9)
+      err(a, "bars", "loop length " + std::to_string(LoopSeconds(l, l.bars)) +
+                         " s differs from timeReset " + std::to_string(l.timeReset) + " s");
+    if (static_cast<int>(l.levelBackgroundMode.size()) < c.stageBackgroundImages)
+      err(a, "levelBackgroundMode",
+          std::to_string(l.levelBackgroundMode.size()) + " entries, the stage screen shows " +
+              std::to_string(c.stageBackgroundImages));
+    std::set<std::string> ids;
+    std::map<std::string, int> perFamily;
+    for (size_t i = 0; i < l.levelItems.size(); ++i) {
+      const CharacterSrc& ch = l.levelItems[i];
+      const std::string ca = "level \"" + l.modeId + "\" item \"" + ch.id + "\"";
+      const std::string at = "levelItems[" + std::to_string(i) + "]";
+      if (ch.id.empty()) err(ca, at + ".id", "empty id");
+      if (!ids.insert(ch.id).second) err(ca, at + ".id", "id not unique within the level");
+      for (const std::string& k : FixedPreferenceKeys())
+        if (ch.id == k) err(ca, at + ".id", "id equals the preference key \"" + k + "\"");
+      if (std::find(Families().begin(), Families().end(), ch.family) == Families().end())
+        err(ca, at + ".family", "unknown family \"" + ch.family + "\"");
+      else
+        ++perFamily[ch.family];
+      if (ch.iconOn.empty()) err(ca, at + ".iconOn", "missing icon");
+      if (ch.iconOff.empty()) err(ca, at + ".iconOff", "missing icon");
+      if (!ch.iconOn.empty() && ch.iconOn == ch.iconOff)
+        err(ca, at + ".iconOff", "same sprite as iconOn");
+      for (const std::string* s : {&ch.iconOn, &ch.iconOff})
+        if (!s->empty() && !spriteNames.insert(*s).second)
+          err(ca, at, "sprite name \"" + *s + "\" used twice");
+      std::string trimmed = ch.skinName;
+      trimmed.erase(0, trimmed.find_first_not_of(" \t"));
+      trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
+      if (trimmed.empty()) err(ca, at + ".skinName", "missing skin");
+      auto inst = c.instruments.find(ch.instrument);
+      if (inst == c.instruments.end())
+        err(ca, at + ".instrument", "unknown instrument \"" + ch.instrument + "\"");
+      if (ch.animSoundConfig.empty()) err(ca, at + ".animSoundConfig", "empty: no loop variation");
+      std::set<std::string> anims;
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
+        const VariationSrc& var = ch.animSoundConfig[v];
+        const std::string vf = at + ".animSoundConfig[" + std::to_string(v) + "]";
+        if (var.animationName.empty()) err(ca, vf + ".animationName", "variation has no animation");
+        else if (var.animationName == "Idle" || !anims.insert(var.animationName).second)
+          err(ca, vf + ".animationName", "\"" + var.animationName + "\" used twice");
+        if (var.pattern.empty()) {
+          err(ca, vf + ".sound", "variation has no clip");
+          continue;
+        }
+        auto p = c.patterns.find(var.pattern);
+        if (p == c.patterns.end()) {
+          err(ca, vf + ".sound", "unknown pattern \"" + var.pattern + "\"");
+          continue;
+        }
+        const int bars = var.bars > 0 ? var.bars : l.bars;
+        const double len = LoopSeconds(l, bars);
+        if (std::fabs(len - l.timeReset) > 1e-9)
+          err(ca, vf + ".bars", "loop length " + std::to_string(len) +
+                                    " s differs from timeReset " + std::to_string(l.timeReset) + " s");
+        if (inst != c.instruments.end()) {
+          const bool drums = IsLaneInstrument(inst->second);
+          for (const LaneSrc& lane : p->second.lanes)
+            if ((lane.name == "notes") == drums)
+              err(ca, vf + ".sound", "pattern \"" + var.pattern + "\" lane \"" + lane.name +
+                                         "\" does not suit instrument \"" + ch.instrument + "\"");
+        }
+      }
+    }
+    for (const std::string& f : Families())
+      if (perFamily[f] != 4 && !l.levelItems.empty())
+        err(a, "levelItems", std::to_string(perFamily[f]) + " characters in family \"" + f +
+                                 "\", expected 4");
+  }
+
+  std::set<std::string> trackIds;
+  for (const TrackSrc& t : c.playlist) {
+    const std::string a = "playlist track \"" + t.id + "\"";
+    if (t.id.empty()) err(a, "id", "empty");
+    if (!trackIds.insert(t.id).second) err(a, "id", "used twice");
+    if (t.name.empty()) err(a, "name", "empty: the player bar shows nothing");
+    const LevelSrc* level = nullptr;
+    for (const LevelSrc& l : c.levels)
+      if (l.modeId == t.level) level = &l;
+    if (!level) {
+      err(a, "level", "unknown level \"" + t.level + "\"");
+      continue;
+    }
+    int loops = 0;
+    for (size_t s = 0; s < t.sections.size(); ++s) {
+      loops += t.sections[s].loops;
+      for (const std::string& id : t.sections[s].characters) {
+        bool found = false;
+        for (const CharacterSrc& ch : level->levelItems) found |= ch.id == id;
+        if (!found)
+          err(a, "sections[" + std::to_string(s) + "].characters",
+              "no character \"" + id + "\" in level \"" + t.level + "\"");
+      }
+    }
+    const double len = loops * level->timeReset;
+    if (len < 60 || len > 120)
+      err(a, "sections", "track length " + std::to_string(len) + " s outside 60 to 120 s");
+  }
+  for (const SfxSrc& s : c.sounds)
+    if (s.length <= 0 || s.length > 10) err("sound \"" + s.name + "\"", "length", "must be 0 to 10 s");
+  return errors;
+}
+
+}  // namespace grooble::contentgen

@@ -1,0 +1,165 @@
+// Content sources of the generator: the parsed form of the text files in content/
+// (stage settings, instruments, patterns, levels, playlist, sound effects) and the checks
+// that refuse broken content. Owned by tools/contentgen; used by the generator and by
+// tests on in-memory sources. Single-threaded.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace grooble::contentgen {
+
+// A parse or check failure; the message names the asset and the field.
+class ContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kSampleRate = 48000;
+inline constexpr int kStepsPerSecond = 128;  // engine fixed step, 1/128 s
+
+// How an instrument makes its sound.
+enum class InstrumentKind { GmDrums, Gm, Voice, Fx };
+
+struct InstrumentSrc {
+  std::string name;
+  InstrumentKind kind = InstrumentKind::Gm;
+  int bank = 0;
+  int program = 0;
+  int octave = 4;         // octave of chord tone 0 / pentatonic degree 0 (C4 = MIDI 60)
+  std::string style;      // voice or effect style ("scat", "hum", "bubbles", ...)
+  double release = 0.05;  // seconds of release after a note's length (own synthesis)
+  double reverb = 0.15;   // wet amount 0..1
+};
+
+// One lane of a pattern: a drum name or "notes", with one text per bar (cycled).
+struct LaneSrc {
+  std::string name;
+  std::vector<std::string> bars;
+};
+
+struct PatternSrc {
+  std::string name;
+  int steps = 16;  // steps per bar
+  std::vector<LaneSrc> lanes;
+  std::vector<std::string> syllables;  // voice patterns: cycled, one per note onset
+};
+
+struct VariationSrc {
+  std::string animationName;  // "Sound_1", "Sound_2"
+  std::string pattern;        // pattern name (the clip's music)
+  int bars = 0;               // loop length in bars; 0 = the level's bars
+  std::string dance;          // dance move set ("bounce", "sway", "jump", ...)
+};
+
+struct ArtSrc {
+  std::string shape = "round";   // round, tall, wide, pear, square
+  std::string color = "#ff8a3d";
+  std::string accent = "#ffd23d";
+  std::string eyes = "round";    // round, big, sleepy, visor
+  std::string mouth = "smile";   // smile, open, o, grin
+  std::string hat;               // cap, headphones, antenna, bow, crown, beanie, horns, ""
+  std::string pattern;           // spots, stripes, belly, ""
+};
+
+struct CharacterSrc {
+  std::string id;
+  std::string name;
+  std::string family;  // beats, effects, melodies, voices
+  std::string instrument;
+  std::string iconOn;
+  std::string iconOff;
+  std::string skinName;
+  bool isAds = false;
+  double pan = 0;  // -1..1, used by the playlist's stereo mix
+  ArtSrc art;
+  std::vector<VariationSrc> animSoundConfig;
+};
+
+struct LevelSrc {
+  std::string file;  // source file, for messages
+  std::string modeId;
+  std::string title;
+  std::string soundTheme;
+  std::string iconSelectMode;
+  bool isUsingForm2 = false;
+  bool isActiveAds = false;
+  double bpm = 120;
+  int beatsPerBar = 4;
+  int bars = 4;
+  double timeReset = 8;
+  std::string key = "C major";
+  std::vector<std::string> chords;  // one per bar, cycled
+  double swing = 0;                 // 0..0.5 of a step, delays off-beat steps
+  std::string palette = "day";      // art theme of backgrounds and effects
+  std::string themeInstrument;      // instrument of the theme pad; empty: no theme music
+  std::vector<std::string> levelBackgroundMode;
+  std::vector<CharacterSrc> levelItems;
+};
+
+struct SectionSrc {
+  int loops = 1;
+  std::vector<std::string> characters;
+  std::string fade;  // "in", "out" or ""
+};
+
+struct TrackSrc {
+  std::string id;
+  std::string name;
+  std::string level;  // modeId
+  std::vector<SectionSrc> sections;
+};
+
+struct SfxSrc {
+  std::string name;
+  std::string style;
+  std::vector<int> notes;  // MIDI notes, played in turn
+  double length = 0.3;     // seconds
+};
+
+struct ContentSources {
+  int stageBackgroundImages = 2;  // background images the stage screen shows
+  double wrapTail = 3.0;          // seconds of rendered tail wrapped onto the loop start
+  std::map<std::string, double> familyLoudness;  // LUFS target per family
+  std::map<std::string, InstrumentSrc> instruments;
+  std::map<std::string, PatternSrc> patterns;
+  std::vector<LevelSrc> levels;
+  std::vector<TrackSrc> playlist;
+  std::vector<SfxSrc> sounds;
+};
+
+// Source files by name relative to content/ ("stage.json", "levels/a.json", ...) → text.
+using SourceTexts = std::map<std::string, std::string>;
+
+// Reads every *.json under dir (recursively) into texts, sorted by name.
+SourceTexts ReadSourceDir(const std::string& dir);
+
+// Parses the texts: "stage.json", "instruments.json", "patterns.json", "playlist.json",
+// "sounds.json" and every "levels/*.json" (in name order). Throws ContentError naming the
+// file and field when a file is not valid JSON or a field has the wrong type.
+ContentSources ParseSources(const SourceTexts& texts);
+
+// Every problem of the parsed content, one message each: '<asset>: <field>: <problem>'.
+std::vector<std::string> CheckContent(const ContentSources& content);
+
+// The fixed keys of the preference store that a character id must not take.
+const std::vector<std::string>& FixedPreferenceKeys();
+
+inline const std::vector<std::string>& Families() {
+  static const std::vector<std::string> f = {"beats", "effects", "melodies", "voices"};
+  return f;
+}
+
+// Whether the instrument plays drum lanes (named hits) rather than a "notes" lane.
+inline bool IsLaneInstrument(const InstrumentSrc& i) {
+  return i.kind == InstrumentKind::GmDrums || i.style == "beatbox" || i.style == "noisehits";
+}
+
+// Loop length of a variation in seconds: bars × beats per bar × 60 / bpm.
+double LoopSeconds(const LevelSrc& level, int bars);
+
+}  // namespace grooble::contentgen

@@ -1,0 +1,83 @@
+// Command line of the content generator: generate, check, preview (WAV) and sheet (PNG).
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "tools/contentgen/Generator.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage:\n"
+               "  grooble_contentgen generate --content DIR --out DIR [--jobs N] [--soundfont SF2]\n"
+               "  grooble_contentgen check --content DIR\n"
+               "  grooble_contentgen preview --content DIR --level MODE_ID [--characters a,b,...] [--loops N]\n"
+               "                             --out FILE.wav [--soundfont SF2]\n"
+               "  grooble_contentgen sheet --content DIR --level MODE_ID --out FILE.png\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace grooble::contentgen;
+  if (argc < 2) return Usage();
+  const std::string cmd = argv[1];
+  std::string content = "content", out, level, chars, soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+  int jobs = 2, loops = 4;
+  for (int i = 2; i < argc; ++i) {
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) throw ContentError(std::string("missing value after ") + argv[i]);
+      return argv[++i];
+    };
+    const std::string a = argv[i];
+    try {
+      if (a == "--content") content = next();
+      else if (a == "--out") out = next();
+      else if (a == "--level") level = next();
+      else if (a == "--characters") chars = next();
+      else if (a == "--soundfont") soundFont = next();
+      else if (a == "--jobs") jobs = std::stoi(next());
+      else if (a == "--loops") loops = std::stoi(next());
+      else return Usage();
+    } catch (const std::exception& e) {
+      std::cerr << "grooble_contentgen: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  try {
+    const ContentSources c = ParseSources(ReadSourceDir(content));
+    if (cmd == "check") {
+      const auto errors = CheckContent(c);
+      for (const auto& e : errors) std::cerr << e << "\n";
+      std::cout << (errors.empty() ? "content ok\n" : "content refused\n");
+      return errors.empty() ? 0 : 1;
+    }
+    if (out.empty()) return Usage();
+    if (cmd == "generate") {
+      GenerateOptions o;
+      o.outDir = out;
+      o.soundFont = soundFont;
+      o.jobs = jobs;
+      Generate(c, o);
+    } else if (cmd == "preview") {
+      std::vector<std::string> ids;
+      std::stringstream ss(chars);
+      for (std::string id; std::getline(ss, id, ',');)
+        if (!id.empty()) ids.push_back(id);
+      if (level.empty() || loops < 1) return Usage();
+      PreviewWav(c, level, ids, loops, soundFont, out);
+      std::cout << "wrote " << out << "\n";
+    } else if (cmd == "sheet") {
+      if (level.empty()) return Usage();
+      ContactSheet(c, level, out);
+      std::cout << "wrote " << out << "\n";
+    } else {
+      return Usage();
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "grooble_contentgen: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
