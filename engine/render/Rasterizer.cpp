@@ -76,12 +76,12 @@ inline void Clamp(int64_t s, int size, int64_t& i, uint32_t& f) {
     }
 }
 
-inline Rgba8 Bilinear4(Rgba8 a, Rgba8 b, Rgba8 c, Rgba8 d, uint32_t fx, uint32_t fy) {
+[[gnu::always_inline]] inline Rgba8 Bilinear4(Rgba8 a, Rgba8 b, Rgba8 c, Rgba8 d, uint32_t fx, uint32_t fy) {
     if (a == b && c == d && a == c) return a;  // flat regions (and empty ones) need no arithmetic
     return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
 }
 
-inline Rgba8 Sample(const Tex& t, int64_t s, int64_t v) {
+[[gnu::always_inline]] inline Rgba8 Sample(const Tex& t, int64_t s, int64_t v) {
     int64_t ix, iy;
     uint32_t fx, fy;
     Clamp(s, t.w, ix, fx);
@@ -129,9 +129,24 @@ inline Rgba8 ApplyTint(Rgba8 c, Rgba8 tint, const ColorStep& col) {
 // ---- spans ----
 
 // A run of n pixels with texel coordinates stepping by (ds, dt) per pixel.
+// True when every tap of the n samples from (s, v) stepping (ds, dv) has a right and lower neighbour.
+inline bool Interior(const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, int n) {
+    int64_t s1 = s + ds * (n - 1), v1 = v + dv * (n - 1);
+    int64_t limX = int64_t(t.w - 1) << 16, limY = int64_t(t.h - 1) << 16;
+    return std::min(s, s1) >= 0 && std::max(s, s1) < limX && std::min(v, v1) >= 0 && std::max(v, v1) < limY;
+}
+
 template <Tint kTint>
 void TexturedSpan(Rgba8* d, int n, const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, Rgba8 tint,
                   ColorStep col) {
+    if (kTint != Tint::Varying && Interior(t, s, v, ds, dv, n)) {
+        for (int i = 0; i < n; ++i, s += ds, v += dv) {
+            const Rgba8* p = t.px + (v >> 16) * t.w + (s >> 16);
+            Rgba8 c = Bilinear4(p[0], p[1], p[t.w], p[t.w + 1], uint32_t(s >> 8) & 255, uint32_t(v >> 8) & 255);
+            if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, col));
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         Rgba8 c = Sample(t, s, v);
         if (c != 0 || kTint == Tint::Varying) Put(d + i, ApplyTint<kTint>(c, tint, col));
@@ -146,6 +161,17 @@ template <Tint kTint>
 void RowSpan(Rgba8* d, int n, const Tex& t, const Rgba8* r0, const Rgba8* r1, uint32_t fy, int64_t s, int64_t ds,
              Rgba8 tint) {
     ColorStep none;
+    int64_t s1 = s + ds * (n - 1);
+    if (std::min(s, s1) >= 0 && std::max(s, s1) < (int64_t(t.w - 1) << 16)) {
+        for (int i = 0; i < n; ++i, s += ds) {
+            int64_t ix = s >> 16;
+            uint32_t fx = uint32_t(s >> 8) & 255;
+            Rgba8 c = Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy);
+            if (kTint == Tint::None && t.opaque) d[i] = c;
+            else if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         int64_t ix;
         uint32_t fx;
@@ -393,8 +419,30 @@ void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[
 
 }  // namespace
 
+namespace {
+// The first command paints every pixel opaquely (a full-frame background), so clearing is wasted work.
+bool CoversFrameOpaquely(const DrawList& list, const TextureStore& textures, const Frame& frame) {
+    if (list.commands.empty() || list.indices.size() < 6 || list.commands[0].indexCount < 6) return false;
+    const DrawCmd& cmd = list.commands[0];
+    const Texture* t = textures.Get(cmd.texture);
+    if (!t || !t->opaque || cmd.clip.x0 > 0 || cmd.clip.y0 > 0 || cmd.clip.x1 < frame.width() ||
+        cmd.clip.y1 < frame.height())
+        return false;
+    const uint32_t* idx = &list.indices[cmd.firstIndex];
+    if (idx[3] != idx[0] || idx[4] != idx[2]) return false;
+    for (int i : {0, 1, 2, 5})
+        if (idx[i] >= list.vertices.size()) return false;
+    const DrawVertex* q[4] = {&list.vertices[idx[0]], &list.vertices[idx[1]], &list.vertices[idx[2]],
+                              &list.vertices[idx[5]]};
+    if (!IsAxisAlignedQuad(q) || (q[0]->color >> 24) != 255) return false;
+    float x0 = std::min(q[0]->pos.x, q[2]->pos.x), x1 = std::max(q[0]->pos.x, q[2]->pos.x);
+    float y0 = std::min(q[0]->pos.y, q[2]->pos.y), y1 = std::max(q[0]->pos.y, q[2]->pos.y);
+    return x0 <= 0 && y0 <= 0 && x1 >= float(frame.width()) && y1 >= float(frame.height());
+}
+}  // namespace
+
 void Rasterizer::Render(const DrawList& list, const TextureStore& textures, Frame& frame, Rgba8 clear) {
-    frame.Clear(clear);
+    if (!rectFastPath_ || !CoversFrameOpaquely(list, textures, frame)) frame.Clear(clear);
     Draw(list, textures, frame);
 }
 
