@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/foundation/GameDataController.h"
+#include "game/foundation/JsonRecord.h"
+
+using namespace grooble;
+using json_record::FromJson;
+using json_record::ToJson;
+
+struct FloatCase {
+    float value;
+    const char* text;
+};
+class FloatText : public ::testing::TestWithParam<FloatCase> {};
+TEST_P(FloatText, ShortestRoundTripWithPointZero) {
+    auto [value, text] = GetParam();
+    EXPECT_EQ(json_record::FloatText(value), text);
+    float back = 0;
+    ASSERT_TRUE(FromJson(json_record::FloatText(value), back));
+    EXPECT_EQ(back, value);
+}
+INSTANTIATE_TEST_SUITE_P(Values, FloatText,
+                         ::testing::Values(FloatCase{1.f, "1.0"}, FloatCase{0.1f, "0.1"}, FloatCase{-2.5f, "-2.5"},
+                                           FloatCase{0.f, "0.0"}, FloatCase{123456.f, "123456.0"},
+                                           FloatCase{1e20f, "1e+20"}, FloatCase{3.4028235e38f, "3.4028235e+38"}));
+
+TEST(JsonRecord, DataMixWritesExactFormWithEnumNamedKeys) {
+    DataMix mix;
+    CharactersMixInfo m;
+    m.id = 0;
+    m.soundID = "beat_a";
+    m.partsCharacters[ObjectState::Eyes] = {ObjectState::Eyes, "eyes_b", 0.1f, -1.f, 0.f};
+    m.partsCharacters[ObjectState::Body] = {ObjectState::Body, "body_a", 1.f, 2.f, 0.f};
+    mix.listCharacterMix.push_back(m);
+    std::string text = ToJson(mix);
+    EXPECT_EQ(text,
+              "{\"listCharacterMix\":[{\"id\":0,\"soundID\":\"beat_a\",\"partsCharacters\":{"
+              "\"Eyes\":{\"partType\":1,\"partName\":\"eyes_b\",\"positionX\":0.1,\"positionY\":-1.0,\"positionZ\":0.0},"
+              "\"Body\":{\"partType\":3,\"partName\":\"body_a\",\"positionX\":1.0,\"positionY\":2.0,\"positionZ\":0.0}}}]}");
+    DataMix back;
+    ASSERT_TRUE(FromJson(text, back));
+    ASSERT_EQ(back.listCharacterMix.size(), 1u);
+    EXPECT_EQ(back.listCharacterMix[0].partsCharacters.at(ObjectState::Body).partName, "body_a");
+    EXPECT_EQ(ToJson(back), text);
+}
+
+TEST(JsonRecord, MissingMembersKeepConstructorValuesAndNullIsAbsent) {
+    PartCharacterInfo p;
+    p.partName = "keep";
+    p.positionX = 7;
+    ASSERT_TRUE(FromJson("{\"positionY\":2.5}", p));
+    EXPECT_EQ(p.partName, "keep");
+    EXPECT_FLOAT_EQ(p.positionX, 7);
+    EXPECT_FLOAT_EQ(p.positionY, 2.5f);
+    EXPECT_FALSE(FromJson("null", p));
+}
+
+struct BadRecordCase {
+    const char* text;
+    const char* mentions;
+};
+class BadRecord : public ::testing::TestWithParam<BadRecordCase> {};
+TEST_P(BadRecord, ErrorNamesTheMember) {
+    auto [text, mentions] = GetParam();
+    DataMix mix;
+    try {
+        FromJson(text, mix);
+        FAIL() << "accepted " << text;
+    } catch (const json_record::RecordError& e) {
+        EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Texts, BadRecord,
+                         ::testing::Values(BadRecordCase{"{\"listCharacterMix\":[", "not valid JSON"},
+                                           BadRecordCase{"{\"listCharacterMix\":5}", "$.listCharacterMix"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":\"x\"}]}", "[0].id"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Tail\":{}}}]}",
+                                                         "unknown key \"Tail\""}));
+
+struct DataControllerFixture : ::testing::Test {
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    MemoryPrefsBackend* backend = nullptr;
+    std::optional<std::string> stored;
+
+    void Boot() {
+        engine = std::make_unique<Engine>();
+        auto b = std::make_unique<MemoryPrefsBackend>();
+        b->stored = stored;
+        backend = b.get();
+        PlayerPrefs::Install(*engine, std::move(b));
+    }
+    GameDataController& Controller() {
+        return engine->CreateObject({.name = "GameDataController"}).AddComponent<GameDataController>();
+    }
+};
+
+TEST_F(DataControllerFixture, FirstRunWritesEmptyRecordSecondRunReadsIt) {
+    Boot();
+    Controller();
+    EXPECT_EQ(PlayerPrefs::Of(*engine).GetString("DataMixMonsters"), "{\"listCharacterMix\":[]}");
+    EXPECT_EQ(backend->saves, 1);
+    stored = backend->stored;
+    Boot();
+    auto& c = Controller();
+    EXPECT_EQ(backend->saves, 0);  // the default is not written again
+    EXPECT_TRUE(c.MixCharacterLocalDataSave()->OnGetCharacterMix().empty());
+}
+
+TEST_F(DataControllerFixture, IdsGrowFromLargestAndEverySavePersists) {
+    Boot();
+    auto* record = Controller().MixCharacterLocalDataSave();
+    CharactersMixInfo m;
+    record->OnAddCharacterMix(m);
+    record->OnAddCharacterMix(m);
+    record->OnGetCharacterMix()[0].id = 5;
+    record->OnAddCharacterMix(m);
+    auto& list = record->OnGetCharacterMix();
+    EXPECT_EQ(list[1].id, 1);
+    EXPECT_EQ(list[2].id, 6);
+    stored = backend->stored;
+    Boot();
+    EXPECT_EQ(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().size(), 3u);
+}
+
+TEST_F(DataControllerFixture, UnreadableRecordIsKeptAsideAndDefaultUsed) {
+    stored = R"({"DataMixMonsters":"{\"listCharacterMix\":[{\"id\":"})";
+    Boot();
+    LogCapture capture;
+    auto& c = Controller();
+    EXPECT_TRUE(c.MixCharacterLocalDataSave()->OnGetCharacterMix().empty());
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("DataMixMonsters"), std::string::npos);
+    bool keptAside = false;
+    for (auto& [key, value] : PlayerPrefs::Of(*engine).entries())
+        if (key.rfind("DataMixMonsters.corrupt-", 0) == 0) {
+            keptAside = true;
+            EXPECT_EQ(std::get<std::string>(value), "{\"listCharacterMix\":[{\"id\":");
+        }
+    EXPECT_TRUE(keptAside);
+}
