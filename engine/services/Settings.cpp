@@ -1,0 +1,61 @@
+#include "engine/services/Settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace grooble {
+
+Settings& Settings::Of(Engine& engine) {
+    if (auto* s = engine.GetSubsystem<Settings>()) return *s;
+    return engine.AddSubsystem(std::make_unique<Settings>());
+}
+
+bool Settings::LoadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Error("Settings file " + path + " cannot be read");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return LoadText(ss.str(), path);
+}
+
+bool Settings::LoadText(const std::string& text, const std::string& source) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("Settings file " + source + " is not a JSON object");
+        return false;
+    }
+    for (auto& [k, v] : j.items()) values_[k] = v;
+    return true;
+}
+
+bool Settings::SetFromArgument(const std::string& assignment) {
+    auto eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    std::string key = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+    if (!parsed.is_discarded() && (parsed.is_number() || parsed.is_boolean())) values_[key] = parsed;
+    else values_[key] = value;
+    return true;
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+double Settings::GetNumber(const std::string& key, double fallback) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool Settings::GetBool(const std::string& key, bool fallback) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+}  // namespace grooble
