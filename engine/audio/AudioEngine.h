@@ -1,0 +1,56 @@
+// The audio subsystem of an Engine: owns the mixer and the clock, holds the
+// device the backend attached (the offline device by default), stamps the
+// commands of AudioSources with the fixed step, and registers the "Sounds/"
+// clip loader with the asset catalogue. Main thread; the device renders on its own.
+#pragma once
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClock.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/OfflineDevice.h"
+
+namespace grooble {
+
+class AssetCatalogue;
+class Engine;
+
+class AudioEngine {
+public:
+    explicit AudioEngine(Engine& engine, audio::MixerConfig config = {},
+                         int lookAheadFrames = audio::AudioClock::kDefaultLookAheadFrames);
+    ~AudioEngine();
+
+    // The engine's audio subsystem, made on first use with an offline device that
+    // follows game time (what headless runs and tests want).
+    static AudioEngine& Of(Engine& engine);
+    // Makes AudioClip loadable through the catalogue: "Sounds/ID_38" finds ID_38.ogg or .wav.
+    static void RegisterClipLoader(AssetCatalogue& catalogue);
+
+    audio::Mixer& mixer() { return mixer_; }
+    audio::AudioClock& clock() { return clock_; }
+    // Replaces the device (the backend's SDL or web device); null goes back to offline.
+    // The clock is re-attached so game time continues where it is.
+    void SetDevice(audio::IAudioDevice* device);
+    audio::IAudioDevice& device() { return device_ ? *device_ : offline_; }
+    audio::OfflineDevice& offline() { return offline_; }
+    // Offline only: whether each frame renders up to game time (default on).
+    void SetOfflineFollowsGameTime(bool follow) { followGameTime_ = follow; }
+
+    // Mixer frame of a command issued now: the fixed step being run or last run.
+    int64_t StampFrame() const;
+
+    // Per frame, from the engine's frame hook.
+    void Pump();
+
+private:
+    Engine& engine_;
+    audio::Mixer mixer_;
+    audio::AudioClock clock_;
+    audio::OfflineDevice offline_;
+    audio::IAudioDevice* device_ = nullptr;
+    bool followGameTime_ = true;
+};
+
+}  // namespace grooble

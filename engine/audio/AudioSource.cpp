@@ -1,0 +1,86 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Engine.h"
+
+namespace grooble {
+
+AudioSource::~AudioSource() { Release(); }
+
+audio::ChannelId AudioSource::Channel() {
+    if (channel_ == audio::kNoChannel) channel_ = AudioEngine::Of(engine()).mixer().CreateChannel(volume_);
+    return channel_;
+}
+
+int64_t AudioSource::Now() const { return AudioEngine::Of(engine()).StampFrame(); }
+
+void AudioSource::SetVolume(float volume) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetVolume(channel_, volume_, Now());
+}
+
+void AudioSource::SetLoop(bool loop) {
+    if (loop == loop_) return;
+    const int64_t now = Now();
+    if (!loop && playing_ && length_ > 0 && now > start_) start_ += (now - start_) / length_ * length_;  // ends after this pass
+    loop_ = loop;
+    if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetLoop(channel_, loop_, now);
+}
+
+void AudioSource::Play() {
+    if (!clip || !isActiveAndEnabled()) return;
+    auto& a = AudioEngine::Of(engine());
+    const int64_t now = Now();
+    if (!a.mixer().Play(Channel(), clip, now, {.volume = 1.0f, .loop = loop_})) return;
+    playing_ = true;
+    start_ = now;
+    length_ = clip.frames();
+}
+
+void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
+    if (!oneShot || !isActiveAndEnabled()) return;
+    auto& a = AudioEngine::Of(engine());
+    const int64_t now = Now();
+    if (a.mixer().Play(Channel(), oneShot, now, {.volume = std::max(0.0f, volumeScale), .oneShot = true}))
+        oneShotEnd_ = std::max(oneShotEnd_, now + oneShot.frames());
+}
+
+void AudioSource::Stop() {
+    const bool sounding = playing_ || oneShotEnd_ > 0;
+    playing_ = false;
+    oneShotEnd_ = 0;
+    if (sounding && channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().Stop(channel_, Now());
+}
+
+bool AudioSource::isPlaying() const {
+    const int64_t now = Now();
+    const bool main = playing_ && (loop_ || now < start_ + length_);
+    return main || now < oneShotEnd_;
+}
+
+double AudioSource::time() const {
+    if (!playing_ || length_ <= 0) return 0;
+    const int64_t elapsed = std::max<int64_t>(0, Now() - start_);
+    if (!loop_ && elapsed >= length_) return 0;
+    return double(elapsed % length_) / audio::kSampleRate;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() { Release(); }
+
+void AudioSource::Release() {
+    if (channel_ == audio::kNoChannel) return;
+    // The engine may already be tearing down its subsystems.
+    if (Engine* e = Engine::Current())
+        if (auto* a = e->GetSubsystem<AudioEngine>()) a->mixer().DestroyChannel(channel_);
+    channel_ = audio::kNoChannel;
+}
+
+}  // namespace grooble

@@ -1,0 +1,27 @@
+#include "game/foundation/MusicIcon.h"
+
+#include "engine/core/GameObject.h"
+#include "game/foundation/Observer.h"
+#include "game/foundation/SceneSingleton.h"
+
+void MusicIcon::Start() {
+    if (!icon) icon = grooble::Ref<grooble::Image>(GetComponent<grooble::Image>());
+    Refresh();
+    Observer::Instance().AddObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, grooble::CallBackObserver(this, &MusicIcon::OnChange));
+    registered_ = true;
+}
+
+void MusicIcon::OnDestroy() {
+    if (registered_)
+        Observer::Instance().RemoveObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, grooble::CallBackObserver(this, &MusicIcon::OnChange));
+    registered_ = false;
+}
+
+void MusicIcon::OnChange(const grooble::ObserverData&) { Refresh(); }
+
+void MusicIcon::Refresh() {
+    SoundController* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    if (!sound || !icon) return;
+    const bool on = type == SoundEnum::SFX ? sound->IsOnSoundEffect() : sound->IsOnMusic();
+    icon->sprite = on ? enabled : disabled;
+}

@@ -1,0 +1,98 @@
+#include "game/foundation/SoundController.h"
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/foundation/Observer.h"
+
+namespace Base::Sounds::Runtime {
+
+using grooble::AudioSource;
+
+void SoundController::Awake() {
+    engine().DontDestroyOnLoad(gameObject());
+    grooble::AudioEngine::Of(engine());  // registers the "Sounds/" clip loader
+    // Own object, first child, second child; a scene that lacks them gets them made.
+    auto sourceOn = [](grooble::GameObject& g) {
+        AudioSource* s = g.GetComponent<AudioSource>();
+        return grooble::Ref<AudioSource>(s ? s : &g.AddComponent<AudioSource>());
+    };
+    auto child = [this](size_t index, const char* name) -> grooble::GameObject& {
+        if (grooble::GameObject* c = gameObject().GetChild(index)) return *c;
+        return engine().CreateObject({.name = name, .parent = &gameObject()});
+    };
+    audioSource = sourceOn(gameObject());
+    audioSourceEffect = sourceOn(child(0, "Effect"));
+    audioSourceEffectLoop = sourceOn(child(1, "EffectLoop"));
+}
+
+bool SoundController::IsOnMusic() const { return grooble::PlayerPrefs::Of(engine()).GetInt(KEY_MUSIC, 1) == 1; }
+void SoundController::IsOnMusic(bool value) { SetSetting(KEY_MUSIC, value); }
+bool SoundController::IsOnSoundEffect() const { return grooble::PlayerPrefs::Of(engine()).GetInt(KEY_SFX, 1) == 1; }
+void SoundController::IsOnSoundEffect(bool value) { SetSetting(KEY_SFX, value); }
+
+void SoundController::SetSetting(const char* key, bool value) {
+    auto& prefs = grooble::PlayerPrefs::Of(engine());
+    prefs.SetInt(key, value ? 1 : 0);
+    Observer::Instance().Notify(OBSERVER_CHANGE_MUSIC_SOUND);
+    prefs.Save();
+}
+
+grooble::AudioClip SoundController::LoadSound(const std::string& key, bool logMissing) {
+    auto& catalogue = grooble::AssetCatalogue::Of(engine());
+    const std::string path = "Sounds/" + key;
+    std::string error;
+    if (auto* clip = catalogue.TryLoad<grooble::AudioClip>(path, error)) return *clip;
+    // A file that exists but does not decode is a content fault worth naming.
+    if (catalogue.FindFile(path, {".ogg", ".wav"})) grooble::Log::Error(error);
+    if (logMissing) grooble::Log::Error("error key sound " + key);
+    return {};
+}
+
+void SoundController::PlayMusic(const std::string& key, bool isloop, float volum) {
+    if (!audioSource) return;
+    audioSource->Stop();
+    audioSource->SetLoop(isloop);
+    audioSource->clip = LoadSound(key, false);
+    audioSource->SetVolume(volum);
+    IsPauseMusic = false;
+    if (IsOnMusic()) audioSource->Play();
+}
+
+void SoundController::PlayMusic(SoundIDEnum soundID, bool isloop, float volum) {
+    PlayMusic(Utils::ConvertEnumToString(soundID), isloop, volum);
+}
+
+void SoundController::StopMusic(bool value) {
+    if (!IsOnMusic() || !audioSource) return;
+    if (value) audioSource->Stop();
+    else audioSource->Play();
+}
+
+void SoundController::PlaySound(const std::string& key, float volum) {
+    if (!IsOnSoundEffect() || !audioSourceEffect) return;
+    const grooble::AudioClip clip = LoadSound(key, true);
+    if (!clip) return;
+    audioSourceEffect->SetVolume(volum);
+    audioSourceEffect->PlayOneShot(clip);
+}
+
+void SoundController::PlaySound(SoundIDEnum soundID, float volum) { PlaySound(Utils::ConvertEnumToString(soundID), volum); }
+
+void SoundController::PlaySoundLoop(const std::string& key, float volum) {
+    if (!audioSourceEffectLoop) return;
+    audioSourceEffectLoop->Stop();
+    audioSourceEffectLoop->SetLoop(true);
+    audioSourceEffectLoop->clip = LoadSound(key, false);
+    audioSourceEffectLoop->SetVolume(volum);
+    if (IsOnSoundEffect()) audioSourceEffectLoop->Play();
+}
+
+void SoundController::StopSoundLoop() {
+    if (audioSourceEffectLoop) audioSourceEffectLoop->Stop();
+}
+
+}  // namespace Base::Sounds::Runtime
