@@ -1,0 +1,82 @@
+#include "game/ui/EquipmentSlot.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/ui/DraggableComponent.h"
+#include "game/ui/DropArea.h"
+
+using namespace grooble;
+
+void EquipmentSlot::Awake() {
+    DropArea* area = GetComponent<DropArea>();
+    if (!area) area = &gameObject().AddComponent<DropArea>();
+    dropArea = area;
+    area->OnDropHandler.AddListener(this, &EquipmentSlot::OnItemDropped);
+    disableDropCondition = std::make_unique<DisableDropCondition>();
+    OnShowDropImage(false);
+}
+
+void EquipmentSlot::OnDestroy() {
+    // The drop area may outlive the slot (component destroyed alone): take our condition out.
+    if (DropArea* area = dropArea.Get()) {
+        area->RemoveCondition(disableDropCondition.get());
+        area->OnDropHandler.RemoveListener(this, &EquipmentSlot::OnItemDropped);
+    }
+    if (DraggableComponent* item = CurrentItem.Get()) {
+        item->OnBeginDragHandler.RemoveListener(this, &EquipmentSlot::OnItemBeginDrag);
+        item->OnEndDragHandler.RemoveListener(this, &EquipmentSlot::OnItemEndDrag);
+    }
+}
+
+void EquipmentSlot::OnShowDropImage(bool value) {
+    if (hasItem_) return;
+    if (Image* img = imageDrop.Get()) img->color = value ? Color{1, 1, 1, 1} : Color{0, 0, 0, 0};
+}
+
+void EquipmentSlot::OnItemDropped(DraggableComponent* draggable) {
+    Log::Info("drop slot");
+    if (hasItem_ || !draggable) return;
+    CurrentItem = draggable;
+    if (DropArea* area = dropArea.Get()) area->DropConditions.push_back(disableDropCondition.get());
+    draggable->OnBeginDragHandler.AddListener(this, &EquipmentSlot::OnItemBeginDrag);
+    OnShowDropImage(false);
+    hasItem_ = true;
+}
+
+void EquipmentSlot::Initialize(DraggableComponent* currentItem) {
+    if (!currentItem) {
+        Log::Error("Tried to initialize the slot with an null item!");
+        return;
+    }
+    OnItemDropped(currentItem);
+}
+
+void EquipmentSlot::OnRemoveEquip() {
+    // An empty slot has nothing to release.
+    if (!CurrentItem.IsAlive()) {
+        CurrentItem.Reset();
+        hasItem_ = false;
+        if (DropArea* area = dropArea.Get()) area->RemoveCondition(disableDropCondition.get());
+        return;
+    }
+    PointerEventData none;
+    OnItemEndDrag(none, true);
+}
+
+void EquipmentSlot::OnItemBeginDrag(PointerEventData&) {
+    if (DraggableComponent* item = CurrentItem.Get()) item->OnEndDragHandler.AddListener(this, &EquipmentSlot::OnItemEndDrag);
+}
+
+void EquipmentSlot::OnItemEndDrag(PointerEventData&, bool dropped) {
+    DraggableComponent* item = CurrentItem.Get();
+    if (item) item->OnEndDragHandler.RemoveListener(this, &EquipmentSlot::OnItemEndDrag);
+    if (!dropped) return;
+    if (DropArea* area = dropArea.Get()) area->RemoveCondition(disableDropCondition.get());
+    Log::Info("EndExit");
+    if (item) {
+        item->OnBeginDragHandler.RemoveListener(this, &EquipmentSlot::OnItemBeginDrag);
+        item->OnExitDragHandler.Invoke();
+    }
+    CurrentItem.Reset();
+    hasItem_ = false;
+}
