@@ -255,12 +255,12 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
     // A soft hiss bed under a few random clicks across the note's length.
     f1.Bandpass(3000, 0.5); f2.Highpass(1500);
     const int64_t n = static_cast<int64_t>(e.length * kSr);
-    for (int64_t i = 0; i < n; ++i) AddAt(out, start + i, f1.Process(rng.Bipolar()) * 0.02 * e.velocity);
+    for (int64_t i = 0; i < n; ++i) AddAt(out, start + i, f1.Process(rng.Bipolar()) * 0.05 * e.velocity);
     const int clicks = 2 + static_cast<int>(rng.Uniform() * 4);
     for (int k = 0; k < clicks; ++k) {
       const int64_t at = start + static_cast<int64_t>(rng.Uniform() * n);
       const double amp = (0.3 + 0.7 * rng.Uniform()) * (rng.Uniform() < 0.5 ? -1 : 1);
-      for (int j = 0; j < 40; ++j) AddAt(out, at + j, f2.Process(j == 0 ? amp : 0) * 1.5 * e.velocity);
+      for (int j = 0; j < 40; ++j) AddAt(out, at + j, f2.Process(j == 0 ? amp : 0) * 0.8 * e.velocity);
     }
   } else {  // woodblock-like tick
     double ph = 0;

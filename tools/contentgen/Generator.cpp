@@ -30,9 +30,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
   if (!out) throw ContentError(path + ": cannot write");
 }
 
-void WriteJson(const std::string& path, const ordered_json& j) {
+void WriteJson(const std::string& path, const ordered_json& j, int indent = 1) {
   std::ofstream out(path, std::ios::binary);
-  out << j.dump(1) << "\n";
+  out << j.dump(indent) << "\n";
   if (!out) throw ContentError(path + ": cannot write");
 }
 
@@ -50,8 +50,12 @@ struct LoopSet {
 
 // Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
 void FinishLoop(std::vector<float>& buf, double target) {
-  NormaliseLoudness(buf, 1, target);
-  if (Peak(buf) > kLoopCeiling) Limit(buf, 1, kLoopCeiling, true);
+  // Limiting lowers the loudness of peaky loops; a few rounds settle both.
+  for (int round = 0; round < 4; ++round) {
+    NormaliseLoudness(buf, 1, target);
+    if (Peak(buf) <= kLoopCeiling) return;
+    Limit(buf, 1, kLoopCeiling, true);
+  }
 }
 
 LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
@@ -104,7 +108,10 @@ void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
     for (size_t i; (i = next++) < jobs.size();) {
       try {
         EncodeJob& j = jobs[i];
-        WriteBytes(j.path, EncodeOgg(j.samples, j.channels, j.quality, Serial(j.path)));
+        // The stream serial comes from the asset's own name, not the output folder.
+        const fs::path p(j.path);
+        const std::string name = p.parent_path().filename().string() + "/" + p.filename().string();
+        WriteBytes(j.path, EncodeOgg(j.samples, j.channels, j.quality, Serial(name)));
         std::vector<float>().swap(j.samples);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> lock(errMutex);
@@ -147,8 +154,9 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
     }
   }
   (void)c;
-  NormaliseLoudness(out, 2, -16.0);
-  Limit(out, 2, kLoopCeiling, false);
+  // Lossy encoding overshoots peaks by about 1 dB: keep 2 dB below full scale.
+  NormaliseLoudness(out, 2, -17.0);
+  Limit(out, 2, 0.79f, false);
   return out;
 }
 
@@ -215,7 +223,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       }
       AddCharacterSprites(atlas, l, ch);
       const std::string skel = "skeletons/" + l.modeId + "/" + ch.id + ".json";
-      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, set.onsets[ch.id]));
+      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, set.onsets[ch.id]), -1);
       ordered_json cfg = ordered_json::array();
       for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
         const std::string clip = "clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg";

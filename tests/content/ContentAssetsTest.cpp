@@ -1,0 +1,287 @@
+// The generated content as the game receives it: loops exact, loud as their family should
+// be, seamless at the join, a full stage free of clipping after the limiter; every level's
+// references resolvable; the playlist and the named sounds present; generation repeatable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <vorbis/vorbisfile.h>
+
+#include "tools/contentgen/Audio.h"
+#include "tools/contentgen/Generator.h"
+
+namespace grooble::contentgen {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string AssetsDir() {
+  const char* env = std::getenv("GROOBLE_ASSETS_DIR");
+  return env && *env ? env : GROOBLE_ASSETS_DIR;
+}
+
+json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path + ": missing");
+  return json::parse(in);
+}
+
+struct Decoded {
+  int channels = 0;
+  long rate = 0;
+  std::vector<float> samples;  // interleaved
+  int64_t frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
+
+Decoded Decode(const std::string& path) {
+  Decoded d;
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) throw std::runtime_error(path + ": not an OGG Vorbis file");
+  const vorbis_info* vi = ov_info(&vf, -1);
+  d.channels = vi->channels;
+  d.rate = vi->rate;
+  float** pcm;
+  int section;
+  for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < d.channels; ++c) d.samples.push_back(pcm[c][i]);
+  ov_clear(&vf);
+  return d;
+}
+
+struct Loop {
+  std::string level, id, family, clip;
+  double timeReset;
+  Decoded audio;
+};
+
+class GeneratedContent : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(AssetsDir() + "/catalogue.json")) return;
+    sources_ = new ContentSources(ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content")));
+    loops_ = new std::vector<Loop>;
+    const json catalogue = ReadJson(AssetsDir() + "/catalogue.json");
+    for (const auto& lp : catalogue["levels"]) {
+      const json level = ReadJson(AssetsDir() + "/" + lp.get<std::string>());
+      levels_.push_back(level);
+      for (const json& item : level["levelItems"])
+        for (const json& v : item["animSoundConfig"])
+          loops_->push_back({level["modeId"], item["id"], item["family"], v["sound"], level["timeReset"],
+                             Decode(AssetsDir() + "/" + v["sound"].get<std::string>())});
+    }
+  }
+  static void TearDownTestSuite() {
+    delete loops_;
+    delete sources_;
+    loops_ = nullptr;
+    sources_ = nullptr;
+    levels_.clear();
+  }
+  void SetUp() override {
+    if (!loops_) GTEST_SKIP() << "no generated content in " << AssetsDir() << " (GROOBLE_BUILD_CONTENT off?)";
+  }
+  static std::vector<float> Mono(const Decoded& d) {
+    if (d.channels == 1) return d.samples;
+    std::vector<float> m(d.frames());
+    for (int64_t i = 0; i < d.frames(); ++i) m[i] = 0.5f * (d.samples[i * 2] + d.samples[i * 2 + 1]);
+    return m;
+  }
+  static inline ContentSources* sources_ = nullptr;
+  static inline std::vector<Loop>* loops_ = nullptr;
+  static inline std::vector<json> levels_;
+};
+
+TEST_F(GeneratedContent, ThreeLevelsOfSixteenCharactersInFourFamilies) {
+  ASSERT_EQ(levels_.size(), 3u);
+  int form2 = 0, ads = 0;
+  for (const json& l : levels_) {
+    std::map<std::string, int> families;
+    for (const json& item : l["levelItems"]) ++families[item["family"].get<std::string>()];
+    EXPECT_EQ(families, (std::map<std::string, int>{{"beats", 4}, {"effects", 4}, {"melodies", 4}, {"voices", 4}}))
+        << l["modeId"];
+    form2 += l["isUsingForm2"].get<bool>();
+    ads += l["isActiveAds"].get<bool>();
+  }
+  EXPECT_GE(form2, 1);
+  EXPECT_GE(ads, 1);
+  EXPECT_EQ(loops_->size(), 3u * 16 * 2);
+}
+
+TEST_F(GeneratedContent, EveryLoopIsExactlyTimeResetLong) {
+  for (const Loop& l : *loops_) {
+    EXPECT_EQ(l.audio.rate, kSampleRate) << l.clip;
+    EXPECT_EQ(l.audio.frames(), std::llround(l.timeReset * kSampleRate)) << l.clip;
+  }
+}
+
+TEST_F(GeneratedContent, EveryLoopIsWithinItsFamilyLoudness) {
+  for (const Loop& l : *loops_) {
+    const double target = FamilyTarget(*sources_, l.family);
+    const double lufs = Loudness(l.audio.samples, l.audio.channels);
+    EXPECT_NEAR(lufs, target, 1.5) << l.clip << " (" << l.family << ")";
+  }
+}
+
+TEST_F(GeneratedContent, EveryLoopJoinsWithoutAStep) {
+  for (const Loop& l : *loops_) {
+    const std::vector<float> x = Mono(l.audio);
+    ASSERT_GT(x.size(), 2u);
+    std::vector<float> steps;
+    for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    // "Normal" change: the 99.9th percentile of the loop's own sample-to-sample steps.
+    const float normal = std::max(steps[static_cast<size_t>(steps.size() * 0.999)], 1e-4f);
+    const float join = std::fabs(x.front() - x.back());
+    EXPECT_LE(join, normal) << l.clip << ": step across the join " << join << ", normal " << normal;
+  }
+}
+
+TEST_F(GeneratedContent, FullStageMixDoesNotClipAfterTheLimiter) {
+  for (const json& level : levels_) {
+    for (int v = 0; v < 2; ++v) {
+      std::vector<float> mix;
+      int n = 0;
+      for (const Loop& l : *loops_) {
+        if (l.level != level["modeId"] || l.clip.find(v == 0 ? "_Sound_1" : "_Sound_2") == std::string::npos) continue;
+        const std::vector<float> x = Mono(l.audio);
+        mix.resize(std::max(mix.size(), x.size()));
+        for (size_t i = 0; i < x.size(); ++i) mix[i] += x[i];
+        ++n;
+      }
+      ASSERT_EQ(n, 16) << level["modeId"];
+      const float raw = Peak(mix);
+      // Headroom: a full stage needs at most 6 dB of limiting.
+      EXPECT_LT(raw, 2.0f * kLoopCeiling) << level["modeId"] << " variation " << v + 1;
+      Limit(mix, 1, kLoopCeiling, true);
+      EXPECT_LE(Peak(mix), kLoopCeiling + 1e-4f) << level["modeId"] << " variation " << v + 1;
+    }
+  }
+}
+
+TEST_F(GeneratedContent, LevelReferencesResolve) {
+  std::set<std::string> sprites;
+  const json catalogue = ReadJson(AssetsDir() + "/catalogue.json");
+  for (const auto& a : catalogue["atlases"]) {
+    const json atlas = ReadJson(AssetsDir() + "/" + a.get<std::string>());
+    EXPECT_TRUE(fs::exists(fs::path(AssetsDir() + "/" + a.get<std::string>()).parent_path() / atlas["image"].get<std::string>()));
+    for (const json& s : atlas["sprites"])
+      EXPECT_TRUE(sprites.insert(s["name"].get<std::string>()).second) << "duplicate sprite " << s["name"];
+  }
+  for (const json& l : levels_) {
+    const std::string mode = l["modeId"];
+    EXPECT_TRUE(sprites.count(l["iconSelectMode"])) << mode;
+    for (const json& bg : l["levelBackgroundMode"]) EXPECT_TRUE(sprites.count(bg)) << mode << " " << bg;
+    EXPECT_TRUE(fs::exists(AssetsDir() + "/Sounds/" + l["soundTheme"].get<std::string>() + ".ogg")) << mode;
+    const double beat = 60.0 / l["bpm"].get<double>();
+    for (const json& item : l["levelItems"]) {
+      const std::string where = mode + "/" + item["id"].get<std::string>();
+      EXPECT_TRUE(sprites.count(item["iconOn"])) << where;
+      EXPECT_TRUE(sprites.count(item["iconOff"])) << where;
+      const json sk = ReadJson(AssetsDir() + "/" + item["skeletonDataAsset"].get<std::string>());
+      bool skin = false;
+      for (const json& s : sk["skins"]) {
+        skin |= s["name"] == item["skinName"];
+        for (const auto& [slot, atts] : s["attachments"].items())
+          for (const auto& [name, att] : atts.items()) EXPECT_TRUE(sprites.count(att["region"])) << where << " " << name;
+      }
+      EXPECT_TRUE(skin) << where << ": no skin " << item["skinName"];
+      std::map<std::string, double> anims;
+      for (const json& a : sk["animations"]) anims[a["name"]] = a["duration"];
+      ASSERT_TRUE(anims.count("Idle")) << where;
+      // Idle lasts whole beats, so it breathes in time too.
+      EXPECT_NEAR(std::fmod(anims["Idle"] / beat + 1e-6, 1.0), 0.0, 1e-3) << where;
+      for (const json& v : item["animSoundConfig"]) {
+        ASSERT_TRUE(anims.count(v["animationName"])) << where << " " << v["animationName"];
+        EXPECT_DOUBLE_EQ(anims[v["animationName"]], l["timeReset"].get<double>()) << where;
+        EXPECT_TRUE(fs::exists(AssetsDir() + "/" + v["sound"].get<std::string>())) << where;
+      }
+    }
+  }
+}
+
+TEST_F(GeneratedContent, PlaylistHasFourTracksOfOneToTwoMinutes) {
+  const json pl = ReadJson(AssetsDir() + "/playlist.json");
+  ASSERT_GE(pl["dataSounds"].size(), 4u);
+  for (const json& t : pl["dataSounds"]) {
+    EXPECT_FALSE(t["name"].get<std::string>().empty());
+    EXPECT_EQ(t["sound"], "Sounds/" + t["id"].get<std::string>() + ".ogg");
+    const Decoded d = Decode(AssetsDir() + "/" + t["sound"].get<std::string>());
+    const double secs = static_cast<double>(d.frames()) / d.rate;
+    EXPECT_NEAR(secs, t["length"].get<double>(), 1e-3) << t["id"];
+    EXPECT_GE(secs, 60.0) << t["id"];
+    EXPECT_LE(secs, 120.0) << t["id"];
+    EXPECT_LE(Peak(d.samples), 1.0f) << t["id"];
+  }
+}
+
+TEST_F(GeneratedContent, NamedSoundEffectsExistAndSound) {
+  std::vector<std::string> names = {"Click_1"};
+  for (int i = 37; i <= 41; ++i) names.push_back("ID_" + std::to_string(i));
+  for (int i = 1; i <= 7; ++i) names.push_back("ID_" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) names.push_back("Select" + std::to_string(i));
+  for (const std::string& n : names) {
+    const Decoded d = Decode(AssetsDir() + "/Sounds/" + n + ".ogg");
+    EXPECT_GT(d.frames(), kSampleRate / 50) << n;
+    EXPECT_GT(Peak(d.samples), 0.1f) << n;
+    EXPECT_LE(Peak(d.samples), 1.0f) << n;
+  }
+}
+
+TEST_F(GeneratedContent, TotalSizeStaysWithinTheDownloadBudget) {
+  uintmax_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(AssetsDir()))
+    if (e.is_regular_file()) bytes += e.file_size();
+  EXPECT_LT(bytes, 20u * 1024 * 1024);
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    files[fs::relative(e.path(), dir).generic_string()] = ss.str();
+  }
+  return files;
+}
+
+TEST(ContentGeneration, SameSourcesGiveTheSameBytes) {
+  const fs::path tmp = fs::temp_directory_path() / ("grooble_contentgen_" + std::to_string(::getpid()));
+  auto run = [&](const std::string& out) {
+    const std::string cmd = std::string(GROOBLE_CONTENTGEN) + " generate --content " + GROOBLE_SOURCE_DIR +
+                            "/content --out " + out + " --jobs 2 > " + out + ".log 2>&1";
+    return std::system(cmd.c_str());
+  };
+  fs::create_directories(tmp);
+  ASSERT_EQ(run((tmp / "a").string()), 0);
+  // Compare with the build's own run when there is one, else with a second run.
+  std::string other = AssetsDir();
+  if (!fs::exists(other + "/catalogue.json")) {
+    ASSERT_EQ(run((tmp / "b").string()), 0);
+    other = (tmp / "b").string();
+  }
+  const auto a = ReadTree((tmp / "a").string());
+  auto b = ReadTree(other);
+  for (auto it = b.begin(); it != b.end();)  // files of other tools in the assets folder
+    it = a.count(it->first) ? std::next(it) : b.erase(it);
+  EXPECT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    ASSERT_NE(it, b.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name << " differs between runs";
+  }
+  fs::remove_all(tmp);
+}
+
+}  // namespace
+}  // namespace grooble::contentgen
