@@ -26,6 +26,11 @@ std::vector<uint8_t> ShortWav(double seconds = 0.5) {
     return audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, frames, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16);
 }
 
+// Clip names are the file's full path; the catalogue root depends on the environment.
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Counts notifications of one topic.
 class TopicCounter : public Component {
 public:
@@ -122,7 +127,7 @@ TEST_F(SoundTest, MusicOffStillPreparesTheChannel) {
     sound->IsPauseMusic = true;
     sound->PlayMusic("x", true, 0.5f);
     AudioSource& music = *sound->audioSource;
-    EXPECT_EQ(music.clip.name(), "Sounds/x.wav");
+    EXPECT_TRUE(EndsWith(music.clip.name(), "Sounds/x.wav")) << music.clip.name();
     EXPECT_FLOAT_EQ(music.volume(), 0.5f);
     EXPECT_TRUE(music.loop());
     EXPECT_FALSE(sound->IsPauseMusic);
@@ -141,11 +146,11 @@ TEST_F(SoundTest, PlayMusicReplacesTheTrack) {
     engine.Advance(0.1);
     sound->PlayMusic(SoundIDEnum::Click_1, true, 0.5f);
     AudioSource& music = *sound->audioSource;
-    EXPECT_EQ(music.clip.name(), "Sounds/Click_1.wav");
+    EXPECT_TRUE(EndsWith(music.clip.name(), "Sounds/Click_1.wav")) << music.clip.name();
     EXPECT_TRUE(music.isPlaying());
     engine.Advance(0.1);
     ASSERT_EQ(mixer().Voices().size(), 1u);
-    EXPECT_EQ(mixer().Voices()[0].clip, "Sounds/Click_1.wav");
+    EXPECT_TRUE(EndsWith(mixer().Voices()[0].clip, "Sounds/Click_1.wav")) << mixer().Voices()[0].clip;
 }
 
 TEST_F(SoundTest, MissingMusicStopsTheChannelSilently) {
@@ -174,7 +179,9 @@ TEST_F(SoundTest, EffectsOverlapAtTheVolumeOfTheSecondCall) {
         EXPECT_TRUE(v.oneShot);
         clips.push_back(v.clip);
     }
-    EXPECT_EQ(clips, (std::vector<std::string>{"Sounds/ID_38.wav", "Sounds/Click_1.wav"}));
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_TRUE(EndsWith(clips[0], "Sounds/ID_38.wav")) << clips[0];
+    EXPECT_TRUE(EndsWith(clips[1], "Sounds/Click_1.wav")) << clips[1];
     EXPECT_FLOAT_EQ(sound->audioSourceEffect->volume(), 0.4f);
 }
 
@@ -206,7 +213,7 @@ TEST_F(SoundTest, LoopEffectWithEffectsOffIsPreparedButSilent) {
     sound->IsOnSoundEffect(false);
     sound->PlaySoundLoop("ID_39", 0.7f);
     AudioSource& loop = *sound->audioSourceEffectLoop;
-    EXPECT_EQ(loop.clip.name(), "Sounds/ID_39.wav");
+    EXPECT_TRUE(EndsWith(loop.clip.name(), "Sounds/ID_39.wav")) << loop.clip.name();
     EXPECT_TRUE(loop.loop());
     EXPECT_FLOAT_EQ(loop.volume(), 0.7f);
     EXPECT_FALSE(loop.isPlaying());
