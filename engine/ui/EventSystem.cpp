@@ -76,7 +76,9 @@ void EventSystem::Move(const PointerEvent& e) {
     if (!data_.dragging && (e.position - data_.pressPosition).Length() >= dragThreshold) {
         data_.dragging = true;
         ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
-        // A drag taken by another object than the pressed one cancels that press.
+        // A drag taken by another object than the click target cancels the click, and one
+        // taken by another object than the pressed one cancels that press.
+        if (data_.pointerClick.Get() != drag) data_.eligibleForClick = false;
         if (data_.pointerPress.Get() != drag) {
             ExecuteEvents::Execute<IPointerUpHandler>(data_.pointerPress.Get(),
                                                       [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });

@@ -1,5 +1,10 @@
 #include "game/ui/EffectSound.h"
 
-#include "game/ui/UiFeedback.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
 
-void EffectSound::Show(void*) { UiFeedback::PlaySound(engine(), soundName, 1.0f); }
+using Base::Sounds::Runtime::SoundController;
+
+void EffectSound::Show(void*) {
+    if (auto* s = DesignPattern::SceneSingleton<SoundController>::Instance()) s->PlaySound(soundName, 1.0f);
+}

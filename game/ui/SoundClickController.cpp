@@ -1,7 +1,11 @@
 #include "game/ui/SoundClickController.h"
 
-#include "game/ui/UiFeedback.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+
+using Base::Sounds::Runtime::SoundController;
 
 void SoundClickController::OnClick() {
-    if (!sound.empty()) UiFeedback::PlaySound(engine(), sound, 1.0f);
+    if (sound.empty()) return;
+    if (auto* s = DesignPattern::SceneSingleton<SoundController>::Instance()) s->PlaySound(sound, 1.0f);
 }

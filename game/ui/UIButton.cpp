@@ -2,7 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
-#include "game/ui/UiFeedback.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/VibrateController.h"
 
 using namespace grooble;
 
@@ -58,6 +59,6 @@ void UIButton::OnPointerClick(PointerEventData&) {
         if (self.IsAlive()) self->_canClick = true;
     }, false);
     ClickEvent.Invoke();
-    UiFeedback::Vibrate(engine(), kTickMilliseconds, kTickAmplitude);
+    if (auto* v = DesignPattern::SceneSingleton<VibrateController>::Instance()) v->Vibrate(kTickMilliseconds, kTickAmplitude);
     OnCheckClickCallBack();
 }
