@@ -129,6 +129,7 @@ void BM_RasterFullStage(benchmark::State& state) {
     state.counters["ms_per_frame"] = seconds * 1000.0 / double(state.iterations());
     state.counters["triangles"] = r.stats().triangles;
     state.counters["rects"] = r.stats().rects;
+    state.counters["Mpx"] = double(r.stats().pixels) / 1e6;
 }
 BENCHMARK(BM_RasterFullStage)->ArgName("layers")->Arg(Stage::kAll)->Arg(Stage::kBackground)->Arg(Stage::kCharacters)
     ->Arg(Stage::kPalette)->Arg(Stage::kUi)->Unit(benchmark::kMillisecond);

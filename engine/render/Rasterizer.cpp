@@ -1,8 +1,13 @@
 #include "engine/render/Rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace grooble {
 
@@ -58,12 +63,41 @@ inline void Put(Rgba8* d, Rgba8 c) {
     else if (a != 0) *d = Over(*d, c);
 }
 
+// dst[i] = src[i] over dst[i] for a run; SSE2 takes four pixels at a time with the same
+// rounding as Over, skipping groups that are all transparent and storing groups that are all opaque.
+void BlendRun(Rgba8* d, const Rgba8* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi32(255), k128 = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xFFFF) continue;
+        __m128i a = _mm_srli_epi32(sv, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, k255)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        __m128i ia = _mm_sub_epi32(k255, a);
+        ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(ia, ia)), k128);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(ia, ia)), k128);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), sv));
+    }
+#endif
+    for (; i < n; ++i) Put(d + i, src[i]);
+}
+
 // ---- textures ----
 
 struct Tex {
     const Rgba8* px;
     int w, h;
     bool opaque;
+    TextureId id;
+    uint32_t version;
 };
 
 // Clamps a 16.16 texel coordinate (texel centres at integers) to the texture: index and 8-bit fraction.
@@ -78,7 +112,20 @@ inline void Clamp(int64_t s, int size, int64_t& i, uint32_t& f) {
 
 [[gnu::always_inline]] inline Rgba8 Bilinear4(Rgba8 a, Rgba8 b, Rgba8 c, Rgba8 d, uint32_t fx, uint32_t fy) {
     if (a == b && c == d && a == c) return a;  // flat regions (and empty ones) need no arithmetic
+#if defined(__SSE2__)
+    // The same two-step rounding as Lerp, one pixel's four channels at a time.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+    __m128i cd = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_cvtsi32_si128(int(d))), zero);
+    __m128i wx = _mm_set1_epi32(int((256 - fx) | fx << 16)), wy = _mm_set1_epi32(int((256 - fy) | fy << 16));
+    __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(ab, wx), half), 8);
+    __m128i bottom = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(cd, wx), half), 8);
+    __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), wy), half), 8);
+    v = _mm_packs_epi32(v, v);
+    return Rgba8(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
     return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
+#endif
 }
 
 [[gnu::always_inline]] inline Rgba8 Sample(const Tex& t, int64_t s, int64_t v) {
@@ -136,15 +183,22 @@ inline bool Interior(const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv,
     return std::min(s, s1) >= 0 && std::max(s, s1) < limX && std::min(v, v1) >= 0 && std::max(v, v1) < limY;
 }
 
+// `scratch` holds at least n pixels: sampling and blending run as two passes, so the blend vectorizes.
 template <Tint kTint>
 void TexturedSpan(Rgba8* d, int n, const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, Rgba8 tint,
-                  ColorStep col) {
+                  ColorStep col, Rgba8* scratch) {
     if (kTint != Tint::Varying && Interior(t, s, v, ds, dv, n)) {
         for (int i = 0; i < n; ++i, s += ds, v += dv) {
             const Rgba8* p = t.px + (v >> 16) * t.w + (s >> 16);
-            Rgba8 c = Bilinear4(p[0], p[1], p[t.w], p[t.w + 1], uint32_t(s >> 8) & 255, uint32_t(v >> 8) & 255);
-            if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, col));
+            uint32_t fx = uint32_t(s >> 8) & 255, fy = uint32_t(v >> 8) & 255;
+            scratch[i] = ApplyTint<kTint>(Bilinear4(p[0], p[1], p[t.w], p[t.w + 1], fx, fy), tint, col);
         }
+        BlendRun(d, scratch, n);
+        return;
+    }
+    if constexpr (kTint != Tint::Varying) {
+        for (int i = 0; i < n; ++i, s += ds, v += dv) scratch[i] = ApplyTint<kTint>(Sample(t, s, v), tint, col);
+        BlendRun(d, scratch, n);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -159,17 +213,21 @@ void TexturedSpan(Rgba8* d, int n, const Tex& t, int64_t s, int64_t v, int64_t d
 // A run on one texture row pair (v constant): rect fast path.
 template <Tint kTint>
 void RowSpan(Rgba8* d, int n, const Tex& t, const Rgba8* r0, const Rgba8* r1, uint32_t fy, int64_t s, int64_t ds,
-             Rgba8 tint) {
+             Rgba8 tint, Rgba8* scratch) {
     ColorStep none;
     int64_t s1 = s + ds * (n - 1);
     if (std::min(s, s1) >= 0 && std::max(s, s1) < (int64_t(t.w - 1) << 16)) {
+        bool store = kTint == Tint::None && t.opaque;
+        Rgba8* out = store || !scratch ? d : scratch;
         for (int i = 0; i < n; ++i, s += ds) {
             int64_t ix = s >> 16;
             uint32_t fx = uint32_t(s >> 8) & 255;
-            Rgba8 c = Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy);
-            if (kTint == Tint::None && t.opaque) d[i] = c;
-            else if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+            Rgba8 c = ApplyTint<kTint>(Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy), tint, none);
+            if (out != d) out[i] = c;
+            else if (store) d[i] = c;
+            else if (c != 0) Put(d + i, c);
         }
+        if (out != d) BlendRun(d, scratch, n);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -190,10 +248,14 @@ void CopySpan(Rgba8* d, int n, const Rgba8* src, bool opaque, Rgba8 tint) {
         std::memcpy(d, src, size_t(n) * sizeof(Rgba8));
         return;
     }
-    ColorStep none;
-    for (int i = 0; i < n; ++i) {
-        Rgba8 c = src[i];
-        if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+    if constexpr (kTint == Tint::None) {
+        BlendRun(d, src, n);
+    } else {
+        ColorStep none;
+        for (int i = 0; i < n; ++i) {
+            Rgba8 c = src[i];
+            if (c != 0) Put(d + i, ApplyTint<kTint>(c, tint, none));
+        }
     }
 }
 
@@ -227,12 +289,33 @@ inline int64_t FirstPixel(int64_t x) { return CeilDiv(x - kHalf, kSub); }
 inline bool Finite(const DrawVertex& v) {
     return std::fabs(v.pos.x) <= kMaxCoord && std::fabs(v.pos.y) <= kMaxCoord;  // false for NaN too
 }
-inline int64_t Snap(float v) { return std::llround(double(v) * double(kSub)); }
+// Round half away from zero, like llround, without the library call; out-of-range values saturate.
+inline int64_t Round(double v) {
+    v = std::clamp(v, -4e18, 4e18);
+    return v >= 0 ? int64_t(v + 0.5) : -int64_t(-v + 0.5);
+}
+inline int64_t Snap(float v) { return Round(double(v) * double(kSub)); }
+
+// Smallest x with x * d >= n, and largest x with x * d <= n (d > 0), from a floating-point
+// estimate corrected exactly: a hardware 64-bit divide per edge per row costs more than a span.
+inline int64_t CeilDivFast(int64_t n, int64_t d, double invD) {
+    int64_t x = int64_t(double(n) * invD);
+    while (x * d < n) ++x;
+    while ((x - 1) * d >= n) --x;
+    return x;
+}
+inline int64_t FloorDivFast(int64_t n, int64_t d, double invD) {
+    int64_t x = int64_t(double(n) * invD);
+    while (x * d > n) --x;
+    while ((x + 1) * d <= n) ++x;
+    return x;
+}
 
 struct Target {
     Rgba8* px;
     int w;
-    ClipRect clip;  // already inside the frame, non-empty
+    ClipRect clip;   // already inside the frame, non-empty
+    Rgba8* scratch;  // one frame row of working space
 };
 
 // ---- the general path ----
@@ -294,10 +377,12 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
     // > 0 on edges that are neither top nor left (the bias), so shared edges are drawn once.
     struct Edge {
         int64_t dx, dy, ax, ay, bias;
+        double invA;  // 1 / |dy * kSub|
     } e[3];
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3;
-        e[i] = {t.X[j] - t.X[i], t.Y[j] - t.Y[i], t.X[i], t.Y[i], 0};
+        e[i] = {t.X[j] - t.X[i], t.Y[j] - t.Y[i], t.X[i], t.Y[i], 0, 0};
+        if (e[i].dy != 0) e[i].invA = 1.0 / double((e[i].dy < 0 ? -e[i].dy : e[i].dy) * kSub);
         bool topLeft = (e[i].dy == 0 && e[i].dx > 0) || e[i].dy < 0;
         e[i].bias = topLeft ? 0 : -1;
     }
@@ -321,9 +406,9 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
     }
     Rgba8 solidColor = solid ? Modulate(tex.px[0], c0) : 0;
     Tint tint = TintOf(c0);
-    int64_t ds = std::llround(ps.dx * kFix), dt = std::llround(pt.dx * kFix);
+    int64_t ds = Round(ps.dx * kFix), dt = Round(pt.dx * kFix);
     ColorStep col;
-    for (int ch = 0; ch < 4 && varying; ++ch) col.d[ch] = std::llround(pc[ch].dx * kFix);
+    for (int ch = 0; ch < 4 && varying; ++ch) col.d[ch] = Round(pc[ch].dx * kFix);
 
     for (int64_t y = by0; y < by1; ++y) {
         int64_t py = y * kSub + kHalf;
@@ -331,16 +416,17 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
         for (const Edge& ed : e) {
             int64_t c = ed.dx * (py - ed.ay) - ed.dy * (kHalf - ed.ax) + ed.bias;
             int64_t a = -ed.dy * kSub;  // E grows by a per pixel to the right
-            if (a > 0) xs = std::max(xs, CeilDiv(-c, a));
-            else if (a < 0) xe = std::min(xe, FloorDiv(c, -a) + 1);
+            if (a > 0) xs = std::max(xs, CeilDivFast(-c, a, ed.invA));
+            else if (a < 0) xe = std::min(xe, FloorDivFast(c, -a, ed.invA) + 1);
             else if (c < 0) xe = xs;
         }
         if (xs >= xe) continue;
         Rgba8* d = tg.px + y * tg.w + xs;
         int n = int(xe - xs);
+        stats.pixels += uint64_t(n);
         double cx = double(xs) + 0.5, cy = double(y) + 0.5;
         if (varying)
-            for (int ch = 0; ch < 4; ++ch) col.c[ch] = std::llround(At(pc[ch], t, cx, cy) * kFix);
+            for (int ch = 0; ch < 4; ++ch) col.c[ch] = Round(At(pc[ch], t, cx, cy) * kFix);
         if (solid) {
             if (varying) {
                 if (tex.px[0] == 0xFFFFFFFFu) VaryingFillSpan(d, n, col);
@@ -350,11 +436,11 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
             }
             continue;
         }
-        int64_t s = std::llround(At(ps, t, cx, cy) * kFix), tv = std::llround(At(pt, t, cx, cy) * kFix);
-        if (varying) TexturedSpan<Tint::Varying>(d, n, tex, s, tv, ds, dt, c0, col);
-        else if (tint == Tint::None) TexturedSpan<Tint::None>(d, n, tex, s, tv, ds, dt, c0, col);
-        else if (tint == Tint::Scalar) TexturedSpan<Tint::Scalar>(d, n, tex, s, tv, ds, dt, c0, col);
-        else TexturedSpan<Tint::Full>(d, n, tex, s, tv, ds, dt, c0, col);
+        int64_t s = Round(At(ps, t, cx, cy) * kFix), tv = Round(At(pt, t, cx, cy) * kFix);
+        if (varying) TexturedSpan<Tint::Varying>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
+        else if (tint == Tint::None) TexturedSpan<Tint::None>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
+        else if (tint == Tint::Scalar) TexturedSpan<Tint::Scalar>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
+        else TexturedSpan<Tint::Full>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
     }
 }
 
@@ -369,26 +455,120 @@ bool IsAxisAlignedQuad(const DrawVertex* q[4]) {
            q[0]->color == q[2]->color && q[0]->color == q[3]->color;
 }
 
+}  // namespace
+
+// ---- the resample cache for scaled axis-aligned rects ----
+
+struct ScaledKey {
+    TextureId texture;
+    uint32_t version;
+    int64_t s0, ds;
+    double t0, dt;
+    int n, rows;
+    bool operator==(const ScaledKey&) const = default;
+};
+
+class Rasterizer::ScaledCache {
+public:
+    static constexpr size_t kMinPixels = 4096;  // smaller rects filter faster than they would copy
+    static constexpr uint64_t kMaxIdleFrames = 120;
+
+    void BeginFrame() {
+        ++frame_;
+        std::swap(seenLast_, seenNow_);
+        seenNowCount_ = 0;
+        for (size_t i = 0; i < entries_.size();) {
+            if (frame_ - entries_[i].lastUse > kMaxIdleFrames) Evict(i);
+            else ++i;
+        }
+    }
+    // The cached texels for `key`, creating them if the same draw also happened last frame.
+    const Rgba8* Lookup(const ScaledKey& key, const Tex& tex) {
+        for (Entry& e : entries_)
+            if (e.key == key) {
+                e.lastUse = frame_;
+                return e.pixels.data();
+            }
+        bool repeated = false;
+        for (size_t i = 0; i < seenLastCount_ && !repeated; ++i) repeated = seenLast_[i] == key;
+        if (seenNowCount_ < seenNow_.size()) seenNow_[seenNowCount_++] = key;
+        if (!repeated) return nullptr;
+        size_t need = size_t(key.n) * size_t(key.rows);
+        if (need > kScaledCachePixels) return nullptr;
+        while (total_ + need > kScaledCachePixels) {
+            size_t oldest = entries_.size();
+            for (size_t i = 0; i < entries_.size(); ++i)
+                if (entries_[i].lastUse != frame_ && (oldest == entries_.size() || entries_[i].lastUse < entries_[oldest].lastUse))
+                    oldest = i;
+            if (oldest == entries_.size()) return nullptr;  // everything cached is in use this frame
+            Evict(oldest);
+        }
+        Entry& e = entries_.emplace_back();
+        e.key = key;
+        e.lastUse = frame_;
+        e.pixels.assign(need, 0);
+        total_ += need;
+        Fill(e, tex);
+        return e.pixels.data();
+    }
+    void SetSeenLastCount() { seenLastCount_ = seenNowCount_; }
+
+private:
+    struct Entry {
+        ScaledKey key;
+        uint64_t lastUse = 0;
+        std::vector<Rgba8> pixels;
+    };
+    void Evict(size_t i) {
+        total_ -= entries_[i].pixels.size();
+        entries_.erase(entries_.begin() + std::ptrdiff_t(i));
+    }
+    void Fill(Entry& e, const Tex& tex);
+
+    std::vector<Entry> entries_;
+    size_t total_ = 0;
+    uint64_t frame_ = 0;
+    std::array<ScaledKey, 64> seenLast_{}, seenNow_{};
+    size_t seenLastCount_ = 0, seenNowCount_ = 0;
+};
+
+namespace {
+
+struct RowSampling {
+    const Rgba8* r0;
+    const Rgba8* r1;
+    uint32_t fy;
+};
+inline RowSampling RowAt(const Tex& tex, double tRow0, double dtRow, int64_t row) {
+    int64_t tv = Round((tRow0 + dtRow * double(row)) * kFix);
+    int64_t iy;
+    uint32_t fy;
+    Clamp(tv, tex.h, iy, fy);
+    const Rgba8* r0 = tex.px + iy * tex.w;
+    return {r0, fy ? r0 + tex.w : r0, fy};
+}
+
 template <Tint kTint>
 void DrawRectRows(const Target& tg, const Tex& tex, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int64_t s0,
-                  int64_t ds, double tRow0, double dtRow, Rgba8 tint) {
+                  int64_t ds, double tRow0, double dtRow, Rgba8 tint, const Rgba8* cached) {
     int n = int(x1 - x0);
+    if (cached) {
+        for (int64_t y = y0; y < y1; ++y)
+            CopySpan<kTint>(tg.px + y * tg.w + x0, n, cached + (y - y0) * n, tex.opaque, tint);
+        return;
+    }
     int64_t sEnd = s0 + ds * (n - 1);
     bool unit = ds == 65536 && (s0 & 0xFFFF) == 0 && (s0 >> 16) >= 0 && (sEnd >> 16) <= tex.w - 1;
     for (int64_t y = y0; y < y1; ++y) {
-        int64_t tv = std::llround((tRow0 + dtRow * double(y - y0)) * kFix);
-        int64_t iy;
-        uint32_t fy;
-        Clamp(tv, tex.h, iy, fy);
-        const Rgba8* r0 = tex.px + iy * tex.w;
-        const Rgba8* r1 = fy ? r0 + tex.w : r0;
+        RowSampling r = RowAt(tex, tRow0, dtRow, y - y0);
         Rgba8* d = tg.px + y * tg.w + x0;
-        if (unit && fy == 0) CopySpan<kTint>(d, n, r0 + (s0 >> 16), tex.opaque, tint);
-        else RowSpan<kTint>(d, n, tex, r0, r1, fy, s0, ds, tint);
+        if (unit && r.fy == 0) CopySpan<kTint>(d, n, r.r0 + (s0 >> 16), tex.opaque, tint);
+        else RowSpan<kTint>(d, n, tex, r.r0, r.r1, r.fy, s0, ds, tint, tg.scratch);
     }
 }
 
-void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[4]) {
+void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[4], RasterStats& stats,
+              Rasterizer::ScaledCache* cache) {
     int64_t X0 = Snap(q[0]->pos.x), X1 = Snap(q[1]->pos.x), Y0 = Snap(q[0]->pos.y), Y1 = Snap(q[3]->pos.y);
     float uL = q[0]->uv.x, uR = q[1]->uv.x, vT = q[0]->uv.y, vB = q[3]->uv.y;
     if (X0 > X1) std::swap(X0, X1), std::swap(uL, uR);
@@ -397,6 +577,7 @@ void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[
     int64_t py0 = std::max<int64_t>(tg.clip.y0, FirstPixel(Y0)), py1 = std::min<int64_t>(tg.clip.y1, FirstPixel(Y1));
     if (px0 >= px1 || py0 >= py1) return;
     Rgba8 tint = ValidColor(q[0]->color);
+    stats.pixels += uint64_t(px1 - px0) * uint64_t(py1 - py0);
     if (solid) {
         Rgba8 c = Modulate(tex.px[0], tint);
         for (int64_t y = py0; y < py1; ++y) FillSpan(tg.px + y * tg.w + px0, int(px1 - px0), c);
@@ -407,15 +588,37 @@ void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[
     double sL = double(uL) * tex.w - 0.5, sR = double(uR) * tex.w - 0.5;
     double tT = double(vT) * tex.h - 0.5, tB = double(vB) * tex.h - 0.5;
     double dsdx = (sR - sL) / (xr - xl), dtdy = (tB - tT) / (yb - yt);
-    int64_t ds = std::llround(dsdx * kFix);
-    int64_t s0 = std::llround((sL + (double(px0) + 0.5 - xl) * dsdx) * kFix);
+    int64_t ds = Round(dsdx * kFix);
+    int64_t s0 = Round((sL + (double(px0) + 0.5 - xl) * dsdx) * kFix);
     double t0 = tT + (double(py0) + 0.5 - yt) * dtdy;
+    const Rgba8* cached = nullptr;
+    int n = int(px1 - px0), rows = int(py1 - py0);
+    bool unitScale = ds == 65536 && dtdy == 1.0;  // already a plain copy
+    if (cache && !unitScale && size_t(n) * size_t(rows) >= Rasterizer::ScaledCache::kMinPixels) {
+        cached = cache->Lookup({tex.id, tex.version, s0, ds, t0, dtdy, n, rows}, tex);
+        if (cached) ++stats.cachedRects;
+    }
     switch (TintOf(tint)) {
-        case Tint::None: DrawRectRows<Tint::None>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
-        case Tint::Scalar: DrawRectRows<Tint::Scalar>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
-        default: DrawRectRows<Tint::Full>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint); break;
+        case Tint::None: DrawRectRows<Tint::None>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
+        case Tint::Scalar: DrawRectRows<Tint::Scalar>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
+        default: DrawRectRows<Tint::Full>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
     }
 }
+
+}  // namespace
+
+// The raw filtered texels, exactly what RowSpan computes before tinting and blending.
+void Rasterizer::ScaledCache::Fill(Entry& e, const Tex& tex) {
+    Tex raw = tex;
+    raw.opaque = true;  // store every value; over the zeroed buffer the clamped path's blend is a store too
+    for (int row = 0; row < e.key.rows; ++row) {
+        RowSampling r = RowAt(tex, e.key.t0, e.key.dt, row);
+        RowSpan<Tint::None>(e.pixels.data() + size_t(row) * size_t(e.key.n), e.key.n, raw, r.r0, r.r1, r.fy, e.key.s0,
+                            e.key.ds, 0xFFFFFFFFu, nullptr);
+    }
+}
+
+namespace {
 
 }  // namespace
 
@@ -446,9 +649,18 @@ void Rasterizer::Render(const DrawList& list, const TextureStore& textures, Fram
     Draw(list, textures, frame);
 }
 
+Rasterizer::Rasterizer() : cache_(std::make_unique<ScaledCache>()) {}
+Rasterizer::~Rasterizer() = default;
+
 void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame& frame) {
     stats_ = {};
+    cache_->BeginFrame();
+    struct EndFrame {
+        ScaledCache* c;
+        ~EndFrame() { c->SetSeenLastCount(); }
+    } endFrame{cache_.get()};
     if (frame.width() <= 0 || frame.height() <= 0) return;
+    if (scratch_.size() < size_t(frame.width())) scratch_.resize(size_t(frame.width()));  // once per size
     const uint32_t indexLimit = static_cast<uint32_t>(list.indices.size());
     const auto vertexLimit = static_cast<uint32_t>(list.vertices.size());
     for (const DrawCmd& cmd : list.commands) {
@@ -460,9 +672,10 @@ void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame&
         }
         Target tg{frame.data(), frame.width(),
                   {std::max(cmd.clip.x0, 0), std::max(cmd.clip.y0, 0), std::min(cmd.clip.x1, frame.width()),
-                   std::min(cmd.clip.y1, frame.height())}};
+                   std::min(cmd.clip.y1, frame.height())},
+                  scratch_.data()};
         if (tg.clip.x0 >= tg.clip.x1 || tg.clip.y0 >= tg.clip.y1) continue;
-        Tex tex{texture->pixels.data(), texture->width, texture->height, texture->opaque};
+        Tex tex{texture->pixels.data(), texture->width, texture->height, texture->opaque, cmd.texture, texture->version};
         bool solid = texture->width == 1 && texture->height == 1;
 
         auto end = static_cast<uint32_t>(std::min<uint64_t>(indexLimit, uint64_t(cmd.firstIndex) + cmd.indexCount));
@@ -480,7 +693,7 @@ void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame&
                                           &list.vertices[idx[i + 2]], &list.vertices[idx[i + 5]]};
                 if (IsAxisAlignedQuad(q) && Finite(*q[0]) && Finite(*q[2])) {
                     ++stats_.rects;
-                    DrawRect(tg, tex, solid, q);
+                    DrawRect(tg, tex, solid, q, stats_, scaledCacheEnabled_ ? cache_.get() : nullptr);
                     i += 6;
                     continue;
                 }

@@ -9,6 +9,8 @@
 // Owned by the renderer; main thread (one frame at a time).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/Frame.h"
@@ -22,10 +24,17 @@ struct RasterStats {
     uint32_t rects = 0;          // quads drawn through the axis-aligned fast path
     uint32_t skipped = 0;        // triangles dropped: degenerate, non-finite or absurdly far away
     uint32_t missingTexture = 0; // commands whose texture id is unknown (drawn as nothing)
+    uint64_t pixels = 0;         // pixels covered (before skipping transparent texels)
+    uint32_t cachedRects = 0;    // scaled rects copied from the resample cache
 };
 
 class Rasterizer {
 public:
+    Rasterizer();
+    ~Rasterizer();
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
     // Clears the frame to `clear` (premultiplied) and draws the list in order.
     void Render(const DrawList& list, const TextureStore& textures, Frame& frame, Rgba8 clear);
     // Draws the list over what the frame holds.
@@ -34,10 +43,20 @@ public:
     const RasterStats& stats() const { return stats_; }
     // Turns the axis-aligned quad fast path off (tests compare both paths).
     void SetRectFastPath(bool enabled) { rectFastPath_ = enabled; }
+    // Large scaled axis-aligned images drawn the same way on consecutive frames (a background,
+    // an idle icon) keep their resampled texels, so later frames copy instead of filtering.
+    // The output is identical either way; memory is bounded (kScaledCachePixels).
+    void SetScaledCache(bool enabled) { scaledCacheEnabled_ = enabled; }
+    static constexpr size_t kScaledCachePixels = 4u << 20;  // 16 MB
+
+    class ScaledCache;
 
 private:
     RasterStats stats_;
     bool rectFastPath_ = true;
+    bool scaledCacheEnabled_ = true;
+    std::unique_ptr<ScaledCache> cache_;
+    std::vector<Rgba8> scratch_;
 };
 
 }  // namespace grooble

@@ -60,11 +60,14 @@ void TextureStore::Replace(TextureId id, int width, int height, std::vector<Rgba
     t.height = height;
     t.pixels = std::move(pixels);
     Sanitize(t);
+    ++t.version;
 }
 
 Texture* TextureStore::GetMutable(TextureId id) {
     assert(id != kWhiteTexture);
-    return id < textures_.size() && id != kWhiteTexture ? &textures_[id] : nullptr;
+    if (id >= textures_.size() || id == kWhiteTexture) return nullptr;
+    ++textures_[id].version;  // the caller is about to write
+    return &textures_[id];
 }
 
 void TextureStore::Refresh(TextureId id) {

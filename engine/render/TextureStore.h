@@ -16,6 +16,7 @@ struct Texture {
     int width = 0, height = 0;
     std::vector<Rgba8> pixels;  // premultiplied, row-major, top row first
     bool opaque = false;        // every texel has alpha 255 (lets the rasterizer skip blending)
+    uint32_t version = 0;       // bumped on every change, so caches of resampled texels can tell
 };
 
 class TextureStore {

@@ -138,6 +138,36 @@ TEST(RectFastPath, MatchesTrianglePath) {
                     << x << "," << y << " channel " << ch;
 }
 
+// A scaled image drawn the same way frame after frame is copied from resampled texels after the
+// first frame; the pixels must not change, and editing the texture must show up at once.
+TEST(ScaledCache, RepeatsAreIdenticalAndTextureChangesShow) {
+    TextureStore textures;
+    std::vector<Rgba8> px(64 * 64);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = Pack(uint32_t(i % 64 * 4), uint32_t(i / 64 * 4), 90, 255);
+    px[100] = Pack(10, 10, 10, 60);
+    TextureId tex = textures.Create("big", 64, 64, px);
+    DrawList list;
+    Rgba8 tint = Pack(200, 200, 200, 200);
+    DrawVertex q[4] = {V(3.5f, 2.25f, tint, 0, 0), V(100.5f, 2.25f, tint, 1, 0), V(100.5f, 90, tint, 1, 1),
+                       V(3.5f, 90, tint, 0, 1)};
+    list.AddQuad(tex, {}, q);
+    Rasterizer cached, plain;
+    plain.SetScaledCache(false);
+    Frame a(110, 100), b(110, 100);
+    uint32_t hits = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        if (frame == 3) {  // the texture changes between frames
+            textures.GetMutable(tex)->pixels[0] = Pack(255, 0, 0, 255);
+        }
+        cached.Render(list, textures, a, Pack(5, 5, 5, 255));
+        plain.Render(list, textures, b, Pack(5, 5, 5, 255));
+        ASSERT_EQ(a.Hash(), b.Hash()) << "frame " << frame;
+        hits += cached.stats().cachedRects;
+        EXPECT_EQ(plain.stats().cachedRects, 0u);
+    }
+    EXPECT_EQ(hits, 3u);  // frames 1, 2 and 4: a draw is cached once it repeats, and again after the change
+}
+
 // ---- clip rects ----
 
 struct ClipCase {
@@ -218,6 +248,44 @@ INSTANTIATE_TEST_SUITE_P(
                       // a colour channel above alpha is not premultiplied; it is clamped, never carried
                       BlendCase{"InvalidColourClamped", Pack(0, 0, 0, 255), Pack(255, 255, 255, 10), Pack(10, 10, 10, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Textured draws blend four pixels at a time; every pixel must still follow the exact formula.
+TEST(Blend, TexturedRunsMatchTheFormulaPerPixel) {
+    uint32_t seed = 99;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto premul = [&] {
+        uint32_t a = rnd(4) == 0 ? 0 : rnd(4) == 0 ? 255 : rnd(256);
+        return Pack(rnd(a + 1), rnd(a + 1), rnd(a + 1), a);
+    };
+    const int w = 37, h = 5;  // not a multiple of four: the scalar tail runs too
+    std::vector<Rgba8> texels(size_t(w * h)), background(size_t(w * h));
+    for (auto& t : texels) t = premul();
+    for (auto& b : background) b = premul();
+    texels[4] = texels[5] = texels[6] = texels[7] = 0;             // an all-transparent group
+    texels[8] = texels[9] = texels[10] = texels[11] = Pack(1, 2, 3, 255);  // an all-opaque group
+    TextureStore textures;
+    TextureId tex = textures.Create("noise", w, h, texels);
+    DrawList list;
+    Rgba8 white = 0xFFFFFFFFu;
+    DrawVertex q[4] = {V(0, 0, white, 0, 0), V(float(w), 0, white, 1, 0), V(float(w), float(h), white, 1, 1),
+                       V(0, float(h), white, 0, 1)};
+    list.AddQuad(tex, {}, q);
+    Frame frame(w, h);
+    std::copy(background.begin(), background.end(), frame.data());
+    Rasterizer r;
+    r.Draw(list, textures, frame);
+    auto div255 = [](uint32_t x) { return (x + 127) / 255; };  // round to nearest (ties cannot occur)
+    for (size_t i = 0; i < texels.size(); ++i) {
+        Rgba8 s = texels[i], d = background[i];
+        uint32_t ia = 255 - (s >> 24);
+        Rgba8 expected = 0;
+        for (int ch = 0; ch < 4; ++ch) expected |= (Chan(s, ch) + div255(Chan(d, ch) * ia)) << (8 * ch);
+        ASSERT_EQ(frame.pixels()[i], expected) << "pixel " << i;
+    }
+}
 
 TEST(Tint, ModulatesTexelsPerChannel) {
     TextureStore textures;
