@@ -748,11 +748,19 @@ void Glyph(cairo_t* cr, const std::string& g, double s) {
   else if (g == "pause") { RoundRect(cr, c - 20 * u, c - 22 * u, 13 * u, 44 * u, 4 * u); RoundRect(cr, c + 7 * u, c - 22 * u, 13 * u, 44 * u, 4 * u); cairo_fill(cr); }
   else if (g == "next") { tri(c - 8 * u, 1, 34 * u); tri(c + 14 * u, 1, 34 * u); }
   else if (g == "prev") { tri(c + 8 * u, -1, 34 * u); tri(c - 14 * u, -1, 34 * u); }
-  else if (g == "music_on" || g == "sfx_on") {
+  else if (g == "music_on" || g == "music_off") {
+    // a beamed pair of notes
+    cairo_move_to(cr, c - 16 * u, c + 18 * u); cairo_line_to(cr, c - 16 * u, c - 22 * u);
+    cairo_line_to(cr, c + 22 * u, c - 30 * u); cairo_line_to(cr, c + 22 * u, c + 10 * u);
+    cairo_stroke(cr);
+    Ellipse(cr, c - 24 * u, c + 20 * u, 11 * u, 9 * u); cairo_fill(cr);
+    Ellipse(cr, c + 14 * u, c + 12 * u, 11 * u, 9 * u); cairo_fill(cr);
+    if (g == "music_off") { Set(cr, {0.95, 0.3, 0.35}); cross(c, c, 30 * u); }
+  } else if (g == "sfx_on") {
     speaker();
     cairo_arc(cr, c + 6 * u, c, 16 * u, -0.8, 0.8); cairo_stroke(cr);
     cairo_arc(cr, c + 6 * u, c, 28 * u, -0.8, 0.8); cairo_stroke(cr);
-  } else if (g == "mute" || g == "music_off" || g == "sfx_off") {
+  } else if (g == "mute" || g == "sfx_off") {
     speaker();
     cross(c + 24 * u, c, 10 * u);
   } else if (g == "preview") {  // headphones
