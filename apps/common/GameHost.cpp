@@ -1,0 +1,76 @@
+#include "apps/common/GameHost.h"
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBackend.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRenderer.h"
+#include "game/scenes/GameScenes.h"
+#include "game/stage/StageContent.h"
+
+using namespace grooble;
+
+GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
+    if (options_.assetsDir.empty()) options_.assetsDir = GROOBLE_DEFAULT_ASSETS;
+    if (options_.defaultSettingsFile.empty()) options_.defaultSettingsFile = GROOBLE_DEFAULT_SETTINGS;
+    EngineConfig config;
+    config.seed = options_.seed;
+    config.screenWidth = options_.screenWidth;
+    config.screenHeight = options_.screenHeight;
+    config.wallClockStart = options_.wallClockStart;
+    engine_ = std::make_unique<Engine>(config);
+    Engine& e = *engine_;
+
+    if (options_.prefsFile.empty()) PlayerPrefs::Install(e, std::make_unique<MemoryPrefsBackend>());
+    else PlayerPrefs::Install(e, std::make_unique<FilePrefsBackend>(options_.prefsFile));
+    AssetCatalogue::Of(e).SetRoot(options_.assetsDir);
+    Settings::Of(e);
+    Services::Of(e);
+    AudioEngine::Of(e);
+    RenderSettings render;
+    render.width = options_.renderWidth;
+    render.height = options_.renderHeight;
+    UiRenderer::Of(e, render);
+    EventSystem::Of(e);
+    // Outside clients answer on the main thread, before the frame's game code runs.
+    e.AddPhaseHook(FramePhase::Input, [&e] {
+        if (IHttpClient* http = Services::Of(e).http()) http->Poll();
+    });
+}
+
+GameHost::~GameHost() = default;
+
+UiRenderer& GameHost::renderer() { return UiRenderer::Of(*engine_); }
+AudioEngine& GameHost::audio() { return AudioEngine::Of(*engine_); }
+
+void GameHost::SetHttp(std::unique_ptr<IHttpClient> http) { Services::Of(*engine_).SetHttp(std::move(http)); }
+
+bool GameHost::Boot() {
+    Engine& e = *engine_;
+    Settings& settings = Settings::Of(e);
+    bool ok = settings.LoadFile(options_.defaultSettingsFile);
+    for (const std::string& file : options_.settingsFiles) ok = settings.LoadFile(file) && ok;
+    for (const std::string& assignment : options_.settingOverrides)
+        if (!settings.SetFromArgument(assignment)) {
+            Log::Error("Setting '" + assignment + "' is not of the form key=value");
+            ok = false;
+        }
+    if (!ok) return false;
+
+    StageContent::Register(e);
+    if (!AssetCatalogue::Of(e).FindFile(StageContent::kCataloguePath)) {
+        Log::Error("Content catalogue " + AssetCatalogue::Of(e).FullPath(StageContent::kCataloguePath) +
+                   " is missing (build the content first)");
+        return false;
+    }
+    if (!StageContent::EnsureAtlases(e)) return false;
+    RegisterGameScenes(e);
+    e.LoadScene(kLoadingScene);
+    return true;
+}
+
+void GameHost::Frame(double seconds) { engine_->Frame(seconds); }

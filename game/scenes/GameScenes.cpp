@@ -1,0 +1,193 @@
+#include "game/scenes/GameScenes.h"
+
+#include <string>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
+#include "game/foundation/GameDataController.h"
+#include "game/foundation/SoundController.h"
+#include "game/foundation/VibrateController.h"
+#include "game/menus/GameMenuController.h"
+#include "game/menus/LoadingPresenter.h"
+#include "game/menus/ModePlayGameController.h"
+#include "game/services/AutoNetworkChecker.h"
+#include "game/stage/DataController.h"
+#include "game/stage/LevelAsset.h"
+#include "game/stage/StageContent.h"
+#include "game/stage/VfxAsset.h"
+#if __has_include("game/scenes/StageScreenBuilder.h")
+#include "game/scenes/StageScreenBuilder.h"
+#define GROOBLE_HAS_STAGE_BUILDER 1
+#endif
+#if __has_include("game/scenes/PopupTemplates.h")
+#include "game/scenes/PopupTemplates.h"
+#define GROOBLE_HAS_POPUP_TEMPLATES 1
+#endif
+#if __has_include("game/scenes/MusicBarBuilder.h")
+#include "game/scenes/MusicBarBuilder.h"
+#define GROOBLE_HAS_MUSIC_BAR 1
+#endif
+
+using namespace grooble;
+
+namespace {
+
+const Sprite* FindSprite(Engine& e, std::string_view name) {
+    auto* sprites = e.GetSubsystem<SpriteRegistry>();
+    const Sprite* s = sprites ? sprites->Find(name) : nullptr;
+    if (!s) Log::Error("Scene sprite " + std::string(name) + " is missing");
+    return s;
+}
+
+GameObject& MakeRect(Engine& e, const char* name, GameObject& parent, Vec2 position, Vec2 size) {
+    GameObject& g = e.CreateObject({.name = name, .parent = &parent, .rect = true});
+    g.rect().anchoredPosition = position;
+    g.rect().sizeDelta = size;
+    return g;
+}
+
+Image& MakeImage(Engine& e, const char* name, GameObject& parent, std::string_view sprite, Vec2 position, Vec2 size) {
+    GameObject& g = MakeRect(e, name, parent, position, size);
+    Image& img = g.AddComponent<Image>();
+    if (!sprite.empty()) img.sprite = FindSprite(e, sprite);
+    return img;
+}
+
+Text& MakeText(Engine& e, const char* name, GameObject& parent, std::string text, int fontSize, Vec2 position, Vec2 size) {
+    GameObject& g = MakeRect(e, name, parent, position, size);
+    Text& t = g.AddComponent<Text>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    return t;
+}
+
+GameObject& MakeFullScreen(Engine& e, const char* name, GameObject& parent) {
+    GameObject& g = MakeRect(e, name, parent, {0, 0}, {0, 0});
+    g.rect().anchorMin = {0, 0};
+    g.rect().anchorMax = {1, 1};
+    return g;
+}
+
+// One root object per service, so each can survive scene loads on its own.
+template <class T>
+T& MakeService(Engine& e, const char* name) {
+    GameObject& g = e.CreateObject({.name = name});
+    return g.AddComponent<T>();
+}
+
+void BuildServices(Engine& e) {
+    MakeService<SoundController>(e, "SoundController");
+    MakeService<VibrateController>(e, "VibrateController");
+    MakeService<GameDataController>(e, "GameDataController");
+    DataController& data = MakeService<DataController>(e, "DataController");
+    data.vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
+    MakeService<AutoNetworkChecker>(e, "AutoNetworkChecker");
+}
+
+GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& level, Vec2 position) {
+    const std::string name = "Mode_" + level.modeId;
+    GameObject& g = MakeRect(e, name.c_str(), content, position, {420, 460});
+    g.AddComponent<Image>().sprite = FindSprite(e, "mode_frame");
+    Image& icon = MakeImage(e, "Icon", g, "", {0, 30}, {340, 340});
+    icon.raycastTarget = false;
+    Text& title = MakeText(e, "Title", g, level.title.empty() ? level.modeId : level.title, 34, {0, -185}, {400, 60});
+    title.color = Color::White();
+    Image& badge = MakeImage(e, "AdsBadge", g, "badge_ad", {170, 190}, {96, 96});
+    UIButton& badgeButton = badge.gameObject().AddComponent<UIButton>();
+    auto& mode = g.AddComponent<ModePlayGameController>();
+    mode.iconMode = &icon;
+    mode.btnAdsClick = &badgeButton;
+    mode.dataMode = &level;
+    return g;
+}
+
+void BuildMenu(Engine& e, GameObject& canvas) {
+    GameObject& menu = MakeFullScreen(e, "Menu", canvas);
+    Image& bg = MakeFullScreen(e, "Background", menu).AddComponent<Image>();
+    bg.color = Color{0.16f, 0.12f, 0.28f, 1};
+    bg.raycastTarget = false;
+    GameObject& logo = MakeImage(e, "Logo", menu, "logo", {0, 380}, {560, 200}).gameObject();
+    logo.rect().anchorMin = logo.rect().anchorMax = {0.5f, 0.5f};
+
+    GameObject& list = MakeRect(e, "ModeList", menu, {0, 20}, {1500, 520});
+    GameObject& content = MakeRect(e, "Content", list, {0, 0}, {1500, 520});
+    std::vector<const LevelAsset*> levels;
+    for (const std::string& path : StageContent::LevelPaths(e))
+        if (const LevelAsset* level = AssetCatalogue::Of(e).Load<LevelAsset>(path)) levels.push_back(level);
+    const float spacing = 480;  // UI units between button centres
+    const float first = -spacing * float(levels.size() - 1) / 2;
+    for (size_t i = 0; i < levels.size(); ++i) BuildModeButton(e, content, *levels[i], {first + spacing * float(i), 0});
+
+    GameObject& settings = MakeImage(e, "BtnSettings", menu, "btn_settings", {-90, -90}, {120, 120}).gameObject();
+    settings.rect().anchorMin = settings.rect().anchorMax = {1, 1};
+    UIButton& btnSettings = settings.AddComponent<UIButton>();
+
+    // Made after its buttons: it collects them when it is created.
+    auto& controller = list.AddComponent<GameMenuController>();
+    controller.rectContent = &content;
+    controller.btnSettings = &btnSettings;
+}
+
+}  // namespace
+
+GameObject& BuildRootCanvas(Engine& e, const char* name, int sortingOrder) {
+    GameObject& g = e.CreateObject({.name = name, .rect = true});
+    Canvas& canvas = g.AddComponent<Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    CanvasScaler& scaler = g.AddComponent<CanvasScaler>();
+    scaler.referenceResolution = {1920, 1080};
+    scaler.matchWidthOrHeight = 0.5f;
+    return g;
+}
+
+GameObject& BuildLoadingScreen(Engine& e) {
+    GameObject& root = BuildRootCanvas(e, "LoadingScreen", 100);
+    Image& bg = MakeFullScreen(e, "Background", root).AddComponent<Image>();
+    bg.color = Color{0.10f, 0.08f, 0.20f, 1};
+    MakeImage(e, "Logo", root, "logo", {0, 120}, {640, 230});
+    GameObject& bar = MakeImage(e, "Bar", root, "loading_bar_bg", {0, -300}, {480, 44}).gameObject();
+    Image& fill = MakeImage(e, "Fill", bar, "loading_bar_fill", {0, 0}, {460, 28});
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    fill.fillOrigin = Image::FillOrigin::Left;
+    Image& icon = MakeImage(e, "Icon", bar, "loading_icon", {-202, 2}, {72, 72});
+    auto& presenter = root.AddComponent<LoadingPresenter>();
+    presenter.loadingProgress = &fill;
+    presenter.icon = &icon;
+    presenter.canvas = root.GetComponent<Canvas>();
+    return root;
+}
+
+void BuildLoadingScene(Engine& e) {
+    BuildServices(e);
+    BuildLoadingScreen(e);
+}
+
+void BuildGamePlayScene(Engine& e) {
+    GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
+    BuildMenu(e, canvas);
+#ifdef GROOBLE_HAS_MUSIC_BAR
+    BuildMusicPlayerBar(e, canvas);
+#endif
+#ifdef GROOBLE_HAS_STAGE_BUILDER
+    BuildStageScreen(e, canvas);
+#endif
+}
+
+void RegisterGameScenes(Engine& e) {
+#ifdef GROOBLE_HAS_STAGE_BUILDER
+    RegisterStageTemplates(e);
+#endif
+#ifdef GROOBLE_HAS_POPUP_TEMPLATES
+    RegisterPopupTemplates(e);
+#endif
+    e.RegisterScene(kLoadingScene, [](Engine& eng) { BuildLoadingScene(eng); });
+    e.RegisterScene(kGamePlayScene, [](Engine& eng) { BuildGamePlayScene(eng); });
+}
