@@ -321,8 +321,8 @@ struct Target {
 // ---- the general path ----
 
 struct TriangleSetup {
-    int64_t X[3], Y[3];
-    double x[3], y[3];  // snapped, pixels
+    int64_t X[4], Y[4];
+    double x[4], y[4];  // snapped, pixels
 };
 
 // Plane of an attribute over the triangle: f(px, py) = f0 + dx * (px - x0) + dy * (py - y0).
@@ -337,50 +337,67 @@ inline double At(const Plane& p, const TriangleSetup& t, double px, double py) {
     return p.f0 + p.dx * (px - t.x[0]) + p.dy * (py - t.y[0]);
 }
 
-void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, DrawVertex v1, DrawVertex v2,
-                  RasterStats& stats) {
-    if (!Finite(v0) || !Finite(v1) || !Finite(v2)) {
-        ++stats.skipped;
-        return;
-    }
+// A triangle, or (count 4) a convex quad whose attributes are affine across it, such as a rotated
+// image: one pass instead of two triangles, with the same coverage as the pair. Returns false,
+// drawing nothing, for a quad that is not convex (the caller draws its triangles instead).
+bool DrawPolygon(const Target& tg, const Tex& tex, bool solid, const DrawVertex* const in[], int count,
+                 RasterStats& stats) {
+    for (int i = 0; i < count; ++i)
+        if (!Finite(*in[i])) {
+            ++stats.skipped;
+            return true;
+        }
     TriangleSetup t;
-    const DrawVertex* v[3] = {&v0, &v1, &v2};
-    for (int i = 0; i < 3; ++i) {
+    const DrawVertex* v[4] = {in[0], in[1], in[2], count == 4 ? in[3] : nullptr};
+    for (int i = 0; i < count; ++i) {
         t.X[i] = Snap(v[i]->pos.x);
         t.Y[i] = Snap(v[i]->pos.y);
     }
     int64_t area = (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.Y[1] - t.Y[0]) * (t.X[2] - t.X[0]);
     if (area == 0) {
+        if (count == 4) return false;
         ++stats.skipped;
-        return;
+        return true;
     }
-    if (area < 0) {  // make the inside positive for every edge
-        std::swap(t.X[1], t.X[2]);
-        std::swap(t.Y[1], t.Y[2]);
-        std::swap(v[1], v[2]);
+    if (area < 0) {  // make the inside positive for every edge: reverse the winding, keeping vertex 0
+        int last = count - 1;
+        std::swap(t.X[1], t.X[last]);
+        std::swap(t.Y[1], t.Y[last]);
+        std::swap(v[1], v[last]);
+        if (count == 4) area = (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.Y[1] - t.Y[0]) * (t.X[2] - t.X[0]);
+        else area = -area;
     }
-    for (int i = 0; i < 3; ++i) {
+    if (count == 4) {
+        for (int i = 0; i < 4; ++i) {
+            int j = (i + 1) % 4, k = (i + 2) % 4;
+            if ((t.X[j] - t.X[i]) * (t.Y[k] - t.Y[j]) - (t.Y[j] - t.Y[i]) * (t.X[k] - t.X[j]) <= 0) return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
         t.x[i] = double(t.X[i]) / kSub;
         t.y[i] = double(t.Y[i]) / kSub;
     }
-    ++stats.triangles;
+    stats.triangles += uint32_t(count - 2);
 
-    int64_t minX = std::min({t.X[0], t.X[1], t.X[2]}), maxX = std::max({t.X[0], t.X[1], t.X[2]});
-    int64_t minY = std::min({t.Y[0], t.Y[1], t.Y[2]}), maxY = std::max({t.Y[0], t.Y[1], t.Y[2]});
+    int64_t minX = t.X[0], maxX = t.X[0], minY = t.Y[0], maxY = t.Y[0];
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, t.X[i]), maxX = std::max(maxX, t.X[i]);
+        minY = std::min(minY, t.Y[i]), maxY = std::max(maxY, t.Y[i]);
+    }
     int64_t bx0 = std::max<int64_t>(tg.clip.x0, FirstPixel(minX));
     int64_t bx1 = std::min<int64_t>(tg.clip.x1, FloorDiv(maxX - kHalf, kSub) + 1);
     int64_t by0 = std::max<int64_t>(tg.clip.y0, FirstPixel(minY));
     int64_t by1 = std::min<int64_t>(tg.clip.y1, FloorDiv(maxY - kHalf, kSub) + 1);
-    if (bx0 >= bx1 || by0 >= by1) return;
+    if (bx0 >= bx1 || by0 >= by1) return true;
 
     // Edge i runs from vertex i to vertex i+1; E(p) = dx * (p.y - a.y) - dy * (p.x - a.x) >= 0 inside,
     // > 0 on edges that are neither top nor left (the bias), so shared edges are drawn once.
     struct Edge {
         int64_t dx, dy, ax, ay, bias;
         double invA;  // 1 / |dy * kSub|
-    } e[3];
-    for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
+    } e[4];
+    for (int i = 0; i < count; ++i) {
+        int j = (i + 1) % count;
         e[i] = {t.X[j] - t.X[i], t.Y[j] - t.Y[i], t.X[i], t.Y[i], 0, 0};
         if (e[i].dy != 0) e[i].invA = 1.0 / double((e[i].dy < 0 ? -e[i].dy : e[i].dy) * kSub);
         bool topLeft = (e[i].dy == 0 && e[i].dx > 0) || e[i].dy < 0;
@@ -391,7 +408,8 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
     Plane ps{}, pt{};
     Plane pc[4];
     Rgba8 c0 = ValidColor(v[0]->color);
-    bool varying = !(v[1]->color == c0 && v[2]->color == c0);
+    bool varying = false;
+    for (int i = 1; i < count; ++i) varying = varying || ValidColor(v[i]->color) != c0;
     if (!solid) {
         ps = MakePlane(t, double(v[0]->uv.x) * tex.w - 0.5, double(v[1]->uv.x) * tex.w - 0.5,
                        double(v[2]->uv.x) * tex.w - 0.5, invDet);
@@ -413,7 +431,8 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
     for (int64_t y = by0; y < by1; ++y) {
         int64_t py = y * kSub + kHalf;
         int64_t xs = bx0, xe = bx1;
-        for (const Edge& ed : e) {
+        for (int k = 0; k < count; ++k) {
+            const Edge& ed = e[k];
             int64_t c = ed.dx * (py - ed.ay) - ed.dy * (kHalf - ed.ax) + ed.bias;
             int64_t a = -ed.dy * kSub;  // E grows by a per pixel to the right
             if (a > 0) xs = std::max(xs, CeilDivFast(-c, a, ed.invA));
@@ -442,6 +461,19 @@ void DrawTriangle(const Target& tg, const Tex& tex, bool solid, DrawVertex v0, D
         else if (tint == Tint::Scalar) TexturedSpan<Tint::Scalar>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
         else TexturedSpan<Tint::Full>(d, n, tex, s, tv, ds, dt, c0, col, tg.scratch);
     }
+    return true;
+}
+
+// Quad corners (a b c)(a c d) forming a parallelogram with affine UVs and one colour (any rotated or
+// sheared image): the plane through three corners then matches the fourth, so one pass is exact.
+bool IsAffineQuad(const DrawVertex* q[4]) {
+    auto near = [](float a, float b, float tol) { return std::fabs(a - b) <= tol; };
+    const float posTol = 1.f / 256, uvTol = 1e-5f;
+    return near(q[0]->pos.x + q[2]->pos.x, q[1]->pos.x + q[3]->pos.x, posTol) &&
+           near(q[0]->pos.y + q[2]->pos.y, q[1]->pos.y + q[3]->pos.y, posTol) &&
+           near(q[0]->uv.x + q[2]->uv.x, q[1]->uv.x + q[3]->uv.x, uvTol) &&
+           near(q[0]->uv.y + q[2]->uv.y, q[1]->uv.y + q[3]->uv.y, uvTol) && q[0]->color == q[1]->color &&
+           q[0]->color == q[2]->color && q[0]->color == q[3]->color;
 }
 
 // ---- the axis-aligned quad path ----
@@ -697,9 +729,13 @@ void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame&
                     i += 6;
                     continue;
                 }
+                if (IsAffineQuad(q) && DrawPolygon(tg, tex, solid, q, 4, stats_)) {
+                    i += 6;
+                    continue;
+                }
             }
-            DrawTriangle(tg, tex, solid, list.vertices[idx[i]], list.vertices[idx[i + 1]], list.vertices[idx[i + 2]],
-                         stats_);
+            const DrawVertex* tri[3] = {&list.vertices[idx[i]], &list.vertices[idx[i + 1]], &list.vertices[idx[i + 2]]};
+            DrawPolygon(tg, tex, solid, tri, 3, stats_);
             i += 3;
         }
     }

@@ -41,8 +41,9 @@ public:
     void Draw(const DrawList& list, const TextureStore& textures, Frame& frame);
 
     const RasterStats& stats() const { return stats_; }
-    // Turns the axis-aligned quad fast path off (tests compare both paths).
-    void SetRectFastPath(bool enabled) { rectFastPath_ = enabled; }
+    // Turns the quad fast paths (axis-aligned and affine quads) off, so every quad draws as two
+    // triangles; tests compare both.
+    void SetQuadFastPaths(bool enabled) { rectFastPath_ = enabled; }
     // Large scaled axis-aligned images drawn the same way on consecutive frames (a background,
     // an idle icon) keep their resampled texels, so later frames copy instead of filtering.
     // The output is identical either way; memory is bounded (kScaledCachePixels).

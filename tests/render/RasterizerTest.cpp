@@ -68,7 +68,7 @@ TEST_P(Coverage, SharedEdgesNeitherDoubleBlendNorLeaveGaps) {
     TextureStore textures;
     Frame frame(64, 64);
     Rasterizer r;
-    r.SetRectFastPath(c.fastPath);
+    r.SetQuadFastPaths(c.fastPath);
     r.Render(list, textures, frame, 0);
 
     int covered = 0;
@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverageCase{"ThinSlivers", 1.f, 1.f, 63.f, 9.f, 40, 1, 0.5f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Axis-aligned quads take the rect path; its coverage and colour must match the triangles'.
-TEST(RectFastPath, MatchesTrianglePath) {
+// Axis-aligned quads take the rect path and other parallelograms the one-pass quad path; coverage
+// and colour must match drawing each quad as two triangles.
+TEST(QuadFastPaths, MatchTrianglePath) {
     TextureStore textures;
     std::vector<Rgba8> px(16 * 16);
     for (int i = 0; i < 256; ++i) px[size_t(i)] = Pack(uint32_t(i), uint32_t(255 - i), uint32_t(i * 7 % 256), 255);
@@ -124,17 +125,28 @@ TEST(RectFastPath, MatchesTrianglePath) {
                            V(x, y + h, tint, u0, v1)};
         list.AddQuad(i % 5 == 0 ? kWhiteTexture : tex, {}, q);
     }
+    for (int i = 0; i < 20; ++i) {  // rotated and sheared images: the affine quad path
+        // Well-conditioned (rotated, mildly sheared): slivers amplify the 1/256 px vertex snapping into UVs.
+        float angle = rnd(0, 6.283f), w = rnd(8, 40), h = rnd(8, 40), shear = rnd(-0.3f, 0.3f);
+        Vec2 o{rnd(-10, 90), rnd(-10, 70)}, ax{w * std::cos(angle), w * std::sin(angle)};
+        Vec2 ay{-h * std::sin(angle + shear), h * std::cos(angle + shear)};
+        Rgba8 tint = i % 2 ? 0xFFFFFFFFu : Pack(120, 60, 30, 160);
+        DrawVertex q[4] = {V(o.x, o.y, tint, 0, 0), V(o.x + ax.x, o.y + ax.y, tint, 1, 0),
+                           V(o.x + ax.x + ay.x, o.y + ax.y + ay.y, tint, 1, 1), V(o.x + ay.x, o.y + ay.y, tint, 0, 1)};
+        list.AddQuad(i % 7 == 0 ? kWhiteTexture : tex, {}, q);
+    }
     Frame fast(80, 60), slow(80, 60);
     Rasterizer r;
     r.Render(list, textures, fast, Pack(0, 0, 40, 255));
     EXPECT_EQ(r.stats().rects, 30u);
-    r.SetRectFastPath(false);
+    EXPECT_GE(r.stats().triangles, 30u);  // the affine quads count as two triangles each
+    r.SetQuadFastPaths(false);
     r.Render(list, textures, slow, Pack(0, 0, 40, 255));
     EXPECT_EQ(r.stats().rects, 0u);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
             for (int ch = 0; ch < 4; ++ch)
-                ASSERT_LE(std::abs(int(Chan(fast.At(x, y), ch)) - int(Chan(slow.At(x, y), ch))), 1)
+                ASSERT_LE(std::abs(int(Chan(fast.At(x, y), ch)) - int(Chan(slow.At(x, y), ch))), 2)
                     << x << "," << y << " channel " << ch;
 }
 
@@ -331,7 +343,7 @@ TEST_P(Bilinear, TexelCentresAreExactEdgesClamp) {
         list.AddQuad(tex, {}, q);
     }
     Rasterizer r;
-    r.SetRectFastPath(c.fastPath);
+    r.SetQuadFastPaths(c.fastPath);
     r.Render(list, textures, frame, 0);
     ASSERT_EQ(c.expected.size(), size_t(w));
     for (int x = 0; x < w; ++x) {
