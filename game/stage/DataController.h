@@ -1,0 +1,20 @@
+// The content catalogue holder, one per game: remembers the mode opened last and answers the
+// lookup of that mode's effect pair. Survives scene loads; reached through
+// SceneSingleton<DataController>. Main thread only.
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "game/stage/VfxAsset.h"
+
+class DataController : public grooble::Component {
+public:
+    const VfxAsset* vfxAsset = nullptr;  // the effect table; set by the scene builder
+    std::string selectMode;              // modeId of the mode opened last; empty until then
+
+    // The first entry of the table whose idMode equals selectMode (ordinal), or null.
+    const VfxModeLevel* GetVfxDataByModeId() const;
+
+protected:
+    void Awake() override;
+};

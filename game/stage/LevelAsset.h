@@ -1,0 +1,32 @@
+// One level (mode) of the stage: its characters in palette order, slot template and layout,
+// backgrounds, theme music and loop length. Read-only content; loaded once through the asset
+// catalogue (StageContent) and referenced, never copied, by the stage. Main thread.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "game/stage/GroobleLevelItem.h"
+
+struct LevelAsset {
+    std::string modeId;
+    std::string soundTheme;  // music key; empty = the stage opens in silence
+    bool isUsingForm2 = false;
+    const grooble::Sprite* iconSelectMode = nullptr;
+    std::vector<const grooble::Sprite*> levelBackgroundMode;
+    bool isActiveAds = false;
+    float timeReset = 8.0f;  // seconds; a whole number of 1/128 s steps
+    const grooble::Template* itemSound = nullptr;  // the slot template
+    std::string characterItemController;           // carried, not read
+    // Owned here so each character keeps one address for the level's life.
+    std::vector<std::unique_ptr<GroobleLevelItem>> levelItems;
+    std::string title;  // shown on the stage screen
+
+    LevelAsset() = default;
+    LevelAsset(const LevelAsset&) = delete;
+    LevelAsset& operator=(const LevelAsset&) = delete;
+
+    GroobleLevelItem& AddItem() { return *levelItems.emplace_back(std::make_unique<GroobleLevelItem>()); }
+};

@@ -1,0 +1,98 @@
+#include "game/stage/LevelItem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/stage/GroobleLevelItem.h"
+#include "game/stage/MusicGameplayManager.h"
+#include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageServices.h"
+
+using namespace grooble;
+
+void LevelItem::Setup(const GroobleLevelItem* itemData) {
+    currentData = itemData;
+    if (DraggableComponent* icon = iconOn.Get())
+        if (auto* img = icon->GetComponent<Image>()) img->sprite = itemData ? itemData->iconOn : nullptr;
+    if (Image* off = iconOff.Get()) off->sprite = itemData ? itemData->iconOff : nullptr;
+    OnChangeOnOff(true);
+    if (UIButton* ads = btnClickAds.Get())
+        ads->gameObject().SetActive(itemData && itemData->isAds && !PlayerPrefs::Of(engine()).HasKey(itemData->id));
+}
+
+bool LevelItem::isLocked() const {
+    UIButton* ads = btnClickAds.Get();
+    return ads && ads->gameObject().activeSelf();
+}
+
+void LevelItem::OnChangeOnOff(bool value) {
+    available_ = value;
+    if (DraggableComponent* icon = iconOn.Get()) icon->gameObject().SetActive(value);
+    if (Image* off = iconOff.Get()) off->SetEnabled(!value);
+}
+
+void LevelItem::Start() {
+    SetUpEvent([this] { OnClickItem(); }, true);
+    if (DraggableComponent* icon = iconOn.Get()) {
+        if (auto* b = icon->GetComponent<UIButton>()) b->SetUpEvent([this] { OnClickItemDrag(); }, true);
+        icon->OnEndDragHandler.AddListener(this, &LevelItem::OnDragHandler);
+        icon->OnExitDragHandler.AddListener(this, &LevelItem::OnExitDragHandler);
+        icon->OnDropFillObjectHandler.AddListener(this, &LevelItem::OnDropFillObjectHandler);
+        subscribed_ = true;
+    }
+    if (UIButton* ads = btnClickAds.Get()) ads->SetUpEvent([this] { OnClickAdsHandler(); }, true);
+}
+
+void LevelItem::OnDestroy() {
+    if (DraggableComponent* icon = iconOn.Get(); icon && subscribed_) {
+        icon->OnEndDragHandler.RemoveListener(this, &LevelItem::OnDragHandler);
+        icon->OnExitDragHandler.RemoveListener(this, &LevelItem::OnExitDragHandler);
+        icon->OnDropFillObjectHandler.RemoveListener(this, &LevelItem::OnDropFillObjectHandler);
+    }
+}
+
+void LevelItem::OnClickItemDrag() {
+    DraggableComponent* icon = iconOn.Get();
+    Image* off = iconOff.Get();
+    if (!icon || !off) return;
+    const Vec3 a = icon->transform().position();
+    const Vec3 b = off->transform().position();
+    if (a.x != b.x || a.y != b.y || a.z != b.z) return;  // in the middle of a drag
+    auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance();
+    if (manager && manager->AssignMusic(currentData, icon)) OnChangeOnOff(false);
+}
+
+void LevelItem::OnClickItem() {
+    if (auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance())
+        manager->AssignMusic(currentData, iconOn.Get());
+    OnChangeOnOff(true);
+}
+
+void LevelItem::OnDragHandler(PointerEventData&, bool dropped) {
+    if (dropped) OnChangeOnOff(false);
+}
+
+void LevelItem::OnExitDragHandler() { OnChangeOnOff(true); }
+
+void LevelItem::OnDropFillObjectHandler(GameObject* objectFill) {
+    if (!objectFill) return;
+    if (auto* slot = objectFill->GetComponentInParent<SoundGameplayItem>()) slot->AssignItem(currentData, iconOn.Get());
+}
+
+void LevelItem::OnClickAdsHandler() {
+    Ref<LevelItem> self(this);
+    StageServices::ShowRewardAds([self] {
+        if (self.IsAlive()) self->OnRewardCallBack();
+    }, nullptr, kRewardPlacement);
+    const std::string id = currentData ? currentData->id : std::string();
+    StageServices::LogEvent(engine(), "click_reward_" + id, {{"click_ads_reward", "click_ads_reward"}});
+}
+
+void LevelItem::OnRewardCallBack() {
+    const std::string id = currentData ? currentData->id : std::string();
+    PlayerPrefs& prefs = PlayerPrefs::Of(engine());
+    prefs.SetInt(id, 1);
+    prefs.Save();
+    if (UIButton* ads = btnClickAds.Get()) ads->gameObject().SetActive(false);
+    StageServices::LogEvent(engine(), "complete_reward_" + id, {{"complete_reward", "complete_reward"}});
+}

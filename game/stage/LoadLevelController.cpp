@@ -1,0 +1,68 @@
+#include "game/stage/LoadLevelController.h"
+
+#include "engine/core/Engine.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+#include "game/stage/LevelAsset.h"
+#include "game/stage/StageServices.h"
+
+using namespace grooble;
+
+void LoadLevelController::Start() {
+    if (UIButton* b = btnClose.Get()) b->SetUpEvent([this] { OnBackMenuHandler(); }, true);
+    if (UIButton* b = btnSetting.Get()) b->SetUpEvent([this] { OnSettingHandler(); }, true);
+    if (UIButton* b = btnTutorial.Get()) b->SetUpEvent([this] { OnTutorialHandler(); }, true);
+}
+
+std::vector<LevelItem*> LoadLevelController::Items() const {
+    std::vector<LevelItem*> out;
+    for (const auto& r : lstItems)
+        if (LevelItem* i = r.Get(); i && !i->IsDestroyed()) out.push_back(i);
+    return out;
+}
+
+void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
+    levelDataDefault = levelData;
+    gameObject().SetActive(true);
+    MusicGameplayManager* manager = musicGameplayManager.Get();
+    if (manager && levelData) manager->OnSetTimeResetPlay(levelData->timeReset);
+    OnRefresh();
+    if (!levelData) return;
+    if (Text* t = txtTitle.Get()) t->SetText(levelData->title);
+    for (const auto& item : levelData->levelItems) {
+        GameObject* parent = container.Get();
+        GameObject* g = levelItemPrefabs ? engine().Instantiate(*levelItemPrefabs, parent) : nullptr;
+        LevelItem* entry = g ? g->GetComponentInChildren<LevelItem>(true) : nullptr;
+        if (!entry) continue;
+        g->SetName("Item_" + item->id);
+        entry->Setup(item.get());
+        g->SetActive(true);
+        lstItems.emplace_back(entry);
+    }
+    for (size_t i = 0; i < bgMode.size(); ++i) {
+        const Sprite* s = i < levelData->levelBackgroundMode.size() ? levelData->levelBackgroundMode[i] : nullptr;
+        if (Image* img = bgMode[i].Get()) img->sprite = s;
+        if (i < bgModeForm2.size())
+            if (Image* img = bgModeForm2[i].Get()) img->sprite = s;
+    }
+    if (!levelData->soundTheme.empty())
+        if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
+            sound->PlayMusic(levelData->soundTheme, true, kThemeVolume);
+}
+
+void LoadLevelController::OnBackMenuHandler() {
+    StageServices::ShowPlayerBar(true);
+    OnRefresh();
+    gameObject().SetActive(false);
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->StopMusic(false);
+}
+
+void LoadLevelController::OnSettingHandler() { StageServices::ShowPopup("SettingPopup"); }
+
+void LoadLevelController::OnTutorialHandler() { StageServices::ShowPopup("TutorialPopup"); }
+
+void LoadLevelController::OnRefresh() {
+    for (LevelItem* item : Items()) engine().Destroy(&item->gameObject());
+    lstItems.clear();
+    if (MusicGameplayManager* manager = musicGameplayManager.Get()) manager->OnRefresh(levelDataDefault);
+}

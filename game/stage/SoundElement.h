@@ -1,0 +1,13 @@
+// One track of the menu playlist: its music key, the name the player bar shows, and the clip
+// whose length times the track. Read-only content owned by SoundMusicData. Main thread.
+#pragma once
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+struct SoundElement {
+    std::string id;
+    std::string name;
+    grooble::audio::AudioClip sound;
+    double length = 0;  // seconds; the clip's length when the clip is present
+};

@@ -1,0 +1,315 @@
+#include "game/stage/StageContent.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRegistry.h"
+#include "engine/render/TextureStore.h"
+#include "engine/skeleton/SkeletonDisplay.h"
+#include "engine/skeleton/SkeletonLoader.h"
+#include "engine/ui/Image.h"
+#include "game/stage/LevelAsset.h"
+#include "game/stage/SoundMusicData.h"
+#include "game/stage/SpriteFrameAnimation.h"
+#include "game/stage/VfxAsset.h"
+
+using namespace grooble;
+using nlohmann::json;
+
+namespace {
+
+// Skeleton data shared by every character that names the same file.
+struct SkeletonRef {
+    std::shared_ptr<const SkeletonData> data;
+};
+
+// A load failure: the message names the field; the loader prefixes the asset.
+struct ContentError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+SpriteRegistry& Sprites(Engine& e) {
+    if (auto* s = e.GetSubsystem<SpriteRegistry>()) return *s;
+    return e.AddSubsystem(std::make_unique<SpriteRegistry>());
+}
+TextureStore& Textures(Engine& e) {
+    if (auto* t = e.GetSubsystem<TextureStore>()) return *t;
+    return e.AddSubsystem(std::make_unique<TextureStore>());
+}
+
+const json& Field(const json& obj, const std::string& key, const std::string& where) {
+    if (!obj.is_object() || !obj.contains(key)) throw ContentError(where + key + ": missing");
+    return obj.at(key);
+}
+std::string Text(const json& obj, const std::string& key, const std::string& where, bool required = true) {
+    if (!obj.is_object() || !obj.contains(key) || obj.at(key).is_null()) {
+        if (required) throw ContentError(where + key + ": missing");
+        return {};
+    }
+    if (!obj.at(key).is_string()) throw ContentError(where + key + ": not a text");
+    return obj.at(key).get<std::string>();
+}
+bool Flag(const json& obj, const std::string& key, const std::string& where) {
+    const json& v = Field(obj, key, where);
+    if (!v.is_boolean()) throw ContentError(where + key + ": not true or false");
+    return v.get<bool>();
+}
+double Number(const json& obj, const std::string& key, const std::string& where) {
+    const json& v = Field(obj, key, where);
+    if (!v.is_number()) throw ContentError(where + key + ": not a number");
+    return v.get<double>();
+}
+
+const Sprite* SpriteNamed(Engine& e, const std::string& name, const std::string& field) {
+    if (name.empty()) return nullptr;
+    const Sprite* s = Sprites(e).Find(name);
+    if (!s) throw ContentError(field + ": no sprite \"" + name + "\"");
+    return s;
+}
+
+audio::AudioClip ClipAt(AssetCatalogue& c, const std::string& path, const std::string& field) {
+    if (path.empty()) return {};
+    std::string error;
+    auto* clip = c.TryLoad<audio::AudioClip>(path, error);
+    if (!clip) throw ContentError(field + ": " + error);
+    return *clip;
+}
+
+std::shared_ptr<const SkeletonData> SkeletonAt(AssetCatalogue& c, const std::string& path, const std::string& field) {
+    if (path.empty()) return nullptr;
+    std::string error;
+    auto* ref = c.TryLoad<SkeletonRef>(path, error);
+    if (!ref) throw ContentError(field + ": " + error);
+    return ref->data;
+}
+
+json ReadJson(AssetCatalogue& c, const std::string& path) {
+    const auto file = c.FindFile(path, {"", ".json"});
+    if (!file) throw ContentError("no such file");
+    const auto text = c.ReadText(*file);
+    if (!text) throw ContentError("cannot read file");
+    try {
+        return json::parse(*text);
+    } catch (const json::exception& ex) {
+        throw ContentError(std::string("not valid JSON: ") + ex.what());
+    }
+}
+
+std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json& j) {
+    auto level = std::make_unique<LevelAsset>();
+    level->modeId = Text(j, "modeId", "");
+    if (level->modeId.empty()) throw ContentError("modeId: empty");
+    level->soundTheme = Text(j, "soundTheme", "", false);
+    level->isUsingForm2 = Flag(j, "isUsingForm2", "");
+    level->iconSelectMode = SpriteNamed(e, Text(j, "iconSelectMode", "", false), "iconSelectMode");
+    const json& bgs = Field(j, "levelBackgroundMode", "");
+    if (!bgs.is_array()) throw ContentError("levelBackgroundMode: not a list");
+    for (size_t i = 0; i < bgs.size(); ++i) {
+        const std::string field = "levelBackgroundMode[" + std::to_string(i) + "]";
+        if (!bgs[i].is_string()) throw ContentError(field + ": not a text");
+        level->levelBackgroundMode.push_back(SpriteNamed(e, bgs[i].get<std::string>(), field));
+    }
+    level->isActiveAds = Flag(j, "isActiveAds", "");
+    level->timeReset = static_cast<float>(Number(j, "timeReset", ""));
+    if (!(level->timeReset > 0)) throw ContentError("timeReset: must be greater than zero");
+    const std::string slot = Text(j, "itemSound", "");
+    level->itemSound = e.FindTemplate(slot);
+    if (!level->itemSound) throw ContentError("itemSound: no template \"" + slot + "\"");
+    level->characterItemController = Text(j, "characterItemController", "", false);
+    level->title = Text(j, "title", "", false);
+    const json& items = Field(j, "levelItems", "");
+    if (!items.is_array()) throw ContentError("levelItems: not a list");
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string at = "levelItems[" + std::to_string(i) + "].";
+        const json& it = items[i];
+        GroobleLevelItem& item = level->AddItem();
+        item.id = Text(it, "id", at);
+        if (item.id.empty()) throw ContentError(at + "id: empty");
+        for (const auto& other : level->levelItems)
+            if (other.get() != &item && other->id == item.id) throw ContentError(at + "id: \"" + item.id + "\" used twice");
+        item.iconOn = SpriteNamed(e, Text(it, "iconOn", at), at + "iconOn");
+        item.iconOff = SpriteNamed(e, Text(it, "iconOff", at), at + "iconOff");
+        item.skeletonDataAsset = SkeletonAt(c, Text(it, "skeletonDataAsset", at, false), at + "skeletonDataAsset");
+        item.isAds = Flag(it, "isAds", at);
+        item.skinName = Text(it, "skinName", at, false);
+        item.name = Text(it, "name", at, false);
+        const json& vars = Field(it, "animSoundConfig", at);
+        if (!vars.is_array() || vars.empty()) throw ContentError(at + "animSoundConfig: needs at least one variation");
+        item.animSoundConfig.clear();
+        for (size_t v = 0; v < vars.size(); ++v) {
+            const std::string vat = at + "animSoundConfig[" + std::to_string(v) + "].";
+            std::string anim = Text(vars[v], "animationName", vat);
+            audio::AudioClip clip = ClipAt(c, Text(vars[v], "sound", vat, false), vat + "sound");
+            item.animSoundConfig.emplace_back(std::move(anim), std::move(clip));
+        }
+    }
+    return level;
+}
+
+std::unique_ptr<SoundMusicData> ParsePlaylist(AssetCatalogue& c, const json& j) {
+    auto data = std::make_unique<SoundMusicData>();
+    const json& list = Field(j, "dataSounds", "");
+    if (!list.is_array()) throw ContentError("dataSounds: not a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "dataSounds[" + std::to_string(i) + "].";
+        SoundElement el;
+        el.id = Text(list[i], "id", at);
+        el.name = Text(list[i], "name", at, false);
+        el.sound = ClipAt(c, Text(list[i], "sound", at, false), at + "sound");
+        el.length = el.sound ? el.sound.length() : 0;
+        if (!el.sound && list[i].contains("length") && list[i]["length"].is_number()) el.length = list[i]["length"].get<double>();
+        data->dataSounds.push_back(std::move(el));
+    }
+    return data;
+}
+
+// An effect entry becomes a template that builds its flip-book under the performer.
+const Template* EffectTemplate(Engine& e, const json& fx, const std::string& at) {
+    if (fx.is_null()) return nullptr;
+    if (fx.is_string()) {
+        const std::string name = fx.get<std::string>();
+        const Template* t = e.FindTemplate(name);
+        if (!t) throw ContentError(at + ": no template \"" + name + "\"");
+        return t;
+    }
+    const std::string name = Text(fx, "name", at + ".");
+    const json& framesJ = Field(fx, "frames", at + ".");
+    if (!framesJ.is_array() || framesJ.empty()) throw ContentError(at + ".frames: needs at least one frame");
+    std::vector<const Sprite*> frames;
+    for (size_t i = 0; i < framesJ.size(); ++i) {
+        const std::string field = at + ".frames[" + std::to_string(i) + "]";
+        if (!framesJ[i].is_string()) throw ContentError(field + ": not a text");
+        frames.push_back(SpriteNamed(e, framesJ[i].get<std::string>(), field));
+    }
+    const float fps = fx.contains("fps") ? fx["fps"].get<float>() : 12.f;
+    const bool loop = fx.contains("loop") ? fx["loop"].get<bool>() : true;
+    const float scale = fx.contains("scale") ? fx["scale"].get<float>() : 1.f;
+    Vec2 offset;
+    if (fx.contains("offset") && fx["offset"].is_array() && fx["offset"].size() == 2)
+        offset = {fx["offset"][0].get<float>(), fx["offset"][1].get<float>()};
+    if (const Template* t = e.FindTemplate(name)) return t;  // loaded before
+    e.RegisterTemplate({name, "Vfx/" + name, [=](Engine& eng, GameObject* parent) -> GameObject& {
+                            GameObject& g = eng.CreateObject({.name = name, .parent = parent, .rect = true});
+                            g.rect().anchoredPosition = offset;
+                            g.rect().sizeDelta = frames.front()->size() * scale;
+                            auto& img = g.AddComponent<Image>();
+                            img.raycastTarget = false;
+                            img.sprite = frames.front();
+                            auto& anim = g.AddComponent<SpriteFrameAnimation>();
+                            anim.frames = frames;
+                            anim.fps = fps;
+                            anim.loop = loop;
+                            return g;
+                        }});
+    return e.FindTemplate(name);
+}
+
+std::unique_ptr<VfxAsset> ParseVfx(Engine& e, const json& j) {
+    auto vfx = std::make_unique<VfxAsset>();
+    const json& list = Field(j, "vfxModeData", "");
+    if (!list.is_array()) throw ContentError("vfxModeData: not a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "vfxModeData[" + std::to_string(i) + "]";
+        VfxModeLevel v;
+        v.idMode = Text(list[i], "idMode", at + ".");
+        v.vfxAppear = EffectTemplate(e, list[i].value("vfxAppear", json()), at + ".vfxAppear");
+        v.vfxMusicPlay = EffectTemplate(e, list[i].value("vfxMusicPlay", json()), at + ".vfxMusicPlay");
+        vfx->vfxModeData.push_back(std::move(v));
+    }
+    return vfx;
+}
+
+// Runs one parse; any failure becomes the catalogue's error naming the asset.
+template <class T, class Fn>
+std::unique_ptr<T> Guarded(const char* kind, const std::string& path, std::string& error, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::exception& ex) {
+        error = std::string(kind) + " " + path + ": " + ex.what();
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void StageContent::Register(Engine& engine) {
+    AudioEngine::Of(engine);  // registers the clip loader
+    AssetCatalogue& cat = AssetCatalogue::Of(engine);
+    Engine* e = &engine;
+    cat.RegisterLoader<SkeletonRef>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
+        return Guarded<SkeletonRef>("skeleton", path, error, [&] {
+            const auto file = c.FindFile(path, {"", ".json"});
+            if (!file) throw ContentError("no such file");
+            const auto text = c.ReadText(*file);
+            if (!text) throw ContentError("cannot read file");
+            SkeletonLoadResult r = SkeletonLoader::Parse(*text, c.FullPath(*file), SpriteRegionLookup(Sprites(*e)));
+            if (!r) throw ContentError(r.error);
+            return std::make_unique<SkeletonRef>(SkeletonRef{r.data});
+        });
+    });
+    cat.RegisterLoader<LevelAsset>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
+        return Guarded<LevelAsset>("level", path, error, [&] { return ParseLevel(*e, c, ReadJson(c, path)); });
+    });
+    cat.RegisterLoader<SoundMusicData>([](AssetCatalogue& c, const std::string& path, std::string& error) {
+        return Guarded<SoundMusicData>("playlist", path, error, [&] { return ParsePlaylist(c, ReadJson(c, path)); });
+    });
+    cat.RegisterLoader<VfxAsset>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
+        return Guarded<VfxAsset>("effect table", path, error, [&] { return ParseVfx(*e, ReadJson(c, path)); });
+    });
+}
+
+bool StageContent::EnsureAtlases(Engine& engine) {
+    AssetCatalogue& c = AssetCatalogue::Of(engine);
+    json list;
+    try {
+        list = ReadJson(c, kCataloguePath).value("atlases", json::array());
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("content catalogue ") + c.FullPath(kCataloguePath) + ": " + ex.what());
+        return false;
+    }
+    bool ok = true;
+    for (const json& entry : list) {
+        if (!entry.is_string()) continue;
+        const std::string path = entry.get<std::string>();
+        const auto text = c.ReadText(path);
+        if (!text) {
+            Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
+            ok = false;
+            continue;
+        }
+        // Already loaded (by the host or an earlier call) when its first sprite is known.
+        try {
+            const json a = json::parse(*text);
+            if (a.contains("sprites") && !a["sprites"].empty() && Sprites(engine).Contains(a["sprites"][0].value("name", "")))
+                continue;
+        } catch (const json::exception&) {
+        }
+        std::string error;
+        const std::string image = AtlasImagePath(*text, path, &error);
+        const auto png = image.empty() ? std::nullopt : c.ReadBytes(image);
+        if (!png) {
+            Log::Error("atlas " + c.FullPath(path) + ": image " + (image.empty() ? error : c.FullPath(image)) + " cannot be read");
+            ok = false;
+            continue;
+        }
+        if (!LoadAtlas(*text, c.FullPath(path), png->data(), png->size(), Textures(engine), Sprites(engine))) ok = false;
+    }
+    return ok;
+}
+
+std::vector<std::string> StageContent::LevelPaths(Engine& engine) {
+    std::vector<std::string> out;
+    try {
+        const json j = ReadJson(AssetCatalogue::Of(engine), kCataloguePath);
+        for (const json& l : j.value("levels", json::array()))
+            if (l.is_string()) out.push_back(l.get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return out;
+}

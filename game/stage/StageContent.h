@@ -1,0 +1,26 @@
+// Loading of the stage's content assets through the asset catalogue: levels
+// ("levels/<mode>.json"), the menu playlist ("playlist.json") and the effect table
+// ("vfx.json"), in the format of docs/formats/content.md. References (sprites, clips,
+// skeletons, slot templates) are resolved by name at load; a broken one fails the whole asset
+// with one error line naming the asset file and the field, and Load<T> returns null.
+// Main thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+class StageContent {
+public:
+    static constexpr const char* kCataloguePath = "catalogue.json";
+    static constexpr const char* kPlaylistPath = "playlist.json";
+    static constexpr const char* kVfxPath = "vfx.json";
+
+    // Registers the loaders with the engine's catalogue (and the clip loader). Repeatable.
+    static void Register(grooble::Engine& engine);
+    // Loads every atlas the content catalogue lists whose sprites are not loaded yet. Returns
+    // false when one failed (each failure is logged, naming the file).
+    static bool EnsureAtlases(grooble::Engine& engine);
+    // Level asset paths in menu order, from the content catalogue; empty when it is missing.
+    static std::vector<std::string> LevelPaths(grooble::Engine& engine);
+};
