@@ -2,7 +2,8 @@
 // sliced and filled images, a radial fill, text, and nested canvases sorted by order.
 // After an intended change, regenerate the reference with
 //   GROOBLE_UPDATE_GOLDEN=1 build/<dir>/tests/ui/ui_tests --gtest_filter='UiGolden*'
-// (it also writes the same frame as a screenshot) and look at the PNG before committing it.
+// and look at the PNG before committing it. To only look at the scene, write a screenshot:
+//   GROOBLE_UI_SCREENSHOT=/tmp/ui_scene.png build/<dir>/tests/ui/ui_tests --gtest_filter='UiGolden.Scene*' 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,6 +77,7 @@ protected:
 
 TEST_F(UiGolden, SceneMatchesReferencePng) {
     const Frame& frame = renderer->RenderFrame();
+    if (const char* shot = std::getenv("GROOBLE_UI_SCREENSHOT"); shot && *shot) EXPECT_EQ(frame.SavePng(shot), "");
     const std::string reference = std::string(GROOBLE_SOURCE_DIR) + "/tests/ui/golden/ui_scene.png";
     if (const char* update = std::getenv("GROOBLE_UPDATE_GOLDEN"); update && *update == '1') {
         fs::create_directories(fs::path(reference).parent_path());
