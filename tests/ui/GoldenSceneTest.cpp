@@ -77,7 +77,9 @@ protected:
 
 TEST_F(UiGolden, SceneMatchesReferencePng) {
     const Frame& frame = renderer->RenderFrame();
-    if (const char* shot = std::getenv("GROOBLE_UI_SCREENSHOT"); shot && *shot) EXPECT_EQ(frame.SavePng(shot), "");
+    if (const char* shot = std::getenv("GROOBLE_UI_SCREENSHOT"); shot && *shot) {
+        EXPECT_EQ(frame.SavePng(shot), "");
+    }
     const std::string reference = std::string(GROOBLE_SOURCE_DIR) + "/tests/ui/golden/ui_scene.png";
     if (const char* update = std::getenv("GROOBLE_UPDATE_GOLDEN"); update && *update == '1') {
         fs::create_directories(fs::path(reference).parent_path());
