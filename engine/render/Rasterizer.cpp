@@ -180,6 +180,9 @@ inline Rgba8 ApplyTint(Rgba8 c, Rgba8 tint, const ColorStep& col) {
 inline bool Interior(const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, int n) {
     int64_t s1 = s + ds * (n - 1), v1 = v + dv * (n - 1);
     int64_t limX = int64_t(t.w - 1) << 16, limY = int64_t(t.h - 1) << 16;
+    constexpr int64_t kStepLimit = int64_t(1) << 30;  // keeps the 32-bit stepping below free of overflow
+    if (t.w > 16384 || t.h > 16384 || ds >= kStepLimit || ds <= -kStepLimit || dv >= kStepLimit || dv <= -kStepLimit)
+        return false;
     return std::min(s, s1) >= 0 && std::max(s, s1) < limX && std::min(v, v1) >= 0 && std::max(v, v1) < limY;
 }
 
@@ -188,10 +191,13 @@ template <Tint kTint>
 void TexturedSpan(Rgba8* d, int n, const Tex& t, int64_t s, int64_t v, int64_t ds, int64_t dv, Rgba8 tint,
                   ColorStep col, Rgba8* scratch) {
     if (kTint != Tint::Varying && Interior(t, s, v, ds, dv, n)) {
-        for (int i = 0; i < n; ++i, s += ds, v += dv) {
-            const Rgba8* p = t.px + (v >> 16) * t.w + (s >> 16);
-            uint32_t fx = uint32_t(s >> 8) & 255, fy = uint32_t(v >> 8) & 255;
-            scratch[i] = ApplyTint<kTint>(Bilinear4(p[0], p[1], p[t.w], p[t.w + 1], fx, fy), tint, col);
+        // Interior coordinates fit 32 bits (textures are at most 16384 texels a side).
+        auto s32 = int32_t(s), v32 = int32_t(v), ds32 = int32_t(ds), dv32 = int32_t(dv);
+        const int w = t.w;
+        for (int i = 0; i < n; ++i, s32 += ds32, v32 += dv32) {
+            const Rgba8* p = t.px + (v32 >> 16) * w + (s32 >> 16);
+            uint32_t fx = uint32_t(s32 >> 8) & 255, fy = uint32_t(v32 >> 8) & 255;
+            scratch[i] = ApplyTint<kTint>(Bilinear4(p[0], p[1], p[w], p[w + 1], fx, fy), tint, col);
         }
         BlendRun(d, scratch, n);
         return;
@@ -265,7 +271,20 @@ void FillSpan(Rgba8* d, int n, Rgba8 c) {
         std::fill(d, d + n, c);
     } else if (a != 0) {
         uint32_t ia = 255 - a;
-        for (int i = 0; i < n; ++i) d[i] = c + Scale(d[i], ia);
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128);
+        const __m128i iav = _mm_set1_epi16(int16_t(ia)), cv = _mm_set1_epi32(int(c));
+        for (; i + 4 <= n; i += 4) {  // Scale's rounding, four pixels at a time
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), iav), k128);
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), iav), k128);
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), cv));
+        }
+#endif
+        for (; i < n; ++i) d[i] = c + Scale(d[i], ia);
     }
 }
 
