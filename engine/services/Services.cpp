@@ -17,4 +17,19 @@ IUrlOpener& Services::urlOpener() {
     return *urlOpener_;
 }
 
+IAdMediation& Services::adMediation() {
+    if (!adMediation_) adMediation_ = std::make_unique<RecordingAdMediation>();
+    return *adMediation_;
+}
+
+IPartnerAdNetwork& Services::partnerAdNetwork() {
+    if (!partnerAdNetwork_) partnerAdNetwork_ = std::make_unique<RecordingPartnerAdNetwork>();
+    return *partnerAdNetwork_;
+}
+
+IAnalytics& Services::analytics() {
+    if (!analytics_) analytics_ = std::make_unique<RecordingAnalytics>();
+    return *analytics_;
+}
+
 }  // namespace grooble

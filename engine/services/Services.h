@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/services/AdMediation.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Http.h"
 #include "engine/services/OpenUrl.h"
 #include "engine/services/Vibration.h"
@@ -24,10 +27,21 @@ public:
     void SetHttp(std::unique_ptr<IHttpClient> h) { http_ = std::move(h); }
     void SetUrlOpener(std::unique_ptr<IUrlOpener> u) { urlOpener_ = std::move(u); }
 
+    // Rewarded ads, the partner ad network and the first analytics client.
+    IAdMediation& adMediation();
+    IPartnerAdNetwork& partnerAdNetwork();
+    IAnalytics& analytics();
+    void SetAdMediation(std::unique_ptr<IAdMediation> m) { adMediation_ = std::move(m); }
+    void SetPartnerAdNetwork(std::unique_ptr<IPartnerAdNetwork> p) { partnerAdNetwork_ = std::move(p); }
+    void SetAnalytics(std::unique_ptr<IAnalytics> a) { analytics_ = std::move(a); }
+
 private:
     std::unique_ptr<IVibration> vibration_;
     std::unique_ptr<IHttpClient> http_;
     std::unique_ptr<IUrlOpener> urlOpener_;
+    std::unique_ptr<IAdMediation> adMediation_;
+    std::unique_ptr<IPartnerAdNetwork> partnerAdNetwork_;
+    std::unique_ptr<IAnalytics> analytics_;
 };
 
 }  // namespace grooble

@@ -1,0 +1,66 @@
+#include "game/menus/SettingPopup.h"
+
+#include "engine/core/GameObject.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+#include "game/foundation/VibrateController.h"
+
+namespace {
+void ShowPair(const grooble::Ref<UIButton>& on, const grooble::Ref<UIButton>& off, bool isOn) {
+    if (on) on->gameObject().SetActive(isOn);
+    if (off) off->gameObject().SetActive(!isOn);
+}
+SoundController* Sound() { return DesignPattern::SceneSingleton<SoundController>::Instance(); }
+VibrateController* Haptics() { return DesignPattern::SceneSingleton<VibrateController>::Instance(); }
+}  // namespace
+
+void SettingPopup::Start() {
+    grooble::Ref<SettingPopup> self(this);
+    auto bind = [&self](const grooble::Ref<UIButton>& button, void (SettingPopup::*handler)()) {
+        if (button) button->SetUpEvent([self, handler] { if (self.IsAlive()) (self.Get()->*handler)(); }, true);
+    };
+    bind(btnClickOnMusic, &SettingPopup::OnClickOnMusic);
+    bind(btnClickOffMusic, &SettingPopup::OnClickOffMusic);
+    bind(btnClickOnSound, &SettingPopup::OnClickOnSound);
+    bind(btnClickOffSound, &SettingPopup::OnClickOffSound);
+    bind(btnClickOnHaptic, &SettingPopup::OnClickOnHaptic);
+    bind(btnClickOffHaptic, &SettingPopup::OnClickOffHaptic);
+}
+
+void SettingPopup::InitializePopup(const std::any&) { ReSetUI(); }
+
+void SettingPopup::ReSetUI() {
+    // A missing service is logged by the accessor; its pair is left as it is.
+    if (SoundController* sound = Sound()) {
+        ShowPair(btnClickOnMusic, btnClickOffMusic, sound->IsOnMusic());
+        ShowPair(btnClickOnSound, btnClickOffSound, sound->IsOnSoundEffect());
+    }
+    if (VibrateController* haptics = Haptics()) ShowPair(btnClickOnHaptic, btnClickOffHaptic, haptics->IsOn());
+}
+
+void SettingPopup::OnClickOnMusic() {
+    if (auto* s = Sound()) s->IsOnMusic(false);
+    ReSetUI();
+}
+void SettingPopup::OnClickOffMusic() {
+    if (auto* s = Sound()) s->IsOnMusic(true);
+    ReSetUI();
+}
+void SettingPopup::OnClickOnSound() {
+    if (auto* s = Sound()) s->IsOnSoundEffect(false);
+    ReSetUI();
+}
+void SettingPopup::OnClickOffSound() {
+    if (auto* s = Sound()) s->IsOnSoundEffect(true);
+    ReSetUI();
+}
+void SettingPopup::OnClickOnHaptic() {
+    if (auto* h = Haptics()) h->IsOn(false);
+    ReSetUI();
+}
+void SettingPopup::OnClickOffHaptic() {
+    if (auto* h = Haptics()) h->IsOn(true);
+    ReSetUI();
+}
+
+void SettingPopup::HidePopup(EndCallback endHide_, bool isActive) { BasePopup::HidePopup(std::move(endHide_), isActive); }

@@ -1,0 +1,180 @@
+#include "game/scenes/PopupTemplates.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRegistry.h"
+#include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/menus/SettingPopup.h"
+#include "game/menus/TutorialPopup.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/EffectSound.h"
+#include "game/ui/PopupUI.h"
+#include "game/ui/UIButton.h"
+
+using grooble::Color;
+using grooble::GameObject;
+using grooble::Vec2;
+
+namespace UiKit {
+
+GameObject& Node(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size) {
+    GameObject& g = parent.engine().CreateObject({.name = name, .parent = &parent, .rect = true});
+    auto& r = g.rect();
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    return g;
+}
+
+GameObject& Fill(GameObject& parent, const std::string& name) {
+    GameObject& g = parent.engine().CreateObject({.name = name, .parent = &parent, .rect = true});
+    g.rect().StretchToParent();
+    return g;
+}
+
+const grooble::Sprite* FindSprite(grooble::Engine& engine, const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto* sprites = engine.GetSubsystem<grooble::SpriteRegistry>();
+    return sprites ? sprites->Find(name) : nullptr;
+}
+
+grooble::Image& AddImage(GameObject& g, const std::string& sprite, Color color) {
+    auto& img = g.AddComponent<grooble::Image>();
+    img.sprite = FindSprite(g.engine(), sprite);
+    img.color = color;
+    if (img.sprite && (img.sprite->border.left > 0 || img.sprite->border.right > 0)) img.type = grooble::Image::Type::Sliced;
+    return img;
+}
+
+grooble::Text& AddText(GameObject& g, const std::string& text, int fontSize, Color color, grooble::TextAnchor alignment) {
+    auto& t = g.AddComponent<grooble::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.alignment = alignment;
+    return t;
+}
+
+UIButton& AddButton(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 pos, Vec2 size) {
+    GameObject& g = Node(parent, name, pos, size);
+    AddImage(g, sprite);
+    g.AddComponent<grooble::Button>();
+    g.AddComponent<EffectScale>();
+    g.AddComponent<EffectSound>();
+    return g.AddComponent<UIButton>();
+}
+
+UIButton& AddLabelButton(GameObject& parent, const std::string& name, const std::string& sprite, const std::string& label,
+                         Vec2 pos, Vec2 size) {
+    UIButton& b = AddButton(parent, name, sprite, pos, size);
+    AddText(Fill(b.gameObject(), "Label"), label, 44);
+    return b;
+}
+
+}  // namespace UiKit
+
+namespace {
+
+constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
+
+// Root of a popup: full-screen, its own canvas, a dim layer that takes the taps behind it, and
+// the pop-in show sequence (scale 0.6 -> 1.05 in 0.16 s, then settle to 1 in 0.1 s).
+GameObject& PopupRoot(grooble::Engine& engine, GameObject* parent, const std::string& name) {
+    GameObject& root = engine.CreateObject({.name = name, .parent = parent, .rect = true});
+    root.rect().StretchToParent();
+    root.AddComponent<grooble::Canvas>();
+    root.transform().localScale = {0.6f, 0.6f, 1};
+    auto& grow = root.AddComponent<grooble::TweenAnimation>();
+    grow.animationType = grooble::TweenAnimationType::Scale;
+    grow.endValueV3 = {1.05f, 1.05f, 1};
+    grow.duration = 0.16f;
+    grow.easeType = grooble::Ease::OutQuad;
+    grow.autoPlay = false;
+    grow.ignoreTimeScale = true;
+    auto& settle = root.AddComponent<grooble::TweenAnimation>();
+    settle.animationType = grooble::TweenAnimationType::Scale;
+    settle.endValueV3 = {1, 1, 1};
+    settle.duration = 0.1f;
+    settle.easeType = grooble::Ease::InOutSine;
+    settle.autoPlay = false;
+    settle.ignoreTimeScale = true;
+    UiKit::AddImage(UiKit::Fill(root, "Dim"), "", Color{0, 0, 0, 0.55f});
+    return root;
+}
+
+GameObject& Frame(GameObject& root, const std::string& title, Vec2 size) {
+    GameObject& frame = UiKit::Node(root, "Frame", {0, -20}, size);
+    UiKit::AddImage(frame, "popup_frame");
+    GameObject& ribbon = UiKit::Node(frame, "Ribbon", {0, size.y / 2 - 10}, {620, 130});
+    UiKit::AddImage(ribbon, "popup_ribbon");
+    UiKit::AddText(UiKit::Node(ribbon, "Title", {0, 8}, {480, 90}), title, 56);
+    return frame;
+}
+
+// One switch row: its label and the on/off pair at the same place.
+void SwitchRow(GameObject& frame, const std::string& name, const std::string& label, const std::string& icon, float y,
+               grooble::Ref<UIButton>& on, grooble::Ref<UIButton>& off) {
+    GameObject& row = UiKit::Node(frame, name, {0, y}, {760, 130});
+    UiKit::AddImage(row, "panel", Color{1, 1, 1, 0.35f});
+    UiKit::AddText(UiKit::Node(row, "Label", {-130, 0}, {420, 100}), label, 48, kInk, grooble::TextAnchor::MiddleLeft);
+    on = UiKit::AddButton(row, "On", "icon_" + icon + "_on", {260, 0}, {112, 112});
+    off = UiKit::AddButton(row, "Off", "icon_" + icon + "_off", {260, 0}, {112, 112});
+}
+
+GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "SettingPopup");
+    GameObject& frame = Frame(root, "Settings", {960, 720});
+    auto& popup = root.AddComponent<SettingPopup>();
+    SwitchRow(frame, "Music", "Music", "music", 150, popup.btnClickOnMusic, popup.btnClickOffMusic);
+    SwitchRow(frame, "Sound", "Sound effects", "sfx", 0, popup.btnClickOnSound, popup.btnClickOffSound);
+    SwitchRow(frame, "Haptic", "Vibration", "vibrate", -150, popup.btnClickOnHaptic, popup.btnClickOffHaptic);
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 320}, {110, 110});
+    return root;
+}
+
+// One illustrated step of the tutorial: a numbered card with a picture and a caption.
+void TutorialStep(GameObject& frame, int number, float x, const std::string& caption,
+                  std::initializer_list<const char*> pictures) {
+    GameObject& card = UiKit::Node(frame, "Step" + std::to_string(number), {x, 10}, {400, 460});
+    UiKit::AddImage(card, "panel");
+    GameObject& badge = UiKit::Node(card, "Number", {-150, 190}, {84, 84});
+    UiKit::AddImage(badge, "btn_wide_orange");
+    UiKit::AddText(badge, std::to_string(number), 48);
+    GameObject& picture = UiKit::Node(card, "Picture", {0, 60}, {360, 220});
+    const float step = 360.f / static_cast<float>(pictures.size());
+    float px = -180 + step / 2;
+    for (const char* p : pictures) {
+        UiKit::AddImage(UiKit::Node(picture, p, {px, 0}, {std::min(step - 10, 200.f), std::min(step - 10, 200.f)}), p);
+        px += step;
+    }
+    UiKit::AddText(UiKit::Node(card, "Caption", {0, -140}, {360, 150}), caption, 32, kInk);
+}
+
+GameObject& BuildTutorialPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "TutorialPopup");
+    GameObject& frame = Frame(root, "How to play", {1400, 820});
+    auto& popup = root.AddComponent<TutorialPopup>();
+    TutorialStep(frame, 1, -440, "Drag a character from the bottom onto a free slot, or just tap it.",
+                 {"slot_placeholder"});
+    TutorialStep(frame, 2, 0, "Everyone loops together. Tap a performer to mute, solo or remove it.",
+                 {"btn_mute", "btn_preview", "btn_remove"});
+    TutorialStep(frame, 3, 440, "Watch an ad to unlock a locked character; reset to start a new mix.",
+                 {"badge_ad", "btn_reset"});
+    popup.closeButton = UiKit::AddLabelButton(frame, "Ok", "btn_wide_green", "Let's mix!", {0, -330}, {420, 130});
+    return root;
+}
+
+void Register(grooble::Engine& engine, const std::string& name, grooble::TemplateBuilder build) {
+    engine.RegisterTemplate({.name = name, .path = PopupUI::PopupAddress(name), .build = std::move(build)});
+}
+
+}  // namespace
+
+void RegisterPopupTemplates(grooble::Engine& engine) {
+    Register(engine, "SettingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildSettingPopup(e, parent);
+    });
+    Register(engine, "TutorialPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildTutorialPopup(e, parent);
+    });
+}

@@ -1,0 +1,72 @@
+#include "game/ui/PopupUI.h"
+
+#include "engine/tween/Tween.h"
+
+namespace UI::Presenter::Base {
+
+void PopupUI::Awake() {
+    BaseUI::Awake();
+    engine().DontDestroyOnLoad(gameObject());
+}
+
+std::string PopupUI::PopupAddress(const std::string& popupName) {
+    return std::string(kPopupFolder) + "/" + popupName + kTemplateExtension;
+}
+
+grooble::GameObject* PopupUI::InstantiatePopup(const std::string& popupName) {
+    const std::string address = PopupAddress(popupName);
+    const grooble::Template* tmpl = engine().FindTemplate(address);
+    if (!tmpl) {
+        grooble::Log::Error("popup template not found: " + address);
+        return nullptr;
+    }
+    return engine().Instantiate(*tmpl, &gameObject());
+}
+
+void PopupUI::HideAllPopup() {
+    auto pool = _popupPoolList;  // a hide callback may show another popup
+    for (auto& ref : pool)
+        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) p->HidePopup({}, false);
+}
+
+bool PopupUI::CheckPopupHasOpen() const {
+    for (auto& ref : _popupPoolList)
+        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) return true;
+    return false;
+}
+
+BasePopup* PopupUI::GetPopupHierarchy() const {
+    for (auto& ref : _popupPoolList)
+        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) return p;
+    return nullptr;
+}
+
+void PopupUI::OnOpenNext() {
+    if (BasePopup* p = GetPopupHierarchy()) p->OnReOpenPopup();
+}
+
+void PopupUI::AddSequencePopup(BasePopup* popup) {
+    if (!popup) return;
+    lstSequencePopup.emplace_back(popup);
+    popup->SetOverlay(BasePopup::kOverlayOrder);
+    grooble::Ref<PopupUI> self(this);
+    popup->SetHidePopupAction([self](const std::any&) {
+        if (!self.IsAlive()) return;
+        if (!self->lstSequencePopup.empty()) self->lstSequencePopup.pop_front();
+        self->OpenSequenceHead();
+    });
+}
+
+void PopupUI::OpenSequenceHead() {
+    if (lstSequencePopup.empty()) return;
+    grooble::Ref<PopupUI> self(this);
+    grooble::DOVirtual::DelayedCall(static_cast<float>(kSequenceDelay), [self] {
+        if (!self.IsAlive()) return;
+        while (!self->lstSequencePopup.empty() && !self->lstSequencePopup.front().IsAlive())
+            self->lstSequencePopup.pop_front();  // a destroyed popup cannot open
+        if (!self->lstSequencePopup.empty())
+            self->lstSequencePopup.front()->OnOpenPopup(true, BasePopup::kOverlayOrder);
+    }, true);
+}
+
+}  // namespace UI::Presenter::Base
