@@ -9,6 +9,15 @@ namespace grooble {
 namespace {
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
 
+constexpr int kTabSpaces = 4;
+
+// Control characters have no glyph to draw (a font shows its missing-glyph box for them).
+float AdvanceOf(const Font& font, char32_t c, int px) {
+    if (c == '\t') return kTabSpaces * font.Advance(' ', px);
+    if (c < 0x20 || c == 0x7F) return 0;
+    return font.Advance(c, px);
+}
+
 float Measure(const Font& font, std::string_view text, size_t begin, size_t end, int px) {
     float w = 0;
     char32_t prev = 0;
@@ -16,7 +25,7 @@ float Measure(const Font& font, std::string_view text, size_t begin, size_t end,
         char32_t c = DecodeUtf8(text, pos);
         if (c == '\n' || c == '\r') continue;
         if (prev) w += font.Kerning(prev, c, px);
-        w += font.Advance(c, px);
+        w += AdvanceOf(font, c, px);
         prev = c;
     }
     return w;
@@ -74,7 +83,7 @@ void BreakLines(const Font& font, std::string_view text, int px, float maxWidth,
             continue;
         }
         if (c == '\r') continue;
-        float w = font.Advance(c, px) + (prev ? font.Kerning(prev, c, px) : 0.f);
+        float w = AdvanceOf(font, c, px) + (prev ? font.Kerning(prev, c, px) : 0.f);
         if (IsSpace(c)) {  // spaces may hang past the edge; they are where lines break
             if (!(prev && IsSpace(prev))) breakEnd = at;
             breakNext = pos;
@@ -142,6 +151,11 @@ void DrawText(DrawList& list, TextureStore& textures, Font& font, std::string_vi
                 char32_t c = DecodeUtf8(text, pos);
                 if (c == '\r') continue;
                 if (prev) pen += font.Kerning(prev, c, style.pixelSize);
+                if (c < 0x20 || c == 0x7F) {
+                    pen += AdvanceOf(font, c, style.pixelSize);
+                    prev = c;
+                    continue;
+                }
                 const Glyph& g = font.GetGlyph(c, style.pixelSize, textures);
                 if (g.width > 0) {
                     float x0 = std::round(pen) + float(g.offsetX), y0 = pl.baseline.y + float(g.offsetY);

@@ -88,6 +88,8 @@ TEST_F(Text, MeasuresWithKerningAndLines) {
     EXPECT_FLOAT_EQ(W("AV"), font_->Advance('A', 20) + font_->Kerning('A', 'V', 20) + font_->Advance('V', 20));
     EXPECT_LT(font_->Kerning('A', 'V', 20), 0);  // DejaVu kerns this pair
     EXPECT_GT(W("WWW"), W("iii"));
+    EXPECT_FLOAT_EQ(W("a\tb"), W("a    b"));  // a tab is four spaces
+    EXPECT_FLOAT_EQ(W("a\x01" "b"), W("ab"));  // other controls take no room (and draw nothing)
     Vec2 size = MeasureText(*font_, "ab\nabcd\n", 20);
     EXPECT_FLOAT_EQ(size.x, W("abcd"));
     EXPECT_FLOAT_EQ(size.y, 3 * LineHeight(*font_, 20));
@@ -162,6 +164,9 @@ TEST_F(Text, DrawsGlyphQuadsInsideTheRectAndSurvivesAtlasGrowth) {
     DrawText(list, textures, *font_, "Hi there", rect, style);
     ASSERT_EQ(list.commands.size(), 1u);
     EXPECT_EQ(list.indices.size(), 7u * 6u);  // one quad per visible glyph; the space draws nothing
+    DrawList controls;
+    DrawText(controls, textures, *font_, "\x01\t\x7F", rect, style);
+    EXPECT_TRUE(controls.indices.empty());
     for (const DrawVertex& v : list.vertices) {
         EXPECT_GE(v.pos.x, rect.x);
         EXPECT_LE(v.pos.x, rect.xMax());
