@@ -1,0 +1,295 @@
+#include "game/scenes/StageScreenBuilder.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/render/SpriteRegistry.h"
+#include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
+#include "game/foundation/TimeConditionUI.h"
+#include "game/stage/CharacterItemController.h"
+#include "game/stage/DataController.h"
+#include "game/stage/LevelItem.h"
+#include "game/stage/LoadLevelController.h"
+#include "game/stage/MusicGameplayManager.h"
+#include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageContent.h"
+#include "game/stage/VfxAsset.h"
+#include "game/ui/DraggableComponent.h"
+#include "game/ui/DropArea.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/EquipmentSlot.h"
+#include "game/ui/UIButton.h"
+
+using namespace grooble;
+
+namespace {
+
+// Layout, UI units on the 1920 x 1080 reference canvas.
+constexpr Vec2 kSlotSize{260, 380};
+constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
+constexpr Vec2 kPaletteCell{124, 124};
+constexpr int kPaletteColumns = 8;
+const std::vector<Vec2> kForm1Anchors{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}};
+const std::vector<Vec2> kForm2Anchors{{-810, 600}, {-540, 520}, {-270, 600}, {0, 520}, {270, 600}, {540, 520}, {810, 600}};
+
+const Sprite* SpriteOf(Engine& e, const char* name) {
+    auto* reg = e.GetSubsystem<SpriteRegistry>();
+    return reg ? reg->Find(name) : nullptr;
+}
+
+GameObject& MakeRect(Engine& e, const std::string& name, GameObject* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
+    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
+    Transform& t = g.rect();
+    t.anchorMin = t.anchorMax = anchor;
+    t.anchoredPosition = pos;
+    t.sizeDelta = size;
+    return g;
+}
+
+GameObject& Stretch(Engine& e, const std::string& name, GameObject* parent) {
+    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
+    g.rect().StretchToParent();
+    return g;
+}
+
+Image& AddImage(Engine& e, GameObject& g, const char* sprite, Color fallback, bool raycast = true) {
+    auto& img = g.AddComponent<Image>();
+    img.sprite = SpriteOf(e, sprite);
+    if (!img.sprite) img.color = fallback;
+    img.raycastTarget = raycast;
+    return img;
+}
+
+// A pressable image button with the grow effect.
+UIButton& MakeButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 size,
+                     Vec2 anchor = {0.5f, 0.5f}, Color fallback = {0.95f, 0.75f, 0.2f, 1}) {
+    GameObject& g = MakeRect(e, name, parent, pos, size, anchor);
+    AddImage(e, g, sprite, fallback);
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    return g.AddComponent<UIButton>();
+}
+
+GameObject& BuildSlot(Engine& e, GameObject* parent) {
+    GameObject& root = MakeRect(e, kSlotTemplate, parent, {0, 0}, kSlotSize);
+    GameObject& base = MakeRect(e, "Base", &root, {0, -170}, {280, 80});
+    AddImage(e, base, "slot_base", {0, 0, 0, 0.35f}, false);
+    GameObject& holder = MakeRect(e, "Placeholder", &root, {0, 0}, {220, 220});
+    auto& holderCanvas = holder.AddComponent<Canvas>();
+    AddImage(e, holder, "slot_placeholder", {1, 1, 1, 0.3f}, false);
+    GameObject& drop = Stretch(e, "DropSlot", &root);
+    auto& dropImg = drop.AddComponent<Image>();
+    dropImg.color = {1, 1, 1, 0};  // hit area only
+    drop.AddComponent<DropArea>();
+    GameObject& glow = MakeRect(e, "DropGlow", &drop, {0, 0}, {240, 240});
+    Image& glowImg = AddImage(e, glow, "slot_placeholder", {1, 1, 0.6f, 0.5f}, false);
+    auto& equip = drop.AddComponent<EquipmentSlot>();
+    equip.imageDrop = &glowImg;
+    equip.OnShowDropImage(false);
+    auto& slot = root.AddComponent<SoundGameplayItem>();
+    slot.placeHolderCanvas = &holderCanvas;
+    slot.defaultSound = &holder;
+    slot.equipmentSlot = &equip;
+    slot.animationSound = e.FindTemplate(kPerformerTemplate);
+    return root;
+}
+
+GameObject& BuildPerformer(Engine& e, GameObject* parent) {
+    GameObject& root = MakeRect(e, "Performer", parent, {0, 0}, kSlotSize);
+    auto& canvas = root.AddComponent<Canvas>();
+    auto& source = root.AddComponent<AudioSource>();
+    source.SetLoop(true);  // a muted performer keeps its phase between ticks
+    GameObject& skel = MakeRect(e, "Skeleton", &root, {0, -150}, {220, 320});
+    auto& graphic = skel.AddComponent<SkeletonGraphic>();
+    graphic.scale = kSkeletonScale;
+    graphic.raycastTarget = false;
+    GameObject& tap = Stretch(e, "TapArea", &root);
+    auto& tapImg = tap.AddComponent<Image>();
+    tapImg.color = {1, 1, 1, 0};
+    tap.AddComponent<Button>();
+    auto& tapButton = tap.AddComponent<UIButton>();
+    tapButton.timeUnlock = 0.1f;
+    GameObject& mute = MakeRect(e, "IconMute", &root, {95, 150}, {72, 72});
+    AddImage(e, mute, "icon_mute", {0.9f, 0.2f, 0.2f, 1}, false);
+    mute.SetActive(false);
+    GameObject& panel = MakeRect(e, "UiClick", &root, {0, 250}, {340, 120});
+    auto& panelImg = AddImage(e, panel, "panel_dark", {0.1f, 0.1f, 0.2f, 0.85f});
+    panelImg.type = Image::Type::Sliced;
+    UIButton& btnMute = MakeButton(e, "BtnMute", &panel, "btn_mute", {-105, 0}, {96, 96});
+    UIButton& btnPreview = MakeButton(e, "BtnPreview", &panel, "btn_preview", {0, 0}, {96, 96});
+    UIButton& btnRemove = MakeButton(e, "BtnRemove", &panel, "btn_remove", {105, 0}, {96, 96});
+    UIButton& btnCancel = MakeButton(e, "BtnCancel", &panel, "btn_close", {165, 55}, {56, 56});
+    panel.SetActive(false);
+    auto& performer = root.AddComponent<CharacterItemController>();
+    performer.canvas = &canvas;
+    performer.animation = &graphic;
+    performer.audioSource = &source;
+    performer.muteButton = &btnMute;
+    performer.previewButton = &btnPreview;
+    performer.removeButton = &btnRemove;
+    performer.cancelButton = &btnCancel;
+    performer.iconMute = &mute;
+    performer.uiClick = &panel;
+    performer.idleAnim = {"Idle", "idle"};
+    Ref<CharacterItemController> self(&performer);
+    tapButton.SetUpEvent([self] {
+        if (self.IsAlive()) self->OnShowUiClick();
+    }, true);
+    return root;
+}
+
+GameObject& BuildLevelItem(Engine& e, GameObject* parent) {
+    GameObject& root = MakeRect(e, kLevelItemTemplate, parent, {0, 0}, kPaletteCell);
+    AddImage(e, root, "panel", {1, 1, 1, 0.15f}).type = Image::Type::Sliced;
+    root.AddComponent<Button>();
+    root.AddComponent<EffectScale>();
+    GameObject& off = MakeRect(e, "IconOff", &root, {0, 0}, {110, 110});
+    Image& offImg = AddImage(e, off, "", {0.5f, 0.5f, 0.5f, 1});
+    offImg.raycastTarget = false;
+    offImg.preserveAspect = true;
+    GameObject& on = MakeRect(e, "IconOn", &root, {0, 0}, {110, 110});
+    on.AddComponent<Canvas>();  // raised above the UI while dragged
+    Image& onImg = AddImage(e, on, "", {0.3f, 0.8f, 1, 1});
+    onImg.preserveAspect = true;
+    auto& drag = on.AddComponent<DraggableComponent>();
+    on.AddComponent<Button>();
+    on.AddComponent<EffectScale>();
+    on.AddComponent<UIButton>();
+    UIButton& ads = MakeButton(e, "BtnAds", &root, "lock_ad", {0, 0}, {120, 120}, {0.5f, 0.5f}, {0, 0, 0, 0.6f});
+    GameObject& badge = MakeRect(e, "Badge", &ads.gameObject(), {0, -42}, {110, 60});
+    AddImage(e, badge, "badge_ad", {1, 0.8f, 0.1f, 1}, false);
+    auto& item = root.AddComponent<LevelItem>();
+    item.iconOn = &drag;
+    item.iconOff = &offImg;
+    item.btnClickAds = &ads;
+    return root;
+}
+
+void EnsureDataController(Engine& e) {
+    if (e.FindObjectOfType<DataController>()) return;
+    GameObject& g = e.CreateObject({.name = "DataController"});
+    auto& data = g.AddComponent<DataController>();
+    std::string error;
+    data.vfxAsset = AssetCatalogue::Of(e).TryLoad<VfxAsset>(StageContent::kVfxPath, error);
+}
+
+}  // namespace
+
+void RegisterStageTemplates(Engine& engine) {
+    if (!engine.FindTemplate(kPerformerTemplate))
+        engine.RegisterTemplate({kPerformerTemplate, "Assets/Stage/CharacterItemController.prefab",
+                                 [](Engine& e, GameObject* p) -> GameObject& { return BuildPerformer(e, p); }});
+    if (!engine.FindTemplate(kSlotTemplate))
+        engine.RegisterTemplate({kSlotTemplate, "Assets/Stage/SoundGameplayItem.prefab",
+                                 [](Engine& e, GameObject* p) -> GameObject& { return BuildSlot(e, p); }});
+    if (!engine.FindTemplate(kLevelItemTemplate))
+        engine.RegisterTemplate({kLevelItemTemplate, "Assets/Stage/LevelItem.prefab",
+                                 [](Engine& e, GameObject* p) -> GameObject& { return BuildLevelItem(e, p); }});
+    StageContent::Register(engine);
+}
+
+LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
+    RegisterStageTemplates(e);
+    EnsureDataController(e);
+    GameObject& screen = Stretch(e, "StageScreen", &canvasRoot);
+
+    GameObject& bgs = Stretch(e, "Backgrounds", &screen);
+    std::vector<Ref<Image>> bg1, bg2;
+    for (int form = 1; form <= 2; ++form) {
+        GameObject& f = Stretch(e, "Form" + std::to_string(form), &bgs);
+        auto& list = form == 1 ? bg1 : bg2;
+        GameObject& back = Stretch(e, "Bg0", &f);
+        list.emplace_back(&AddImage(e, back, "", {0.35f, 0.6f, 0.9f, 1}, false));
+        // The stage floor; layout 2 sets it a little higher for its staggered second row.
+        GameObject& floor = MakeRect(e, "Bg1", &f, {0, form == 1 ? 150.f : 190.f}, {1920, 420}, {0.5f, 0});
+        floor.rect().pivot = {0.5f, 0};
+        list.emplace_back(&AddImage(e, floor, "", {0.3f, 0.5f, 0.2f, 1}, false));
+    }
+
+    GameObject& backdrop = Stretch(e, "PreviewBackdrop", &screen);
+    auto& backdropCanvas = backdrop.AddComponent<Canvas>();
+    backdropCanvas.overrideSorting = true;
+    backdropCanvas.sortingOrder = CharacterItemController::kFrontSortingOrder - 1;
+    Image& dim = AddImage(e, backdrop, "stage_backdrop_dim", {0, 0, 0, 0.55f}, false);
+    dim.color = {0, 0, 0, 0.55f};
+    backdrop.SetActive(false);
+
+    GameObject& slots = Stretch(e, "Slots", &screen);
+    std::vector<Ref<GameObject>> anchors1, anchors2;
+    for (int form = 1; form <= 2; ++form) {
+        GameObject& f = Stretch(e, "Form" + std::to_string(form), &slots);
+        const auto& pos = form == 1 ? kForm1Anchors : kForm2Anchors;
+        for (size_t i = 0; i < pos.size(); ++i) {
+            GameObject& a = MakeRect(e, "Anchor_" + std::to_string(i), &f, pos[i], kSlotSize, {0.5f, 0});
+            (form == 1 ? anchors1 : anchors2).emplace_back(&a);
+        }
+    }
+
+    GameObject& top = Stretch(e, "TopBar", &screen);
+    UIButton& close = MakeButton(e, "BtnClose", &top, "btn_close", {80, -75}, {96, 96}, {0, 1});
+    UIButton& tutorial = MakeButton(e, "BtnTutorial", &top, "btn_tutorial", {-220, -75}, {112, 112}, {1, 1});
+    UIButton& setting = MakeButton(e, "BtnSetting", &top, "btn_settings", {-90, -75}, {112, 112}, {1, 1});
+    GameObject& title = MakeRect(e, "Title", &top, {0, -60}, {800, 70}, {0.5f, 1});
+    auto& titleText = title.AddComponent<Text>();
+    titleText.fontSize = 48;
+
+    GameObject& clock = MakeRect(e, "LoopClock", &top, {0, -130}, {600, 22}, {0.5f, 1});
+    AddImage(e, clock, "progress_bg", {0, 0, 0, 0.4f}, false);
+    GameObject& fill = Stretch(e, "Fill", &clock);
+    Image& fillImg = AddImage(e, fill, "progress_fill", {0.3f, 1, 0.5f, 1}, false);
+    fillImg.type = Image::Type::Filled;
+    fillImg.fillMethod = Image::FillMethod::Horizontal;
+    auto& loopClock = clock.AddComponent<TimeConditionUI>();
+    loopClock.coverFiled = &fillImg;
+    loopClock.conditionType = TimeConditionType::Up;
+    auto& pulse = clock.AddComponent<TweenAnimation>();
+    pulse.animationType = TweenAnimationType::Scale;
+    pulse.endValueV3 = {1.04f, 1.3f, 1};
+    pulse.autoPlay = false;
+    clock.SetActive(false);
+
+    GameObject& palette = MakeRect(e, "Palette", &screen, {0, 10}, {kPaletteColumns * (kPaletteCell.x + 8) + 32, 2 * (kPaletteCell.y + 8) + 24}, {0.5f, 0});
+    palette.rect().pivot = {0.5f, 0};
+    AddImage(e, palette, "panel_dark", {0.08f, 0.08f, 0.15f, 0.85f}).type = Image::Type::Sliced;
+    GameObject& content = Stretch(e, "Content", &palette);
+    auto& grid = content.AddComponent<GridLayoutGroup>();
+    grid.cellSize = kPaletteCell;
+    grid.spacing = {8, 8};
+    grid.constraintCount = kPaletteColumns;
+    grid.padding = {16, 16, 12, 12};
+
+    UIButton& reset = MakeButton(e, "BtnReset", &screen, "btn_reset", {-130, 150}, {112, 112}, {1, 0});
+
+    auto& manager = slots.AddComponent<MusicGameplayManager>();
+    manager.transformsGamePlayForm1 = anchors1;
+    manager.transformsGamePlayForm2 = anchors2;
+    manager.layoutForm1 = {bgs.Find("Form1"), slots.Find("Form1")};
+    manager.layoutForm2 = {bgs.Find("Form2"), slots.Find("Form2")};
+    manager.resetButton = &reset;
+    manager._animation = &pulse;
+    manager.timeConditionReset = &loopClock;
+    manager.bgPreviewObject = &backdrop;
+
+    auto& stage = screen.AddComponent<LoadLevelController>();
+    stage.container = &content;
+    stage.bgMode = bg1;
+    stage.bgModeForm2 = bg2;
+    stage.levelItemPrefabs = e.FindTemplate(kLevelItemTemplate);
+    stage.btnClose = &close;
+    stage.btnSetting = &setting;
+    stage.btnTutorial = &tutorial;
+    stage.musicGameplayManager = &manager;
+    stage.timeCondition = &loopClock;
+    stage.txtTitle = &titleText;
+    screen.SetActive(false);
+    return stage;
+}
