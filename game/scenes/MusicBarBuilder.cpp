@@ -1,0 +1,46 @@
+#include "game/scenes/MusicBarBuilder.h"
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/GameObject.h"
+#include "game/scenes/PopupTemplates.h"
+#include "game/stage/MenuTapGameController.h"
+#include "game/stage/SoundAutoNext.h"
+#include "game/stage/SoundMusicUI.h"
+#include "game/stage/StageContent.h"
+
+using grooble::Color;
+using grooble::GameObject;
+
+MenuTapGameController& BuildMusicPlayerBar(grooble::Engine& engine, GameObject& parent) {
+    GameObject& host = UiKit::Fill(parent, "MusicPlayerBar");
+
+    GameObject& playlistObject = engine.CreateObject({.name = "Playlist", .parent = &host});
+    auto& playlist = playlistObject.AddComponent<SoundAutoNext>();
+    StageContent::Register(engine);
+    playlist.soundMusicData = grooble::AssetCatalogue::Of(engine).Load<SoundMusicData>(StageContent::kPlaylistPath);
+
+    // The bar: 1100 x 130 UI units, its centre 100 units above the bottom edge.
+    GameObject& bar = UiKit::Node(host, "Bar", {0, 100}, {1100, 130});
+    bar.rect().anchorMin = {0.5f, 0};
+    bar.rect().anchorMax = {0.5f, 0};
+    UiKit::AddImage(bar, "player_bar_bg");
+    auto& widget = bar.AddComponent<SoundMusicUI>();
+    widget.btnNextLeft = UiKit::AddButton(bar, "Prev", "btn_prev", {-450, 0}, {96, 96});
+    widget.btnPause = UiKit::AddButton(bar, "Pause", "btn_pause", {-330, 0}, {112, 112});
+    widget.btnNextRight = UiKit::AddButton(bar, "Next", "btn_next", {-210, 0}, {96, 96});
+    widget.pauseSprites = {UiKit::FindSprite(engine, "btn_play"), UiKit::FindSprite(engine, "btn_pause")};
+    UiKit::AddText(UiKit::Node(bar, "Note", {-120, 18}, {60, 60}), "\u266A", 44, Color{1, 0.82f, 0.4f, 1});
+    widget.txtSoundName = UiKit::AddText(UiKit::Node(bar, "TrackName", {160, 22}, {560, 56}), "", 38, Color::White(),
+                                         grooble::TextAnchor::MiddleLeft);
+    UiKit::AddImage(UiKit::Node(bar, "ProgressBack", {150, -30}, {600, 22}), "progress_bg");
+    auto& fill = UiKit::AddImage(UiKit::Node(bar, "Progress", {150, -30}, {600, 22}), "progress_fill");
+    fill.type = grooble::Image::Type::Filled;
+    fill.fillMethod = grooble::Image::FillMethod::Horizontal;
+    fill.SetFillAmount(0);
+    widget.imgFilled = fill;
+
+    auto& controller = host.AddComponent<MenuTapGameController>();
+    controller.soundAutoNext = playlist;
+    controller.soundMusicUis.emplace_back(widget);
+    return controller;
+}

@@ -1,0 +1,53 @@
+#include "game/stage/SoundAutoNext.h"
+
+#include "engine/core/Log.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+
+void SoundAutoNext::Start() { OnNextMusic(0); }
+
+void SoundAutoNext::OnNextMusic(int value) {
+    const int count = soundMusicData ? static_cast<int>(soundMusicData->dataSounds.size()) : 0;
+    if (count == 0) {
+        grooble::Log::Error("SoundAutoNext: the playlist has no tracks");
+        return;
+    }
+    currentSound += value;
+    if (currentSound >= count) currentSound = 0;
+    if (currentSound < 0) currentSound = count - 1;
+    StartNextMusic();
+}
+
+void SoundAutoNext::StartNextMusic() {
+    if (!soundMusicData || currentSound < 0 || currentSound >= static_cast<int>(soundMusicData->dataSounds.size())) return;
+    currentSoundElement = &soundMusicData->dataSounds[currentSound];
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
+        sound->PlayMusic(currentSoundElement->id, false, 1.0f);
+    const double length = currentSoundElement->sound ? currentSoundElement->sound.length() : currentSoundElement->length;
+    if (length <= 0) {
+        // A zero target would skip through the whole playlist, one track per step.
+        grooble::Log::Error("playlist.json: track \"" + currentSoundElement->id + "\" has no clip length; it plays until skipped");
+        ReStartTiming(0, true);
+        StopTiming();
+        return;
+    }
+    ReStartTiming(static_cast<float>(length), true);
+}
+
+void SoundAutoNext::OnPlayMusic(bool value) {
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    if (value) {
+        ContinueTiming();
+        if (sound) sound->StopMusic(false);
+    } else {
+        StopTiming();
+        if (sound) sound->StopMusic(true);
+    }
+}
+
+float SoundAutoNext::GetRemainingTimeFilled() const { return timeTarget > 0 ? timeCurrent / timeTarget : 0; }
+
+void SoundAutoNext::TimingCompleted() {
+    TimeCondition::TimingCompleted();
+    OnNextMusic(1);
+}
