@@ -108,11 +108,13 @@ struct Stage {
     }
 };
 
-// Arg: which layers to draw (Stage::Layer bits); 15 is the full stage.
+// Args: which layers to draw (Stage::Layer bits; 15 is the full stage), and whether repeated
+// scaled images may come from the resample cache (0 shows the cost of a frame that changes everything).
 void BM_RasterFullStage(benchmark::State& state) {
     Stage stage;
     Rasterizer r;
     int layers = int(state.range(0));
+    r.SetScaledCache(state.range(1) != 0);
     float phase = 0;
     stage.Build(phase, layers);
     r.Render(stage.list, stage.textures, stage.frame, Pack(0, 0, 0, 255));  // warm the glyph cache
@@ -131,8 +133,15 @@ void BM_RasterFullStage(benchmark::State& state) {
     state.counters["rects"] = r.stats().rects;
     state.counters["Mpx"] = double(r.stats().pixels) / 1e6;
 }
-BENCHMARK(BM_RasterFullStage)->ArgName("layers")->Arg(Stage::kAll)->Arg(Stage::kBackground)->Arg(Stage::kCharacters)
-    ->Arg(Stage::kPalette)->Arg(Stage::kUi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterFullStage)
+    ->ArgNames({"layers", "cache"})
+    ->Args({Stage::kAll, 1})
+    ->Args({Stage::kAll, 0})
+    ->Args({Stage::kBackground, 1})
+    ->Args({Stage::kCharacters, 1})
+    ->Args({Stage::kPalette, 1})
+    ->Args({Stage::kUi, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Building the draw list (quads and text layout) for the same stage.
 void BM_BuildFullStageDrawList(benchmark::State& state) {

@@ -222,18 +222,24 @@ void RowSpan(Rgba8* d, int n, const Tex& t, const Rgba8* r0, const Rgba8* r1, ui
              Rgba8 tint, Rgba8* scratch) {
     ColorStep none;
     int64_t s1 = s + ds * (n - 1);
-    if (std::min(s, s1) >= 0 && std::max(s, s1) < (int64_t(t.w - 1) << 16)) {
-        bool store = kTint == Tint::None && t.opaque;
-        Rgba8* out = store || !scratch ? d : scratch;
-        for (int i = 0; i < n; ++i, s += ds) {
-            int64_t ix = s >> 16;
-            uint32_t fx = uint32_t(s >> 8) & 255;
-            Rgba8 c = ApplyTint<kTint>(Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy), tint, none);
-            if (out != d) out[i] = c;
-            else if (store) d[i] = c;
-            else if (c != 0) Put(d + i, c);
+    constexpr int64_t kStepLimit = int64_t(1) << 30;  // 32-bit stepping below cannot overflow
+    if (std::min(s, s1) >= 0 && std::max(s, s1) < (int64_t(t.w - 1) << 16) && t.w <= 16384 && ds < kStepLimit &&
+        ds > -kStepLimit) {
+        auto s32 = int32_t(s), ds32 = int32_t(ds);
+        if ((kTint == Tint::None && t.opaque) || !scratch) {  // opaque art (or a cache fill): plain stores
+            for (int i = 0; i < n; ++i, s32 += ds32) {
+                int32_t ix = s32 >> 16;
+                uint32_t fx = uint32_t(s32 >> 8) & 255;
+                d[i] = ApplyTint<kTint>(Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy), tint, none);
+            }
+            return;
         }
-        if (out != d) BlendRun(d, scratch, n);
+        for (int i = 0; i < n; ++i, s32 += ds32) {
+            int32_t ix = s32 >> 16;
+            uint32_t fx = uint32_t(s32 >> 8) & 255;
+            scratch[i] = ApplyTint<kTint>(Bilinear4(r0[ix], r0[ix + 1], r1[ix], r1[ix + 1], fx, fy), tint, none);
+        }
+        BlendRun(d, scratch, n);
         return;
     }
     for (int i = 0; i < n; ++i) {
