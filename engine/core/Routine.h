@@ -72,6 +72,9 @@ struct WaitAwaiter {
     void await_suspend(coro::coroutine_handle<Routine::promise_type> h) { fill(h.promise().wait); }
     void await_resume() const noexcept {}
 };
+// Clang before 17 (Emscripten's) has no deduction for aggregates without a guide.
+template <class Fill>
+WaitAwaiter(Fill) -> WaitAwaiter<Fill>;
 void FillSeconds(RoutineWait& w, double seconds, bool realtime);
 void FillNextFrame(RoutineWait& w);
 }  // namespace detail

@@ -63,7 +63,10 @@ void PlayerPrefs::DeleteAll() { values_.clear(); }
 
 std::string PlayerPrefs::ToJson() const {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [key, v] : values_) std::visit([&](auto& x) { j[key] = x; }, v);
+    for (auto& [key, v] : values_) {
+        const std::string& name = key;  // Clang before 16 cannot capture a structured binding
+        std::visit([&](auto& x) { j[name] = x; }, v);
+    }
     return j.dump();
 }
 

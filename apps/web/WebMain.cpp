@@ -1,0 +1,204 @@
+// The web game's entry points. The page (web/loader.js) downloads the code and the asset pack
+// with a progress bar, creates the module, hands the pack over (grooble_web_load_pack), then
+// starts the game (grooble_web_start); the game then runs on animation frames, its time
+// following the audio clock. Also the test hook behind window.grooble (grooble_web_command).
+// Main thread only.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/common/GameHost.h"
+#include "apps/web/WebHook.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/web/WebAudioDevice.h"
+#include "engine/platform/web/WebInput.h"
+#include "engine/platform/web/WebPrefsBackend.h"
+#include "engine/platform/web/WebPresenter.h"
+#include "engine/platform/web/WebServices.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiRenderer.h"
+
+using namespace grooble;
+
+namespace {
+
+struct WebGame {
+    std::unique_ptr<GameHost> host;
+    std::unique_ptr<web::WebAudioDevice> audio;
+    std::unique_ptr<web::WebPresenter> presenter;
+    std::unique_ptr<web::WebInput> input;
+    std::unique_ptr<WebHook> hook;
+    double lastGameTime = 0;
+    bool started = false;
+};
+
+WebGame& Game() {
+    static WebGame game;
+    return game;
+}
+
+// Files the pack places outside the asset catalogue (absolute paths: settings, the font).
+bool WriteVirtualFile(const std::string& path, const uint8_t* data, size_t size) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The pack, as loaded before the engine exists: catalogue paths and their bytes.
+std::vector<std::pair<std::string, std::vector<uint8_t>>>& PendingAssets() {
+    static std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    return files;
+}
+
+EM_BOOL OnAnimationFrame(double, void*) {
+    WebGame& g = Game();
+    g.audio->Pump();
+    AudioEngine& audio = g.host->audio();
+    const double target = audio.clock().GameTimeFor(g.audio->position(), SteadySeconds(), g.audio->blockFrames());
+    const double delta = target - g.lastGameTime;
+    if (delta > 0) {
+        g.lastGameTime = target;
+        g.host->Frame(delta);
+    }
+    g.audio->Pump();
+    return EM_TRUE;
+}
+
+EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
+
+}  // namespace
+
+extern "C" {
+
+// `data` is a pack made by web/tools/pack.py: "GRPK", a little-endian u32 index length, the
+// JSON index [{"path", "size"}], then the files back to back. Returns the file count, or -1.
+EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
+    if (size < 8 || std::memcmp(data, "GRPK", 4) != 0) {
+        Log::Error("Asset pack: not a pack file");
+        return -1;
+    }
+    uint32_t indexSize = 0;
+    std::memcpy(&indexSize, data + 4, 4);
+    if (indexSize > uint32_t(size - 8)) {
+        Log::Error("Asset pack: index runs past the end of the file");
+        return -1;
+    }
+    auto index = nlohmann::json::parse(data + 8, data + 8 + indexSize, nullptr, false);
+    if (!index.is_array()) {
+        Log::Error("Asset pack: index is not a JSON list");
+        return -1;
+    }
+    size_t offset = 8 + indexSize;
+    int count = 0;
+    for (const auto& entry : index) {
+        const std::string path = entry.value("path", "");
+        const size_t bytes = entry.value("size", size_t(0));
+        if (path.empty() || offset + bytes > size_t(size)) {
+            Log::Error("Asset pack: entry " + std::to_string(count) + " (\"" + path + "\") is truncated");
+            return -1;
+        }
+        if (path[0] == '/') {
+            if (!WriteVirtualFile(path, data + offset, bytes)) Log::Error("Asset pack: cannot place " + path);
+        } else {
+            PendingAssets().emplace_back(path, std::vector<uint8_t>(data + offset, data + offset + bytes));
+        }
+        offset += bytes;
+        ++count;
+    }
+    return count;
+}
+
+// Starts the game with an internal frame of width x height pixels. Returns 0 when it runs.
+EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMode) {
+    WebGame& g = Game();
+    if (g.started) return 0;
+    GameHostOptions o;
+    o.assetsDir = "/assets";
+    o.defaultSettingsFile = "/settings/settings.json";
+    o.screenWidth = width;
+    o.screenHeight = height;
+    o.renderWidth = width;
+    o.renderHeight = height;
+    o.wallClockStart = emscripten_date_now() / 1000.0;
+    g.host = std::make_unique<GameHost>(o);
+    Engine& e = g.host->engine();
+    PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());
+    AssetCatalogue& catalogue = AssetCatalogue::Of(e);
+    for (auto& [path, bytes] : PendingAssets()) catalogue.AddFile(path, std::move(bytes));
+    PendingAssets().clear();
+    g.host->SetHttp(std::make_unique<web::FetchHttpClient>());
+    Services::Of(e).SetVibration(std::make_unique<web::WebVibration>());
+    Services::Of(e).SetUrlOpener(std::make_unique<web::WebUrlOpener>());
+
+    g.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
+    g.host->renderer().SetPresenter(g.presenter.get());
+    g.input = std::make_unique<web::WebInput>(e, "#canvas");
+    g.audio = std::make_unique<web::WebAudioDevice>();
+    g.input->onVisibility = [](bool visible) { Game().audio->SetPaused(!visible); };
+    g.hook = std::make_unique<WebHook>(*g.host);
+    g.input->onBack = [] { Game().hook->Back(); };
+
+    if (!g.host->Boot()) return 1;
+    g.host->audio().SetDevice(g.audio.get());
+    g.lastGameTime = g.host->engine().time().unscaledTime;
+    g.started = true;
+    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+    grooble_page_ready();
+    return 0;
+}
+
+// The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
+EMSCRIPTEN_KEEPALIVE char* grooble_web_command(const char* json) {
+    WebGame& g = Game();
+    std::string answer = g.hook ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
+    char* out = static_cast<char*>(std::malloc(answer.size() + 1));
+    std::memcpy(out, answer.c_str(), answer.size() + 1);
+    return out;
+}
+
+// Diagnostics for the page and the benchmarks: presenter, audio queue and underruns.
+EMSCRIPTEN_KEEPALIVE char* grooble_web_stats() {
+    WebGame& g = Game();
+    nlohmann::json j;
+    if (g.started) {
+        j["present"] = g.presenter->mode() == web::PresentMode::WebGL ? "webgl" : "2d";
+        j["presented"] = g.presenter->presented();
+        j["audioState"] = int(g.audio->state());
+        j["audioQueuedFrames"] = g.audio->queuedFrames();
+        j["audioUnderrunFrames"] = g.audio->underrunFrames();
+        j["gameTime"] = g.host->engine().time().unscaledTime;
+        j["frames"] = g.host->engine().time().frameCount;
+    }
+    const std::string s = j.dump();
+    char* out = static_cast<char*>(std::malloc(s.size() + 1));
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+}  // extern "C"
+
+int main() {
+    // The page drives everything through the exported functions; the runtime stays alive.
+    return 0;
+}

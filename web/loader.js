@@ -1,0 +1,182 @@
+// Grooble Mix page loader: checks what the browser can do, downloads the code and the asset
+// pack with one progress bar, starts the game, shows "tap to start" to unlock audio on the
+// first gesture (the game's own loading goes on underneath), keeps the canvas fitted to the
+// window, and exposes window.grooble, the test hook (docs/web.md). Page main thread.
+'use strict';
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const params = new URLSearchParams(location.search);
+  const marks = { navigationStart: 0 };
+  const mark = (name) => { marks[name] = performance.now(); };
+
+  function showMessage(text) {
+    $('message-text').textContent = text;
+    $('message').classList.remove('hidden');
+  }
+  function notice(text) {
+    const n = $('notice');
+    n.textContent = text;
+    n.classList.remove('hidden');
+    setTimeout(() => n.classList.add('hidden'), 6000);
+  }
+
+  // Internal frame size: 720 pixels high, as wide as the window's aspect (4:3 to 21:9).
+  function frameSize() {
+    const w = window.innerWidth || 1280, h = window.innerHeight || 720;
+    const aspect = Math.min(21 / 9, Math.max(4 / 3, w / h));
+    return { width: 2 * Math.round(360 * aspect), height: 720 };
+  }
+  // The canvas keeps the frame's aspect and fills the window along one side.
+  function layout() {
+    const w = window.innerWidth, h = window.innerHeight;
+    const aspect = canvas.width / canvas.height;
+    const cw = Math.min(w, h * aspect), ch = cw / aspect;
+    canvas.style.width = cw + 'px';
+    canvas.style.height = ch + 'px';
+  }
+
+  // Fetches `url` as bytes, reporting progress against `expected` (the uncompressed size).
+  async function download(url, expected, onBytes) {
+    const r = await fetch(url);
+    if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+    if (!r.body || !r.body.getReader) { const b = new Uint8Array(await r.arrayBuffer()); onBytes(b.length); return b; }
+    const reader = r.body.getReader();
+    const parts = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      got += value.length;
+      onBytes(value.length);
+    }
+    const out = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) { out.set(p, at); at += p.length; }
+    if (expected && got !== expected) console.warn('grooble: ' + url + ' is ' + got + ' bytes, expected ' + expected);
+    return out;
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src; s.onload = resolve; s.onerror = () => reject(new Error('cannot load ' + src));
+      document.head.appendChild(s);
+    });
+  }
+
+  const audio = new GroobleAudio();
+  audio.onmessage = notice;
+  let module = null;
+
+  // The first gesture anywhere unlocks audio; the tap overlay only asks for one.
+  function unlockAudio() {
+    $('tap').classList.add('hidden');
+    if (audio.status !== 'locked') return;
+    audio.unlock().then((s) => {
+      mark('audioUnlocked');
+      if (s === 'unavailable') notice(audio.error || 'Sound is unavailable in this browser.');
+    });
+  }
+  for (const type of ['pointerdown', 'touchend', 'keydown'])
+    document.addEventListener(type, unlockAudio, { capture: true, passive: true });
+  $('tap').addEventListener('pointerdown', (e) => { e.preventDefault(); unlockAudio(); });
+
+  $('fullscreen').addEventListener('click', async () => {
+    try {
+      if (document.fullscreenElement) await document.exitFullscreen();
+      else {
+        await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+      }
+    } catch (e) { notice('Full screen is not available here.'); }
+  });
+  if (!document.fullscreenEnabled) $('fullscreen').style.display = 'none';
+
+  // Pinch and double-tap zoom stay off while playing.
+  document.addEventListener('gesturestart', (e) => e.preventDefault());
+  document.addEventListener('dblclick', (e) => e.preventDefault());
+
+  function call(fn, ...args) { return module['_' + fn](...args); }
+  function takeString(ptr) { const s = module.UTF8ToString(ptr); module._free(ptr); return s; }
+  function withString(text, fn) {
+    const n = module.lengthBytesUTF8(text) + 1, p = module._malloc(n);
+    module.stringToUTF8(text, p, n);
+    try { return fn(p); } finally { module._free(p); }
+  }
+  function command(cmd) {
+    if (!module) return { ok: false, error: 'the game has not started' };
+    return JSON.parse(withString(JSON.stringify(cmd), (p) => takeString(call('grooble_web_command', p))));
+  }
+
+  let readyResolve;
+  const ready = new Promise((r) => { readyResolve = r; });
+  window.grooble = {
+    ready,                                   // resolves once the game runs
+    marks,                                   // performance.now() of the load milestones
+    command,                                 // any runner command object
+    tap: (path) => command({ tap: path }),
+    drag: (from, to) => command({ drag: { from, to } }),
+    state: () => command({ state: true }),
+    stats: () => (module ? JSON.parse(takeString(call('grooble_web_stats'))) : {}),
+    audio: () => ({ status: audio.status, kind: audio.kind, underruns: audio.underruns }),
+    unlockAudio,
+  };
+
+  async function boot() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      showMessage('This browser cannot run WebAssembly, which Grooble Mix needs. Please use a current Chrome, Firefox, Safari or Edge.');
+      return;
+    }
+    if (!GroobleAudio.available()) notice('This browser has no Web Audio: the game runs without sound.');
+    const size = frameSize();
+    canvas.width = size.width; canvas.height = size.height;
+    layout();
+    window.addEventListener('resize', layout);
+
+    const info = await (await fetch('build.json', { cache: 'no-cache' })).json();
+    const total = info.wasm + info.pack;
+    let got = 0;
+    const progress = (n) => {
+      got += n;
+      const f = Math.min(1, got / total);
+      $('bar-fill').style.width = (100 * f).toFixed(1) + '%';
+      $('boot-text').textContent = 'Loading… ' + Math.round(100 * f) + '%';
+    };
+    const [wasm, pack] = await Promise.all([
+      download('grooble.wasm', info.wasm, progress),
+      download('assets.pack', info.pack, progress),
+      loadScript('grooble.js'),
+    ]);
+    mark('downloaded');
+    $('boot-text').textContent = 'Starting…';
+    module = await createGrooble({
+      wasmBinary: wasm.buffer,
+      canvas,
+      audio,
+      print: (t) => console.log(t),
+      printErr: (t) => console.log(t),
+      onGameStarted: () => mark('gameStarted'),
+    });
+    mark('compiled');
+    const p = module._malloc(pack.length);
+    module.HEAPU8.set(pack, p);
+    const count = call('grooble_web_load_pack', p, pack.length);
+    module._free(p);
+    if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
+    const modes = { auto: 0, '2d': 1, gl: 2 };
+    if (call('grooble_web_start', size.width, size.height, modes[params.get('present')] || 0) !== 0) {
+      showMessage('The game could not start. The browser console has the details.');
+      return;
+    }
+    $('boot').classList.add('hidden');
+    if (audio.status === 'locked' && !params.has('notap')) $('tap').classList.remove('hidden');
+    readyResolve();
+  }
+
+  boot().catch((e) => {
+    console.error(e);
+    showMessage('Grooble Mix could not load: ' + e.message + '. Check the connection and reload the page.');
+  });
+})();
