@@ -79,7 +79,10 @@ GameObject& MakeFullScreen(Engine& e, const char* name, GameObject& parent) {
 template <class T>
 T& MakeService(Engine& e, const char* name) {
     GameObject& g = e.CreateObject({.name = name});
-    return g.AddComponent<T>();
+    T& service = g.AddComponent<T>();
+    // Services that do not mark themselves still live for the whole run.
+    e.DontDestroyOnLoad(g);
+    return service;
 }
 
 void BuildServices(Engine& e) {
@@ -158,6 +161,8 @@ GameObject& BuildLoadingScreen(Engine& e) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.fillOrigin = Image::FillOrigin::Left;
     Image& icon = MakeImage(e, "Icon", bar, "loading_icon", {-202, 2}, {72, 72});
+    // Nothing on the loading screen takes input; it must never catch taps meant for the game.
+    for (Image* img : root.GetComponentsInChildren<Image>(true)) img->raycastTarget = false;
     auto& presenter = root.AddComponent<LoadingPresenter>();
     presenter.loadingProgress = &fill;
     presenter.icon = &icon;

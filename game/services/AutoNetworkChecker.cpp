@@ -39,7 +39,10 @@ Routine AutoNetworkChecker::Probe() {
     } else {
         pending->done = true;  // no client or no address: not connected
     }
-    co_await WaitUntil([pending] { return pending->done; });
+    // A plain pointer: the frame's `pending` outlives the wait, and GCC 12 mishandles
+    // awaiter temporaries that own a shared_ptr.
+    const Pending* state = pending.get();
+    co_await WaitUntil([state] { return state->done; });
     _isHasNetworkConnected = pending->ok;
     ++probesFinished_;
 }

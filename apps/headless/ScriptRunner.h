@@ -1,0 +1,77 @@
+// The headless runner: runs the real game from the "Loading" scene with simulated time and
+// plays a script of steps (wait, tap, tap_at, drag, focus, screenshot, state, record, network)
+// against it, writing screenshots, state dumps and the recorded mix into the output folder.
+// A bad step stops the run with a message naming it, after what was written so far is kept
+// (a recording in progress is closed). Format: docs/headless.md. Main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/common/GameHost.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/platform/headless/HeadlessClock.h"
+
+namespace grooble {
+class LocalHttpClient;
+}
+
+struct RunnerOptions {
+    std::string scriptPath;
+    std::string outDir = ".";
+    std::string prefsFile;                      // empty = memory
+    std::vector<std::string> settingsFiles;
+    std::vector<std::string> settingOverrides;  // "key=value"
+    std::string assetsDir;                      // empty = the build's
+    std::string probeUrl;                       // empty = the setting
+    uint64_t seed = 1;
+    bool offline = false;
+    bool liveNetwork = false;                   // probe the real network (libcurl)
+    double wallClockStart = 1767225600;         // 2026-01-01 00:00 UTC, so runs repeat exactly
+};
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(RunnerOptions options);
+    ~ScriptRunner();
+
+    // Boots, runs the script file, returns the process exit code (0 = every step ran).
+    int Run();
+    // The same with the script given as JSON text.
+    int RunText(const std::string& scriptText);
+    const std::string& error() const { return error_; }
+
+    // ---- pieces (tests)
+    bool Boot();
+    // Runs one step; false with error() set ("step N (kind): ...").
+    bool RunStep(size_t index, const nlohmann::json& step);
+    void Wait(double seconds);
+    nlohmann::ordered_json StateDump();
+    GameHost& host() { return *host_; }
+    grooble::LocalHttpClient* localHttp() { return localHttp_; }
+    // Screen pixels of an object's centre; false when it has no place on screen.
+    bool ScreenPointOf(grooble::GameObject& object, grooble::Vec2& out);
+    grooble::Vec2 CanvasToScreen(grooble::Vec2 units) const;
+
+private:
+    bool Fail(size_t index, const std::string& kind, const std::string& message);
+    void Frames(int64_t count);
+    void Finish();
+    std::string OutPath(const std::string& name) const;
+    grooble::GameObject* FindPath(const std::string& path);
+    void Tap(grooble::Vec2 screen);
+    void Drag(grooble::Vec2 from, grooble::Vec2 to);
+
+    RunnerOptions options_;
+    std::unique_ptr<grooble::LogCapture> log_;  // made before the engine, so it sees boot lines
+    size_t logRead_ = 0;
+    std::unique_ptr<GameHost> host_;
+    grooble::LocalHttpClient* localHttp_ = nullptr;
+    grooble::HeadlessClock clock_;
+    bool recording_ = false;
+    std::string error_;
+};

@@ -1,0 +1,156 @@
+#include "apps/headless/StateDump.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/GameObject.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiScene.h"
+#include "game/foundation/SoundController.h"
+#include "game/menus/LoadingPresenter.h"
+#include "game/services/AutoNetworkChecker.h"
+#include "game/stage/CharacterItemController.h"
+#include "game/stage/DataController.h"
+#include "game/stage/GroobleLevelItem.h"
+#include "game/stage/LevelAsset.h"
+#include "game/stage/LoadLevelController.h"
+#include "game/stage/MusicGameplayManager.h"
+#include "game/stage/SoundGameplayItem.h"
+#include "game/ui/BasePopup.h"
+
+using namespace grooble;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+std::string Demangle(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string s = status == 0 && name ? name.get() : type.name();
+    // Namespaces say nothing to a script author.
+    if (auto colon = s.rfind("::"); colon != std::string::npos) s = s.substr(colon + 2);
+    return s;
+}
+
+float Round2(float v) { return float(std::lround(double(v) * 100.0)) / 100.f; }
+
+// Screen pixels (origin bottom-left) of a rect object drawn by an overlay canvas; false for
+// anything else.
+bool ScreenRect(GameObject& g, Rect& out) {
+    if (!g.transform().isRect) return false;
+    Canvas* canvas = g.GetComponentInParent<Canvas>();
+    if (!canvas || canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay) return false;
+    Rect r = g.transform().rect();
+    Affine2 m = g.transform().WorldMatrix();
+    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.xMax(), r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vec2& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+}  // namespace
+
+ojson DumpObjects(Engine& engine) {
+    ojson list = ojson::array();
+    RefreshLayout(engine);
+    ForEachInHierarchyOrder(engine, [&](GameObject& g) {
+        ojson o;
+        o["path"] = g.Path();
+        ojson components = ojson::array();
+        for (auto& c : g.components())
+            if (!c->IsDestroyed()) components.push_back(Demangle(typeid(*c)));
+        o["components"] = components;
+        Rect r;
+        if (ScreenRect(g, r)) o["rect"] = {Round2(r.x), Round2(r.y), Round2(r.width), Round2(r.height)};
+        else {
+            const Vec3 p = g.transform().position();
+            o["position"] = {Round2(p.x), Round2(p.y), Round2(p.z)};
+        }
+        if (auto* img = g.GetComponent<Image>()) {
+            o["sprite"] = img->sprite ? ojson(img->sprite->name) : ojson(nullptr);
+            if (img->type == Image::Type::Filled) o["fill"] = Round2(img->fillAmount());
+        }
+        if (auto* text = g.GetComponent<Text>()) o["text"] = text->text;
+        list.push_back(std::move(o));
+    });
+    return list;
+}
+
+ojson DumpGameSummary(Engine& engine) {
+    ojson s;
+    auto* loading = engine.FindObjectOfType<LoadingPresenter>();
+    auto* probe = engine.FindObjectOfType<AutoNetworkChecker>();
+    auto* stageScreen = engine.FindObjectOfType<LoadLevelController>();
+    std::string screen = "menu";
+    if (loading && loading->phase() != LoadingPresenter::Phase::Done) screen = "loading";
+    else if (stageScreen) screen = "stage";
+    s["screen"] = screen;
+    if (loading) {
+        static const char* kPhases[] = {"idle", "bar", "loading", "waiting", "done"};
+        s["loading"] = {{"phase", kPhases[int(loading->phase())]},
+                        {"fill", loading->loadingProgress ? Round2(loading->loadingProgress->fillAmount()) : 0.f}};
+    }
+    if (probe) s["network"] = {{"connected", probe->IsHasNetworkConnected()}, {"probes", probe->probesFinished()}};
+    if (auto* data = engine.FindObjectOfType<DataController>()) s["selectMode"] = data->selectMode;
+
+    if (auto* manager = engine.FindObjectOfType<MusicGameplayManager>(); manager && stageScreen) {
+        ojson stage;
+        stage["level"] = manager->_levelData ? ojson(manager->_levelData->modeId) : ojson(nullptr);
+        stage["playMusicMode"] = manager->playMusicMode == PlayMusicMode::Preview ? "Preview" : "Normal";
+        ojson slots = ojson::array();
+        int index = 0;
+        for (SoundGameplayItem* slot : manager->Slots()) {
+            ojson o;
+            o["index"] = index++;
+            o["path"] = slot->gameObject().Path();
+            if (CharacterItemController* p = slot->CurrentCharacterItemController(); p && p->Config()) {
+                o["character"] = p->Config()->id;
+                o["muted"] = p->IsMuted();
+                o["preview"] = p->IsPreview();
+                o["variation"] = p->soundIndex;
+            } else {
+                o["character"] = nullptr;
+            }
+            slots.push_back(std::move(o));
+        }
+        stage["slots"] = slots;
+        if (TimeCondition* clock = manager->timeConditionReset.Get())
+            stage["loopClock"] = {{"running", clock->isRunning()},
+                                  {"elapsed", clock->timeCurrentValue()},
+                                  {"target", clock->timeTarget}};
+        s["stage"] = stage;
+    }
+    if (auto* sound = engine.FindObjectOfType<SoundController>(); sound && sound->audioSource) {
+        AudioSource& music = *sound->audioSource;
+        s["music"] = {{"clip", music.clip.name()}, {"volume", Round2(music.volume())}, {"playing", music.isPlaying()},
+                      {"startFrame", music.startFrame()}};
+    }
+    ojson popups = ojson::array();
+    for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));
+    s["popups"] = popups;
+    return s;
+}
+
+ojson DumpPrefs(Engine& engine) {
+    ojson o = ojson::object();
+    for (const auto& [key, value] : PlayerPrefs::Of(engine).entries())
+        std::visit([&](const auto& v) { o[key] = v; }, value);
+    return o;
+}
+
+ojson DumpVoices(Engine& engine) {
+    ojson list = ojson::array();
+    for (const audio::VoiceInfo& v : AudioEngine::Of(engine).mixer().Voices())
+        list.push_back({{"channel", v.channel}, {"clip", v.clip}, {"startFrame", v.startFrame},
+                        {"loop", v.loop}, {"oneShot", v.oneShot}});
+    return list;
+}
