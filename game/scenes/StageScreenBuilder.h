@@ -4,12 +4,8 @@
 // listed in docs/stage.md. Called by RegisterGameScenes; main thread only.
 #pragma once
 
-namespace grooble {
-class Engine;
-class GameObject;
-}  // namespace grooble
-
-class LoadLevelController;
+#include "engine/core/Engine.h"
+#include "game/stage/LoadLevelController.h"
 
 inline constexpr const char* kSlotTemplate = "SoundGameplayItem";
 inline constexpr const char* kPerformerTemplate = "CharacterItemController";

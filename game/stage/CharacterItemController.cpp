@@ -165,6 +165,7 @@ void CharacterItemController::OnClickRemoveButton() {
 }
 
 void CharacterItemController::OnPreviewOnly(const ObserverData& data) {
+    if (IsDestroyed()) return;  // going with its slot
     const std::string* id = std::any_cast<std::string>(&data);
     if (id && config && *id == config->id) {
         OnContinue();
@@ -176,4 +177,6 @@ void CharacterItemController::OnPreviewOnly(const ObserverData& data) {
     }
 }
 
-void CharacterItemController::OnPlayAllMode(const ObserverData&) { OnContinue(); }
+void CharacterItemController::OnPlayAllMode(const ObserverData&) {
+    if (!IsDestroyed()) OnContinue();
+}

@@ -6,7 +6,8 @@
 #include "game/stage/GroobleLevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
-#include "game/stage/StageServices.h"
+#include "game/services/GameAnalytics.h"
+#include "game/services/MaxAdsManager.h"
 
 using namespace grooble;
 
@@ -81,11 +82,11 @@ void LevelItem::OnDropFillObjectHandler(GameObject* objectFill) {
 
 void LevelItem::OnClickAdsHandler() {
     Ref<LevelItem> self(this);
-    StageServices::ShowRewardAds([self] {
-        if (self.IsAlive()) self->OnRewardCallBack();
-    }, nullptr, kRewardPlacement);
-    const std::string id = currentData ? currentData->id : std::string();
-    StageServices::LogEvent(engine(), "click_reward_" + id, {{"click_ads_reward", "click_ads_reward"}});
+    if (auto* ads = DesignPattern::SceneSingleton<MaxAdsManager>::Instance())
+        ads->OnShowRewardAds([self] {
+            if (self.IsAlive()) self->OnRewardCallBack();
+        }, nullptr, kRewardPlacement);
+    GameAnalytics::ClickReward(engine(), currentData ? currentData->id : std::string());
 }
 
 void LevelItem::OnRewardCallBack() {
@@ -94,5 +95,5 @@ void LevelItem::OnRewardCallBack() {
     prefs.SetInt(id, 1);
     prefs.Save();
     if (UIButton* ads = btnClickAds.Get()) ads->gameObject().SetActive(false);
-    StageServices::LogEvent(engine(), "complete_reward_" + id, {{"complete_reward", "complete_reward"}});
+    GameAnalytics::CompleteReward(engine(), id);
 }

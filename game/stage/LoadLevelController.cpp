@@ -4,7 +4,10 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/stage/LevelAsset.h"
-#include "game/stage/StageServices.h"
+#include "game/menus/SettingPopup.h"
+#include "game/menus/TutorialPopup.h"
+#include "game/stage/MenuTapGameController.h"
+#include "game/ui/PopupUI.h"
 
 using namespace grooble;
 
@@ -51,15 +54,19 @@ void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
 }
 
 void LoadLevelController::OnBackMenuHandler() {
-    StageServices::ShowPlayerBar(true);
+    if (auto* bar = DesignPattern::SceneSingleton<MenuTapGameController>::Instance()) bar->OnShow(true);
     OnRefresh();
     gameObject().SetActive(false);
     if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->StopMusic(false);
 }
 
-void LoadLevelController::OnSettingHandler() { StageServices::ShowPopup("SettingPopup"); }
+void LoadLevelController::OnSettingHandler() {
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+}
 
-void LoadLevelController::OnTutorialHandler() { StageServices::ShowPopup("TutorialPopup"); }
+void LoadLevelController::OnTutorialHandler() {
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<TutorialPopup>();
+}
 
 void LoadLevelController::OnRefresh() {
     for (LevelItem* item : Items()) engine().Destroy(&item->gameObject());

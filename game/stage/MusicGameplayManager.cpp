@@ -9,7 +9,7 @@
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundGameplayItem.h"
-#include "game/stage/StageServices.h"
+#include "game/services/GameAnalytics.h"
 
 using namespace grooble;
 
@@ -158,7 +158,7 @@ Routine MusicGameplayManager::SpawnSlots(const LevelAsset* level, std::vector<Re
 
 void MusicGameplayManager::OnClickResetButton() {
     if (GetCharacterCount() > 0 && !resetting_) reset_ = StartCoroutine(ResetRoutine());
-    StageServices::LogEvent(engine(), "click_reset", {{"click_reset", "click_reset"}});
+    GameAnalytics::ClickReset(engine());
 }
 
 Routine MusicGameplayManager::ResetRoutine() {

@@ -1,0 +1,155 @@
+// A headless engine with the stage screen built on a 1920 x 1080 canvas, small in-memory levels
+// with synthetic clips (an impulse on each loop's first frame), taps and drags fed through the
+// event system, and the mix rendered frame by frame so tests read the real output.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "game/foundation/VibrateController.h"
+#include "game/scenes/StageScreenBuilder.h"
+#include "game/stage/CharacterItemController.h"
+#include "game/stage/DataController.h"
+#include "game/stage/LevelAsset.h"
+#include "game/stage/LoadLevelController.h"
+#include "game/stage/MusicGameplayManager.h"
+#include "game/stage/SoundGameplayItem.h"
+
+namespace stage_testing {
+
+using namespace grooble;
+
+inline constexpr double kFrame = 1.0 / 64.0;  // seconds per test frame
+inline constexpr int64_t kRate = 48000;
+
+// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
+inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
+    std::vector<float> s(size_t(frames) * 2, 0.0f);
+    s[0] = s[1] = amp;
+    return audio::AudioClip::FromSamples(name, std::move(s));
+}
+
+class StageFixture : public ::testing::Test {
+protected:
+    explicit StageFixture(std::unique_ptr<IPrefsBackend> prefs = nullptr) {
+        if (prefs) PlayerPrefs::Install(engine, std::move(prefs));
+        audio = &AudioEngine::Of(engine);
+        audio->SetOfflineFollowsGameTime(false);  // the fixture renders, keeping every frame
+        EventSystem::Of(engine);
+        engine.CreateObject({.name = "Vibrate"}).AddComponent<VibrateController>();
+        canvas = &engine.CreateObject({.name = "Canvas", .rect = true});
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<CanvasScaler>();
+        canvas->GetComponent<Canvas>()->ApplyScreenLayout();
+        stage = &BuildStageScreen(engine, *canvas);
+        manager = stage->musicGameplayManager.Get();
+        data = engine.FindObjectOfType<DataController>();
+    }
+
+    // A level of `count` characters "c0".."c<n>", each with two variations whose impulses are
+    // distinct: character k, variation v has amplitude (k + 1) / 64 + v / 512.
+    LevelAsset* MakeLevel(const std::string& mode, int count, float loopSeconds = 1.0f, bool form2 = false) {
+        LevelAsset* level = levels.emplace_back(std::make_unique<LevelAsset>()).get();
+        level->modeId = mode;
+        level->timeReset = loopSeconds;
+        level->isUsingForm2 = form2;
+        level->itemSound = engine.FindTemplate(kSlotTemplate);
+        const auto frames = int64_t(loopSeconds * kRate);
+        for (int k = 0; k < count; ++k) {
+            GroobleLevelItem& item = level->AddItem();
+            item.id = mode + "_c" + std::to_string(k);
+            for (int v = 0; v < 2; ++v)
+                item.animSoundConfig[size_t(v)].sound =
+                    Impulse(item.id + "_Sound_" + std::to_string(v + 1), frames, Amp(k, v));
+        }
+        return level;
+    }
+    static float Amp(int k, int v) { return float(k + 1) / 64.0f + float(v) / 512.0f; }
+
+    // Opens the level and waits until every slot has appeared.
+    void Open(const LevelAsset& level) {
+        data->selectMode = level.modeId;
+        stage->OnLoadGamePlay(&level);
+        Run(0.2 * 8 + 0.1);
+    }
+
+    // Runs frames for `seconds`, rendering the mix up to where the engine's clock asks.
+    void Run(double seconds) {
+        const double end = engine.time().unscaledTime + seconds - 1e-9;
+        while (engine.time().unscaledTime < end) {
+            engine.Frame(kFrame);
+            std::vector<float> chunk;
+            audio->offline().RenderUntil(audio->StampFrame() - audio->clock().lookAheadFrames(), &chunk);
+            mix.insert(mix.end(), chunk.begin(), chunk.end());
+        }
+    }
+    // Renders everything already scheduled (the look-ahead) without advancing the game.
+    void Flush() {
+        std::vector<float> chunk;
+        audio->offline().RenderUntil(audio->StampFrame() + 2 * audio->clock().lookAheadFrames(), &chunk);
+        mix.insert(mix.end(), chunk.begin(), chunk.end());
+    }
+    // Frames of the rendered mix whose left sample is not zero, with their values.
+    std::vector<std::pair<int64_t, float>> Onsets(int64_t from = 0) const {
+        std::vector<std::pair<int64_t, float>> out;
+        for (size_t i = size_t(from) * 2; i < mix.size(); i += 2)
+            if (std::abs(mix[i]) > 1e-6f) out.push_back({int64_t(i / 2), mix[i]});
+        return out;
+    }
+
+    // ---- pointer input, screen pixels (the canvas is 1:1 with the 1920 x 1080 screen)
+    Vec2 CenterOf(GameObject& g) {
+        std::vector<RaycastResult> ignored;  // a scene walk applies the layout groups first
+        EventSystem::Of(engine).RaycastAll({0, 0}, ignored);
+        Rect r = g.transform().rect();
+        return g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
+    }
+    void Pointer(PointerPhase phase, Vec2 at) {
+        engine.QueuePointer({.phase = phase, .position = at});
+        Run(kFrame);
+    }
+    void Tap(GameObject& g) {
+        const Vec2 at = CenterOf(g);
+        Pointer(PointerPhase::Down, at);
+        Pointer(PointerPhase::Up, at);
+        Run(0.3);  // past the button lock
+    }
+    void Drag(GameObject& from, GameObject& to) {
+        const Vec2 a = CenterOf(from), b = CenterOf(to);
+        Pointer(PointerPhase::Down, a);
+        for (int i = 1; i <= 6; ++i) Pointer(PointerPhase::Move, a + (b - a) * (float(i) / 6));
+        Pointer(PointerPhase::Up, b);
+        Run(0.1);
+    }
+    GameObject& At(const std::string& path) {
+        GameObject* g = engine.FindByPath(path, true);
+        if (!g) ADD_FAILURE() << "no object " << path;
+        return g ? *g : *canvas;
+    }
+    LevelItem& Entry(int index) { return *stage->Items().at(size_t(index)); }
+    GameObject& Icon(int index) { return Entry(index).iconOn->gameObject(); }
+    SoundGameplayItem& Slot(int index) { return *manager->Slots().at(size_t(index)); }
+    CharacterItemController* Performer(int slot) { return Slot(slot).CurrentCharacterItemController(); }
+    // The mixer frame at which the loop clock's current period started.
+    int64_t Frames(double seconds) const { return int64_t(seconds * kRate + 0.5); }
+
+    // Content outlives the engine, as the catalogue's does in the game.
+    std::vector<std::unique_ptr<LevelAsset>> levels;
+    Engine engine;
+    AudioEngine* audio = nullptr;
+    GameObject* canvas = nullptr;
+    LoadLevelController* stage = nullptr;
+    MusicGameplayManager* manager = nullptr;
+    DataController* data = nullptr;
+    std::vector<float> mix;  // every rendered frame since the start, interleaved stereo
+};
+
+}  // namespace stage_testing

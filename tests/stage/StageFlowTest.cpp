@@ -1,0 +1,327 @@
+// The stage's flows end to end: placement and the loop clock, variations, mute, preview,
+// removal, reset, refusal when full, drag to a chosen slot, level changes, ad unlock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefsBackend.h"
+#include "engine/tween/Tween.h"
+#include "game/foundation/Observer.h"
+#include "game/stage/LevelItem.h"
+#include "tests/stage/StageFixture.h"
+
+namespace stage_testing {
+namespace {
+
+class StageFlowTest : public StageFixture {
+protected:
+    void SetUp() override {
+        level = MakeLevel("alpha", 8);
+        Open(*level);
+    }
+    // Voices of the stage's performers (clip name -> start frame), excluding ended ones.
+    std::vector<audio::VoiceInfo> Voices() const { return audio->mixer().Voices(); }
+    int64_t StartOf(CharacterItemController* p) const { return p && p->audioSource ? p->audioSource->startFrame() : -1; }
+    TimeCondition& Clock() { return *manager->timeConditionReset; }
+    // A tap on one of the performer's panel buttons, opening the panel with a tap first.
+    void Press(CharacterItemController* p, UIButton& button) {
+        ASSERT_NE(p, nullptr);
+        if (!p->uiClick->activeSelf()) Tap(At(p->gameObject().Path() + "/TapArea"));
+        ASSERT_TRUE(p->uiClick->activeSelf());
+        Tap(button.gameObject());
+    }
+
+    LevelAsset* level = nullptr;
+};
+
+TEST_F(StageFlowTest, OpeningBuildsOneSlotPerAnchorAndThePalette) {
+    EXPECT_EQ(manager->Slots().size(), 6u);
+    ASSERT_EQ(stage->Items().size(), 8u);
+    EXPECT_TRUE(At("Canvas/StageScreen").activeSelf());
+    EXPECT_FALSE(Clock().gameObject().activeSelf());
+    for (LevelItem* item : stage->Items()) EXPECT_TRUE(item->isAvailable());
+}
+
+TEST_F(StageFlowTest, SlotsAppearOneEveryFifthOfASecond) {
+    auto other = MakeLevel("beta", 2);
+    stage->OnLoadGamePlay(other);
+    std::vector<size_t> counts;
+    for (int i = 0; i < 6; ++i) {
+        counts.push_back(manager->Slots().size());
+        Run(0.2);
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(StageFlowTest, FirstPlacementSoundsAtOnceLaterOnesJoinAtTheNextTick) {
+    Tap(Icon(0));
+    CharacterItemController* a = Performer(0);
+    ASSERT_NE(a, nullptr);
+    const int64_t first = StartOf(a);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(Clock().isRunning());
+    EXPECT_TRUE(Clock().gameObject().activeSelf());
+    EXPECT_LT(Clock().timeCurrentValue(), 0.35f);  // restarted from zero at the tap (+ the lock wait)
+    EXPECT_FALSE(Entry(0).isAvailable());
+
+    Run(0.2);
+    Tap(Icon(1));
+    CharacterItemController* b = Performer(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(StartOf(b), -1) << "a later placement waits for the tick";
+
+    Run(1.0);
+    Flush();
+    const int64_t tick = first + Frames(level->timeReset);
+    EXPECT_EQ(StartOf(a), tick);
+    EXPECT_EQ(StartOf(b), tick);
+    // The rendered mix: A alone at its placement, then A and B on the very same frame.
+    auto onsets = Onsets();
+    ASSERT_GE(onsets.size(), 2u);
+    EXPECT_EQ(onsets[0].first, first);
+    EXPECT_NEAR(onsets[0].second, Amp(0, 0), 1e-4);
+    EXPECT_EQ(onsets[1].first, tick);
+    EXPECT_NEAR(onsets[1].second, Amp(0, 1) + Amp(1, 0), 1e-3);
+}
+
+TEST_F(StageFlowTest, EveryTickLandsOnTheLoopGridOfTheFirstStart) {
+    Tap(Icon(0));
+    const int64_t first = StartOf(Performer(0));
+    Tap(Icon(1));
+    Tap(Icon(2));
+    Run(6.0);
+    Flush();
+    auto onsets = Onsets();
+    ASSERT_GE(onsets.size(), 6u);
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_EQ(onsets[i].first, first + int64_t(i) * Frames(level->timeReset)) << "onset " << i;
+    // From the first tick on, all three sound together: one onset frame holds all three impulses.
+    EXPECT_GT(onsets[2].second, Amp(0, 0) + Amp(1, 0) + Amp(2, 0) - 0.01f);
+}
+
+TEST_F(StageFlowTest, VariationsAlternateOnlyOnSoundingTicks) {
+    Tap(Icon(0));
+    CharacterItemController* a = Performer(0);
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> clips{a->audioSource->clip.name()};
+    for (int tick = 0; tick < 2; ++tick) {
+        Run(1.0);
+        clips.push_back(a->audioSource->clip.name());
+    }
+    EXPECT_EQ(clips, (std::vector<std::string>{"alpha_c0_Sound_1", "alpha_c0_Sound_2", "alpha_c0_Sound_1"}));
+    EXPECT_EQ(a->soundIndex, 1);
+    // Muted through two ticks: no restart, no advance.
+    Press(a, *a->muteButton);
+    EXPECT_TRUE(a->IsMuted());
+    const int64_t before = StartOf(a);
+    Run(2.0);
+    EXPECT_EQ(a->soundIndex, 1);
+    EXPECT_EQ(StartOf(a), before);
+    EXPECT_TRUE(a->audioSource->isPlaying()) << "muted is silent, not stopped";
+}
+
+TEST_F(StageFlowTest, MuteKeepsTimingAndUnmuteRejoinsOnTheGrid) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    Run(1.0);  // past the tick: both sound
+    CharacterItemController* b = Performer(1);
+    const int64_t bStart = StartOf(b);
+    Press(b, *b->muteButton);
+    EXPECT_TRUE(b->IsMuted());
+    EXPECT_TRUE(b->iconMute->activeSelf());
+    EXPECT_FALSE(b->canvas->overrideSorting);
+    EXPECT_EQ(b->audioSource->volume(), 0.0f);
+    const size_t mark = mix.size() / 2;
+    Run(1.0);  // a tick while muted: only A's impulse is heard
+    Press(b, *b->muteButton);  // unmute mid-loop
+    EXPECT_FALSE(b->IsMuted());
+    EXPECT_FALSE(b->iconMute->activeSelf());
+    EXPECT_EQ(b->audioSource->volume(), 1.0f);
+    EXPECT_TRUE(b->audioSource->isPlaying());
+    EXPECT_EQ((StartOf(b) - bStart) % Frames(level->timeReset), 0) << "unmuting does not restart the sound";
+    Run(1.0);
+    Flush();
+    auto onsets = Onsets(int64_t(mark));
+    ASSERT_GE(onsets.size(), 2u);
+    EXPECT_EQ(onsets[1].first - onsets[0].first, Frames(level->timeReset));
+    EXPECT_LT(onsets[0].second, Amp(1, 0)) << "B silent while muted";
+    EXPECT_GT(onsets[1].second, Amp(0, 0) + Amp(1, 0) - 0.01f) << "B back on A's frame";
+}
+
+TEST_F(StageFlowTest, PreviewOfAThenBThenBackToAll) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    Tap(Icon(2));
+    CharacterItemController* a = Performer(0);
+    CharacterItemController* b = Performer(1);
+    CharacterItemController* c = Performer(2);
+    Press(c, *c->muteButton);  // muted by hand before the preview
+    Press(a, *a->previewButton);
+    EXPECT_TRUE(a->IsPreview());
+    EXPECT_FALSE(a->IsMuted());
+    EXPECT_TRUE(b->IsMuted());
+    EXPECT_TRUE(manager->bgPreviewObject->activeSelf());
+    Press(b, *b->previewButton);
+    EXPECT_FALSE(a->IsPreview());
+    EXPECT_TRUE(a->IsMuted());
+    EXPECT_TRUE(b->IsPreview());
+    EXPECT_FALSE(b->IsMuted());
+    EXPECT_EQ(b->canvas->sortingOrder, CharacterItemController::kFrontSortingOrder);
+    Press(b, *b->previewButton);
+    EXPECT_FALSE(b->IsPreview());
+    for (auto* p : {a, b, c}) EXPECT_FALSE(p->IsMuted()) << "everybody resumes, also the hand-muted";
+    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
+}
+
+TEST_F(StageFlowTest, RemovingThePreviewedPerformerResumesTheRest) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    CharacterItemController* b = Performer(1);
+    Press(b, *b->previewButton);
+    EXPECT_TRUE(Performer(0)->IsMuted());
+    Press(b, *b->removeButton);
+    EXPECT_EQ(Performer(1), nullptr);
+    ASSERT_NE(Performer(0), nullptr);
+    EXPECT_FALSE(Performer(0)->IsMuted());
+    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
+    EXPECT_TRUE(Entry(1).isAvailable());
+}
+
+TEST_F(StageFlowTest, RemovingTheLastPerformerStopsTheClockATenthOfASecondLaterOnUnscaledTime) {
+    Tap(Icon(0));
+    engine.SetTimeScale(0.25f);  // the stop waits on unscaled time
+    Performer(0)->removeButton->ClickEvent.Invoke();
+    Run(0.05);
+    EXPECT_TRUE(Clock().gameObject().activeSelf());
+    Run(0.07);
+    EXPECT_FALSE(Clock().gameObject().activeSelf());
+    EXPECT_FALSE(Clock().isRunning());
+    engine.SetTimeScale(1);
+    Tap(Icon(1));
+    EXPECT_LT(Clock().timeCurrentValue(), 0.35f) << "a new placement starts from zero";
+}
+
+TEST_F(StageFlowTest, TapOnTheGreyedEntryTakesTheCharacterBackEvenWithFreeSlots) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    ASSERT_NE(Performer(1), nullptr);
+    Tap(Entry(1).gameObject());  // the greyed entry
+    EXPECT_EQ(Performer(1), nullptr);
+    EXPECT_TRUE(Entry(1).isAvailable());
+    Tap(Icon(1));
+    EXPECT_NE(Performer(1), nullptr) << "back into the first free slot";
+}
+
+TEST_F(StageFlowTest, AFullStageRefusesAnotherCharacter) {
+    for (int i = 0; i < 6; ++i) Tap(Icon(i));
+    EXPECT_EQ(manager->GetCharacterCount(), 6);
+    EXPECT_FALSE(manager->AssignMusic(level->levelItems[6].get(), Entry(6).iconOn.Get()));
+    Tap(Icon(6));
+    EXPECT_TRUE(Entry(6).isAvailable());
+    EXPECT_TRUE(Icon(6).activeSelf());
+    EXPECT_EQ(manager->GetCharacterCount(), 6);
+}
+
+TEST_F(StageFlowTest, DragFillsTheChosenSlotAndAnOccupiedSlotRefuses) {
+    Drag(Icon(0), At(Slot(2).gameObject().Path() + "/DropSlot"));
+    ASSERT_NE(Performer(2), nullptr);
+    EXPECT_EQ(Performer(0), nullptr);
+    EXPECT_EQ(Performer(2)->Config(), level->levelItems[0].get());
+    EXPECT_FALSE(Entry(0).isAvailable());
+    Drag(Icon(1), At(Slot(2).gameObject().Path() + "/DropSlot"));
+    EXPECT_TRUE(Entry(1).isAvailable());
+    EXPECT_TRUE(Icon(1).activeSelf());
+    EXPECT_EQ(manager->GetCharacterCount(), 1);
+    // Its remove button turns the entry coloured again.
+    Press(Performer(2), *Performer(2)->removeButton);
+    EXPECT_TRUE(Entry(0).isAvailable());
+}
+
+TEST_F(StageFlowTest, ResetDropsSlotsEveryFifteenHundredthsThenRebuilds) {
+    for (int i = 0; i < 3; ++i) Tap(Icon(i));
+    LogCapture log;
+    manager->resetButton->ClickEvent.Invoke();
+    EXPECT_TRUE(manager->isResetting());
+    std::vector<int> counts;
+    for (int i = 0; i < 4; ++i) {
+        counts.push_back(manager->GetCharacterCount());
+        Run(0.15);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1, 0}));
+    for (LevelItem* item : stage->Items()) EXPECT_TRUE(item->isAvailable());
+    Run(0.15 * 3 + 0.05);  // the rest of the six slots
+    EXPECT_FALSE(manager->isResetting());
+    EXPECT_EQ(manager->Slots().size(), 1u) << "rebuild: the first slot at once";
+    Run(0.2 * 5 + 0.05);
+    EXPECT_EQ(manager->Slots().size(), 6u);
+    EXPECT_FALSE(Clock().gameObject().activeSelf());
+}
+
+TEST_F(StageFlowTest, ResetOnAnEmptyStageOnlyLogsTheEvent) {
+    auto before = manager->Slots();
+    manager->resetButton->ClickEvent.Invoke();
+    EXPECT_FALSE(manager->isResetting());
+    Run(0.5);
+    EXPECT_EQ(manager->Slots(), before);
+}
+
+TEST_F(StageFlowTest, LeavingAndOpeningAnotherLevelLeavesNothingOfTheFirst) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    Run(1.0);
+    stage->OnBackMenuHandler();
+    EXPECT_FALSE(At("Canvas/StageScreen").activeSelf());
+    auto other = MakeLevel("beta", 3, 0.5f, true);
+    Open(*other);
+    Run(0.1);
+    EXPECT_EQ(manager->Slots().size(), 7u) << "layout 2";
+    EXPECT_FALSE(At("Canvas/StageScreen/Slots/Form1").activeSelf());
+    EXPECT_TRUE(At("Canvas/StageScreen/Slots/Form2").activeSelf());
+    ASSERT_EQ(stage->Items().size(), 3u);
+    for (LevelItem* item : stage->Items()) EXPECT_EQ(item->currentData->id.rfind("beta_", 0), 0u);
+    EXPECT_EQ(manager->GetCharacterCount(), 0);
+    EXPECT_TRUE(engine.FindObjectsOfType<CharacterItemController>().empty());
+    for (const auto& v : audio->mixer().Voices()) EXPECT_EQ(v.clip.rfind("alpha", 0), std::string::npos) << v.clip;
+    EXPECT_FALSE(Clock().gameObject().activeSelf());
+}
+
+TEST_F(StageFlowTest, LevelChangeWhilePlayingRebuildsForTheNewLevel) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    auto other = MakeLevel("beta", 2);
+    Open(*other);
+    EXPECT_EQ(manager->GetCharacterCount(), 0);
+    EXPECT_EQ(manager->Slots().size(), 6u);
+    Tap(Icon(0));
+    EXPECT_EQ(Performer(0)->Config()->id, "beta_c0");
+    EXPECT_FLOAT_EQ(manager->timeReset, 1.0f);
+}
+
+TEST_F(StageFlowTest, APerformerPlacedDuringAPreviewIsNotMuted) {
+    Tap(Icon(0));
+    Press(Performer(0), *Performer(0)->previewButton);
+    Tap(Icon(1));
+    EXPECT_FALSE(Performer(1)->IsMuted());
+    Run(1.0);
+    EXPECT_GE(StartOf(Performer(1)), 0) << "it joins at the next tick";
+}
+
+TEST_F(StageFlowTest, ATapOnThePerformerShowsItsPanel) {
+    Tap(Icon(0));
+    CharacterItemController* a = Performer(0);
+    EXPECT_FALSE(a->uiClick->activeSelf());
+    Tap(At(a->gameObject().Path() + "/TapArea"));
+    EXPECT_TRUE(a->uiClick->activeSelf());
+}
+
+TEST_F(StageFlowTest, SetTimeResetLogsTheValue) {
+    LogCapture log;
+    manager->OnSetTimeResetPlay(7.5f);
+    EXPECT_TRUE(log.Contains("OnSetTimeResetPlay7.5"));
+    manager->OnSetTimeResetPlay(8.0f);
+    EXPECT_TRUE(log.Contains("OnSetTimeResetPlay8"));
+}
+
+}  // namespace
+}  // namespace stage_testing
