@@ -20,7 +20,9 @@ grooble::GameObject* PopupUI::InstantiatePopup(const std::string& popupName) {
         grooble::Log::Error("popup template not found: " + address);
         return nullptr;
     }
-    return engine().Instantiate(*tmpl, &gameObject());
+    grooble::GameObject* instance = engine().Instantiate(*tmpl, &gameObject());
+    if (instance) instance->SetName(popupName);  // stable path "PopupUI/<name>" for scripts and tests
+    return instance;
 }
 
 void PopupUI::HideAllPopup() {

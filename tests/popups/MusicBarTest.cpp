@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Canvas.h"
+#include "game/foundation/Observer.h"
+#include "game/scenes/MusicBarBuilder.h"
+#include "game/stage/MenuTapGameController.h"
+#include "tests/audio/AudioTestUtil.h"
+#include "tests/popups/PopupFixture.h"
+
+namespace {
+
+using namespace grooble;
+
+// Three tracks of 2, 3 and 1 s (whole fixed steps, so the timer lands exactly).
+class MusicBar : public PopupFixture {
+protected:
+    MusicBar() {
+        auto& catalogue = AssetCatalogue::Of(engine);
+        const double lengths[] = {2.0, 3.0, 1.0};
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = "Track_" + std::to_string(i + 1);
+            const auto frames = int64_t(lengths[i] * 48000);
+            catalogue.AddFile("Sounds/" + id + ".wav",
+                              audio::testing::MakeWav(audio::testing::Sine(220 * (i + 1), 48000, 2, frames, 0.2f), 48000, 2,
+                                                      audio::testing::WavKind::Pcm16));
+            playlist.dataSounds.push_back(
+                {id, "Song " + std::to_string(i + 1),
+                 audio::AudioClip::FromSamples(id, std::vector<float>(size_t(frames) * 2, 0.f)), lengths[i]});
+        }
+        GameObject& canvas = engine.CreateObject({.name = "Canvas", .rect = true});
+        canvas.AddComponent<Canvas>();
+        host = &BuildMusicPlayerBar(engine, canvas);
+        host->soundAutoNext->soundMusicData = &playlist;
+        widget = host->soundMusicUis[0].Get();
+        widget->pauseSprites = {&pausedPicture, &playingPicture};
+        engine.Advance(1.0 / 128);  // Start: the first track plays
+    }
+    SoundAutoNext& timer() { return *host->soundAutoNext; }
+    const Sprite* PausePicture(SoundMusicUI& w) { return w.btnPause->GetComponent<Image>()->sprite; }
+    std::string MusicClip() { return sound->audioSource->clip ? sound->audioSource->clip.name() : ""; }
+
+    SoundMusicData playlist;
+    MenuTapGameController* host = nullptr;
+    SoundMusicUI* widget = nullptr;
+    Sprite pausedPicture, playingPicture;
+};
+
+TEST_F(MusicBar, PlaysTheFirstTrackAndShowsItsNameAndProgress) {
+    EXPECT_TRUE(log.Contains("Show tap menu"));
+    EXPECT_EQ(timer().currentSound, 0);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_NE(MusicClip().find("Track_1"), std::string::npos);
+    engine.Advance(1.0 - 1.0 / 128);
+    EXPECT_EQ(widget->txtSoundName->text, "Song 1");
+    EXPECT_NEAR(widget->imgFilled->fillAmount(), 0.5f, 0.02f);
+    EXPECT_EQ(engine.FindByPath("Canvas/MusicPlayerBar/Bar/Pause"), &widget->btnPause->gameObject());
+}
+
+TEST_F(MusicBar, AdvancesWhenTheTimerReachesTheClipLengthAndWrapsRound) {
+    engine.Advance(2.0);
+    EXPECT_EQ(timer().currentSound, 1);
+    EXPECT_NE(MusicClip().find("Track_2"), std::string::npos);
+    engine.Advance(3.0);
+    EXPECT_EQ(timer().currentSound, 2);
+    engine.Advance(1.0);
+    EXPECT_EQ(timer().currentSound, 0) << "after the last track comes the first";
+}
+
+struct SkipCase {
+    const char* name;
+    int from;
+    bool next;
+    int to;
+};
+class MusicBarSkip : public MusicBar, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(MusicBarSkip, StartsTheChosenTrackFromItsBeginning) {
+    const SkipCase& c = GetParam();
+    timer().currentSound = c.from;
+    timer().StartNextMusic();
+    engine.Advance(0.5);
+    PressAndWait(c.next ? widget->btnNextRight : widget->btnNextLeft);
+    EXPECT_EQ(timer().currentSound, c.to);
+    EXPECT_NEAR(timer().timeCurrentValue(), 0.3f, 0.02f) << "restarted at the press";
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skips, MusicBarSkip,
+                         ::testing::Values(SkipCase{"NextOnLastPlaysFirst", 2, true, 0},
+                                           SkipCase{"PreviousOnFirstPlaysLast", 0, false, 2},
+                                           SkipCase{"Next", 0, true, 1}, SkipCase{"Previous", 2, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicBar, PauseStopsTimerAndMusicAndResumeReplaysTheClipButKeepsThePosition) {
+    engine.Advance(0.5);
+    PressAndWait(widget->btnPause);
+    EXPECT_TRUE(sound->IsPauseMusic);
+    EXPECT_FALSE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &pausedPicture);
+    const float at = timer().timeCurrentValue();
+    engine.Advance(5.0);
+    EXPECT_EQ(timer().timeCurrentValue(), at);
+    EXPECT_EQ(timer().currentSound, 0);
+    Press(*widget->btnPause);
+    EXPECT_FALSE(sound->IsPauseMusic);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+    // The replayed clip is cut short: the track changes when the timer reaches 2 s.
+    engine.Advance(2.0 - at - 0.05);
+    EXPECT_EQ(timer().currentSound, 0);
+    engine.Advance(0.1);
+    EXPECT_EQ(timer().currentSound, 1);
+}
+
+TEST_F(MusicBar, HidingStopsTheMusicAndShowingResumes) {
+    host->OnShow(false);
+    EXPECT_FALSE(host->gameObject().activeSelf());
+    EXPECT_TRUE(sound->IsPauseMusic);
+    EXPECT_FALSE(sound->audioSource->isPlaying());
+    const float at = timer().timeCurrentValue();
+    engine.Advance(3.0);
+    EXPECT_EQ(timer().timeCurrentValue(), at);
+    host->OnShow(true);
+    EXPECT_TRUE(host->gameObject().activeSelf());
+    EXPECT_FALSE(sound->IsPauseMusic);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+
+TEST_F(MusicBar, TwoWidgetsAlwaysShowTheSamePausePicture) {
+    GameObject& second = engine.CreateObject({.name = "Second", .parent = &host->gameObject(), .rect = true});
+    auto& other = second.AddComponent<SoundMusicUI>();
+    other.btnPause = UiKit::AddButton(second, "Pause", "", {0, 0}, {100, 100});
+    other.btnNextRight = UiKit::AddButton(second, "Next", "", {0, 0}, {100, 100});
+    other.pauseSprites = widget->pauseSprites;
+    host->soundMusicUis.emplace_back(other);
+    engine.Advance(1.0 / 64);
+    PressAndWait(other.btnPause);
+    EXPECT_EQ(PausePicture(*widget), &pausedPicture);
+    EXPECT_EQ(PausePicture(other), &pausedPicture);
+    PressAndWait(widget->btnNextRight);
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+    EXPECT_EQ(PausePicture(other), &playingPicture);
+}
+
+TEST_F(MusicBar, AOneTrackPlaylistRestartsOnNext) {
+    playlist.dataSounds.resize(1);
+    timer().currentSound = 0;
+    engine.Advance(0.7);
+    PressAndWait(widget->btnNextRight);
+    EXPECT_EQ(timer().currentSound, 0);
+    EXPECT_NEAR(timer().timeCurrentValue(), 0.3f, 0.02f);
+}
+
+}  // namespace
