@@ -7,17 +7,12 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/menus/MenuAnalytics.h"
+#include "game/services/GameAnalytics.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/stage/DataController.h"
 #include "game/stage/LevelAsset.h"
-#if __has_include("game/stage/LoadLevelController.h")
 #include "game/stage/LoadLevelController.h"
-#define GROOBLE_HAS_STAGE_SCREEN 1
-#endif
-#if __has_include("game/stage/MenuTapGameController.h")
 #include "game/stage/MenuTapGameController.h"
-#define GROOBLE_HAS_PLAYER_BAR 1
-#endif
 
 using namespace grooble;
 
@@ -56,16 +51,12 @@ void GameMenuController::OnSelectModeGamePlayHandler(const LevelAsset* dataBack)
         Log::Error("GameMenuController: mode button without a level");
         return;
     }
-#ifdef GROOBLE_HAS_PLAYER_BAR
     if (auto* bar = DesignPattern::SceneSingleton<MenuTapGameController>::Instance()) bar->OnShow(false);
-#endif
     if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance()) data->selectMode = dataBack->modeId;
     if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->StopMusic(true);
-#ifdef GROOBLE_HAS_STAGE_SCREEN
     if (loadLevelController) loadLevelController->OnLoadGamePlay(dataBack);
     else Log::Error("LoadLevelController == null");
-#endif
-    MenuAnalytics::LogEvent("click_mob" + dataBack->modeId, {{"click_mob", "click_mob"}});
+    GameAnalytics::ClickMob(engine(), dataBack->modeId);
     MenuAnalytics::ReportEvent("click_mode_fun", MenuAnalytics::ClickModeJson(dataBack->modeId));
 }
 

@@ -4,15 +4,10 @@
 
 #include "engine/core/Log.h"
 
-// TRANSIENT: goes to the analytics clients of engine/services once they land.
-void MenuAnalytics::LogEvent(const std::string& name, const Parameters& parameters) {
-    nlohmann::ordered_json p = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : parameters) p[k] = v;
-    grooble::Log::Info("analytics " + name + " " + p.dump());
-}
-
+// The second analytics client has no interface in engine/services yet: until it has, the
+// report is kept as a log line, so nothing is lost and tests can read it.
 void MenuAnalytics::ReportEvent(const std::string& name, const std::string& json) {
-    grooble::Log::Info("analytics2 " + name + " " + json);
+    grooble::Log::Info("report event " + name + " " + json);
 }
 
 std::string MenuAnalytics::ClickModeJson(const std::string& mode) {

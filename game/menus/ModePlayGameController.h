@@ -5,11 +5,11 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiEvent.h"
-#include "game/ui/UIButton.h"
+#include "game/services/ButtonCheckShowInters.h"
 
 struct LevelAsset;
 
-class ModePlayGameController : public UIButton {
+class ModePlayGameController : public ButtonCheckShowInters {
 public:
     grooble::Ref<grooble::Image> iconMode;
     grooble::Ref<UIButton> btnAdsClick;  // the ad badge

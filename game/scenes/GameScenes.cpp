@@ -12,6 +12,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "game/foundation/GameDataController.h"
+#include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
 #include "game/menus/GameMenuController.h"
@@ -22,18 +23,12 @@
 #include "game/stage/LevelAsset.h"
 #include "game/stage/StageContent.h"
 #include "game/stage/VfxAsset.h"
-#if __has_include("game/scenes/StageScreenBuilder.h")
-#include "game/scenes/StageScreenBuilder.h"
-#define GROOBLE_HAS_STAGE_BUILDER 1
-#endif
-#if __has_include("game/scenes/PopupTemplates.h")
-#include "game/scenes/PopupTemplates.h"
-#define GROOBLE_HAS_POPUP_TEMPLATES 1
-#endif
-#if __has_include("game/scenes/MusicBarBuilder.h")
 #include "game/scenes/MusicBarBuilder.h"
-#define GROOBLE_HAS_MUSIC_BAR 1
-#endif
+#include "game/scenes/PopupTemplates.h"
+#include "game/scenes/StageScreenBuilder.h"
+#include "game/menus/SettingPopup.h"
+#include "game/services/MaxAdsManager.h"
+#include "game/ui/PopupUI.h"
 
 using namespace grooble;
 
@@ -92,6 +87,11 @@ void BuildServices(Engine& e) {
     DataController& data = MakeService<DataController>(e, "DataController");
     data.vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
     MakeService<AutoNetworkChecker>(e, "AutoNetworkChecker");
+    MakeService<MaxAdsManager>(e, "MaxAdsManager");
+    // The popup layer draws above the game and below the loading screen.
+    GameObject& popups = BuildRootCanvas(e, "PopupUI", 50);
+    popups.AddComponent<PopupUI>();
+    e.DontDestroyOnLoad(popups);
 }
 
 GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& level, Vec2 position) {
@@ -131,6 +131,10 @@ void BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& settings = MakeImage(e, "BtnSettings", menu, "btn_settings", {-90, -90}, {120, 120}).gameObject();
     settings.rect().anchorMin = settings.rect().anchorMax = {1, 1};
     UIButton& btnSettings = settings.AddComponent<UIButton>();
+    // The list binds nothing to it; the menu opens the settings popup with it.
+    btnSettings.SetUpEvent([] {
+        if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+    }, true);
 
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();
@@ -178,21 +182,15 @@ void BuildLoadingScene(Engine& e) {
 void BuildGamePlayScene(Engine& e) {
     GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
     BuildMenu(e, canvas);
-#ifdef GROOBLE_HAS_MUSIC_BAR
-    BuildMusicPlayerBar(e, canvas);
-#endif
-#ifdef GROOBLE_HAS_STAGE_BUILDER
-    BuildStageScreen(e, canvas);
-#endif
+    MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);
+    (void)bar;
+    LoadLevelController& stage = BuildStageScreen(e, canvas);
+    if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
 }
 
 void RegisterGameScenes(Engine& e) {
-#ifdef GROOBLE_HAS_STAGE_BUILDER
     RegisterStageTemplates(e);
-#endif
-#ifdef GROOBLE_HAS_POPUP_TEMPLATES
     RegisterPopupTemplates(e);
-#endif
     e.RegisterScene(kLoadingScene, [](Engine& eng) { BuildLoadingScene(eng); });
     e.RegisterScene(kGamePlayScene, [](Engine& eng) { BuildGamePlayScene(eng); });
 }
