@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/services/LocalAdMediation.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "game/services/MaxAdsManager.h"
@@ -227,6 +228,20 @@ TEST(MediationPartnerStartUp, SetsTheInvariantCultureAndStartsThePartner) {
     partner->FireInitFinished(false, 7, "no network");
     EXPECT_TRUE(log.Contains("result = False, error code = 7, message = no network"));
     std::locale::global(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedSettings, CarryAdIdentifiersOfTheRightShape) {
+    grooble::Engine engine;
+    auto& settings = grooble::Settings::Of(engine);
+    ASSERT_TRUE(settings.LoadFile(std::string(GROOBLE_SOURCE_DIR) + "/content/settings.json"));
+    EXPECT_TRUE(MaxAdsManager::IsValidSdkKey(settings.GetString("adSdkKey")));
+    EXPECT_TRUE(MaxAdsManager::IsValidAdUnitId(settings.GetString("adRewardedUnitId")));
+    EXPECT_FALSE(settings.GetString("adPartnerAppId").empty());
+    EXPECT_TRUE(grooble::LocalAdMediation::ParseMode(settings.GetString("adLocalMode")).has_value());
 }
 
 }  // namespace
