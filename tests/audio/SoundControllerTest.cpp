@@ -48,6 +48,7 @@ protected:
         prefsBackend = backend.get();
         PlayerPrefs::Install(engine, std::move(backend));
         auto& catalogue = AssetCatalogue::Of(engine);
+        catalogue.SetRoot("/nonexistent-grooble-assets");  // only the in-memory clips below, never generated ones
         for (const char* name : {"x", "ID_38", "ID_39", "Click_1", "theme"}) catalogue.AddFile(std::string("Sounds/") + name + ".wav", ShortWav());
         catalogue.AddFile("Sounds/broken.wav", {'R', 'I', 'F', 'F'});
         GameObject& g = engine.CreateObject({.name = "SoundController"});
