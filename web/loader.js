@@ -166,7 +166,9 @@
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
     const modes = { auto: 0, '2d': 1, gl: 2 };
-    if (call('grooble_web_start', size.width, size.height, modes[params.get('present')] || 0) !== 0) {
+    const overrides = params.getAll('set').join('\n');
+    const started = withString(overrides, (p) => call('grooble_web_start', size.width, size.height, modes[params.get('present')] || 0, p));
+    if (started !== 0) {
       showMessage('The game could not start. The browser console has the details.');
       return;
     }

@@ -67,7 +67,10 @@ ojson DumpObjects(Engine& engine) {
         o["path"] = g.Path();
         ojson components = ojson::array();
         for (auto& c : g.components())
-            if (!c->IsDestroyed()) components.push_back(Demangle(typeid(*c)));
+            if (!c->IsDestroyed()) {
+                const Component& component = *c;
+                components.push_back(Demangle(typeid(component)));
+            }
         o["components"] = components;
         Rect r;
         if (ScreenRect(g, r)) o["rect"] = {Round2(r.x), Round2(r.y), Round2(r.width), Round2(r.height)};
@@ -142,8 +145,10 @@ ojson DumpGameSummary(Engine& engine) {
 
 ojson DumpPrefs(Engine& engine) {
     ojson o = ojson::object();
-    for (const auto& [key, value] : PlayerPrefs::Of(engine).entries())
-        std::visit([&](const auto& v) { o[key] = v; }, value);
+    for (const auto& [key, value] : PlayerPrefs::Of(engine).entries()) {
+        const std::string& name = key;  // Clang before 16 cannot capture a structured binding
+        std::visit([&](const auto& v) { o[name] = v; }, value);
+    }
     return o;
 }
 

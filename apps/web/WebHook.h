@@ -1,18 +1,37 @@
-// The test hook behind window.grooble: the headless runner's commands (tap and drag by
-// hierarchy path, state dump) run against the live web game. Commands are JSON objects such
-// as {"tap": "Canvas/Menu/Play"} or {"state": true}; answers are JSON. Main thread only.
+// The test hook behind window.grooble: the headless runner's commands run against the live web
+// game, as JSON objects with one key, answered in JSON (docs/web.md):
+//   {"state": true}               the headless state dump (objects, game summary, prefs, voices)
+//   {"point": "path"}             where an object is: engine screen pixels and page coordinates
+//   {"tap": "path"} {"tap_at": [x, y]} {"drag": {"from": "path", "to": "path"}}
+//   {"focus": false|true} {"back": true}
+// Taps and drags are played as pointer events over the next animation frames, like a finger;
+// {"busy": true} tells whether some are still queued. Main thread only.
 #pragma once
+#include <deque>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Input.h"
+
 class GameHost;
+namespace grooble {
+class GameObject;
+}
 
 class WebHook {
 public:
     explicit WebHook(GameHost& host) : host_(host) {}
     std::string Run(const std::string& json);
-    // Escape / the browser's back: closes the open popup or goes back one screen.
+    // Feeds one queued pointer event to the engine; called once per frame.
+    void Tick();
+    // Escape: closes the open popup or goes back one screen.
     void Back();
 
 private:
+    nlohmann::ordered_json Step(const nlohmann::json& cmd);
+    bool PointOf(const std::string& path, grooble::Vec2& out, std::string& error);
+
     GameHost& host_;
+    std::deque<grooble::PointerEvent> queued_;
 };

@@ -79,6 +79,7 @@ EM_BOOL OnAnimationFrame(double, void*) {
     const double delta = target - g.lastGameTime;
     if (delta > 0) {
         g.lastGameTime = target;
+        g.hook->Tick();
         g.host->Frame(delta);
     }
     g.audio->Pump();
@@ -129,8 +130,10 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
     return count;
 }
 
-// Starts the game with an internal frame of width x height pixels. Returns 0 when it runs.
-EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMode) {
+// Starts the game with an internal frame of width x height pixels; `overrides` holds setting
+// assignments ("key=value"), one a line, from the page's address (?set=key=value).
+// Returns 0 when it runs.
+EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMode, const char* overrides) {
     WebGame& g = Game();
     if (g.started) return 0;
     GameHostOptions o;
@@ -141,6 +144,12 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     o.renderWidth = width;
     o.renderHeight = height;
     o.wallClockStart = emscripten_date_now() / 1000.0;
+    for (std::string rest = overrides ? overrides : ""; !rest.empty();) {
+        const size_t nl = rest.find('\n');
+        std::string line = rest.substr(0, nl);
+        rest = nl == std::string::npos ? "" : rest.substr(nl + 1);
+        if (!line.empty()) o.settingOverrides.push_back(line);
+    }
     g.host = std::make_unique<GameHost>(o);
     Engine& e = g.host->engine();
     PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());

@@ -8,19 +8,29 @@
 
 namespace {
 
-// Finished requests wait in Module.httpDone until the next Poll.
+// Finished requests wait in Module.httpDone until the next Poll. A cross-origin address that
+// sends no CORS headers cannot be read by a page: the request is then repeated without CORS,
+// and an (opaque) answer counts as a transfer that worked with status 200, since the page may
+// not see the real one (docs/web.md).
 EM_JS(void, grooble_fetch, (int id, const char* url, double timeoutMs), {
     var u = UTF8ToString(url);
     Module.httpDone = Module.httpDone || [];
-    var ctrl = typeof AbortController === 'function' ? new AbortController() : null;
+    var ctrl = typeof AbortController === "function" ? new AbortController() : null;
     var timer = setTimeout(function() { if (ctrl) ctrl.abort(); }, timeoutMs);
-    fetch(u, {method: 'GET', cache: 'no-store', signal: ctrl ? ctrl.signal : undefined})
-        .then(function(r) { clearTimeout(timer); Module.httpDone.push({id: id, ok: 1, status: r.status, error: ""}); })
-        .catch(function(e) {
-            clearTimeout(timer);
-            var msg = e && e.name === 'AbortError' ? 'timed out' : (e && e.message ? e.message : String(e));
-            Module.httpDone.push({id: id, ok: 0, status: 0, error: msg});
-        });
+    function done(ok, status, error) {
+        clearTimeout(timer);
+        Module.httpDone.push({id: id, ok: ok, status: status, error: error});
+    }
+    function failed(e) {
+        return e && e.name === "AbortError" ? "timed out" : (e && e.message ? e.message : String(e));
+    }
+    var opts = {method: "GET", cache: "no-store", signal: ctrl ? ctrl.signal : undefined};
+    fetch(u, opts).then(function(r) { done(1, r.status, ""); }).catch(function(e) {
+        if (e && e.name === "AbortError") { done(0, 0, failed(e)); return; }
+        opts.mode = "no-cors";
+        fetch(u, opts).then(function(r) { done(1, r.type === "opaque" ? 200 : r.status, ""); })
+            .catch(function(e2) { done(0, 0, failed(e2)); });
+    });
 });
 
 // Takes the next finished request: writes status and ok, returns its id (0 when none) and a
