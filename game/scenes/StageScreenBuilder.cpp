@@ -39,7 +39,7 @@ constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
 constexpr Vec2 kPaletteCell{124, 124};
 constexpr int kPaletteColumns = 8;
 const std::vector<Vec2> kForm1Anchors{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}};
-const std::vector<Vec2> kForm2Anchors{{-810, 600}, {-540, 520}, {-270, 600}, {0, 520}, {270, 600}, {540, 520}, {810, 600}};
+const std::vector<Vec2> kForm2Anchors{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}};
 
 const Sprite* SpriteOf(Engine& e, const char* name) {
     auto* reg = e.GetSubsystem<SpriteRegistry>();

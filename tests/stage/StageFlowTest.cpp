@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
+#include "game/foundation/SoundController.h"
+#include "tests/audio/AudioTestUtil.h"
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/tween/Tween.h"
 #include "game/foundation/Observer.h"
@@ -313,6 +316,41 @@ TEST_F(StageFlowTest, ATapOnThePerformerShowsItsPanel) {
     EXPECT_FALSE(a->uiClick->activeSelf());
     Tap(At(a->gameObject().Path() + "/TapArea"));
     EXPECT_TRUE(a->uiClick->activeSelf());
+}
+
+TEST_F(StageFlowTest, APerformerMutedBeforeItsFirstTickStaysSilentUntilTheTickAfterUnmuting) {
+    Open(*MakeLevel("slow", 2, 4.0f));
+    Tap(Icon(0));
+    Tap(Icon(1));
+    CharacterItemController* b = Performer(1);
+    Press(b, *b->muteButton);
+    const int64_t aFirst = StartOf(Performer(0));
+    Run(3.3);  // the first tick passes B by
+    ASSERT_EQ(StartOf(Performer(0)), aFirst + Frames(4.0)) << "the tick has run";
+    EXPECT_EQ(StartOf(b), -1);
+    EXPECT_EQ(b->soundIndex, 0);
+    Press(b, *b->muteButton);  // unmuted mid-loop: dances now, no sound yet
+    EXPECT_FALSE(b->IsMuted());
+    EXPECT_EQ(StartOf(b), -1);
+    Run(4.0);
+    EXPECT_EQ(StartOf(b), StartOf(Performer(0))) << "sounds from the following tick, with A";
+}
+
+TEST_F(StageFlowTest, TheLevelThemePlaysWhileTheStageIsOpenAndAnEmptyThemeIsSilent) {
+    auto wav = audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, 48000), 48000, 2, audio::testing::WavKind::Pcm16);
+    AssetCatalogue::Of(engine).AddFile("Sounds/Theme_T.wav", wav);
+    auto& sound = engine.CreateObject({.name = "SoundController"}).AddComponent<SoundController>();
+    PlayerPrefs::Of(engine).SetInt(SoundController::KEY_MUSIC, 1);
+    LevelAsset* silent = MakeLevel("quiet", 1);
+    Open(*silent);
+    EXPECT_FALSE(sound.audioSource->isPlaying());
+    LevelAsset* themed = MakeLevel("themed", 1);
+    themed->soundTheme = "Theme_T";
+    Open(*themed);
+    ASSERT_TRUE(sound.audioSource->isPlaying());
+    EXPECT_NE(sound.audioSource->clip.name().find("Theme_T"), std::string::npos);
+    EXPECT_FLOAT_EQ(sound.audioSource->volume(), LoadLevelController::kThemeVolume);
+    EXPECT_TRUE(sound.audioSource->loop());
 }
 
 TEST_F(StageFlowTest, SetTimeResetLogsTheValue) {
