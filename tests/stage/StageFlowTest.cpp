@@ -353,6 +353,36 @@ TEST_F(StageFlowTest, TheLevelThemePlaysWhileTheStageIsOpenAndAnEmptyThemeIsSile
     EXPECT_TRUE(sound.audioSource->loop());
 }
 
+TEST_F(StageFlowTest, PreviewModeTicksRestartOnlyThePreviewedPerformer) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    Run(1.0);
+    CharacterItemController* a = Performer(0);
+    CharacterItemController* b = Performer(1);
+    b->ChangePreviewButtonState(true);
+    manager->ChangePlayMusicMode(PlayMusicMode::Preview);
+    EXPECT_TRUE(a->IsMuted());
+    EXPECT_FALSE(b->IsMuted());
+    const int64_t aStart = StartOf(a), bStart = StartOf(b);
+    const int aIndex = a->soundIndex;
+    Run(1.0);
+    EXPECT_EQ(StartOf(b), bStart + Frames(level->timeReset));
+    EXPECT_EQ(a->soundIndex, aIndex);
+    EXPECT_EQ((StartOf(a) - aStart) % Frames(level->timeReset), 0) << "A runs on silently, not restarted";
+}
+
+TEST_F(StageFlowTest, ASingleVariationRepeatsOnEveryLoop) {
+    LevelAsset* one = MakeLevel("one", 1);
+    one->levelItems[0]->animSoundConfig.resize(1);
+    Open(*one);
+    Tap(Icon(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Performer(0)->audioSource->clip.name(), "one_c0_Sound_1");
+        EXPECT_EQ(Performer(0)->soundIndex, 0);
+        Run(1.0);
+    }
+}
+
 TEST_F(StageFlowTest, SetTimeResetLogsTheValue) {
     LogCapture log;
     manager->OnSetTimeResetPlay(7.5f);
