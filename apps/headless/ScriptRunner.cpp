@@ -138,20 +138,19 @@ bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string
 
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
-    const std::string kind = step.begin().key();
-    const nlohmann::json& v = step.begin().value();
-    auto extraKeys = [&](std::initializer_list<const char*> allowed) {
-        for (auto it = step.begin(); it != step.end(); ++it) {
-            bool ok = it.key() == kind;
-            for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) return it.key();
+    // The step's kind is its one known key ("record" may carry "file" beside it).
+    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record"};
+    std::string kind;
+    for (const char* k : kKinds)
+        if (step.contains(k)) {
+            if (!kind.empty()) return Fail(index, kind, std::string("unexpected key \"") + k + "\"");
+            kind = k;
         }
-        return std::string();
-    };
-    if (std::string extra = extraKeys(kind == "record" ? std::initializer_list<const char*>{"file"}
-                                                       : std::initializer_list<const char*>{});
-        !extra.empty())
-        return Fail(index, kind, "unexpected key \"" + extra + "\"");
+    if (kind.empty()) return Fail(index, step.begin().key(), "unknown step");
+    const nlohmann::json& v = step[kind];
+    for (auto it = step.begin(); it != step.end(); ++it)
+        if (it.key() != kind && !(kind == "record" && it.key() == "file"))
+            return Fail(index, kind, "unexpected key \"" + it.key() + "\"");
 
     auto pointOf = [&](const nlohmann::json& target, Vec2& out) -> bool {
         if (!target.is_string()) return Fail(index, kind, "expected a hierarchy path (text)");

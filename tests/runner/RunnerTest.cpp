@@ -1,0 +1,141 @@
+// The headless runner end to end on the real game and content: every step kind, bad scripts,
+// and a recorded session that repeats exactly with the same seed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/headless/ScriptRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Runner : public ::testing::Test {
+protected:
+    fs::path Out(const std::string& name) {
+        fs::path p = fs::temp_directory_path() / ("grooble_runner_" + std::to_string(::getpid())) / name;
+        fs::remove_all(p);
+        return p;
+    }
+    int Run(const std::string& script, const fs::path& out, uint64_t seed = 7, std::string* error = nullptr) {
+        RunnerOptions o;
+        o.outDir = out.string();
+        o.assetsDir = GROOBLE_ASSETS_DIR;
+        o.seed = seed;
+        o.scriptPath = "inline";
+        ScriptRunner r(o);
+        const int code = r.RunText(script);
+        if (error) *error = r.error();
+        return code;
+    }
+    static nlohmann::json State(const fs::path& p) { return nlohmann::json::parse(ReadAll(p)); }
+};
+
+const char* kSession = R"([
+  {"wait": 2.5},
+  {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"},
+  {"wait": 1.6},
+  {"record": "start"},
+  {"tap": "Canvas/StageScreen/Palette/Content/Item_ml_kick"},
+  {"wait": 0.5},
+  {"drag": {"from": "Canvas/StageScreen/Palette/Content/Item_ml_snare/IconOn", "to": "Canvas/StageScreen/Slots/*/Anchor_3"}},
+  {"wait": 3},
+  {"record": "stop", "file": "mix.wav"},
+  {"state": "end.json"}
+])";
+
+TEST_F(Runner, EveryStepKindRuns) {
+    fs::path out = Out("steps");
+    std::string error;
+    ASSERT_EQ(Run(R"([
+      {"state": "boot.json"},
+      {"wait": 2.5},
+      {"focus": false}, {"focus": true},
+      {"tap_at": [960, 540]},
+      {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"},
+      {"wait": 1.6},
+      {"record": "start"},
+      {"tap": "Canvas/StageScreen/Palette/Content/Item_ml_kick"},
+      {"drag": {"from": "Canvas/StageScreen/Palette/Content/Item_ml_snare/IconOn", "to": "Canvas/StageScreen/Slots/*/Anchor_3"}},
+      {"network": false},
+      {"wait": 6},
+      {"record": "stop", "file": "mix.wav"},
+      {"screenshot": "stage.png"},
+      {"state": "stage.json"},
+      {"state": "again.json"}
+    ])", out, 7, &error), 0) << error;
+    EXPECT_TRUE(fs::exists(out / "boot.json"));
+    EXPECT_GT(fs::file_size(out / "stage.png"), 1000u);
+    EXPECT_GT(fs::file_size(out / "mix.wav"), 48000u * 4);  // seconds of 16-bit stereo
+    nlohmann::json s = State(out / "stage.json");
+    EXPECT_EQ(s["game"]["screen"], "stage");
+    EXPECT_EQ(s["game"]["selectMode"], "moon_lofi");
+    EXPECT_EQ(s["game"]["network"]["connected"], false);  // switched off by the script
+    EXPECT_EQ(s["game"]["stage"]["slots"][0]["character"], "ml_kick");
+    EXPECT_EQ(s["game"]["stage"]["slots"][3]["character"], "ml_snare");  // the drop's slot, not the first free
+    EXPECT_TRUE(s["game"]["stage"]["loopClock"]["running"]);
+    EXPECT_FALSE(s["voices"].empty());
+    EXPECT_TRUE(s["prefs"].is_object());
+    // The log holds only the lines since the previous dump.
+    EXPECT_FALSE(s["log"].empty());
+    EXPECT_TRUE(State(out / "again.json")["log"].empty());
+    EXPECT_EQ(s["game"]["music"]["playing"], true);
+}
+
+struct BadCase {
+    const char* name;
+    const char* script;
+    const char* message;  // part of the error
+};
+class BadScript : public Runner, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadScript, StopsNamingTheStepAndKeepsWhatItWrote) {
+    const BadCase& c = GetParam();
+    fs::path out = Out(c.name);
+    std::string error;
+    EXPECT_NE(Run(c.script, out, 1, &error), 0);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    if (std::string(c.script).find("first.json") != std::string::npos) {
+        EXPECT_TRUE(fs::exists(out / "first.json"));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
+    BadCase{"UnknownStep", R"([{"state": "first.json"}, {"jump": 1}])", "step 2 (jump): unknown step"},
+    BadCase{"NoSuchPath", R"([{"state": "first.json"}, {"tap": "Canvas/Nowhere"}])", "step 2 (tap): no active object at path \"Canvas/Nowhere\""},
+    BadCase{"BadJson", R"([{"wait": 1},)", "not valid JSON"},
+    BadCase{"NotAList", R"({"wait": 1})", "expected a list of steps"},
+    BadCase{"NegativeWait", R"([{"wait": -1}])", "step 1 (wait)"},
+    BadCase{"StopWithoutFile", R"([{"record": "start"}, {"record": "stop"}])", "step 2 (record): \"stop\" needs \"file\""},
+    BadCase{"StopWithoutStart", R"([{"record": "stop", "file": "a.wav"}])", "not recording"},
+    BadCase{"ExtraKey", R"([{"wait": 1, "tap": "x"}])", "unexpected key"},
+    BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Runner, UnfinishedRecordingIsKeptWhenAStepFails) {
+    fs::path out = Out("unfinished");
+    EXPECT_NE(Run(R"([{"record": "start"}, {"wait": 1}, {"tap": "Nope"}])", out), 0);
+    EXPECT_GT(fs::file_size(out / "recording.wav"), 44u);
+}
+
+TEST_F(Runner, SameSeedSameStateAndSameMix) {
+    fs::path a = Out("repeat_a"), b = Out("repeat_b");
+    std::string error;
+    ASSERT_EQ(Run(kSession, a, 42, &error), 0) << error;
+    ASSERT_EQ(Run(kSession, b, 42, &error), 0) << error;
+    const std::string wavA = ReadAll(a / "mix.wav"), wavB = ReadAll(b / "mix.wav");
+    ASSERT_GT(wavA.size(), 48000u);
+    EXPECT_TRUE(wavA == wavB) << "the recorded mixes differ";
+    nlohmann::json sa = State(a / "end.json"), sb = State(b / "end.json");
+    EXPECT_EQ(sa, sb);
+}
+
+}  // namespace
