@@ -193,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE char* grooble_web_stats() {
     if (g.started) {
         j["present"] = g.presenter->mode() == web::PresentMode::WebGL ? "webgl" : "2d";
         j["presented"] = g.presenter->presented();
+        j["presentMs"] = g.presenter->presentMilliseconds();
         j["audioState"] = int(g.audio->state());
         j["audioQueuedFrames"] = g.audio->queuedFrames();
         j["audioUnderrunFrames"] = g.audio->underrunFrames();

@@ -78,8 +78,10 @@ void WebPresenter::Present(const Frame& frame) {
     const int w = frame.width(), h = frame.height();
     if (w <= 0 || h <= 0) return;
     ++presented_;
+    const double t0 = emscripten_get_now();
     if (mode_ == PresentMode::WebGL) {
         grooble_gl_present(reinterpret_cast<const uint8_t*>(frame.data()), w, h);
+        presentMs_ += emscripten_get_now() - t0;
         return;
     }
     // Premultiplied pixels over black are what the page shows, so opaque alpha is exact.
@@ -88,6 +90,7 @@ void WebPresenter::Present(const Frame& frame) {
     std::memcpy(opaque_.data(), frame.data(), n * 4);
     for (uint32_t& p : opaque_) p |= 0xff000000u;  // RGBA bytes, little-endian: A is the top byte
     grooble_2d_present(reinterpret_cast<const uint8_t*>(opaque_.data()), w, h);
+    presentMs_ += emscripten_get_now() - t0;
 }
 
 }  // namespace grooble::web

@@ -20,10 +20,13 @@ public:
     // The mode in use (WebGL falls back to Canvas2D where no context can be made).
     PresentMode mode() const { return mode_; }
     uint64_t presented() const { return presented_; }
+    // Main-thread milliseconds spent presenting, all frames together.
+    double presentMilliseconds() const { return presentMs_; }
 
 private:
     PresentMode mode_;
     uint64_t presented_ = 0;
+    double presentMs_ = 0;
     std::vector<uint32_t> opaque_;  // the frame with alpha forced to 255, for putImageData
 };
 

@@ -1,0 +1,191 @@
+// The desktop game: an SDL2 window (resizable, F11 full screen, high-DPI aware) showing the
+// game's frames, mouse and touch as the engine's pointer, the SDL audio device driving the game
+// clock, the preference store in the user's data folder and libcurl HTTP. Escape closes the
+// open popup or goes back.
+//   grooble_desktop [--settings FILE] [--set key=value]... [--prefs FILE]
+//                   [--screenshot PNG --quit-after SECONDS]   (the smoke test)
+// Main thread only (SDL's audio thread renders the mixer).
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "apps/common/GameHost.h"
+#include "apps/desktop/BackKey.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/curl/CurlHttpClient.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlPresenter.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBackend.h"
+#include "engine/ui/UiRenderer.h"
+
+using namespace grooble;
+
+namespace {
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Args {
+    GameHostOptions host;
+    std::string screenshot;
+    double quitAfter = -1;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string k = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (k == "--settings" && value(v)) a.host.settingsFiles.push_back(v);
+        else if (k == "--set" && value(v)) a.host.settingOverrides.push_back(v);
+        else if (k == "--prefs" && value(v)) a.host.prefsFile = v;
+        else if (k == "--screenshot" && value(v)) a.screenshot = v;
+        else if (k == "--quit-after" && value(v)) a.quitAfter = std::atof(v.c_str());
+        else {
+            std::fprintf(stderr, "grooble_desktop: unknown or incomplete option %s\n", k.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Engine screen pixels (origin bottom-left) of a point in window output pixels.
+Vec2 ToScreen(const SDL_Rect& view, const Screen& screen, float x, float y) {
+    const float u = view.w > 0 ? (x - float(view.x)) / float(view.w) : 0;
+    const float v = view.h > 0 ? (y - float(view.y)) / float(view.h) : 0;
+    return {u * float(screen.width), (1 - v) * float(screen.height)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!Parse(argc, argv, args)) return 2;
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "grooble_desktop: SDL cannot start: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (args.host.prefsFile.empty()) {
+        if (char* dir = SDL_GetPrefPath("Grooble", "GroobleMix")) {
+            args.host.prefsFile = std::string(dir) + "prefs.json";
+            SDL_free(dir);
+        }
+    }
+    SDL_Window* window = SDL_CreateWindow("Grooble Mix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "grooble_desktop: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    int exitCode = 0;
+    {
+        args.host.screenWidth = 1280;
+        args.host.screenHeight = 720;
+        GameHost host(args.host);
+        Engine& e = host.engine();
+        host.SetHttp(std::make_unique<CurlHttpClient>());
+        sdl::SdlPresenter presenter(renderer);
+        host.renderer().SetPresenter(&presenter);
+        if (!host.Boot()) {
+            exitCode = 1;
+        } else {
+            sdl::SdlAudioDevice device(1024);
+            host.audio().SetDevice(&device);  // falls back to the wall clock when it cannot open
+            const bool audioRuns = &host.audio().device() == &device;
+            double last = SteadySeconds(), lastGame = 0;
+            const double start = last;
+            bool running = true, fullscreen = false, pressed = false;
+            SDL_FingerID finger = -1;
+            while (running) {
+                SDL_Event ev;
+                while (SDL_PollEvent(&ev)) {
+                    const SDL_Rect view = presenter.viewport();
+                    int ow = 0, oh = 0, ww = 0, wh = 0;
+                    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+                    SDL_GetWindowSize(window, &ww, &wh);
+                    const float dpi = ww > 0 ? float(ow) / float(ww) : 1.f;  // output pixels per window unit
+                    switch (ev.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_KEYDOWN:
+                        if (ev.key.repeat) break;
+                        if (ev.key.keysym.sym == SDLK_ESCAPE) HandleBackKey(e);
+                        if (ev.key.keysym.sym == SDLK_F11) {
+                            fullscreen = !fullscreen;
+                            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        }
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP:
+                        if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+                        pressed = ev.type == SDL_MOUSEBUTTONDOWN;
+                        e.QueuePointer({pressed ? PointerPhase::Down : PointerPhase::Up,
+                                        ToScreen(view, e.screen(), float(ev.button.x) * dpi, float(ev.button.y) * dpi), 0});
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (pressed && ev.motion.which != SDL_TOUCH_MOUSEID)
+                            e.QueuePointer({PointerPhase::Move, ToScreen(view, e.screen(), float(ev.motion.x) * dpi, float(ev.motion.y) * dpi), 0});
+                        break;
+                    case SDL_FINGERDOWN:
+                    case SDL_FINGERMOTION:
+                    case SDL_FINGERUP: {
+                        // One pointer: the first finger down.
+                        if (ev.type == SDL_FINGERDOWN && finger == -1) finger = ev.tfinger.fingerId;
+                        if (ev.tfinger.fingerId != finger) break;
+                        const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Down
+                                                   : ev.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move;
+                        if (ev.type == SDL_FINGERUP) finger = -1;
+                        e.QueuePointer({phase, ToScreen(view, e.screen(), ev.tfinger.x * float(ow), ev.tfinger.y * float(oh)), 0});
+                        break;
+                    }
+                    case SDL_WINDOWEVENT:
+                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetApplicationFocus(false);
+                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetApplicationFocus(true);
+                        break;
+                    default: break;
+                    }
+                }
+                const double now = SteadySeconds();
+                double delta = now - last;
+                if (audioRuns) {
+                    const double target = host.audio().clock().GameTimeFor(device.position(), now, device.blockFrames());
+                    delta = target - lastGame;
+                    if (delta > 0) lastGame = target;
+                }
+                last = now;
+                if (delta > 0) host.Frame(delta);
+                else SDL_Delay(1);
+                if (args.quitAfter >= 0 && now - start >= args.quitAfter) {
+                    if (!args.screenshot.empty()) {
+                        const std::string error = host.renderer().Screenshot(args.screenshot);
+                        if (!error.empty()) exitCode = 1;
+                    }
+                    running = false;
+                }
+            }
+            host.audio().SetDevice(nullptr);
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return exitCode;
+}

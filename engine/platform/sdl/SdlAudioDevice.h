@@ -1,0 +1,36 @@
+// The desktop audio device: an SDL2 audio callback (48 kHz float stereo, 512-1024 frames a
+// block) that renders the mixer on SDL's audio thread and publishes how far it has got, so the
+// game clock follows the sound card. Start/Stop/position on the main thread.
+#pragma once
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace grooble::sdl {
+
+class SdlAudioDevice final : public audio::IAudioDevice {
+public:
+    explicit SdlAudioDevice(int blockFrames = 1024) : requested_(blockFrames) {}
+    ~SdlAudioDevice() override { Stop(); }
+
+    bool Start(audio::Mixer& mixer) override;
+    void Stop() override;
+    audio::DevicePosition position() const override;
+    int blockFrames() const override { return block_; }
+    bool realtime() const override { return true; }
+
+private:
+    static void Callback(void* self, Uint8* stream, int len);
+
+    int requested_;
+    int block_ = 1024;
+    SDL_AudioDeviceID device_ = 0;
+    audio::Mixer* mixer_ = nullptr;
+    std::atomic<int64_t> frames_{0};
+    std::atomic<double> wall_{0};
+};
+
+}  // namespace grooble::sdl
