@@ -1,12 +1,11 @@
 // A bus callback: one target object and one of its member functions, taking the untyped
 // payload. Two values are equal when target and function are the same, so a component can
-// build the value anew to remove itself. Main thread only.
+// build the value anew to remove itself. Trivially copyable, so a notification can iterate a
+// copy of the set without allocating. Main thread only.
 #pragma once
 #include <any>
 #include <array>
 #include <cstring>
-#include <functional>
-#include <typeindex>
 
 namespace grooble {
 
@@ -16,22 +15,29 @@ using ObserverData = std::any;
 class CallBackObserver {
 public:
     template <class T>
-    CallBackObserver(T* target, void (T::*function)(const ObserverData&))
-        : target_(target), type_(typeid(T)), call_([target, function](const ObserverData& d) { (target->*function)(d); }) {
+    CallBackObserver(T* target, void (T::*function)(const ObserverData&)) : target_(target), invoke_(&Invoke<T>) {
         static_assert(sizeof(function) <= sizeof(functionBytes_));
         std::memcpy(functionBytes_.data(), &function, sizeof(function));
     }
 
-    void operator()(const ObserverData& data) const { call_(data); }
+    void operator()(const ObserverData& data) const { invoke_(target_, functionBytes_.data(), data); }
+    // The trampoline is one per target type, so it stands for the type in the comparison.
     bool operator==(const CallBackObserver& o) const {
-        return target_ == o.target_ && type_ == o.type_ && functionBytes_ == o.functionBytes_;
+        return target_ == o.target_ && invoke_ == o.invoke_ && functionBytes_ == o.functionBytes_;
     }
 
 private:
-    const void* target_;
-    std::type_index type_;
+    using Trampoline = void (*)(void*, const unsigned char*, const ObserverData&);
+    template <class T>
+    static void Invoke(void* target, const unsigned char* bytes, const ObserverData& data) {
+        void (T::*function)(const ObserverData&);
+        std::memcpy(&function, bytes, sizeof(function));
+        (static_cast<T*>(target)->*function)(data);
+    }
+
+    void* target_;
+    Trampoline invoke_;
     std::array<unsigned char, 2 * sizeof(void*)> functionBytes_{};
-    std::function<void(const ObserverData&)> call_;
 };
 
 }  // namespace grooble

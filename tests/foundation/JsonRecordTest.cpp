@@ -47,6 +47,16 @@ TEST(JsonRecord, DataMixWritesExactFormWithEnumNamedKeys) {
     EXPECT_EQ(ToJson(back), text);
 }
 
+TEST(JsonRecord, TextsAreEscapedAndReadBack) {
+    PartCharacterInfo p;
+    p.partName = "say \"hi\"\\ \n\t\x01 \xc3\xa9t\xc3\xa9";
+    std::string text = ToJson(p);
+    EXPECT_NE(text.find("\\u0001"), std::string::npos);
+    PartCharacterInfo back;
+    ASSERT_TRUE(FromJson(text, back));
+    EXPECT_EQ(back.partName, p.partName);
+}
+
 TEST(JsonRecord, MissingMembersKeepConstructorValuesAndNullIsAbsent) {
     PartCharacterInfo p;
     p.partName = "keep";
