@@ -3,6 +3,8 @@
 // references resolvable; the playlist and the named sounds present; generation repeatable.
 #include <gtest/gtest.h>
 
+#include "engine/skeleton/SkeletonLoader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -186,7 +188,12 @@ TEST_F(GeneratedContent, LevelReferencesResolve) {
       const std::string where = mode + "/" + item["id"].get<std::string>();
       EXPECT_TRUE(sprites.count(item["iconOn"])) << where;
       EXPECT_TRUE(sprites.count(item["iconOff"])) << where;
-      const json sk = ReadJson(AssetsDir() + "/" + item["skeletonDataAsset"].get<std::string>());
+      const std::string skFile = AssetsDir() + "/" + item["skeletonDataAsset"].get<std::string>();
+      // The game's own loader must accept it: its rules are stricter than the shape checked below.
+      const grooble::SkeletonLoadResult loaded = grooble::SkeletonLoader::LoadFile(
+          skFile, [&](std::string_view region) { return sprites.count(std::string(region)) > 0; });
+      EXPECT_TRUE(loaded) << where << ": " << loaded.error;
+      const json sk = ReadJson(skFile);
       bool skin = false;
       for (const json& s : sk["skins"]) {
         skin |= s["name"] == item["skinName"];

@@ -579,9 +579,15 @@ ordered_json Dance(const LevelSrc& level, const CharacterSrc& ch, const Variatio
   std::vector<double> opens = onsets;
   if (opens.empty() && move == "sing")
     for (int b = 0; b < beats; ++b) opens.push_back(b * beat);
-  for (double o : opens) {
-    t.mouth.push_back({{"time", std::round(o * 1e6) / 1e6}, {"name", "mouth_open"}});
-    t.mouth.push_back({{"time", std::round(std::min(dur, o + beat * 0.35) * 1e6) / 1e6}, {"name", "mouth"}});
+  // Notes closer than the open time keep the mouth open until the next note, so keys never go back.
+  std::sort(opens.begin(), opens.end());
+  opens.erase(std::unique(opens.begin(), opens.end()), opens.end());
+  auto at = [](double time) { return std::round(time * 1e6) / 1e6; };
+  for (size_t i = 0; i < opens.size(); ++i) {
+    const double next = i + 1 < opens.size() ? opens[i + 1] : dur;
+    const double close = std::min({dur, opens[i] + beat * 0.35, next});
+    t.mouth.push_back({{"time", at(opens[i])}, {"name", "mouth_open"}});
+    if (at(close) < at(next) || i + 1 == opens.size()) t.mouth.push_back({{"time", at(close)}, {"name", "mouth"}});
   }
   return Animation(v.animationName, dur, t);
 }
