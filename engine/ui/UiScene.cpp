@@ -86,7 +86,10 @@ void UiScene::Build(Engine& engine, int frameWidth, int frameHeight) {
 }
 
 void UiScene::Walk(GameObject& g, WalkState st) {
-    if (auto* canvas = g.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+    auto* canvas = g.GetComponent<Canvas>();
+    // A disabled canvas neither draws nor catches the pointer, nor does anything below it.
+    if (canvas && !canvas->enabled()) return;
+    if (canvas) {
         if (!st.inCanvas) {
             st.world = canvas->renderMode == RenderMode::WorldSpace;
             st.layer = NewLayer(st.world, canvas->sortingOrder);

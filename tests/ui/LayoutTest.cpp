@@ -143,6 +143,16 @@ TEST_F(Raycast, NestedOverrideCanvasSortsByItsOwnOrder) {
     EXPECT_EQ(HitNames({960, 540}), (std::vector<std::string>{"Other.A", "Root.A", "Nested.A"}));
 }
 
+TEST_F(Raycast, DisabledCanvasHidesEverythingBelowIt) {
+    GameObject& loading = MakeCanvas("Loading", 20);
+    MakeImage("Loading.Cover", loading, {}, {400, 400});
+    GameObject& menu = MakeCanvas("Menu", 0);
+    MakeImage("Menu.Button", menu, {}, {100, 100});
+    EXPECT_EQ(HitNames({960, 540}), (std::vector<std::string>{"Loading.Cover", "Menu.Button"}));
+    loading.GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(HitNames({960, 540}), (std::vector<std::string>{"Menu.Button"}));
+}
+
 TEST_F(Raycast, SkipsNonTargetsInactiveAndDisabled) {
     GameObject& canvas = MakeCanvas("Canvas");
     MakeImage("Target", canvas, {}, {100, 100});
