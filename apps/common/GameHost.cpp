@@ -6,6 +6,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/services/Services.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/LocalAdMediation.h"
+#include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRenderer.h"
@@ -36,6 +39,11 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     render.height = options_.renderHeight;
     UiRenderer::Of(e, render);
     EventSystem::Of(e);
+    // The local outside clients: an in-game ad break, the partner network, analytics lines.
+    Services& services = Services::Of(e);
+    services.SetAdMediation(std::make_unique<LocalAdMediation>(e));
+    services.SetPartnerAdNetwork(std::make_unique<LocalPartnerAdNetwork>());
+    services.SetAnalytics(std::make_unique<FileAnalytics>(options_.analyticsFile, [&e] { return e.time().WallClockNow(); }));
     // Outside clients answer on the main thread, before the frame's game code runs.
     e.AddPhaseHook(FramePhase::Input, [&e] {
         if (IHttpClient* http = Services::Of(e).http()) http->Poll();

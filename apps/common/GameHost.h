@@ -26,6 +26,7 @@ class AudioEngine;
 struct GameHostOptions {
     std::string assetsDir;                   // the generated assets folder
     std::string prefsFile;                   // empty = the store lives in memory
+    std::string analyticsFile;               // JSON lines of analytics events; empty = log only
     std::string defaultSettingsFile;         // shipped defaults; empty = the build's own
     std::vector<std::string> settingsFiles;  // merged over the defaults, in order
     std::vector<std::string> settingOverrides;  // "key=value", applied last

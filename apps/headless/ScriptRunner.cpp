@@ -43,6 +43,7 @@ bool ScriptRunner::Boot() {
     GameHostOptions o;
     o.assetsDir = options_.assetsDir;
     o.prefsFile = options_.prefsFile;
+    o.analyticsFile = (std::filesystem::path(options_.outDir) / "analytics.jsonl").string();
     o.settingsFiles = options_.settingsFiles;
     o.settingOverrides = options_.settingOverrides;
     if (!options_.probeUrl.empty())

@@ -26,7 +26,10 @@ std::string FileAnalytics::Line(const std::string& name, const std::vector<Analy
 }
 
 void FileAnalytics::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
-    const std::string text = Line(name, parameters, clock_ ? clock_() : 0) + "\n";
+    const std::string line = Line(name, parameters, clock_ ? clock_() : 0);
+    Log::Info("analytics: " + line);
+    if (path_.empty()) return;  // log only (the web build, or no file asked for)
+    const std::string text = line + "\n";
     std::FILE* f = std::fopen(path_.c_str(), "ab");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) ok = false;

@@ -30,7 +30,8 @@ public:
 
 class FileAnalytics final : public IAnalytics {
 public:
-    // `clock` gives the event time in seconds since 1970 (the engine's wall clock).
+    // `clock` gives the event time in seconds since 1970 (the engine's wall clock). Every event is
+    // logged; with a non-empty path it is also appended to that file as one JSON line.
     FileAnalytics(std::string path, std::function<double()> clock);
     void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) override;
     const std::string& path() const { return path_; }

@@ -237,7 +237,7 @@ namespace {
 TEST(ShippedSettings, CarryAdIdentifiersOfTheRightShape) {
     grooble::Engine engine;
     auto& settings = grooble::Settings::Of(engine);
-    ASSERT_TRUE(settings.LoadFile(std::string(GROOBLE_SOURCE_DIR) + "/content/settings.json"));
+    ASSERT_TRUE(settings.LoadFile(std::string(GROOBLE_SOURCE_DIR) + "/apps/common/settings.json"));
     EXPECT_TRUE(MaxAdsManager::IsValidSdkKey(settings.GetString("adSdkKey")));
     EXPECT_TRUE(MaxAdsManager::IsValidAdUnitId(settings.GetString("adRewardedUnitId")));
     EXPECT_FALSE(settings.GetString("adPartnerAppId").empty());
