@@ -101,7 +101,7 @@ GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& le
     Image& icon = MakeImage(e, "Icon", g, "", {0, 30}, {340, 340});
     icon.raycastTarget = false;
     Text& title = MakeText(e, "Title", g, level.title.empty() ? level.modeId : level.title, 34, {0, -185}, {400, 60});
-    title.color = Color::White();
+    title.color = Color::Rgb8(64, 38, 110);  // on the white lower band of the card
     Image& badge = MakeImage(e, "AdsBadge", g, "badge_ad", {170, 190}, {96, 96});
     UIButton& badgeButton = badge.gameObject().AddComponent<UIButton>();
     auto& mode = g.AddComponent<ModePlayGameController>();
