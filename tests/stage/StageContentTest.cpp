@@ -26,8 +26,7 @@ namespace {
 
 std::string AssetsDir() {
     const char* env = std::getenv("GROOBLE_ASSETS_DIR");
-    std::string dir = env && *env ? env : GROOBLE_ASSETS_DIR;
-    if (!std::filesystem::exists(dir + "/catalogue.json")) dir = std::string(GROOBLE_SOURCE_DIR) + "/build/contentgen/assets";
+    const std::string dir = env && *env ? env : GROOBLE_ASSETS_DIR;
     return std::filesystem::exists(dir + "/catalogue.json") ? dir : std::string();
 }
 
