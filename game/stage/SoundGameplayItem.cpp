@@ -22,7 +22,10 @@ CharacterItemController* SoundGameplayItem::CurrentCharacterItemController() con
 void SoundGameplayItem::AssignItem(const GroobleLevelItem* itemData, DraggableComponent* draggableItem) {
     ShowDefault(false, true);
     GameObject* performer = animationSound ? engine().Instantiate(*animationSound, &gameObject()) : nullptr;
-    if (performer) performer->transform().SetLocalPosition({0, 0, 0});
+    if (performer) {
+        performer->transform().SetLocalPosition({0, 0, 0});
+        performer->SetName("Performer");  // one stable path whatever the template is called
+    }
     CharacterItemController* controller = performer ? performer->GetComponentInChildren<CharacterItemController>(true) : nullptr;
     currentCharacterItemController = controller;
     Ref<SoundGameplayItem> self(this);

@@ -314,8 +314,11 @@ TEST_F(StageFlowTest, ATapOnThePerformerShowsItsPanel) {
     Tap(Icon(0));
     CharacterItemController* a = Performer(0);
     EXPECT_FALSE(a->uiClick->activeSelf());
-    Tap(At(a->gameObject().Path() + "/TapArea"));
+    // The documented path (docs/stage.md), not one computed from the object.
+    Tap(At("Canvas/StageScreen/Slots/Form1/Anchor_0/SoundGameplayItem(Clone)/Performer/TapArea"));
     EXPECT_TRUE(a->uiClick->activeSelf());
+    Tap(At("Canvas/StageScreen/Slots/*/Anchor_0/SoundGameplayItem(Clone)/Performer/UiClick/BtnMute"));
+    EXPECT_TRUE(a->IsMuted());
 }
 
 TEST_F(StageFlowTest, APerformerMutedBeforeItsFirstTickStaysSilentUntilTheTickAfterUnmuting) {
