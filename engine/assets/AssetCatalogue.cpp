@@ -1,8 +1,7 @@
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/FileIO.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "engine/core/Log.h"
@@ -30,9 +29,7 @@ std::optional<std::string> AssetCatalogue::FindFile(std::string_view path, std::
 
 std::optional<std::vector<uint8_t>> AssetCatalogue::ReadBytes(const std::string& file) const {
     if (auto it = memoryFiles_.find(file); it != memoryFiles_.end()) return it->second;
-    std::ifstream in(FullPath(file), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFileBytes(FullPath(file));
 }
 
 std::optional<std::string> AssetCatalogue::ReadText(const std::string& file) const {

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/core/FileIO.h"
 
-#include <fstream>
 #include <iterator>
 
 #include "engine/audio/AudioFormat.h"
@@ -15,11 +15,9 @@ const std::string& AudioClip::name() const {
 }
 
 ClipLoad AudioClip::Load(const std::string& path, ClipLoadOptions options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, "audio clip " + path + ": cannot open file"};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {nullptr, "audio clip " + path + ": read error"};
-    return FromBytes(std::move(bytes), path, options);
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) return {nullptr, "audio clip " + path + ": cannot open or read the file"};
+    return FromBytes(std::move(*bytes), path, options);
 }
 
 ClipLoad AudioClip::FromBytes(std::vector<uint8_t> bytes, const std::string& name, ClipLoadOptions options) {

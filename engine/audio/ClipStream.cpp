@@ -95,7 +95,7 @@ public:
         const int bytesPer = c_.bitsPerSample / 8;
         const uint8_t* p = &c_.bytes[c_.dataOffset + size_t(pos_) * c_.channels * bytesPer];
         for (int i = 0; i < n; ++i) {
-            float s[2];
+            float s[2] = {0, 0};
             for (int ch = 0; ch < c_.channels; ++ch, p += bytesPer) s[ch] = Sample(p);
             out[2 * i] = s[0];
             out[2 * i + 1] = c_.channels == 2 ? s[1] : s[0];

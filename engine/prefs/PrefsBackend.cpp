@@ -1,11 +1,10 @@
 #include "engine/prefs/PrefsBackend.h"
+#include "engine/core/FileIO.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,11 +62,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 std::optional<std::string> FilePrefsBackend::Load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadFileText(path_);
 }
 
 bool FilePrefsBackend::Save(const std::string& text) {

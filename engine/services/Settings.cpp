@@ -1,7 +1,6 @@
 #include "engine/services/Settings.h"
+#include "engine/core/FileIO.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 
@@ -13,14 +12,12 @@ Settings& Settings::Of(Engine& engine) {
 }
 
 bool Settings::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::optional<std::string> text = ReadFileText(path);
+    if (!text) {
         Log::Error("Settings file " + path + " cannot be read");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), path);
+    return LoadText(*text, path);
 }
 
 bool Settings::LoadText(const std::string& text, const std::string& source) {

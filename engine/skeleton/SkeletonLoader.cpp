@@ -1,8 +1,7 @@
 #include "engine/skeleton/SkeletonLoader.h"
+#include "engine/core/FileIO.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -382,16 +381,14 @@ SkeletonLoadResult SkeletonLoader::Parse(std::string_view text, std::string_view
 }
 
 SkeletonLoadResult SkeletonLoader::LoadFile(const std::string& path, const RegionLookup& regions) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in) {
+    std::optional<std::string> text = ReadFileText(path);
+    if (!text) {
         SkeletonLoadResult result;
         result.error = "Skeleton " + Q(path) + ": cannot read the file";
         Log::Error(result.error);
         return result;
     }
-    return Parse(buffer.str(), path, regions);
+    return Parse(*text, path, regions);
 }
 
 }  // namespace grooble

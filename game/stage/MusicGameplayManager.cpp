@@ -1,6 +1,7 @@
 #include "game/stage/MusicGameplayManager.h"
 
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,17 +17,12 @@ using namespace grooble;
 namespace {
 // The shortest text that reads back as the same float ("8", "7.5", "0.1").
 std::string DecimalText(float value) {
-    std::ostringstream s;
-    s.precision(9);
-    s << value;
-    std::string text = s.str();
+    char buf[32];
     for (int digits = 1; digits <= 9; ++digits) {
-        std::ostringstream t;
-        t.precision(digits);
-        t << value;
-        if (std::stof(t.str()) == value) return t.str();
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) break;
     }
-    return text;
+    return buf;
 }
 }  // namespace
 
