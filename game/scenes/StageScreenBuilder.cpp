@@ -152,11 +152,13 @@ GameObject& BuildLevelItem(Engine& e, GameObject* parent) {
     AddImage(e, root, "panel", {1, 1, 1, 0.15f}).type = Image::Type::Sliced;
     root.AddComponent<Button>();
     root.AddComponent<EffectScale>();
-    GameObject& off = MakeRect(e, "IconOff", &root, {0, 0}, {110, 110});
+    // The coloured icon and the ad lock cover the whole cell: the entry's own tap (take back)
+    // must be reachable only on the greyed entry, and never past the lock.
+    GameObject& off = MakeRect(e, "IconOff", &root, {0, 0}, kPaletteCell);
     Image& offImg = AddImage(e, off, "", {0.5f, 0.5f, 0.5f, 1});
     offImg.raycastTarget = false;
     offImg.preserveAspect = true;
-    GameObject& on = MakeRect(e, "IconOn", &root, {0, 0}, {110, 110});
+    GameObject& on = MakeRect(e, "IconOn", &root, {0, 0}, kPaletteCell);
     on.AddComponent<Canvas>();  // raised above the UI while dragged
     Image& onImg = AddImage(e, on, "", {0.3f, 0.8f, 1, 1});
     onImg.preserveAspect = true;
@@ -164,7 +166,7 @@ GameObject& BuildLevelItem(Engine& e, GameObject* parent) {
     on.AddComponent<Button>();
     on.AddComponent<EffectScale>();
     on.AddComponent<UIButton>();
-    UIButton& ads = MakeButton(e, "BtnAds", &root, "lock_ad", {0, 0}, {120, 120}, {0.5f, 0.5f}, {0, 0, 0, 0.6f});
+    UIButton& ads = MakeButton(e, "BtnAds", &root, "lock_ad", {0, 0}, kPaletteCell, {0.5f, 0.5f}, {0, 0, 0, 0.6f});
     GameObject& badge = MakeRect(e, "Badge", &ads.gameObject(), {0, -42}, {110, 60});
     AddImage(e, badge, "badge_ad", {1, 0.8f, 0.1f, 1}, false);
     auto& item = root.AddComponent<LevelItem>();

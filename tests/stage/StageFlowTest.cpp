@@ -386,6 +386,58 @@ TEST_F(StageFlowTest, ASingleVariationRepeatsOnEveryLoop) {
     }
 }
 
+// A tap anywhere on a palette entry: a locked character never reaches the stage, and an entry
+// shows available exactly while its character is not on the stage.
+struct EntryTapCase {
+    const char* name;
+    Vec2 offset;  // from the entry's centre, in fractions of its half size
+    bool locked;
+};
+void PrintTo(const EntryTapCase& c, std::ostream* os) { *os << c.name; }
+
+class PaletteEntryTapTest : public StageFixture, public ::testing::WithParamInterface<EntryTapCase> {
+protected:
+    void SetUp() override {
+        level = MakeLevel("tap", 2);
+        level->levelItems[0]->isAds = GetParam().locked;
+        Open(*level);
+    }
+    void TapEntryAt(Vec2 offset) {
+        GameObject& g = Entry(0).gameObject();
+        const Vec2 c = CenterOf(g);
+        const Rect r = g.transform().rect();
+        const Vec2 at{c.x + offset.x * r.width / 2, c.y + offset.y * r.height / 2};
+        Pointer(PointerPhase::Down, at);
+        Pointer(PointerPhase::Up, at);
+        Run(0.3);
+    }
+    bool OnStage() const {
+        for (SoundGameplayItem* s : manager->Slots())
+            if (auto* p = s->CurrentCharacterItemController(); p && p->Config() == level->levelItems[0].get()) return true;
+        return false;
+    }
+    LevelAsset* level = nullptr;
+};
+
+TEST_P(PaletteEntryTapTest, KeepsTheLockAndTheEntryStateTrue) {
+    for (int tap = 0; tap < 2; ++tap) {  // place, then take back
+        TapEntryAt(GetParam().offset);
+        SCOPED_TRACE(tap);
+        if (GetParam().locked) {
+            EXPECT_FALSE(OnStage()) << "a locked character was placed";
+        }
+        EXPECT_EQ(Entry(0).isAvailable(), !OnStage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage, PaletteEntryTapTest,
+    ::testing::Values(EntryTapCase{"Centre", {0, 0}, false}, EntryTapCase{"NearLeftEdge", {-0.98f, 0}, false},
+                      EntryTapCase{"NearCorner", {0.98f, 0.98f}, false}, EntryTapCase{"LockedCentre", {0, 0}, true},
+                      EntryTapCase{"LockedNearLeftEdge", {-0.98f, 0}, true},
+                      EntryTapCase{"LockedNearCorner", {0.98f, -0.98f}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StageFlowTest, SetTimeResetLogsTheValue) {
     LogCapture log;
     manager->OnSetTimeResetPlay(7.5f);
