@@ -10,6 +10,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "game/services/AdBreakView.h"
+#include "game/services/GameAnalytics.h"
 
 using grooble::Log;
 
@@ -65,8 +66,11 @@ void MaxAdsManager::OnSdkInitialized(const grooble::SdkConfiguration&) {
         [self](double seconds, std::function<void()> fn) {
             if (self.IsAlive()) self->StartCoroutine(self->DelayedCall(seconds, std::move(fn)));
         });
+    // The handler has logged the payment; the first analytics client hears of it next.
     rewardAds->onRevenuePaid = [self](const grooble::AdInfo& info) {
-        if (self.IsAlive() && self->onRevenuePaid) self->onRevenuePaid(info);
+        if (!self.IsAlive()) return;
+        GameAnalytics::AdImpression(self->engine(), info);
+        if (self->onRevenuePaid) self->onRevenuePaid(info);
     };
     rewardAds->Init();
 }

@@ -26,7 +26,8 @@ public:
     std::function<void()> onDismissedReward;
     std::string idReward;
     std::string MaxSdkKey;
-    // Handed to the handler for every paid impression (the revenue pipeline sets it).
+    // Every paid impression, after its "ad_impression" event (the partner and second-client
+    // revenue reports plug in here).
     std::function<void(const grooble::AdInfo&)> onRevenuePaid;
 
     void OnShowRewardAds(std::function<void()> rewardCallBack, std::function<void()> onDismissedReward_,

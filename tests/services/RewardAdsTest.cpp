@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/LocalAdMediation.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
@@ -182,6 +183,33 @@ TEST_F(AdsFacade, ALoadFailureReloadsAfterTwoSecondsOfRealTime) {
     EXPECT_EQ(client->loads.size(), loads);
     engine.Advance(0.2);
     EXPECT_EQ(client->loads.size(), loads + 1);
+}
+
+TEST_F(AdsFacade, APaidImpressionIsLoggedThenReportedAsAdImpression) {
+    auto rec = std::make_unique<RecordingAnalytics>();
+    RecordingAnalytics* analytics = rec.get();
+    Services::Of(engine).SetAnalytics(std::move(rec));
+    Settings::Of(engine).Set("adPlatformName", "Mediation");
+    std::vector<std::string> hooked;
+    ads->onRevenuePaid = [&](const AdInfo& i) { hooked.push_back(i.networkName + (analytics->events.empty() ? ":before" : ":after")); };
+    Ready();
+    AdInfo info;
+    info.adUnitIdentifier = "0123456789abcdef";
+    info.networkName = "Net";
+    info.placement = "reward_ads";
+    info.revenue = 0.0125;
+    client->FireRevenuePaid(info);
+    EXPECT_TRUE(log.Contains("Rewarded ad revenue paid"));
+    ASSERT_EQ(analytics->events.size(), 1u);
+    const AnalyticsEvent& e = analytics->events[0];
+    EXPECT_EQ(e.name, "ad_impression");
+    EXPECT_EQ(e.parameters, (std::vector<AnalyticsParameter>{{"ad_platform", std::string("Mediation")},
+                                                             {"ad_source", std::string("Net")},
+                                                             {"ad_unit_name", std::string("0123456789abcdef")},
+                                                             {"ad_format", std::string("REWARDED")},
+                                                             {"value", 0.0125},
+                                                             {"currency", std::string("USD")}}));
+    EXPECT_EQ(hooked, std::vector<std::string>{"Net:after"});
 }
 
 TEST_F(AdsFacade, SurvivesSceneLoads) {
