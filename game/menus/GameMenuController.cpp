@@ -33,6 +33,7 @@ void GameMenuController::Init() {
 }
 
 void GameMenuController::OnEnable() {
+    ++pulseRun_;  // a chain still tweening from before the last disable must not start a second pulse
     StartCoroutine(OnStartAnimButton({1.1f, 1.1f, 1.1f}));
     if (rectContent) rectContent->rect().sizeDelta.y = kContentHeight;
 }
@@ -65,8 +66,9 @@ Routine GameMenuController::OnStartAnimButton(Vec3 scaleTarget) {
     if (modePlayGameControllers.empty()) co_return;
     if (sttStart >= int(modePlayGameControllers.size())) sttStart = 0;
     Ref<GameMenuController> self(this);
-    auto next = [self, scaleTarget] {
-        if (!self.IsAlive()) return;
+    const int run = pulseRun_;
+    auto next = [self, scaleTarget, run] {
+        if (!self.IsAlive() || self->pulseRun_ != run) return;
         self->sttStart = (self->sttStart + 1) % int(self->modePlayGameControllers.size());
         if (self->gameObject().activeInHierarchy()) self->StartCoroutine(self->OnStartAnimButton(scaleTarget));
     };

@@ -41,4 +41,9 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnApplicationPause(bool paused) override;
+
+private:
+    // Counts enables: the pulse's tween callbacks outlive the routine, and only the chain of
+    // the latest enable may advance and restart.
+    int pulseRun_ = 0;
 };

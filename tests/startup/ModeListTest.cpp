@@ -1,5 +1,6 @@
 // The mode list and its buttons: the ad badge, what choosing a level does and reports, a button
 // without a level, the application-state line and the pulse timing.
+#include <algorithm>
 #include <memory>
 
 #include "engine/services/Analytics.h"
@@ -121,6 +122,22 @@ TEST_F(ModeList, ATweenRunningWhenDisabledFinishesAndTheChainEnds) {
     EXPECT_EQ(list.sttStart, 1);
     Run(5.0);
     EXPECT_FLOAT_EQ(buttons[1]->gameObject().transform().localScale.x, 1.f);
+}
+
+TEST_F(ModeList, ReEnablingDuringAPulseKeepsOneButtonPulsingAtATime) {
+    GameMenuController& list = Build({&Level("a", false), &Level("b", false), &Level("c", false)});
+    Run(1.0);  // button 0 on its way up
+    list.gameObject().SetActive(false);
+    Run(0.1);
+    list.gameObject().SetActive(true);
+    int most = 0;
+    for (int step = 0; step < 120; ++step) {
+        Run(0.1);
+        int pulsing = 0;
+        for (ModePlayGameController* b : buttons) pulsing += b->gameObject().transform().localScale.x > 1.001f;
+        most = std::max(most, pulsing);
+    }
+    EXPECT_EQ(most, 1);
 }
 
 }  // namespace
