@@ -58,11 +58,13 @@ TEST_F(Buttons, PressShowsAllReleaseHidesOnlyClickEffects) {
 }
 
 struct LockCase {
-    double gap;  // seconds between the two taps
+    double gap;  // real seconds between the two taps
     int clicks;
+    float timeScale = 1;  // the lock counts game time
 };
 class ButtonLock : public Buttons, public ::testing::WithParamInterface<LockCase> {};
 TEST_P(ButtonLock, SecondTapWithinTheLockIsIgnored) {
+    engine.SetTimeScale(GetParam().timeScale);
     TapButton();
     engine.Advance(GetParam().gap - 2 * kFrame, kFrame);
     log.clear();
@@ -74,7 +76,8 @@ TEST_P(ButtonLock, SecondTapWithinTheLockIsIgnored) {
         EXPECT_EQ(log, std::vector<std::string>{"Btn:hide"});
     }
 }
-INSTANTIATE_TEST_SUITE_P(Gaps, ButtonLock, ::testing::Values(LockCase{0.1, 1}, LockCase{0.2, 1}, LockCase{0.3, 2}));
+INSTANTIATE_TEST_SUITE_P(Gaps, ButtonLock, ::testing::Values(LockCase{0.1, 1}, LockCase{0.2, 1}, LockCase{0.3, 2},
+                                                              LockCase{0.3, 1, 0.5f}, LockCase{0.2, 2, 2.f}));
 
 TEST_F(Buttons, SetUpEventReplacesTheHandler) {
     int a = 0, b = 0;
