@@ -54,7 +54,7 @@ void CharacterItemController::Setup(const GroobleLevelItem* itemData, std::funct
 
 GameObject* CharacterItemController::CreateVfxMusic(const Template& tmpl) {
     GameObject* g = engine().Instantiate(tmpl, &gameObject());
-    if (g && !g->transform().isRect) g->transform().SetLocalPosition({0, 0, 0});
+    if (g) g->transform().SetLocalPosition({0, 0, 0});
     return g;
 }
 

@@ -194,8 +194,12 @@ const Template* EffectTemplate(Engine& e, const json& fx, const std::string& at)
     if (fx.contains("offset") && fx["offset"].is_array() && fx["offset"].size() == 2)
         offset = {fx["offset"][0].get<float>(), fx["offset"][1].get<float>()};
     if (const Template* t = e.FindTemplate(name)) return t;  // loaded before
+    // The root sits where the performer puts it (its origin); the flip-book child carries the
+    // authored offset.
     e.RegisterTemplate({name, "Vfx/" + name, [=](Engine& eng, GameObject* parent) -> GameObject& {
-                            GameObject& g = eng.CreateObject({.name = name, .parent = parent, .rect = true});
+                            GameObject& root = eng.CreateObject({.name = name, .parent = parent, .rect = true});
+                            root.rect().sizeDelta = {0, 0};
+                            GameObject& g = eng.CreateObject({.name = "Frames", .parent = &root, .rect = true});
                             g.rect().anchoredPosition = offset;
                             g.rect().sizeDelta = frames.front()->size() * scale;
                             auto& img = g.AddComponent<Image>();
@@ -205,7 +209,7 @@ const Template* EffectTemplate(Engine& e, const json& fx, const std::string& at)
                             anim.frames = frames;
                             anim.fps = fps;
                             anim.loop = loop;
-                            return g;
+                            return root;
                         }});
     return e.FindTemplate(name);
 }

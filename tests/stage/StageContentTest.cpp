@@ -156,6 +156,64 @@ TEST_F(PerformerSkeletonTest, TrimmedSkinIdleAnimationAndVariationDances) {
     EXPECT_EQ(g.animationState()->GetCurrent(0)->animation().name, "Idle");
 }
 
+// The open mode's effect pair on every performer. The test templates place their root off the
+// origin, as an authored object may be; the performer puts it at its own origin.
+class PerformerEffectsTest : public StageFixture {
+protected:
+    static GameObject& Build(Engine& e, GameObject* parent, const char* name) {
+        GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
+        g.rect().anchoredPosition = {40, 60};
+        return g;
+    }
+    void TearDown() override { data->vfxAsset = nullptr; }
+    static bool AtOrigin(const GameObject* g) {
+        return g && g->transform().anchoredPosition.x == 0 && g->transform().anchoredPosition.y == 0;
+    }
+    Template appear{"FxAppear", "Vfx/FxAppear", [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxAppear"); }};
+    Template music{"FxMusic", "Vfx/FxMusic", [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxMusic"); }};
+    VfxAsset vfx;
+};
+
+TEST_F(PerformerEffectsTest, ThePairAppearsAtTheOriginAndTheMusicEffectShowsOnlyWhileSounding) {
+    vfx.vfxModeData = {{"other", &music, &appear}, {"fx", &appear, &music}};
+    data->vfxAsset = &vfx;
+    Open(*MakeLevel("fx", 2));
+    Tap(Icon(0));
+    Tap(Icon(1));
+    CharacterItemController* a = Performer(0);
+    CharacterItemController* b = Performer(1);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(AtOrigin(a->gameObject().Find("FxAppear(Clone)")));
+    ASSERT_NE(a->vfxPlayMusic.Get(), nullptr);
+    EXPECT_EQ(a->vfxPlayMusic->name(), "FxMusic(Clone)") << "the pair of the open mode, in its order";
+    EXPECT_TRUE(AtOrigin(a->vfxPlayMusic.Get()));
+    EXPECT_TRUE(a->vfxPlayMusic->activeSelf()) << "the first performer sounds at once";
+    EXPECT_FALSE(b->vfxPlayMusic->activeSelf()) << "a later one waits for the tick";
+    Run(1.0);
+    EXPECT_TRUE(b->vfxPlayMusic->activeSelf());
+    b->muteButton->ClickEvent.Invoke();
+    EXPECT_FALSE(b->vfxPlayMusic->activeSelf());
+    b->muteButton->ClickEvent.Invoke();
+    EXPECT_TRUE(b->vfxPlayMusic->activeSelf());
+}
+
+TEST_F(PerformerEffectsTest, AModeWithoutAPairPlaysWithoutEffects) {
+    vfx.vfxModeData = {{"other", &appear, &music}};
+    data->vfxAsset = &vfx;
+    Open(*MakeLevel("plain", 1));
+    LogCapture log;
+    Tap(Icon(0));
+    CharacterItemController* a = Performer(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->vfxPlayMusic.Get(), nullptr);
+    EXPECT_EQ(a->gameObject().Find("FxAppear(Clone)"), nullptr);
+    a->muteButton->ClickEvent.Invoke();
+    a->muteButton->ClickEvent.Invoke();
+    Run(1.0);
+    EXPECT_GE(a->audioSource->startFrame(), 0);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
 // Ad unlock through the real facade with the recording ad client, kept in a preference file.
 class AdUnlockTest : public StageFixture {
 protected:
