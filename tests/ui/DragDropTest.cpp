@@ -126,6 +126,18 @@ TEST_F(DragDrop, ReleasedItemLeavesItsSlotWhenDroppedElsewhere) {
     EXPECT_TRUE(slotB->GetComponent<DropArea>()->Accepts(icon));
 }
 
+TEST_F(DragDrop, AHitChildOfASlotDoesNotCountAsTheSlot) {
+    // Only the slot's child is hit there: the slot's own image does not take the raycast.
+    slotC->GetComponent<Image>()->raycastTarget = false;
+    MakeImage("Label", slotC->gameObject(), {}, {200, 200});
+    Pointer(PointerPhase::Down, kIcon);
+    Pointer(PointerPhase::Move, kSlotC);
+    EXPECT_EQ(DropColor(slotC), (Color{0, 0, 0, 0}));
+    Pointer(PointerPhase::Up, kSlotC);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end:false"}));
+    EXPECT_FALSE(slotC->HasItem());
+}
+
 TEST_F(DragDrop, InitializeWithNullLogsTheError) {
     LogCapture capture;
     slotA->Initialize(nullptr);
