@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 
@@ -39,7 +41,9 @@ void AudioEngine::RegisterClipLoader(AssetCatalogue& catalogue) {
                 error = "audio clip " + c.FullPath(*file) + ": cannot read file";
                 return nullptr;
             }
-            audio::ClipLoad load = audio::AudioClip::FromBytes(std::move(*bytes), c.FullPath(*file));
+            // Decoded on first use or prefetch: content holds far more loops than one stage plays.
+            audio::ClipLoad load =
+                audio::AudioClip::FromBytes(std::move(*bytes), c.FullPath(*file), {.lazy = true, .int16 = true});
             if (!load.ok()) {
                 error = load.error;
                 return nullptr;
@@ -58,8 +62,41 @@ void AudioEngine::SetDevice(audio::IAudioDevice* device) {
 
 int64_t AudioEngine::StampFrame() const { return clock_.FrameOfStep(engine_.time().fixedStepIndex); }
 
+void AudioEngine::PrefetchClips(std::vector<audio::AudioClip> clips) {
+    auto named = [&clips](const audio::AudioClip& c) { return std::find(clips.begin(), clips.end(), c) != clips.end(); };
+    for (const audio::AudioClip& old : prefetchSet_)
+        if (!named(old)) old.ReleasePcm();
+    if (decoder_ && !named(audio::AudioClip(decoder_->clip()))) decoder_.reset();
+    prefetchQueue_.clear();
+    for (const audio::AudioClip& c : clips)
+        if (c && !c.ready() && (!decoder_ || decoder_->clip() != c.data())) prefetchQueue_.push_back(c);
+    prefetchSet_ = std::move(clips);
+}
+
+void AudioEngine::StepPrefetch() {
+    int64_t budget = prefetchFramesPerPump;
+    while (budget > 0) {
+        if (!decoder_) {
+            while (!prefetchQueue_.empty() && (prefetchQueue_.front().ready() || !prefetchQueue_.front().data()->lazy ||
+                                               prefetchQueue_.front().data()->decodeFailed))
+                prefetchQueue_.pop_front();
+            if (prefetchQueue_.empty()) return;
+            decoder_ = std::make_unique<audio::ClipDecoder>(prefetchQueue_.front().data());
+            prefetchQueue_.pop_front();
+        }
+        const int64_t before = decoder_->decodedFrames();
+        decoder_->Step(budget);
+        budget -= std::max<int64_t>(1, decoder_->decodedFrames() - before);
+        if (decoder_->done()) {
+            decoder_->Finish();  // a clip played meanwhile decoded itself: this copy is dropped
+            decoder_.reset();
+        }
+    }
+}
+
 void AudioEngine::Pump() {
     mixer_.Update();
+    StepPrefetch();
     if (!device_ && followGameTime_) offline_.RenderUntil(StampFrame() - clock_.lookAheadFrames());
 }
 

@@ -1,12 +1,17 @@
 // The audio subsystem of an Engine: owns the mixer and the clock, holds the
 // device the backend attached (the offline device by default), stamps the
 // commands of AudioSources with the fixed step, and registers the "Sounds/"
-// clip loader with the asset catalogue. Main thread; the device renders on its own.
+// clip loader with the asset catalogue (clips decode on first use), and decodes
+// the clips about to be needed over several frames (prefetch). Main thread; the
+// device renders on its own.
 #pragma once
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClock.h"
+#include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OfflineDevice.h"
@@ -41,6 +46,13 @@ public:
     // Mixer frame of a command issued now: the fixed step being run or last run.
     int64_t StampFrame() const;
 
+    // Decodes these clips over the coming frames (up to `prefetchFramesPerPump` frames of audio
+    // each Pump), and releases the PCM of the clips the previous call named that this one does
+    // not (voices still sounding keep theirs until they end). A clip played first decodes then.
+    void PrefetchClips(std::vector<audio::AudioClip> clips);
+    size_t prefetchPending() const { return prefetchQueue_.size() + (decoder_ ? 1 : 0); }
+    int64_t prefetchFramesPerPump = 4 * audio::kSampleRate;  // about 6 ms of Vorbis decoding natively
+
     // Per frame, from the engine's frame hook.
     void Pump();
 
@@ -51,6 +63,11 @@ private:
     audio::OfflineDevice offline_;
     audio::IAudioDevice* device_ = nullptr;
     bool followGameTime_ = true;
+
+    void StepPrefetch();
+    std::vector<audio::AudioClip> prefetchSet_;    // the clips the last PrefetchClips named
+    std::deque<audio::AudioClip> prefetchQueue_;   // of those, the ones not started yet
+    std::unique_ptr<audio::ClipDecoder> decoder_;  // the one being decoded
 };
 
 }  // namespace grooble

@@ -32,6 +32,7 @@ void AudioSource::SetLoop(bool loop) {
 void AudioSource::Play() {
     if (!clip || !isActiveAndEnabled()) return;
     auto& a = AudioEngine::Of(engine());
+    clip.Prepare();  // a clip that cannot decode still plays, silently, so the timing stays right
     const int64_t now = Now();
     if (!a.mixer().Play(Channel(), clip, now, {.volume = 1.0f, .loop = loop_})) return;
     playing_ = true;
@@ -42,6 +43,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     if (!oneShot || !isActiveAndEnabled()) return;
     auto& a = AudioEngine::Of(engine());
+    oneShot.Prepare();
     const int64_t now = Now();
     if (a.mixer().Play(Channel(), oneShot, now, {.volume = std::max(0.0f, volumeScale), .oneShot = true}))
         oneShotEnd_ = std::max(oneShotEnd_, now + oneShot.frames());

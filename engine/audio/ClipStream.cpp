@@ -184,6 +184,8 @@ public:
           chunk_(size_t(kChunkFrames) * 2), skip_(size_t(kChunkFrames) * 2) {}
 
     int Read(float* out, int frames) override {
+        // Same rate: the source is already what the mixer wants, no filter and no copy.
+        if (rs_.IsPassthrough()) return src_->Read(out, frames);
         int done = 0;
         while (done < frames) {
             const int n = rs_.Pull(out + 2 * done, frames - done);
@@ -196,10 +198,7 @@ public:
 
     bool Seek(int64_t frame) override {
         frame = std::clamp<int64_t>(frame, 0, c_.frames);
-        if (rs_.IsPassthrough()) {
-            rs_.Restart(frame, frame);
-            return src_->Seek(frame);
-        }
+        if (rs_.IsPassthrough()) return src_->Seek(frame);
         // Feed from 2 filter lengths early so the history is real by `frame`.
         const int64_t in = std::max<int64_t>(0, frame * rs_.down() / rs_.up() - 4 * rs_.halfTaps());
         const int64_t outStart = (in * rs_.up() + rs_.down() - 1) / rs_.down();

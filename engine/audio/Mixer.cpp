@@ -24,6 +24,39 @@ inline void Advance(float& gain, float& step, float target, int frames) {
     if (gain == target) step = 0;
 }
 
+constexpr float kInt16Unit = 1.0f / 32767.0f;
+
+// Gains of the voice and its channel at frame `at` of the segment.
+struct RunGain {
+    float gain, step, target;
+    float chGain, chStep, chTarget;
+    int at;
+};
+
+// Adds `run` frames of `src` (C channels, mono heard on both sides) scaled by `unit` and the gains.
+template <int C, class T>
+inline void MixRun(float* dst, const T* src, int run, float unit, const RunGain& g) {
+    if (g.step == 0 && g.chStep == 0) {
+        const float k = g.gain * g.chGain * unit;
+        if (k == 0) return;
+        if constexpr (C == 2) {
+            for (int j = 0; j < 2 * run; ++j) dst[j] += k * float(src[j]);
+        } else {
+            for (int j = 0; j < run; ++j) {
+                const float s = k * float(src[j]);
+                dst[2 * j] += s;
+                dst[2 * j + 1] += s;
+            }
+        }
+        return;
+    }
+    for (int j = 0; j < run; ++j) {
+        const float k = RampAt(g.gain, g.step, g.target, g.at + j) * RampAt(g.chGain, g.chStep, g.chTarget, g.at + j) * unit;
+        dst[2 * j] += k * float(src[C * j]);
+        dst[2 * j + 1] += k * float(src[C * j + C - 1]);
+    }
+}
+
 }  // namespace
 
 struct Mixer::Command {
@@ -36,6 +69,7 @@ struct Mixer::Command {
     float value = 0;
     int64_t frame = 0;
     const ClipData* clip = nullptr;
+    const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
 };
 
@@ -46,6 +80,7 @@ struct Mixer::VoiceState {
     bool done = false;    // reached the end of a one-time clip
     ChannelId channel = kNoChannel;
     const ClipData* clip = nullptr;
+    const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
     int64_t pos = 0;  // clip frame of the next rendered frame
     float gain = 1, target = 1, step = 0;
@@ -112,11 +147,12 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
     }
     freeVoices_.pop_back();
     r.clip = clip.data();
+    r.pcm = clip.streamed() ? nullptr : clip.data()->pcm;
     r.busy = true;
     r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame,
               .loop = options.loop, .oneShot = options.oneShot};
     Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = channel,
-          .voice = v, .value = options.volume, .frame = frame, .clip = r.clip.get(), .stream = r.stream.get()});
+          .voice = v, .value = options.volume, .frame = frame, .clip = r.clip.get(), .pcm = r.pcm.get(), .stream = r.stream.get()});
     return true;
 }
 
@@ -140,6 +176,7 @@ void Mixer::Update() {
     while (ended_.TryPop(v)) {
         Retained& r = retained_[size_t(v)];
         r.clip.reset();
+        r.pcm.reset();
         r.stream.reset();
         r.busy = false;
         freeVoices_.push_back(v);
@@ -215,7 +252,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
 
 void Mixer::StartVoice(const Command& c, int64_t now) {
     VoiceState& v = voices_[size_t(c.voice)];
-    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .stream = c.stream};
+    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .pcm = c.pcm, .stream = c.stream};
     const int64_t length = c.clip->frames;
     const int64_t late = now - c.frame;  // frames already rendered since its start
     if (length <= 0 || (!c.loop && late >= length)) {
@@ -289,15 +326,9 @@ void Mixer::RenderVoice(VoiceState& v, float* out, int frames) {
     int i = 0;
     int emptyReads = 0;
     while (i < frames) {
-        const float* src = nullptr;
         int run = 0;
-        if (v.stream) {
-            run = v.stream->Read(scratch_.data(), frames - i);
-            src = scratch_.data();
-        } else if (v.pos < length) {
-            run = int(std::min<int64_t>(frames - i, length - v.pos));
-            src = &v.clip->samples[size_t(v.pos) * kChannels];
-        }
+        if (v.stream) run = v.stream->Read(scratch_.data(), frames - i);
+        else if (v.pos < length) run = int(std::min<int64_t>(frames - i, length - v.pos));
         if (run == 0) {
             if (!v.loop || ++emptyReads > 1) {
                 v.done = true;
@@ -309,17 +340,19 @@ void Mixer::RenderVoice(VoiceState& v, float* out, int frames) {
         }
         emptyReads = 0;
         float* dst = out + size_t(i) * kChannels;
-        if (v.step == 0 && ch.step == 0) {
-            const float g = v.gain * ch.gain;
-            if (g != 0)
-                for (int j = 0; j < 2 * run; ++j) dst[j] += g * src[j];
-        } else {
-            for (int j = 0; j < run; ++j) {
-                const float g = RampAt(v.gain, v.step, v.target, i + j) * RampAt(ch.gain, ch.step, ch.target, i + j);
-                dst[2 * j] += g * src[2 * j];
-                dst[2 * j + 1] += g * src[2 * j + 1];
+        const RunGain g{v.gain, v.step, v.target, ch.gain, ch.step, ch.target, i};
+        if (v.stream) {
+            MixRun<2>(dst, scratch_.data(), run, 1.0f, g);
+        } else if (const ClipPcm* p = v.pcm) {
+            const size_t at = size_t(v.pos) * size_t(p->channels);
+            if (p->format == PcmFormat::Float32) {
+                if (p->channels == 2) MixRun<2>(dst, &p->f32[at], run, 1.0f, g);
+                else MixRun<1>(dst, &p->f32[at], run, 1.0f, g);
+            } else {
+                if (p->channels == 2) MixRun<2>(dst, &p->s16[at], run, kInt16Unit, g);
+                else MixRun<1>(dst, &p->s16[at], run, kInt16Unit, g);
             }
-        }
+        }  // no PCM (not decoded when played, or undecodable): silent, but keeps its place
         v.pos += run;
         i += run;
         if (!v.stream && v.pos >= length && v.loop) v.pos = 0;

@@ -7,6 +7,9 @@
 // queue. The device's thread calls Render (and frame()). Render never
 // allocates and never locks; ended voices are reported back through a second
 // lock-free queue, and the main thread frees their clip data in Update().
+// A voice reads the PCM its clip had when Play was called (published to the
+// render thread by the queue's release/acquire); a clip that was not decoded
+// yet gives a voice that keeps its place in time but is silent.
 //
 // Commands carry the absolute mixer frame at which they apply. A command whose
 // frame has already been rendered applies at once, and a start then skips into
@@ -108,6 +111,7 @@ private:
     // Main-thread state.
     struct Retained {
         std::shared_ptr<const ClipData> clip;
+        std::shared_ptr<const ClipPcm> pcm;  // what the voice reads; null: it plays silence
         std::unique_ptr<ClipStream> stream;
         VoiceInfo info;
         bool busy = false;

@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+
 namespace grooble::audio::testing {
+
+// A decoded clip as interleaved stereo float, whatever its stored format (mono is on both sides).
+inline std::vector<float> Stereo(const AudioClip& clip) {
+    std::vector<float> out;
+    if (!clip || !clip.data()->pcm) return out;
+    const ClipPcm& p = *clip.data()->pcm;
+    out.resize(size_t(p.frames()) * 2);
+    for (int64_t i = 0; i < p.frames(); ++i)
+        for (int c = 0; c < 2; ++c) out[size_t(i) * 2 + size_t(c)] = p.Sample(i, c);
+    return out;
+}
 
 enum class WavKind { Pcm16, Pcm24, Float32 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioFormat.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/OfflineDevice.h"
 #include "engine/audio/Resampler.h"
 #include "tests/audio/AudioTestUtil.h"
 
@@ -19,7 +21,7 @@ using testing::WavKind;
 // RMS difference between a decoded 48 kHz stereo clip and the ideal sine,
 // away from the edges where the filter meets the silence outside the clip.
 double SineError(const AudioClip& clip, double hz, float amp, int sourceChannels) {
-    const auto& s = clip.data()->samples;
+    const auto s = testing::Stereo(clip);
     double err = 0;
     int64_t n = 0;
     for (int64_t i = 2000; i < clip.frames() - 2000; ++i)
@@ -75,11 +77,26 @@ TEST(OggDecode, DecodesVorbisAtAnyRate) {
     }
 }
 
+// Mono clips stay mono in memory, in either sample format; the mixer puts them on both sides.
 TEST(OggDecode, MonoIsHeardOnBothSides) {
-    const ClipLoad load = AudioClip::FromBytes(MakeOgg(Sine(440, 48000, 1, 24000), 48000, 1), "mono.ogg");
-    ASSERT_TRUE(load.ok()) << load.error;
-    const auto& s = load.clip().data()->samples;
-    for (size_t i = 0; i < s.size(); i += 2) ASSERT_EQ(s[i], s[i + 1]);
+    for (const bool int16 : {false, true}) {
+        const ClipLoad load = AudioClip::FromBytes(MakeOgg(Sine(440, 48000, 1, 24000), 48000, 1), "mono.ogg", {.int16 = int16});
+        ASSERT_TRUE(load.ok()) << load.error;
+        EXPECT_EQ(load.clip().data()->pcm->channels, 1);
+        Mixer mixer;
+        OfflineDevice device;
+        device.Start(mixer);
+        ASSERT_TRUE(mixer.Play(mixer.CreateChannel(0.5f), load.clip(), 0));
+        std::vector<float> out;
+        device.Render(24000, &out);
+        double energy = 0;
+        for (size_t i = 0; i < out.size(); i += 2) {
+            ASSERT_EQ(out[i], out[i + 1]) << i;
+            energy += out[i] * out[i];
+        }
+        // 0.5 amplitude sine at half volume: RMS about 0.177.
+        EXPECT_NEAR(std::sqrt(energy / 24000), 0.177, 0.01) << int16;
+    }
 }
 
 struct BadFileCase {
@@ -141,8 +158,8 @@ TEST_P(Streaming, MatchesWholeDecodeAndSeeksExactly) {
     const ClipLoad streamed = AudioClip::FromBytes(bytes, "streamed", {.streamLongerThan = 1.0});
     ASSERT_TRUE(whole.ok() && streamed.ok()) << whole.error << streamed.error;
     ASSERT_TRUE(streamed.clip().streamed());
-    EXPECT_TRUE(streamed.clip().data()->samples.empty());
-    const auto& ref = whole.clip().data()->samples;
+    EXPECT_FALSE(streamed.clip().data()->pcm);
+    const auto ref = testing::Stereo(whole.clip());
 
     std::string error;
     auto stream = ClipStream::Open(streamed.clip().data()->encoded, error);
@@ -199,7 +216,7 @@ TEST(Resampler, DownsamplingRemovesWhatCannotBeRepresented) {
     // 30 kHz at 96 kHz is above the 24 kHz Nyquist of the output: it must not alias into the band.
     const ClipLoad load = AudioClip::FromBytes(MakeWav(Sine(30000, 96000, 1, 48000), 96000, 1, WavKind::Float32), "hf");
     ASSERT_TRUE(load.ok());
-    const auto& s = load.clip().data()->samples;
+    const auto s = testing::Stereo(load.clip());
     double peak = 0;
     for (size_t i = 4000; i < s.size() - 4000; ++i) peak = std::max(peak, double(std::abs(s[i])));
     EXPECT_LT(peak, 0.5 * 0.001);  // below -60 dB of the input

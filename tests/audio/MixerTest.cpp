@@ -67,7 +67,7 @@ TEST_F(MixerTest, CommandArriving100msLateLandsInPhase) {
     const int64_t arrival = mixer.frame();
     ASSERT_TRUE(mixer.Play(ch, clip, due, {.loop = true}));
     const auto out = Render(20000);
-    const auto& s = clip.data()->samples;
+    const auto s = testing::Stereo(clip);
     // After the short fade-in, every frame is the clip frame it would have been on time.
     for (int64_t i = kRampFrames; i < 20000; ++i) {
         const int64_t pos = (arrival + i - due) % clip.frames();
@@ -112,7 +112,7 @@ TEST_F(MixerTest, RestartMidClipStartsFromTheTopAndFadesTheOldVoice) {
     mixer.Play(ch, clip, 0, {.loop = true});
     mixer.Play(ch, clip, 3000, {.loop = true});
     const auto out = Render(8000);
-    const auto& s = clip.data()->samples;
+    const auto s = testing::Stereo(clip);
     for (int64_t f = 3000 + kRampFrames; f < 8000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f - 3000) * 2]) << f;
     float maxStep = 0;
     for (int64_t f = 3000; f < 3000 + kRampFrames; ++f) maxStep = std::max(maxStep, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
@@ -145,7 +145,7 @@ TEST_F(MixerTest, MutedVoiceKeepsItsPlaceInTime) {
     mixer.SetVolume(ch, 0.0f, 5000);
     mixer.SetVolume(ch, 1.0f, 20000);
     const auto out = Render(30000);
-    const auto& s = clip.data()->samples;
+    const auto s = testing::Stereo(clip);
     for (int64_t f = 20000 + kRampFrames; f < 30000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f % 9000) * 2]) << f;
 }
 
@@ -242,7 +242,7 @@ TEST_F(MixerTest, StreamedClipSoundsLikeTheDecodedOneAndJoinsLateInPhase) {
     Render(3000);
     mixer.Play(ch, streamed, 1000, {.loop = true});  // 2000 frames late
     const auto out = Render(100000);
-    const auto& s = whole.data()->samples;
+    const auto s = testing::Stereo(whole);
     for (int64_t i = kRampFrames; i < 100000; ++i) {
         const int64_t pos = (3000 + i - 1000) % whole.frames();
         ASSERT_NEAR(out[size_t(i) * 2], s[size_t(pos) * 2], 1e-4) << i;
