@@ -121,6 +121,31 @@ TEST_F(Tabs, HideFiresItsEventOnceAfterContentAndIcon) {
     EXPECT_EQ(fired, 1);
 }
 
+// Counts the button's Show/Hide calls.
+class CountingEffect : public Component, public IEffect {
+public:
+    ButtonEffectType type = ButtonEffectType::Click;
+    int shows = 0, hides = 0;
+    ButtonEffectType EffectType() const override { return type; }
+    void Show(void*) override { ++shows; }
+    void Hide(void*) override { ++hides; }
+};
+
+TEST_F(Tabs, TheSelectEffectOutlivesTheReleaseAndGoesWithTheHide) {
+    auto& click = tabs[0]->gameObject().AddComponent<CountingEffect>();
+    auto& select = tabs[0]->gameObject().AddComponent<CountingEffect>();
+    select.type = ButtonEffectType::Select;
+    tabs[0]->_effects = {Ref<Component>(&click), Ref<Component>(&select)};
+    Start();
+    Click(0);
+    EXPECT_EQ(select.shows, 1);
+    EXPECT_EQ(select.hides, 0) << "the release hides only the Click effects";
+    EXPECT_EQ(click.hides, 1);
+    Click(1);  // tab 0 is hidden
+    EXPECT_EQ(select.hides, 1);
+    EXPECT_EQ(click.hides, 1);
+}
+
 TEST_F(Tabs, DefaultOutsideTheListShowsNothingAndClicksStillWork) {
     manager->defaultTab = 7;
     Start();
