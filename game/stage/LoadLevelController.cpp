@@ -1,5 +1,6 @@
 #include "game/stage/LoadLevelController.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
@@ -31,6 +32,12 @@ void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
     if (manager && levelData) manager->OnSetTimeResetPlay(levelData->timeReset);
     OnRefresh();
     if (!levelData) return;
+    // Decode this level's loops over the next frames, and free the PCM of the level before.
+    std::vector<audio::AudioClip> clips;
+    for (const auto& item : levelData->levelItems)
+        for (const auto& variation : item->animSoundConfig)
+            if (variation.sound) clips.push_back(variation.sound);
+    AudioEngine::Of(engine()).PrefetchClips(std::move(clips));
     if (Text* t = txtTitle.Get()) t->SetText(levelData->title);
     for (const auto& item : levelData->levelItems) {
         GameObject* parent = container.Get();

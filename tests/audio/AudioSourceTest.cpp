@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "tests/audio/AudioTestUtil.h"
 #include "tests/audio/MixerFixture.h"
 
 namespace grooble {
@@ -128,6 +129,55 @@ TEST_F(AudioSourceTest, DestroyedSourceReleasesItsVoices) {
     engine.Destroy(&s.gameObject());
     engine.Advance(0.1);
     EXPECT_TRUE(audio().mixer().Voices().empty());
+}
+
+// ---- clips that decode on first use ----
+
+audio::AudioClip LazyClip(const std::string& name, double seconds) {
+    const auto bytes = audio::testing::MakeOgg(audio::testing::Sine(330, kSampleRate, 1, int64_t(seconds * kSampleRate)), kSampleRate, 1);
+    return audio::AudioClip::FromBytes(bytes, name, {.lazy = true, .int16 = true}).clip();
+}
+
+TEST_F(AudioSourceTest, PlayDecodesTheClipBeforeItsStartIsQueued) {
+    AudioSource& s = NewSource();
+    s.clip = LazyClip("loop.ogg", 1.0);
+    ASSERT_TRUE(s.clip);
+    ASSERT_FALSE(s.clip.ready());
+    s.SetLoop(true);
+    s.Play();
+    EXPECT_TRUE(s.clip.ready());
+    const audio::AudioClip shot = LazyClip("shot.ogg", 0.2);
+    s.PlayOneShot(shot);
+    EXPECT_TRUE(shot.ready());
+    EXPECT_EQ(audio().mixer().Voices().size(), 2u);
+}
+
+TEST_F(AudioSourceTest, PrefetchDecodesOverFramesAndReleasesTheSetBefore) {
+    std::vector<audio::AudioClip> first, second;
+    for (int i = 0; i < 4; ++i) first.push_back(LazyClip("a" + std::to_string(i), 1.5));
+    for (int i = 0; i < 2; ++i) second.push_back(LazyClip("b" + std::to_string(i), 1.5));
+    second.push_back(first[0]);  // shared by both sets: kept
+    audio().prefetchFramesPerPump = kSampleRate;  // 1 s of audio a frame
+    audio().PrefetchClips(first);
+    engine.Advance(1.0 / 64.0);  // one frame: the first clip is not finished yet
+    EXPECT_FALSE(first[0].ready());
+    EXPECT_GT(audio().prefetchPending(), 0u);
+    engine.Advance(10 / 64.0);
+    for (const auto& c : first) EXPECT_TRUE(c.ready()) << c.name();
+    EXPECT_EQ(audio().prefetchPending(), 0u);
+
+    // A voice of the first set keeps sounding on its own reference.
+    AudioSource& s = NewSource();
+    s.clip = first[1];
+    s.SetLoop(true);
+    s.Play();
+    audio().PrefetchClips(second);
+    EXPECT_TRUE(first[0].ready());
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(first[size_t(i)].ready()) << i;
+    engine.Advance(10 / 64.0);
+    for (const auto& c : second) EXPECT_TRUE(c.ready()) << c.name();
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(audio().mixer().Voices().size(), 1u);
 }
 
 }  // namespace
