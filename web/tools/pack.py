@@ -31,10 +31,10 @@ def main():
             full = os.path.join(root, name)
             rel = os.path.relpath(full, args.assets).replace(os.sep, "/")
             files.append((rel, full))
-    for spec in args.place:
-        virtual, _, host = spec.partition("=")
+    for entry in args.place:
+        virtual, _, host = entry.partition("=")
         if not virtual.startswith("/") or not os.path.isfile(host):
-            sys.exit(f"pack: bad --place {spec} (needs /virtual/path=existing-file)")
+            sys.exit(f"pack: bad --place {entry} (needs /virtual/path=existing-file)")
         files.append((virtual, host))
 
     blobs, index = [], []
