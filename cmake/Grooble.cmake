@@ -55,7 +55,7 @@ function(grooble_test name)
     GROOBLE_ASSETS_DIR="${GROOBLE_ASSETS_DIR}"
     GROOBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   grooble_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "GROOBLE_ASSETS_DIR=${GROOBLE_ASSETS_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "GROOBLE_ASSETS_DIR=${GROOBLE_ASSETS_DIR}")
 endfunction()
 
 function(grooble_bench name)
