@@ -14,13 +14,24 @@ namespace {
 
 using namespace grooble::audio;
 
+// Loops as the catalogue stores them: decoded from mono Ogg to 16-bit mono.
+AudioClip CompactLoop(int i) {
+    const auto bytes = testing::MakeOgg(testing::Sine(110.0 * (i + 1), kSampleRate, 1, kSampleRate * 4 + 1000 * i, 0.05f), kSampleRate, 1);
+    AudioClip clip = AudioClip::FromBytes(bytes, "loop.ogg", {.lazy = true, .int16 = true}).clip();
+    clip.Prepare();
+    return clip;
+}
+
+// range(1): 0 = float stereo, 1 = 16-bit mono.
 void MixerBlock(benchmark::State& state) {
     const int voices = int(state.range(0));
+    const bool compact = state.range(1) != 0;
     Mixer mixer;
     std::vector<AudioClip> clips;
     for (int i = 0; i < voices; ++i) {
         // Loops of a few seconds at different lengths, like a stage's performers.
-        clips.push_back(AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
+        clips.push_back(compact ? CompactLoop(i)
+                                : AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
         const ChannelId ch = mixer.CreateChannel();
         mixer.Play(ch, clips.back(), 0, {.loop = true});
         if (i % 2) mixer.SetVolume(ch, 0.0f, 1000);  // muted performers still mix, silently
@@ -37,7 +48,7 @@ void MixerBlock(benchmark::State& state) {
     state.counters["percent_of_core"] = benchmark::Counter(
         double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(MixerBlock)->Arg(1)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK(MixerBlock)->ArgsProduct({{1, 8, 16, 32}, {0, 1}});
 
 void OggDecode(benchmark::State& state) {
     const int rate = int(state.range(0));

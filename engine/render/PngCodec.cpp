@@ -79,7 +79,7 @@ LoadResult<DecodedImage> DecodePng(const void* data, size_t size, std::string_vi
     img.pixels.resize(size_t(w) * size_t(h));
     for (size_t i = 0; i < img.pixels.size(); ++i) {
         const stbi_uc* p = rgba + i * 4;
-        img.pixels[i] = PremultiplyStraight(p[0], p[1], p[2], p[3]);
+        img.pixels[i] = PremultiplyStraight(p[0], p[1], p[2], p[3]);  // never above alpha, so stores skip the clamp
     }
     stbi_image_free(rgba);
     return LoadResult<DecodedImage>::Ok(std::move(img));

@@ -9,15 +9,37 @@ namespace grooble {
 
 namespace {
 void Sanitize(Texture& t) {
-    bool opaque = true;
-    for (Rgba8& p : t.pixels) {
-        uint32_t a = p >> 24;
-        uint32_t r = std::min(p & 0xFF, a), g = std::min((p >> 8) & 0xFF, a), b = std::min((p >> 16) & 0xFF, a);
-        p = r | g << 8 | b << 16 | a << 24;
-        opaque = opaque && a == 255;
+    // Atlases are millions of pixels at boot and almost always valid already: a read-only,
+    // branch-free check (it vectorises) first, the clamp only when a channel is above alpha.
+    int32_t above = 0;
+    uint32_t alphaAnd = 0xFF;
+    for (const Rgba8 p : t.pixels) {
+        const int32_t a = int32_t(p >> 24);
+        above |= (int32_t(p & 0xFF) > a) | (int32_t((p >> 8) & 0xFF) > a) | (int32_t((p >> 16) & 0xFF) > a);
+        alphaAnd &= p >> 24;
     }
-    t.opaque = opaque;
+    t.opaque = alphaAnd == 0xFF;
+    if (!above) return;
+    for (Rgba8& p : t.pixels) {
+        const uint32_t a = p >> 24;
+        const uint32_t r = std::min(p & 0xFF, a), g = std::min((p >> 8) & 0xFF, a), b = std::min((p >> 16) & 0xFF, a);
+        p = r | g << 8 | b << 16 | a << 24;
+    }
 }
+
+// Pixels that are premultiplied by construction (decoded PNGs): no clamp needed, only the alpha test.
+TextureId AddPremultiplied(std::vector<Texture>& textures, std::string name, int width, int height, std::vector<Rgba8> pixels) {
+    Texture& t = textures.emplace_back();
+    t.name = std::move(name);
+    t.width = width;
+    t.height = height;
+    t.pixels = std::move(pixels);
+    uint32_t all = 0xFFFFFFFFu;
+    for (const Rgba8 p : t.pixels) all &= p;
+    t.opaque = all >> 24 == 0xFF;
+    return static_cast<TextureId>(textures.size() - 1);
+}
+
 }  // namespace
 
 TextureStore::TextureStore() { Create("white", 1, 1, {0xFFFFFFFFu}); }
@@ -43,13 +65,13 @@ TextureId TextureStore::CreateFromStraight(std::string name, int width, int heig
 LoadResult<TextureId> TextureStore::LoadPng(const void* data, size_t size, std::string_view name) {
     auto img = DecodePng(data, size, name);
     if (!img) return LoadResult<TextureId>::Fail(img.error);
-    return LoadResult<TextureId>::Ok(Create(std::string(name), img->width, img->height, std::move(img->pixels)));
+    return LoadResult<TextureId>::Ok(AddPremultiplied(textures_, std::string(name), img->width, img->height, std::move(img->pixels)));
 }
 
 LoadResult<TextureId> TextureStore::LoadPngFile(const std::string& path) {
     auto img = DecodePngFile(path);
     if (!img) return LoadResult<TextureId>::Fail(img.error);
-    return LoadResult<TextureId>::Ok(Create(path, img->width, img->height, std::move(img->pixels)));
+    return LoadResult<TextureId>::Ok(AddPremultiplied(textures_, path, img->width, img->height, std::move(img->pixels)));
 }
 
 void TextureStore::Replace(TextureId id, int width, int height, std::vector<Rgba8> pixels) {
