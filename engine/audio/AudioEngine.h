@@ -51,7 +51,7 @@ public:
     // not (voices still sounding keep theirs until they end). A clip played first decodes then.
     void PrefetchClips(std::vector<audio::AudioClip> clips);
     size_t prefetchPending() const { return prefetchQueue_.size() + (decoder_ ? 1 : 0); }
-    int64_t prefetchFramesPerPump = 4 * audio::kSampleRate;  // about 6 ms of Vorbis decoding natively
+    int64_t prefetchFramesPerPump = 4 * audio::kSampleRate;  // 4 s of audio: 3-5 ms of Vorbis decoding natively
 
     // Per frame, from the engine's frame hook.
     void Pump();
