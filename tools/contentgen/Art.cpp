@@ -1,4 +1,5 @@
 #include "tools/contentgen/Art.h"
+#include "tools/contentgen/PngOut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -694,9 +695,8 @@ ordered_json AtlasBuilder::Write(const std::string& dir) const {
     sprites.push_back(sj);
   }
   cairo_destroy(cr);
-  cairo_surface_flush(surf);
   const std::string png = dir + "/" + name_ + ".png";
-  if (cairo_surface_write_to_png(surf, png.c_str()) != CAIRO_STATUS_SUCCESS)
+  if (!WritePng(surf, png))
     throw ContentError(png + ": cannot write");
   cairo_surface_destroy(surf);
   ordered_json j = {{"image", name_ + ".png"}, {"width", width}, {"height", height}, {"sprites", sprites}};
