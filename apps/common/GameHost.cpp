@@ -75,7 +75,9 @@ bool GameHost::Boot() {
                    " is missing (build the content first)");
         return false;
     }
-    if (!StageContent::EnsureAtlases(e)) return false;
+    // What the loading screen and the services need now; the rest loads during the bar.
+    const auto bootAtlas = [](const std::string& path) { return path == "atlases/ui.json" || path == "atlases/vfx.json"; };
+    if (!StageContent::EnsureAtlases(e, bootAtlas)) return false;
     RegisterGameScenes(e);
     e.LoadScene(kLoadingScene);
     return true;

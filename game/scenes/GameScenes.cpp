@@ -1,4 +1,5 @@
 #include "game/scenes/GameScenes.h"
+#include "game/menus/ContentPreloader.h"
 
 #include <string>
 
@@ -177,9 +178,11 @@ GameObject& BuildLoadingScreen(Engine& e) {
 void BuildLoadingScene(Engine& e) {
     BuildServices(e);
     BuildLoadingScreen(e);
+    e.CreateObject({.name = "ContentPreloader"}).AddComponent<ContentPreloader>();
 }
 
 void BuildGamePlayScene(Engine& e) {
+    StageContent::EnsureAtlases(e);  // whatever the preloader has not reached yet
     GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
     BuildMenu(e, canvas);
     MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);

@@ -268,7 +268,7 @@ void StageContent::Register(Engine& engine) {
     });
 }
 
-bool StageContent::EnsureAtlases(Engine& engine) {
+bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
     AssetCatalogue& c = AssetCatalogue::Of(engine);
     json list;
     try {
@@ -281,6 +281,7 @@ bool StageContent::EnsureAtlases(Engine& engine) {
     for (const json& entry : list) {
         if (!entry.is_string()) continue;
         const std::string path = entry.get<std::string>();
+        if (only && !only(path)) continue;
         const auto text = c.ReadText(path);
         if (!text) {
             Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
@@ -305,6 +306,17 @@ bool StageContent::EnsureAtlases(Engine& engine) {
         if (!LoadAtlas(*text, c.FullPath(path), png->data(), png->size(), Textures(engine), Sprites(engine))) ok = false;
     }
     return ok;
+}
+
+std::vector<std::string> StageContent::AtlasPaths(Engine& engine) {
+    std::vector<std::string> out;
+    try {
+        const json j = ReadJson(AssetCatalogue::Of(engine), kCataloguePath);
+        for (const json& a : j.value("atlases", json::array()))
+            if (a.is_string()) out.push_back(a.get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return out;
 }
 
 std::vector<std::string> StageContent::LevelPaths(Engine& engine) {

@@ -5,6 +5,7 @@
 // with one error line naming the asset file and the field, and Load<T> returns null.
 // Main thread only.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
     static void Register(grooble::Engine& engine);
     // Loads every atlas the content catalogue lists whose sprites are not loaded yet. Returns
     // false when one failed (each failure is logged, naming the file).
-    static bool EnsureAtlases(grooble::Engine& engine);
+    // Loads the catalogue's atlases not loaded yet (all, or those `only` accepts).
+    static bool EnsureAtlases(grooble::Engine& engine, const std::function<bool(const std::string& path)>& only = nullptr);
+    static std::vector<std::string> AtlasPaths(grooble::Engine& engine);
     // Level asset paths in menu order, from the content catalogue; empty when it is missing.
     static std::vector<std::string> LevelPaths(grooble::Engine& engine);
 };
