@@ -263,27 +263,22 @@ TweenHandle DOLocalMove(GameObject& g, Vec3 to, float duration) {
                 [p, from, to](float t) { p->transform().SetLocalPosition(Lerp(*from, to, t)); });
 }
 
-TweenHandle DOLocalMoveX(GameObject& g, float x, float duration) {
+namespace {
+// One axis of the local position; the other axes follow whatever else moves them meanwhile.
+TweenHandle LocalMoveAxis(GameObject& g, float Vec3::*axis, float to, float duration) {
     auto from = std::make_shared<float>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().ResolvedLocalPosition().x; },
-                [p, from, x](float t) {
+    return Make(&g, duration, [p, from, axis] { *from = p->transform().ResolvedLocalPosition().*axis; },
+                [p, from, axis, to](float t) {
                     Vec3 l = p->transform().ResolvedLocalPosition();
-                    l.x = *from + (x - *from) * t;
+                    l.*axis = *from + (to - *from) * t;
                     p->transform().SetLocalPosition(l);
                 });
 }
+}  // namespace
 
-TweenHandle DOLocalMoveY(GameObject& g, float y, float duration) {
-    auto from = std::make_shared<float>();
-    GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().ResolvedLocalPosition().y; },
-                [p, from, y](float t) {
-                    Vec3 l = p->transform().ResolvedLocalPosition();
-                    l.y = *from + (y - *from) * t;
-                    p->transform().SetLocalPosition(l);
-                });
-}
+TweenHandle DOLocalMoveX(GameObject& g, float x, float duration) { return LocalMoveAxis(g, &Vec3::x, x, duration); }
+TweenHandle DOLocalMoveY(GameObject& g, float y, float duration) { return LocalMoveAxis(g, &Vec3::y, y, duration); }
 
 TweenHandle DOAnchorPos(GameObject& g, Vec2 to, float duration) {
     auto from = std::make_shared<Vec2>();
