@@ -51,9 +51,14 @@ void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
     }
     for (size_t i = 0; i < bgMode.size(); ++i) {
         const Sprite* s = i < levelData->levelBackgroundMode.size() ? levelData->levelBackgroundMode[i] : nullptr;
-        if (Image* img = bgMode[i].Get()) img->sprite = s;
-        if (i < bgModeForm2.size())
-            if (Image* img = bgModeForm2[i].Get()) img->sprite = s;
+        // The builder's stand-in colour only shows while there is no picture; a picture is untinted.
+        auto show = [s](Image* img) {
+            if (!img) return;
+            img->sprite = s;
+            if (s) img->color = grooble::Color::White();
+        };
+        show(bgMode[i].Get());
+        if (i < bgModeForm2.size()) show(bgModeForm2[i].Get());
     }
     if (!levelData->soundTheme.empty())
         if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())

@@ -46,6 +46,22 @@ TEST_F(StageFlowTest, OpeningBuildsOneSlotPerAnchorAndThePalette) {
     for (LevelItem* item : stage->Items()) EXPECT_TRUE(item->isAvailable());
 }
 
+TEST_F(StageFixture, LevelBackgroundsShowUntinted) {
+    grooble::Sprite backdrop, floor;
+    backdrop.name = "backdrop";
+    floor.name = "floor";
+    LevelAsset* lit = MakeLevel("lit", 2);
+    lit->levelBackgroundMode = {&backdrop, &floor};
+    Open(*lit);
+    for (const char* path : {"Canvas/StageScreen/Backgrounds/Form1/Bg0", "Canvas/StageScreen/Backgrounds/Form1/Bg1"}) {
+        SCOPED_TRACE(path);
+        auto* img = At(path).GetComponent<Image>();
+        ASSERT_NE(img, nullptr);
+        EXPECT_NE(img->sprite, nullptr);
+        EXPECT_EQ(img->color, grooble::Color::White());  // not the stand-in colour of a missing picture
+    }
+}
+
 TEST_F(StageFlowTest, SlotsAppearOneEveryFifthOfASecond) {
     auto other = MakeLevel("beta", 2);
     stage->OnLoadGamePlay(other);
