@@ -1,5 +1,6 @@
 #include "game/stage/MusicGameplayManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +18,14 @@ using namespace grooble;
 namespace {
 // The shortest text that reads back as the same float ("8", "7.5", "0.1").
 std::string DecimalText(float value) {
-    char buf[32];
+    char buf[64];
+    // Plain decimals first ("10", not "1e+01"), the fewest that read back as the same float.
+    if (std::fabs(value) < 1e7f) {
+        for (int decimals = 0; decimals <= 9; ++decimals) {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+            if (std::strtof(buf, nullptr) == value) return buf;
+        }
+    }
     for (int digits = 1; digits <= 9; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
         if (std::strtof(buf, nullptr) == value) break;

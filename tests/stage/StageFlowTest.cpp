@@ -454,12 +454,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryTapCase{"LockedNearCorner", {0.98f, -0.98f}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StageFlowTest, SetTimeResetLogsTheValue) {
-    LogCapture log;
-    manager->OnSetTimeResetPlay(7.5f);
-    EXPECT_TRUE(log.Contains("OnSetTimeResetPlay7.5"));
-    manager->OnSetTimeResetPlay(8.0f);
-    EXPECT_TRUE(log.Contains("OnSetTimeResetPlay8"));
+TEST_F(StageFlowTest, SetTimeResetLogsTheValueInPlainDecimals) {
+    const std::pair<float, const char*> cases[] = {{7.5f, "7.5"}, {8.0f, "8"}, {10.0f, "10"}, {0.1f, "0.1"}, {120.0f, "120"}};
+    for (auto [value, text] : cases) {
+        LogCapture log;
+        manager->OnSetTimeResetPlay(value);
+        EXPECT_EQ(log.Infos(), std::vector<std::string>{std::string("OnSetTimeResetPlay") + text}) << value;
+    }
 }
 
 }  // namespace
