@@ -1,22 +1,48 @@
 #include "game/foundation/JsonRecord.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace grooble::json_record {
+
+// What std::to_chars(v) writes: the shorter of the shortest round-trip fixed and scientific
+// forms, fixed on a tie. Built on printf for libraries without floating-point to_chars.
+template <class F>
+std::string PortableShortestText(F v) {
+    char buf[512];
+    auto readsBack = [&] { return F(std::strtod(buf, nullptr)) == v; };
+    std::string sci;
+    for (int p = 0; p <= 17; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p, double(v));
+        if (readsBack()) {
+            sci = buf;
+            break;
+        }
+    }
+    std::string fixed;
+    if (std::fabs(double(v)) < 1e21)
+        for (int d = 0; d <= 60; ++d) {
+            std::snprintf(buf, sizeof buf, "%.*f", d, double(v));
+            if (readsBack()) {
+                fixed = buf;
+                break;
+            }
+        }
+    if (fixed.empty() || (!sci.empty() && sci.size() < fixed.size())) return sci;
+    return fixed;
+}
+template std::string PortableShortestText<float>(float);
+template std::string PortableShortestText<double>(double);
+
 namespace {
 template <class F>
 std::string ShortestText(F v) {
     if (!std::isfinite(v)) return "null";
-    char buf[64];
 #ifdef __EMSCRIPTEN__
-    // Emscripten's libc++ has no floating-point to_chars: the shortest %g text that reads back.
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
-        if (F(std::strtod(buf, nullptr)) == v) break;
-    }
-    std::string s(buf);
+    std::string s = PortableShortestText(v);  // Emscripten's libc++ has no floating-point to_chars
 #else
+    char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, res.ptr);
 #endif

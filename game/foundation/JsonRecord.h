@@ -26,6 +26,9 @@ struct RecordError : std::runtime_error {
 };
 
 std::string FloatText(float v);
+// The same text built with printf, for standard libraries without floating-point to_chars.
+template <class F>
+std::string PortableShortestText(F v);
 std::string DoubleText(double v);
 void AppendString(std::string& out, const std::string& s);
 
