@@ -1,5 +1,7 @@
 #include "game/stage/StageContent.h"
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -268,32 +270,43 @@ void StageContent::Register(Engine& engine) {
     });
 }
 
-bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
-    AssetCatalogue& c = AssetCatalogue::Of(engine);
-    json list;
+namespace {
+// Names listed under `key` in the content catalogue; false with `error` set when it cannot be read.
+bool CatalogueList(Engine& engine, const char* key, std::vector<std::string>& out, std::string* error) {
     try {
-        list = ReadJson(c, kCataloguePath).value("atlases", json::array());
+        const json j = ReadJson(AssetCatalogue::Of(engine), StageContent::kCataloguePath);
+        for (const json& entry : j.value(key, json::array()))
+            if (entry.is_string()) out.push_back(entry.get<std::string>());
+        return true;
     } catch (const std::exception& ex) {
-        Log::Error(std::string("content catalogue ") + c.FullPath(kCataloguePath) + ": " + ex.what());
+        if (error) *error = ex.what();
         return false;
     }
+}
+
+// Atlases this engine has loaded, by catalogue path: a later call skips them unread.
+struct LoadedAtlases {
+    std::set<std::string> paths;
+};
+}  // namespace
+
+bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
+    AssetCatalogue& c = AssetCatalogue::Of(engine);
+    std::vector<std::string> list;
+    std::string listError;
+    if (!CatalogueList(engine, "atlases", list, &listError)) {
+        Log::Error(std::string("content catalogue ") + c.FullPath(kCataloguePath) + ": " + listError);
+        return false;
+    }
+    std::set<std::string>& loaded = engine.Singleton<LoadedAtlases>().paths;
     bool ok = true;
-    for (const json& entry : list) {
-        if (!entry.is_string()) continue;
-        const std::string path = entry.get<std::string>();
-        if (only && !only(path)) continue;
+    for (const std::string& path : list) {
+        if ((only && !only(path)) || loaded.count(path)) continue;
         const auto text = c.ReadText(path);
         if (!text) {
             Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
             ok = false;
             continue;
-        }
-        // Already loaded (by the host or an earlier call) when its first sprite is known.
-        try {
-            const json a = json::parse(*text);
-            if (a.contains("sprites") && !a["sprites"].empty() && Sprites(engine).Contains(a["sprites"][0].value("name", "")))
-                continue;
-        } catch (const json::exception&) {
         }
         std::string error;
         const std::string image = AtlasImagePath(*text, path, &error);
@@ -303,29 +316,22 @@ bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const 
             ok = false;
             continue;
         }
-        if (!LoadAtlas(*text, c.FullPath(path), png->data(), png->size(), Textures(engine), Sprites(engine))) ok = false;
+        if (LoadAtlas(*text, c.FullPath(path), png->data(), png->size(), Textures(engine), Sprites(engine)))
+            loaded.insert(path);
+        else
+            ok = false;
     }
     return ok;
 }
 
 std::vector<std::string> StageContent::AtlasPaths(Engine& engine) {
     std::vector<std::string> out;
-    try {
-        const json j = ReadJson(AssetCatalogue::Of(engine), kCataloguePath);
-        for (const json& a : j.value("atlases", json::array()))
-            if (a.is_string()) out.push_back(a.get<std::string>());
-    } catch (const std::exception&) {
-    }
+    CatalogueList(engine, "atlases", out, nullptr);
     return out;
 }
 
 std::vector<std::string> StageContent::LevelPaths(Engine& engine) {
     std::vector<std::string> out;
-    try {
-        const json j = ReadJson(AssetCatalogue::Of(engine), kCataloguePath);
-        for (const json& l : j.value("levels", json::array()))
-            if (l.is_string()) out.push_back(l.get<std::string>());
-    } catch (const std::exception&) {
-    }
+    CatalogueList(engine, "levels", out, nullptr);
     return out;
 }
