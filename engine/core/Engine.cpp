@@ -544,19 +544,25 @@ bool Engine::RoutineDone(uint64_t id) const {
     return !e || e->done;
 }
 
-void Engine::StopRoutine(RoutineHandle h) {
-    RoutineEntry* e = FindRoutine(h.id);
-    if (!e || e->done) return;
-    e->done = true;
-    if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
+namespace {
+// A routine stopped from inside itself is destroyed once its resume returns.
+void StopEntry(auto& e) {
+    if (e.done) return;
+    e.done = true;
+    if (!e.running && e.handle) {
+        e.handle.destroy();
+        e.handle = {};
     }
+}
+}  // namespace
+
+void Engine::StopRoutine(RoutineHandle h) {
+    if (RoutineEntry* e = FindRoutine(h.id)) StopEntry(*e);
 }
 
 void Engine::StopRoutinesOf(const Component& owner) {
     for (auto& r : routines_)
-        if (!r->done && r->owner.handle() == owner.handle()) StopRoutine({r->id});
+        if (r->owner.handle() == owner.handle()) StopEntry(*r);
 }
 
 size_t Engine::RoutineCount() const {
@@ -585,7 +591,7 @@ void Engine::RunRoutines() {
         if (e->done) continue;
         Component* owner = e->owner.Get();
         if (!owner || owner->IsDestroyed() || !owner->live_) {
-            StopRoutine({e->id});
+            StopEntry(*e);
             continue;
         }
         if (RoutineReady(*e)) ResumeRoutine(e);
