@@ -54,6 +54,7 @@ void EventSystem::Down(const PointerEvent& e) {
     data_.pointerEnter = hit;
     data_.eligibleForClick = true;
     pressed_ = true;
+    onPress.Invoke(data_);
     GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
         hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
     data_.pointerClick = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);

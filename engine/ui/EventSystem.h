@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/UiEvent.h"
 #include "engine/ui/UiScene.h"
 
 namespace grooble {
@@ -22,6 +23,9 @@ public:
 
     float dragThreshold = 10;  // screen pixels
     bool enabled = true;
+    // Every press, wherever it lands (also on nothing), once the raycast is made and before any
+    // handler runs: for things that close when the player presses elsewhere.
+    UiEvent<const PointerEventData&> onPress;
 
     // Every raycast target under the screen point, front-most first (fresh scene walk).
     void RaycastAll(Vec2 screen, std::vector<RaycastResult>& out);

@@ -27,6 +27,8 @@
 #include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
+#include "game/ui/KeepInsideCanvas.h"
+#include "game/ui/TapPanelGroup.h"
 #include "game/ui/UIButton.h"
 
 using namespace grooble;
@@ -38,6 +40,15 @@ constexpr Vec2 kSlotSize{260, 380};
 constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
 constexpr Vec2 kPaletteCell{124, 124};
 constexpr int kPaletteColumns = 8;
+// The performer's tap panel: four touch cells in a row (mute, preview, remove, corner x).
+// 140 units is 46.7 CSS pixels on a 640 x 360 phone, the smallest screen the web game fits
+// (the canvas scaler gives 1/3 CSS pixel per unit there), so every cell clears the 44 pixel
+// touch minimum.
+constexpr Vec2 kPanelCell{140, 140};
+constexpr float kPanelCellGap = 8;
+constexpr Vec2 kPanelSize{4 * kPanelCell.x + 3 * kPanelCellGap + 16, kPanelCell.y + 24};
+constexpr Vec2 kPanelArt{120, 120};
+constexpr Vec2 kPanelCloseArt{64, 64};
 const std::vector<Vec2> kForm1Anchors{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}};
 const std::vector<Vec2> kForm2Anchors{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}};
 
@@ -74,6 +85,19 @@ UIButton& MakeButton(Engine& e, const std::string& name, GameObject* parent, con
                      Vec2 anchor = {0.5f, 0.5f}, Color fallback = {0.95f, 0.75f, 0.2f, 1}) {
     GameObject& g = MakeRect(e, name, parent, pos, size, anchor);
     AddImage(e, g, sprite, fallback);
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    return g.AddComponent<UIButton>();
+}
+
+// A panel button: a transparent hit area of kPanelCell (the touch target) with its art inside,
+// at `artAt` from the cell's centre; the press effect grows both.
+UIButton& MakeCellButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 art,
+                         Vec2 artAt = {0, 0}) {
+    GameObject& g = MakeRect(e, name, parent, pos, kPanelCell);
+    g.AddComponent<Image>().color = {1, 1, 1, 0};
+    GameObject& a = MakeRect(e, "Art", &g, artAt, art);
+    AddImage(e, a, sprite, {0.95f, 0.75f, 0.2f, 1}, false);
     g.AddComponent<Button>();
     g.AddComponent<EffectScale>();
     return g.AddComponent<UIButton>();
@@ -121,13 +145,22 @@ GameObject& BuildPerformer(Engine& e, GameObject* parent) {
     GameObject& mute = MakeRect(e, "IconMute", &root, {95, 150}, {72, 72});
     AddImage(e, mute, "icon_mute", {0.9f, 0.2f, 0.2f, 1}, false);
     mute.SetActive(false);
-    GameObject& panel = MakeRect(e, "UiClick", &root, {0, 250}, {340, 120});
+    // The tap panel: one open at a time (TapPanelGroup on the manager), drawn and hit in front
+    // of every performer and the preview backdrop, kept on screen over the outer slots.
+    GameObject& panel = MakeRect(e, "UiClick", &root, {0, 250}, kPanelSize);
+    auto& panelCanvas = panel.AddComponent<Canvas>();
+    panelCanvas.overrideSorting = true;
+    panelCanvas.sortingOrder = CharacterItemController::kPanelSortingOrder;
     auto& panelImg = AddImage(e, panel, "panel_dark", {0.1f, 0.1f, 0.2f, 0.85f});
     panelImg.type = Image::Type::Sliced;
-    UIButton& btnMute = MakeButton(e, "BtnMute", &panel, "btn_mute", {-105, 0}, {96, 96});
-    UIButton& btnPreview = MakeButton(e, "BtnPreview", &panel, "btn_preview", {0, 0}, {96, 96});
-    UIButton& btnRemove = MakeButton(e, "BtnRemove", &panel, "btn_remove", {105, 0}, {96, 96});
-    UIButton& btnCancel = MakeButton(e, "BtnCancel", &panel, "btn_close", {165, 55}, {56, 56});
+    auto cell = [](int i) { return Vec2{(float(i) - 1.5f) * (kPanelCell.x + kPanelCellGap), 0}; };
+    UIButton& btnMute = MakeCellButton(e, "BtnMute", &panel, "btn_mute", cell(0), kPanelArt);
+    UIButton& btnPreview = MakeCellButton(e, "BtnPreview", &panel, "btn_preview", cell(1), kPanelArt);
+    UIButton& btnRemove = MakeCellButton(e, "BtnRemove", &panel, "btn_remove", cell(2), kPanelArt);
+    // The corner x: small art in the cell's top-right corner, the whole cell its hit area.
+    UIButton& btnCancel = MakeCellButton(e, "BtnCancel", &panel, "btn_close", cell(3), kPanelCloseArt,
+                                         (kPanelCell - kPanelCloseArt) / 2);
+    panel.AddComponent<KeepInsideCanvas>();
     panel.SetActive(false);
     auto& performer = root.AddComponent<CharacterItemController>();
     performer.canvas = &canvas;
@@ -272,6 +305,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     UIButton& reset = MakeButton(e, "BtnReset", &screen, "btn_reset", {-130, 150}, {112, 112}, {1, 0});
 
     auto& manager = slots.AddComponent<MusicGameplayManager>();
+    slots.AddComponent<TapPanelGroup>();
     manager.transformsGamePlayForm1 = anchors1;
     manager.transformsGamePlayForm2 = anchors2;
     manager.layoutForm1 = {bgs.Find("Form1"), slots.Find("Form1")};

@@ -9,6 +9,7 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/stage/DataController.h"
 #include "game/stage/GroobleLevelItem.h"
+#include "game/ui/TapPanelGroup.h"
 
 using namespace grooble;
 
@@ -139,7 +140,11 @@ void CharacterItemController::OnHideUiClick() {
 }
 
 void CharacterItemController::OnShowUiClick() {
-    if (GameObject* p = uiClick.Get()) p->SetActive(!p->activeSelf());
+    GameObject* p = uiClick.Get();
+    if (!p) return;
+    if (p->activeSelf()) p->SetActive(false);
+    else if (auto* group = GetComponentInParent<TapPanelGroup>()) group->Show(*p, gameObject());
+    else p->SetActive(true);
 }
 
 void CharacterItemController::OnClickMuteButton() {

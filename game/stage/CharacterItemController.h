@@ -20,6 +20,8 @@ struct GroobleLevelItem;
 class CharacterItemController : public grooble::Component {
 public:
     static constexpr int kFrontSortingOrder = 6;
+    // The tap panel's own canvas: above every performer, also a sounding one.
+    static constexpr int kPanelSortingOrder = kFrontSortingOrder + 1;
 
     grooble::Ref<grooble::Canvas> canvas;
     grooble::Ref<grooble::SkeletonGraphic> animation;
@@ -52,7 +54,8 @@ public:
     bool IsMuted() const { return isMuted; }
     // "Idle" when the skeleton has it, else "idle".
     std::string IdleAnimationName() const;
-    // Shows the tap panel (the performer's own tap); the code elsewhere only hides it.
+    // The performer's own tap: shows the tap panel, or hides it when it is open. Showing goes
+    // through the stage's TapPanelGroup (found among the parents), which hides any other.
     void OnShowUiClick();
 
 protected:

@@ -15,6 +15,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "game/foundation/VibrateController.h"
+#include "game/scenes/GameScenes.h"
 #include "game/scenes/StageScreenBuilder.h"
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/DataController.h"
@@ -45,9 +46,7 @@ protected:
         audio->SetOfflineFollowsGameTime(false);  // the fixture renders, keeping every frame
         EventSystem::Of(engine);
         engine.CreateObject({.name = "Vibrate"}).AddComponent<VibrateController>();
-        canvas = &engine.CreateObject({.name = "Canvas", .rect = true});
-        canvas->AddComponent<Canvas>();
-        canvas->AddComponent<CanvasScaler>();
+        canvas = &BuildRootCanvas(engine, "Canvas", 0);  // the game's: 1920 x 1080, match 0.5
         canvas->GetComponent<Canvas>()->ApplyScreenLayout();
         stage = &BuildStageScreen(engine, *canvas);
         manager = stage->musicGameplayManager.Get();

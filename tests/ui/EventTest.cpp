@@ -134,6 +134,23 @@ TEST_F(Events, OtherPointersAreIgnoredWhileOneIsPressed) {
     EXPECT_EQ(log, (V{"A:down", "A:up", "A:click"}));
 }
 
+TEST_F(Events, EveryPressIsAnnouncedWithItsHitBeforeTheHandlers) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    MakeImage("A", canvas, {}, {400, 400}).gameObject().AddComponent<Recorder>();
+    events->onPress.AddListener([&](const PointerEventData& e) {
+        GameObject* hit = e.pointerPressRaycast.gameObject.Get();
+        log.push_back("press:" + (hit ? hit->name() : std::string("nothing")));
+    });
+    Tap({960, 540});
+    Tap({100, 100});  // on nothing
+    // A second finger's press while one is down is not a press.
+    engine.QueuePointer({.phase = PointerPhase::Down, .position = {960, 540}, .pointerId = 1});
+    engine.QueuePointer({.phase = PointerPhase::Down, .position = {100, 100}, .pointerId = 2});
+    engine.QueuePointer({.phase = PointerPhase::Up, .position = {960, 540}, .pointerId = 1});
+    engine.Frame(kFrame);
+    EXPECT_EQ(log, (V{"press:A", "A:down", "A:up", "A:click", "press:nothing", "press:A", "A:down", "A:up", "A:click"}));
+}
+
 TEST_F(Events, EngineButtonClicksOnlyWhenInteractable) {
     GameObject& canvas = MakeCanvas("Canvas");
     auto& b = MakeImage("B", canvas, {}, {100, 100}).gameObject().AddComponent<Button>();

@@ -1,10 +1,12 @@
-// Canvas fitting at the listed screen sizes and the camera zoom steps.
+// Canvas fitting at the listed screen sizes, panels kept inside the canvas, and the camera
+// zoom steps.
 #include <gtest/gtest.h>
 
 #include "engine/ui/CanvasScaler.h"
 #include "game/ui/AutoScalerCanvas.h"
 #include "game/ui/AutoScalerCanvasImage.h"
 #include "game/ui/CameraGamePlay.h"
+#include "game/ui/KeepInsideCanvas.h"
 #include "tests/ui/UiFixture.h"
 
 namespace grooble::testing {
@@ -33,6 +35,47 @@ TEST_P(Fit, ChoosesTheMatchAndWidensTallScreens) {
 INSTANTIATE_TEST_SUITE_P(Screens, Fit, ::testing::Values(
     FitCase{1080, 2160, 0, true}, FitCase{1536, 2048, 1, false}, FitCase{1080, 1920, 0, false},
     FitCase{1170, 2532, 0, true}, FitCase{1920, 1080, 1, false}));
+
+// A panel (with a child reaching `childRight` units past its right edge) placed at `placed`
+// on the 1920 x 1080 canvas, kept 16 units inside.
+struct InsideCase {
+    const char* name;
+    Vec2 placed, size;
+    float childRight;
+    Vec2 expected;
+};
+class Inside : public UiFixture, public ::testing::WithParamInterface<InsideCase> {};
+TEST_P(Inside, MovesAsLittleAsItTakes) {
+    const InsideCase c = GetParam();
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& panel = MakeRect("Panel", canvas, c.placed, c.size);
+    panel.SetActive(false);
+    MakeRect("Child", panel, {c.size.x / 2 + c.childRight / 2, 0}, {c.childRight, 20});
+    panel.AddComponent<KeepInsideCanvas>();
+    panel.SetActive(true);
+    EXPECT_EQ(panel.rect().anchoredPosition, c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Panels, Inside, ::testing::Values(
+    InsideCase{"Inside", {0, 0}, {200, 100}, 0, {0, 0}},
+    InsideCase{"OffTheLeft", {-900, 0}, {200, 100}, 0, {-844, 0}},
+    InsideCase{"ChildOffTheRight", {800, 0}, {200, 100}, 100, {744, 0}},
+    InsideCase{"OffTheTop", {0, 500}, {200, 100}, 0, {0, 474}},
+    InsideCase{"OffTheBottomLeftCorner", {-900, -520}, {200, 100}, 0, {-844, -474}},
+    InsideCase{"WiderThanTheCanvasKeepsItsLeftEdgeIn", {300, 0}, {2000, 100}, 0, {56, 0}}),
+    [](const ::testing::TestParamInfo<InsideCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Inside, FollowsTheScreenFromWhereItWasPlaced) {
+    GameObject& canvas = MakeCanvas("Canvas");  // matches the width: a lower screen is a lower canvas
+    GameObject& panel = MakeRect("Panel", canvas, {0, 300}, {200, 100});
+    panel.AddComponent<KeepInsideCanvas>();
+    EXPECT_EQ(panel.rect().anchoredPosition, (Vec2{0, 300}));
+    engine.screen().height = 720;  // canvas 1920 x 720: top edge at 360
+    engine.Frame(kFrame);
+    EXPECT_EQ(panel.rect().anchoredPosition, (Vec2{0, 294}));
+    engine.screen().height = 1080;
+    engine.Frame(kFrame);
+    EXPECT_EQ(panel.rect().anchoredPosition, (Vec2{0, 300}));
+}
 
 class Zoom : public UiFixture {
 protected:
