@@ -33,8 +33,9 @@
     const aspect = Math.min(21 / 9, Math.max(4 / 3, w / h));
     const cssWidth = Math.min(w, h * aspect), cssHeight = cssWidth / aspect;
     if (!devicePixels) return { width: 2 * Math.round(360 * aspect), height: 720, cssWidth, cssHeight };
-    const k = Math.min(window.devicePixelRatio || 1, Math.sqrt(kMaxFramePixels / (cssWidth * cssHeight)));
-    const width = Math.max(2, Math.round(cssWidth * k)), height = Math.max(2, Math.round(cssHeight * k));
+    const dpr = window.devicePixelRatio || 1, cap = Math.sqrt(kMaxFramePixels / (cssWidth * cssHeight));
+    const k = Math.min(dpr, cap), round = cap < dpr ? Math.floor : Math.round;
+    const width = Math.max(2, round(cssWidth * k)), height = Math.max(2, round(cssHeight * k));
     // One canvas pixel per device pixel when not capped: the CSS size follows the rounded size.
     return { width, height, cssWidth: width / k, cssHeight: height / k };
   }

@@ -10,6 +10,7 @@
 #include "apps/desktop/BackKey.h"
 #include "apps/headless/StateDump.h"
 #include "engine/platform/web/WebPresenter.h"
+#include "engine/render/Rasterizer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRenderer.h"
@@ -177,8 +178,8 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
 
 // Draws the current scene both ways at the render size and compares the pictures channel by
 // channel (RGB; the canvas is opaque). "fault" draws the GPU side wrongly on purpose (blend,
-// clip, uv, stale); "change_texture" clears the busiest texture first, so the GPU must send it
-// again (restored afterwards).
+// clip, scissor_y, uv, stale); "change_texture" clears the busiest texture first, so the GPU must send it
+// again (restored afterwards); "clip_probe" adds a clipped rect.
 ojson WebHook::CompareRender(const nlohmann::json& options) {
     ojson out;
     auto fail = [&](const std::string& message) {
@@ -197,23 +198,34 @@ ojson WebHook::CompareRender(const nlohmann::json& options) {
     else if (faultName == "clip") fault = web::DrawFault::NoScissor;
     else if (faultName == "uv") fault = web::DrawFault::FlippedV;
     else if (faultName == "stale") fault = web::DrawFault::StaleTextures;
-    else if (faultName != "none") return fail("unknown fault \"" + faultName + "\" (none, blend, clip, uv, stale)");
+    else if (faultName == "scissor_y") fault = web::DrawFault::TopDownScissor;
+    else if (faultName != "none") return fail("unknown fault \"" + faultName + "\" (none, blend, clip, scissor_y, uv, stale)");
 
     UiRenderer& renderer = host_.renderer();
     TextureStore& textures = renderer.textures();
+    const RenderSettings& settings = renderer.settings();
+    DrawList list = renderer.BuildDrawList();
+    // The game's scenes draw without masks, so every clip is the whole frame: a translucent
+    // rect over the whole frame, clipped to an off-centre box, puts the scissor to the test.
+    if (o.value("clip_probe", false)) {
+        const int w = settings.width, h = settings.height;
+        list.AddRect({w / 8, h / 16, w / 2, h / 3}, Rect{0, 0, float(w), float(h)}, Color{1.f, 0.5f, 0.2f, 0.6f});
+    }
     TextureId changed = kWhiteTexture;
     std::vector<Rgba8> saved;
     if (change) {
-        changed = BusiestTexture(renderer.BuildDrawList());
+        changed = BusiestTexture(list);
         if (changed == kWhiteTexture) return fail("nothing but solid colours is drawn");
         Texture* t = textures.GetMutable(changed);
         saved = t->pixels;
         std::fill(t->pixels.begin(), t->pixels.end(), 0);
         textures.Refresh(changed);
     }
-    const Frame& soft = renderer.RasterizeFrame(false);
+    Frame soft(settings.width, settings.height);
+    Rasterizer raster;
+    raster.Render(list, textures, soft, PackPremultiplied(settings.clearColor));
     std::vector<uint8_t> gpu;
-    const bool drawn = presenter_->DrawAndRead(renderer.drawList(), textures, renderer.settings(), fault, gpu);
+    const bool drawn = presenter_->DrawAndRead(list, textures, settings, fault, gpu);
     if (change) {
         Texture* t = textures.GetMutable(changed);
         t->pixels = std::move(saved);
@@ -243,7 +255,7 @@ ojson WebHook::CompareRender(const nlohmann::json& options) {
     out["meanDiff"] = pixels > 0 ? double(sum) / pixels : 0.0;
     out["pixelsOver"] = over;
     out["shareOver"] = pixels > 0 ? double(over) / pixels : 0.0;
-    out["commands"] = renderer.drawList().commands.size();
+    out["commands"] = list.commands.size();
     return out;
 }
 

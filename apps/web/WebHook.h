@@ -4,7 +4,7 @@
 //   {"point": "path"}             where an object is: engine screen pixels and page coordinates
 //   {"tap": "path"} {"tap_at": [x, y]} {"drag": {"from": "path", "to": "path"}}
 //   {"focus": false|true} {"back": true}
-//   {"compare_render": true | {"fault", "change_texture", "tolerance"}}  the current draw list
+//   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
 //                                 drawn by WebGL and by the software rasterizer, compared
 // Taps and drags are played as pointer events over the next animation frames, like a finger;
 // {"busy": true} tells whether some are still queued. Main thread only.

@@ -151,7 +151,8 @@ EM_JS(int, grooble_gl_draw, (const uint8_t* verts, int vertexBytes, const uint32
     for (var i = 0; i < cmdCount; i++, at += 7) {
         var t = HEAP32[at];
         if (t !== bound) { gl.bindTexture(gl.TEXTURE_2D, s.textures[t] || null); bound = t; }
-        gl.scissor(HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3], HEAP32[at + 4]);
+        var y = fault === 5 ? s.h - HEAP32[at + 2] - HEAP32[at + 4] : HEAP32[at + 2];
+        gl.scissor(HEAP32[at + 1], y, HEAP32[at + 3], HEAP32[at + 4]);
         gl.drawElements(gl.TRIANGLES, HEAP32[at + 6], gl.UNSIGNED_INT, HEAP32[at + 5] * 4);
     }
     gl.disable(gl.BLEND);

@@ -24,7 +24,7 @@ enum class PresentMode {
 
 // Deliberate faults for the comparison test (tests/e2e/render.test.mjs), which shows that each
 // drift it guards against is caught by its tolerance. Never set in play.
-enum class DrawFault { None, StraightBlend, NoScissor, FlippedV, StaleTextures };
+enum class DrawFault { None, StraightBlend, NoScissor, FlippedV, StaleTextures, TopDownScissor };
 
 class WebPresenter final : public IFramePresenter {
 public:
