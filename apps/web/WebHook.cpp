@@ -10,6 +10,7 @@
 #include "apps/desktop/BackKey.h"
 #include "apps/headless/StateDump.h"
 #include "engine/platform/web/WebPresenter.h"
+#include "engine/render/GpuBatch.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -233,28 +234,17 @@ ojson WebHook::CompareRender(const nlohmann::json& options) {
     }
     if (!drawn) return fail("the GPU could not draw (context lost?)");
 
-    const int w = soft.width(), h = soft.height();
-    const auto* ref = reinterpret_cast<const uint8_t*>(soft.data());
-    int maxDiff = 0;
-    uint64_t over = 0, sum = 0;
-    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(ref[i * 4 + c]) - int(gpu[i * 4 + c])));
-        maxDiff = std::max(maxDiff, d);
-        sum += uint64_t(d);
-        over += d > tolerance;
-    }
-    const double pixels = double(w) * double(h);
+    const FrameDiff d = CompareFrames(soft, gpu.data(), tolerance);
     out["ok"] = true;
-    out["width"] = w;
-    out["height"] = h;
+    out["width"] = soft.width();
+    out["height"] = soft.height();
     out["fault"] = faultName;
     out["changedTexture"] = change ? textures.Get(changed)->name : "";
     out["tolerance"] = tolerance;
-    out["maxDiff"] = maxDiff;
-    out["meanDiff"] = pixels > 0 ? double(sum) / pixels : 0.0;
-    out["pixelsOver"] = over;
-    out["shareOver"] = pixels > 0 ? double(over) / pixels : 0.0;
+    out["maxDiff"] = d.maxDiff;
+    out["meanDiff"] = d.meanDiff;
+    out["pixelsOver"] = d.pixelsOver;
+    out["shareOver"] = d.shareOver;
     out["commands"] = list.commands.size();
     return out;
 }

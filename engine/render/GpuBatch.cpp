@@ -1,6 +1,7 @@
 #include "engine/render/GpuBatch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace grooble {
 
@@ -67,6 +68,25 @@ void PlanGpuFrame(const DrawList& list, const TextureStore& textures, int w, int
     out.uploads.erase(std::remove_if(out.uploads.begin(), out.uploads.end(),
                                      [](const GpuUpload& u) { return u.kind == TextureUpload::None; }),
                       out.uploads.end());
+}
+
+FrameDiff CompareFrames(const Frame& reference, const uint8_t* rgba, int tolerance) {
+    FrameDiff d;
+    const auto* ref = reinterpret_cast<const uint8_t*>(reference.data());
+    const size_t n = size_t(reference.width()) * size_t(reference.height());
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int m = 0;
+        for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(ref[i * 4 + c]) - int(rgba[i * 4 + c])));
+        d.maxDiff = std::max(d.maxDiff, m);
+        sum += uint64_t(m);
+        d.pixelsOver += m > tolerance;
+    }
+    if (n > 0) {
+        d.meanDiff = double(sum) / double(n);
+        d.shareOver = double(d.pixelsOver) / double(n);
+    }
+    return d;
 }
 
 }  // namespace grooble

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Frame.h"
 #include "engine/render/TextureStore.h"
 
 namespace grooble {
@@ -78,5 +79,16 @@ struct GpuFramePlan {
 // the same texture and scissor and continue each other's indices become one draw call.
 void PlanGpuFrame(const DrawList& list, const TextureStore& textures, int frameWidth, int frameHeight,
                   GpuTextureCache& cache, GpuFramePlan& out);
+
+// How far a GPU picture is from the rasterizer's frame of the same list: colour channels only
+// (the canvases and windows are opaque), 0..255.
+struct FrameDiff {
+    int maxDiff = 0;         // the largest channel difference
+    double meanDiff = 0;     // the mean over pixels of each pixel's largest channel difference
+    uint64_t pixelsOver = 0; // pixels with a channel off by more than the tolerance
+    double shareOver = 0;    // pixelsOver / pixels
+};
+// `rgba` holds reference.width() x reference.height() pixels as R, G, B, A bytes, top row first.
+FrameDiff CompareFrames(const Frame& reference, const uint8_t* rgba, int tolerance);
 
 }  // namespace grooble

@@ -137,5 +137,39 @@ TEST_F(PlanFixture, PartialTrianglesAtTheEndOfAListAreCut) {
     EXPECT_EQ(plan.commands[0].indexCount, 3u);
 }
 
+// ---- picture comparison ----
+
+struct DiffCase {
+    const char* name;
+    int pixel;        // which of the 4 pixels is changed, -1 for none
+    int channel;      // 0..3 (3 is alpha, which an opaque canvas does not have)
+    int delta;        // added to that channel
+    int maxDiff;
+    uint64_t over;    // over a tolerance of 24
+};
+class Diff : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(Diff, CountsColourChannelsOverTheTolerance) {
+    const DiffCase& c = GetParam();
+    Frame ref(2, 2);
+    ref.Clear(0xFF406080u);
+    std::vector<uint8_t> gpu(16);
+    for (int i = 0; i < 4; ++i) gpu[size_t(i * 4)] = 0x80, gpu[size_t(i * 4 + 1)] = 0x60, gpu[size_t(i * 4 + 2)] = 0x40, gpu[size_t(i * 4 + 3)] = 0xFF;
+    if (c.pixel >= 0) gpu[size_t(c.pixel * 4 + c.channel)] = uint8_t(gpu[size_t(c.pixel * 4 + c.channel)] + c.delta);
+    const FrameDiff d = CompareFrames(ref, gpu.data(), 24);
+    EXPECT_EQ(d.maxDiff, c.maxDiff);
+    EXPECT_EQ(d.pixelsOver, c.over);
+    EXPECT_DOUBLE_EQ(d.shareOver, double(c.over) / 4);
+    EXPECT_DOUBLE_EQ(d.meanDiff, double(c.maxDiff) / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Diff, ::testing::Values(
+    DiffCase{"same", -1, 0, 0, 0, 0},
+    DiffCase{"red_within", 1, 0, 24, 24, 0},
+    DiffCase{"red_over", 1, 0, 25, 25, 1},
+    DiffCase{"blue_darker", 3, 2, -40, 40, 1},
+    DiffCase{"alpha_ignored", 2, 3, -100, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace grooble
