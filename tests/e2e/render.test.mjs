@@ -194,6 +194,19 @@ test('the frame follows resizes and turns, at device pixels', async (t) => {
   });
 });
 
+test('WebGL1 (?webgl=1) draws the same picture', async () => {
+  const page = await open('&webgl=1');
+  await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
+  await page.waitForTimeout(600);
+  const s = await stats(page);
+  assert.equal(s.present, 'gpu');
+  assert.equal(s.webgl, 1);
+  await assertSame(page, 'menu, WebGL1');
+  const r = await compare(page, 'WebGL1, clip probe', { clip_probe: true });
+  assert.ok(r.shareOver <= kMaxShareOver);
+  await page.context().close();
+});
+
 test('?present=soft rasterizes in software at 720 px high', async () => {
   const page = await open('&present=soft', { viewport: { width: 1000, height: 600 }, deviceScaleFactor: 2 });
   await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');

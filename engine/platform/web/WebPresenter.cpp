@@ -16,7 +16,8 @@ EM_JS(int, grooble_gl_init, (int wantDraw), {
     var c = Module.canvas;
     var opts = {alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
                 preserveDrawingBuffer: false, powerPreference: 'high-performance'};
-    var version = 2, gl = c.getContext('webgl2', opts);
+    // ?webgl=1 takes the WebGL1 path on a browser that has 2 (the comparison test runs both).
+    var version = 2, gl = /[?&]webgl=1(&|$)/.test(location.search) ? null : c.getContext('webgl2', opts);
     if (!gl) { version = 1; gl = c.getContext('webgl', opts); }
     if (!gl) return 0;
     var s = Module.present = {gl: gl, version: version, w: 0, h: 0, textures: [], generation: 0,
