@@ -28,7 +28,8 @@ async function fullStage(page) {
     await page.evaluate(([a, b]) => window.grooble.drag(a, b + '/DropSlot'), [icons[i], slots[i]]);
     await until((s) => s.game.stage.slots[i].character !== null).catch(() => {});
   }
-  return (await state()).game.stage.slots.filter((x) => x.character !== null).length;
+  const placed = (await state()).game.stage.slots.filter((x) => x.character !== null).length;
+  return `${placed}/${slots.length}`;
 }
 
 const rows = [];
