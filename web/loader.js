@@ -21,20 +21,39 @@
     setTimeout(() => n.classList.add('hidden'), 6000);
   }
 
-  // Internal frame size: 720 pixels high, as wide as the window's aspect (4:3 to 21:9).
+  // Internal frame size, as wide as the window's aspect (4:3 to 21:9). Drawn by the GPU: the
+  // canvas's device pixels (CSS size times devicePixelRatio), capped at 1920 x 1080 worth of
+  // pixels: the art is made for the 1920 x 1080 reference canvas, so more pixels add no detail,
+  // only fill rate (a 3x phone would draw 3.4 Mpx a frame). Rasterized in software: 720 high.
+  const kMaxFramePixels = 1920 * 1080;
+  let devicePixels = !['2d', 'gl', 'soft'].includes(params.get('present'));  // until the game says
+  let frame = null;
   function frameSize() {
     const w = window.innerWidth || 1280, h = window.innerHeight || 720;
     const aspect = Math.min(21 / 9, Math.max(4 / 3, w / h));
-    return { width: 2 * Math.round(360 * aspect), height: 720 };
+    const cssWidth = Math.min(w, h * aspect), cssHeight = cssWidth / aspect;
+    if (!devicePixels) return { width: 2 * Math.round(360 * aspect), height: 720, cssWidth, cssHeight };
+    const dpr = window.devicePixelRatio || 1, cap = Math.sqrt(kMaxFramePixels / (cssWidth * cssHeight));
+    const k = Math.min(dpr, cap), round = cap < dpr ? Math.floor : Math.round;
+    const width = Math.max(2, round(cssWidth * k)), height = Math.max(2, round(cssHeight * k));
+    // One canvas pixel per device pixel when not capped: the CSS size follows the rounded size.
+    return { width, height, cssWidth: width / k, cssHeight: height / k };
   }
   // The canvas keeps the frame's aspect and fills the window along one side.
   function layout() {
-    const w = window.innerWidth, h = window.innerHeight;
-    const aspect = canvas.width / canvas.height;
-    const cw = Math.min(w, h * aspect), ch = cw / aspect;
-    canvas.style.width = cw + 'px';
-    canvas.style.height = ch + 'px';
+    canvas.style.width = frame.cssWidth + 'px';
+    canvas.style.height = frame.cssHeight + 'px';
   }
+  // Every resize and turn of the phone re-fits the frame, without a reload.
+  let running = false;  // the game has started
+  function resize() {
+    frame = frameSize();
+    layout();
+    if (running) module._grooble_web_resize(frame.width, frame.height);
+  }
+  window.addEventListener('resize', resize);
+  window.addEventListener('orientationchange', () => { resize(); setTimeout(resize, 300); });
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', resize);
 
   // Fetches `url` as bytes, reporting progress against `expected` (the uncompressed size).
   async function download(url, expected, onBytes) {
@@ -130,10 +149,9 @@
       return;
     }
     if (!GroobleAudio.available()) notice('This browser has no Web Audio: the game runs without sound.');
-    const size = frameSize();
-    canvas.width = size.width; canvas.height = size.height;
+    frame = frameSize();
+    canvas.width = frame.width; canvas.height = frame.height;
     layout();
-    window.addEventListener('resize', layout);
 
     const info = await (await fetch('build.json', { cache: 'no-cache' })).json();
     const total = info.wasm + info.pack;
@@ -165,13 +183,16 @@
     const count = call('grooble_web_load_pack', p, pack.length);
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
-    const modes = { auto: 0, '2d': 1, gl: 2 };
+    const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
     const overrides = params.getAll('set').join('\n');
-    const started = withString(overrides, (p) => call('grooble_web_start', size.width, size.height, modes[params.get('present')] || 0, p));
+    const started = withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
     if (started !== 0) {
       showMessage('The game could not start. The browser console has the details.');
       return;
     }
+    running = true;
+    devicePixels = window.grooble.stats().present === 'gpu';
+    resize();
     $('boot').classList.add('hidden');
     if (audio.status === 'locked' && !params.has('notap')) $('tap').classList.remove('hidden');
     readyResolve();

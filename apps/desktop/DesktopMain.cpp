@@ -1,13 +1,16 @@
 // The desktop game: an SDL2 window (resizable, F11 full screen, high-DPI aware) showing the
-// game's frames, mouse and touch as the engine's pointer, the SDL audio device driving the game
+// game's frames (the draw list drawn by SDL's renderer at the window's pixels, or rasterized
+// frames where the renderer cannot blend premultiplied alpha), mouse and touch as the engine's pointer, the SDL audio device driving the game
 // clock, the preference store in the user's data folder and libcurl HTTP. Escape closes the
 // open popup or goes back.
 //   grooble_desktop [--settings FILE] [--set key=value]... [--prefs FILE]
-//                   [--screenshot PNG --quit-after SECONDS]   (the smoke test)
+//                   [--screenshot PNG --quit-after SECONDS] [--compare-render]   (the smoke test)
 // Main thread only (SDL's audio thread renders the mixer).
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBackend.h"
+#include "engine/render/GpuBatch.h"
 #include "engine/ui/UiRenderer.h"
 
 using namespace grooble;
@@ -37,6 +41,7 @@ struct Args {
     GameHostOptions host;
     std::string screenshot;
     double quitAfter = -1;
+    bool compareRender = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -53,6 +58,7 @@ bool Parse(int argc, char** argv, Args& a) {
         else if (k == "--prefs" && value(v)) a.host.prefsFile = v;
         else if (k == "--screenshot" && value(v)) a.screenshot = v;
         else if (k == "--quit-after" && value(v)) a.quitAfter = std::atof(v.c_str());
+        else if (k == "--compare-render") a.compareRender = true;
         else {
             std::fprintf(stderr, "grooble_desktop: unknown or incomplete option %s\n", k.c_str());
             return false;
@@ -66,6 +72,43 @@ Vec2 ToScreen(const SDL_Rect& view, const Screen& screen, float x, float y) {
     const float u = view.w > 0 ? (x - float(view.x)) / float(view.w) : 0;
     const float v = view.h > 0 ? (y - float(view.y)) / float(view.h) : 0;
     return {u * float(screen.width), (1 - v) * float(screen.height)};
+}
+
+// With the renderer drawing the draw list, the frame is the window's output pixels, its aspect
+// clamped to 4:3 ... 21:9 (bars beyond), so it follows every resize and stays crisp on high-DPI
+// screens. The canvas scalers fit the 1920 x 1080 reference to the engine's screen, which is it.
+void FitFrameToOutput(SDL_Renderer* renderer, Screen& screen, RenderSettings& render) {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    const double aspect = std::clamp(double(ow) / double(oh), 4.0 / 3.0, 21.0 / 9.0);
+    const int w = std::min(ow, int(std::lround(oh * aspect)));
+    const int h = std::min(oh, int(std::lround(w / aspect)));
+    screen.width = render.width = w;
+    screen.height = render.height = h;
+}
+
+// The last frame drawn by the renderer against the rasterizer's frame of the same state (the
+// smoke test): a channel off by more than 24 of 255 on more than 0.1 % of the pixels fails.
+bool CompareRender(UiRenderer& renderer, sdl::SdlPresenter& presenter) {
+    if (!presenter.drawsLists()) {
+        std::printf("desktop: the renderer shows rasterized frames; nothing to compare\n");
+        return true;
+    }
+    presenter.RequestReadback();
+    renderer.RenderFrame();
+    const Frame& soft = renderer.RasterizeFrame(false);
+    const std::vector<uint8_t>& gpu = presenter.readback();
+    if (gpu.size() != size_t(soft.width()) * size_t(soft.height()) * 4) {
+        std::fprintf(stderr, "desktop: no frame read back from the renderer\n");
+        return false;
+    }
+    constexpr int kTolerance = 24;
+    constexpr double kMaxShare = 0.001;
+    const FrameDiff d = CompareFrames(soft, gpu.data(), kTolerance);
+    std::printf("desktop: renderer vs rasterizer at %dx%d: max diff %d, mean %.3f, %llu px (%.4f %%) over %d\n",
+                soft.width(), soft.height(), d.maxDiff, d.meanDiff, static_cast<unsigned long long>(d.pixelsOver),
+                100 * d.shareOver, kTolerance);
+    return d.shareOver <= kMaxShare;
 }
 
 }  // namespace
@@ -171,9 +214,11 @@ int main(int argc, char** argv) {
                     if (delta > 0) lastGame = target;
                 }
                 last = now;
+                if (presenter.drawsLists()) FitFrameToOutput(renderer, e.screen(), host.renderer().settings());
                 if (delta > 0) host.Frame(delta);
                 else SDL_Delay(1);
                 if (args.quitAfter >= 0 && now - start >= args.quitAfter) {
+                    if (args.compareRender && !CompareRender(host.renderer(), presenter)) exitCode = 1;
                     if (!args.screenshot.empty()) {
                         const std::string error = host.renderer().Screenshot(args.screenshot);
                         if (!error.empty()) exitCode = 1;

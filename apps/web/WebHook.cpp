@@ -2,9 +2,16 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "apps/common/GameHost.h"
 #include "apps/desktop/BackKey.h"
 #include "apps/headless/StateDump.h"
+#include "engine/platform/web/WebPresenter.h"
+#include "engine/render/GpuBatch.h"
+#include "engine/render/Rasterizer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRenderer.h"
@@ -23,6 +30,27 @@ EM_JS(void, grooble_screen_to_client, (double x, double y, int w, int h, double*
 });
 
 constexpr int kDragMoves = 12;  // moves between press and release, as a finger makes
+
+// A pixel differs when one of its colour channels is off by more than this (0..255). GPUs
+// filter with other rounding than the rasterizer and place edges on their own sub-pixel grid,
+// so antialiased edges and scaled art differ by a few steps; a wrong blend, clip, UV or a stale
+// texture moves whole areas far beyond it (tests/e2e/render.test.mjs shows both).
+constexpr int kDefaultTolerance = 24;
+
+// The texture drawn with the most triangles this frame, other than the white one.
+TextureId BusiestTexture(const DrawList& list) {
+    TextureId best = kWhiteTexture;
+    uint32_t most = 0;
+    std::vector<std::pair<TextureId, uint32_t>> counts;
+    for (const DrawCmd& c : list.commands) {
+        if (c.texture == kWhiteTexture) continue;
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& p) { return p.first == c.texture; });
+        if (it == counts.end()) it = counts.insert(counts.end(), {c.texture, 0});
+        it->second += c.indexCount;
+        if (it->second > most) most = it->second, best = c.texture;
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -142,7 +170,83 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         out["handled"] = HandleBackKey(e);
         return out;
     }
-    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy)");
+    if (kind == "compare_render") {
+        if (!v.is_boolean() && !v.is_object()) return fail("expected true or {\"fault\", \"change_texture\", \"tolerance\"}");
+        return CompareRender(v);
+    }
+    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render)");
+}
+
+// Draws the current scene both ways at the render size and compares the pictures channel by
+// channel (RGB; the canvas is opaque). "fault" draws the GPU side wrongly on purpose (blend,
+// clip, scissor_y, uv, stale); "change_texture" clears the busiest texture first, so the GPU must send it
+// again (restored afterwards); "clip_probe" adds a clipped rect.
+ojson WebHook::CompareRender(const nlohmann::json& options) {
+    ojson out;
+    auto fail = [&](const std::string& message) {
+        ojson f;
+        f["ok"] = false;
+        f["error"] = "compare_render: " + message;
+        return f;
+    };
+    if (!presenter_ || presenter_->mode() != web::PresentMode::Gpu) return fail("the GPU path is not in use");
+    const nlohmann::json o = options.is_object() ? options : nlohmann::json::object();
+    const std::string faultName = o.value("fault", "none");
+    const bool change = o.value("change_texture", false);
+    const int tolerance = o.value("tolerance", kDefaultTolerance);
+    web::DrawFault fault = web::DrawFault::None;
+    if (faultName == "blend") fault = web::DrawFault::StraightBlend;
+    else if (faultName == "clip") fault = web::DrawFault::NoScissor;
+    else if (faultName == "uv") fault = web::DrawFault::FlippedV;
+    else if (faultName == "stale") fault = web::DrawFault::StaleTextures;
+    else if (faultName == "scissor_y") fault = web::DrawFault::TopDownScissor;
+    else if (faultName != "none") return fail("unknown fault \"" + faultName + "\" (none, blend, clip, scissor_y, uv, stale)");
+
+    UiRenderer& renderer = host_.renderer();
+    TextureStore& textures = renderer.textures();
+    const RenderSettings& settings = renderer.settings();
+    DrawList list = renderer.BuildDrawList();
+    // The game's scenes draw without masks, so every clip is the whole frame: a translucent
+    // rect over the whole frame, clipped to an off-centre box, puts the scissor to the test.
+    if (o.value("clip_probe", false)) {
+        const int w = settings.width, h = settings.height;
+        list.AddRect({w / 8, h / 16, w / 2, h / 3}, Rect{0, 0, float(w), float(h)}, Color{1.f, 0.5f, 0.2f, 0.6f});
+    }
+    TextureId changed = kWhiteTexture;
+    std::vector<Rgba8> saved;
+    if (change) {
+        changed = BusiestTexture(list);
+        if (changed == kWhiteTexture) return fail("nothing but solid colours is drawn");
+        Texture* t = textures.GetMutable(changed);
+        saved = t->pixels;
+        std::fill(t->pixels.begin(), t->pixels.end(), 0);
+        textures.Refresh(changed);
+    }
+    Frame soft(settings.width, settings.height);
+    Rasterizer raster;
+    raster.Render(list, textures, soft, PackPremultiplied(settings.clearColor));
+    std::vector<uint8_t> gpu;
+    const bool drawn = presenter_->DrawAndRead(list, textures, settings, fault, gpu);
+    if (change) {
+        Texture* t = textures.GetMutable(changed);
+        t->pixels = std::move(saved);
+        textures.Refresh(changed);
+    }
+    if (!drawn) return fail("the GPU could not draw (context lost?)");
+
+    const FrameDiff d = CompareFrames(soft, gpu.data(), tolerance);
+    out["ok"] = true;
+    out["width"] = soft.width();
+    out["height"] = soft.height();
+    out["fault"] = faultName;
+    out["changedTexture"] = change ? textures.Get(changed)->name : "";
+    out["tolerance"] = tolerance;
+    out["maxDiff"] = d.maxDiff;
+    out["meanDiff"] = d.meanDiff;
+    out["pixelsOver"] = d.pixelsOver;
+    out["shareOver"] = d.shareOver;
+    out["commands"] = list.commands.size();
+    return out;
 }
 
 void WebHook::Tick() {

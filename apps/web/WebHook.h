@@ -4,6 +4,8 @@
 //   {"point": "path"}             where an object is: engine screen pixels and page coordinates
 //   {"tap": "path"} {"tap_at": [x, y]} {"drag": {"from": "path", "to": "path"}}
 //   {"focus": false|true} {"back": true}
+//   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
+//                                 drawn by WebGL and by the software rasterizer, compared
 // Taps and drags are played as pointer events over the next animation frames, like a finger;
 // {"busy": true} tells whether some are still queued. Main thread only.
 #pragma once
@@ -17,7 +19,10 @@
 class GameHost;
 namespace grooble {
 class GameObject;
+namespace web {
+class WebPresenter;
 }
+}  // namespace grooble
 
 class WebHook {
 public:
@@ -27,11 +32,14 @@ public:
     void Tick();
     // Escape: closes the open popup or goes back one screen.
     void Back();
+    void SetPresenter(grooble::web::WebPresenter* presenter) { presenter_ = presenter; }
 
 private:
     nlohmann::ordered_json Step(const nlohmann::json& cmd);
     bool PointOf(const std::string& path, grooble::Vec2& out, std::string& error);
+    nlohmann::ordered_json CompareRender(const nlohmann::json& options);
 
     GameHost& host_;
+    grooble::web::WebPresenter* presenter_ = nullptr;
     std::deque<grooble::PointerEvent> queued_;
 };

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,7 @@ struct WebGame {
     std::unique_ptr<web::WebInput> input;
     std::unique_ptr<WebHook> hook;
     double lastGameTime = 0;
+    double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
     bool started = false;
 };
 
@@ -80,7 +82,9 @@ EM_BOOL OnAnimationFrame(double, void*) {
     if (delta > 0) {
         g.lastGameTime = target;
         g.hook->Tick();
+        const double t0 = emscripten_get_now();
         g.host->Frame(delta);
+        g.frameMs += emscripten_get_now() - t0;
     }
     g.audio->Pump();
     return EM_TRUE;
@@ -166,6 +170,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.audio = std::make_unique<web::WebAudioDevice>();
     g.input->onVisibility = [](bool visible) { Game().audio->SetPaused(!visible); };
     g.hook = std::make_unique<WebHook>(*g.host);
+    g.hook->SetPresenter(g.presenter.get());
     g.input->onBack = [] { Game().hook->Back(); };
 
     if (!g.host->Boot()) return 1;
@@ -175,6 +180,23 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
     grooble_page_ready();
     return 0;
+}
+
+// The page's canvas changed size or orientation: the frame (and the engine's screen, which the
+// canvas scalers fit the 1920 x 1080 reference to) becomes width x height pixels from the next
+// frame on. The page picks the size (web/loader.js: device pixels, capped, on the GPU path).
+EMSCRIPTEN_KEEPALIVE void grooble_web_resize(int width, int height) {
+    WebGame& g = Game();
+    if (!g.host || width <= 0 || height <= 0) return;
+    constexpr int kMaxSide = 8192;  // pixels; beyond what any canvas or texture allows
+    width = std::min(width, kMaxSide);
+    height = std::min(height, kMaxSide);
+    Screen& screen = g.host->engine().screen();
+    screen.width = width;
+    screen.height = height;
+    RenderSettings& render = g.host->renderer().settings();
+    render.width = width;
+    render.height = height;
 }
 
 // The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
@@ -191,7 +213,15 @@ EMSCRIPTEN_KEEPALIVE char* grooble_web_stats() {
     WebGame& g = Game();
     nlohmann::json j;
     if (g.started) {
-        j["present"] = g.presenter->mode() == web::PresentMode::WebGL ? "webgl" : "2d";
+        const web::PresentMode mode = g.presenter->mode();
+        j["present"] = mode == web::PresentMode::Gpu ? "gpu" : mode == web::PresentMode::WebGL ? "webgl" : "2d";
+        j["webgl"] = g.presenter->webglVersion();
+        j["gpuFrames"] = g.host->renderer().gpuFrames();
+        j["rasterFrames"] = g.host->renderer().rasterFrames();
+        j["textureUploads"] = g.presenter->textureUploads();
+        j["frameMs"] = g.frameMs;
+        j["renderWidth"] = g.host->renderer().settings().width;
+        j["renderHeight"] = g.host->renderer().settings().height;
         j["presented"] = g.presenter->presented();
         j["presentMs"] = g.presenter->presentMilliseconds();
         j["audioState"] = int(g.audio->state());

@@ -49,17 +49,34 @@ const DrawList& UiRenderer::BuildDrawList() {
 }
 
 const Frame& UiRenderer::RenderFrame() {
+    if (presenter_ && pendingShots_.empty()) {
+        BuildDrawList();
+        if (presenter_->PresentDrawList(list_, *textures_, settings_)) {
+            ++gpuFrames_;
+            return frame_;
+        }
+        return RasterizeBuilt(true);
+    }
+    return RasterizeFrame(true);
+}
+
+const Frame& UiRenderer::RasterizeFrame(bool present) {
     BuildDrawList();
+    return RasterizeBuilt(present);
+}
+
+const Frame& UiRenderer::RasterizeBuilt(bool present) {
     frame_.Resize(settings_.width, settings_.height);
     raster_.Render(list_, *textures_, frame_, PackPremultiplied(settings_.clearColor));
-    if (presenter_) presenter_->Present(frame_);
+    ++rasterFrames_;
+    if (present && presenter_) presenter_->Present(frame_);
     for (const std::string& p : pendingShots_) frame_.SavePng(p);
     pendingShots_.clear();
     return frame_;
 }
 
 std::string UiRenderer::Screenshot(const std::string& path) {
-    RenderFrame();
+    RasterizeFrame(true);
     return frame_.SavePng(path);
 }
 

@@ -1,7 +1,8 @@
 // The renderer subsystem: in the engine's render phase it walks the canvases and world
-// objects (UiScene), asks every graphic to append its triangles to the draw list, rasterizes
-// the list into the frame at the internal resolution (default 1280 x 720) and hands the frame
-// to the presenter. It owns the texture store, the sprite registry and the default font
+// objects (UiScene), asks every graphic to append its triangles to the draw list, and either
+// hands the list to a GPU presenter (IFramePresenter::PresentDrawList) or rasterizes it into
+// the frame at the internal resolution (default 1280 x 720) and hands the frame to the
+// presenter. Screenshots are always rasterized. It owns the texture store, the sprite registry and the default font
 // (DejaVu Sans from fonts-dejavu-core unless another is set). Main thread only.
 #pragma once
 #include <memory>
@@ -38,9 +39,16 @@ public:
 
     // Builds the draw list for the current scene (no raster).
     const DrawList& BuildDrawList();
-    // Builds, rasterizes and presents one frame (the render-phase hook calls this).
+    // Builds and presents one frame (the render-phase hook calls this): through the presenter's
+    // GPU path when it has one and no screenshot is pending, else rasterized. Returns the
+    // rasterized frame, or `frame()` unchanged when the GPU drew.
     const Frame& RenderFrame();
+    // Builds and rasterizes one frame (also presents it when `present`), whatever the presenter.
+    const Frame& RasterizeFrame(bool present = true);
     const Frame& frame() const { return frame_; }
+    // Frames the presenter's GPU path drew, and frames rasterized, since creation.
+    uint64_t gpuFrames() const { return gpuFrames_; }
+    uint64_t rasterFrames() const { return rasterFrames_; }
     const DrawList& drawList() const { return list_; }
     const UiScene& scene() const { return scene_; }
     const RasterStats& rasterStats() const { return raster_.stats(); }
@@ -51,6 +59,8 @@ public:
     bool autoRender = true;  // the render-phase hook renders when true
 
 private:
+    const Frame& RasterizeBuilt(bool present);
+
     Engine& engine_;
     RenderSettings settings_;
     TextureStore* textures_ = nullptr;
@@ -63,6 +73,7 @@ private:
     Rasterizer raster_;
     Frame frame_;
     std::vector<std::string> pendingShots_;
+    uint64_t gpuFrames_ = 0, rasterFrames_ = 0;
 };
 
 }  // namespace grooble

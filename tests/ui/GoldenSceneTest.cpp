@@ -132,5 +132,59 @@ TEST_F(UiGolden, RenderPhaseDrawsEveryFrame) {
     EXPECT_EQ(renderer->rasterStats().missingTexture, 0u);
 }
 
+// A GPU presenter that records what it is handed; with `draws` false it declines.
+struct RecordingGpuPresenter : IFramePresenter {
+    bool draws = true;
+    int lists = 0, frames = 0;
+    size_t commands = 0;
+    int width = 0, height = 0;
+    void Present(const Frame&) override { ++frames; }
+    bool PresentDrawList(const DrawList& list, const TextureStore&, const RenderSettings& s) override {
+        if (!draws) return false;
+        ++lists;
+        commands = list.commands.size();
+        width = s.width;
+        height = s.height;
+        return true;
+    }
+};
+
+TEST_F(UiGolden, GpuPresenterDrawsTheListAndScreenshotsStayRasterized) {
+    const uint64_t reference = renderer->RenderFrame().Hash();  // no presenter: the rasterizer
+    const uint64_t rastered = renderer->rasterFrames();
+    RecordingGpuPresenter gpu;
+    renderer->SetPresenter(&gpu);
+
+    engine.Frame(kFrame);
+    EXPECT_EQ(gpu.lists, 1);
+    EXPECT_EQ(gpu.frames, 0) << "the GPU path is not also handed a rasterized frame";
+    EXPECT_EQ(renderer->rasterFrames(), rastered) << "no software raster while the GPU draws";
+    EXPECT_EQ(gpu.commands, renderer->drawList().commands.size());
+    EXPECT_EQ(gpu.width, 320);
+    EXPECT_EQ(gpu.height, 180);
+
+    // A requested screenshot is the rasterizer's frame, shown through Present for that frame.
+    const std::string path = (fs::temp_directory_path() / "grooble_ui_gpu_shot.png").string();
+    renderer->RequestScreenshot(path);
+    engine.Frame(kFrame);
+    EXPECT_EQ(gpu.lists, 1);
+    EXPECT_EQ(gpu.frames, 1);
+    auto png = DecodePngFile(path);
+    ASSERT_TRUE(png) << png.error;
+    Frame shot(png->width, png->height);
+    std::copy(png->pixels.begin(), png->pixels.end(), shot.data());
+    EXPECT_EQ(shot.Hash(), reference);
+    fs::remove(path);
+
+    // The next frame goes back to the GPU; a presenter that declines gets rasterized frames.
+    engine.Frame(kFrame);
+    EXPECT_EQ(gpu.lists, 2);
+    gpu.draws = false;
+    engine.Frame(kFrame);
+    EXPECT_EQ(gpu.frames, 2);
+    EXPECT_EQ(renderer->frame().Hash(), reference);
+    renderer->SetPresenter(nullptr);
+}
+
 }  // namespace
 }  // namespace grooble::testing

@@ -1,0 +1,221 @@
+// Browser test of the GPU drawing path: the same draw list drawn by WebGL and by the software
+// rasterizer (the reference) must give the same picture within a stated tolerance, in the menu,
+// a popup and a stage with a placed performer; deliberate drifts (a straight-alpha blend, no
+// scissor, a scissor counted from the top, a flipped texture coordinate, an atlas change not
+// sent to the GPU) must exceed it.
+// Then the frame follows resizes: device pixels capped at 1920 x 1080 worth, a phone turned from
+// portrait to landscape re-fits without a reload, and taps land where the new frame shows them.
+// Prints the mismatch figures. Environment as stage.test.mjs.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
+const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
+const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
+const pageUrl = (query) => url + (url.includes('?') ? '&' : '?') + 'notap&set=probeUrl=build.json' + query;
+
+// A pixel differs when a colour channel is off by more than 24 of 255 (the hook's default); at
+// most 0.1 % of the pixels may differ. Measured on SwiftShader: no pixel over 24, largest
+// difference under 16 (bilinear rounding, edge placement).
+const kTolerance = 24;
+const kMaxShareOver = 0.001;
+
+let browser;
+const consoleLines = [];
+
+before(async () => {
+  fs.mkdirSync(artifacts, { recursive: true });
+  const args = ['--enable-unsafe-swiftshader'];  // WebGL on machines without a GPU
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath, args, headless: true });
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(artifacts, 'render-console.txt'), consoleLines.join('\n') + '\n');
+  if (browser) await browser.close();
+});
+
+async function open(query, contextOptions = { viewport: { width: 1280, height: 720 } }) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  await page.goto(pageUrl(query));
+  await page.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
+  return page;
+}
+
+const state = (page) => page.evaluate(() => window.grooble.state());
+const command = (page, c) => page.evaluate((c) => window.grooble.command(c), c);
+const stats = (page) => page.evaluate(() => window.grooble.stats());
+async function waitFor(page, what, predicate, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await state(page);
+    if (predicate(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; last game summary: ${JSON.stringify(last && last.game)}`);
+}
+async function click(page, objectPath) {
+  const r = await command(page, { point: objectPath });
+  assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);
+  await page.mouse.click(r.client[0], r.client[1]);
+}
+async function compare(page, label, options = true) {
+  const r = await command(page, { compare_render: options });
+  assert.ok(r.ok, `${label}: ${r.error}`);
+  console.log(`render ${label.padEnd(22)} ${r.width}x${r.height}  max diff ${String(r.maxDiff).padStart(3)}  ` +
+    `mean ${r.meanDiff.toFixed(3)}  over ${kTolerance}: ${r.pixelsOver} px (${(100 * r.shareOver).toFixed(4)} %)`);
+  return r;
+}
+async function assertSame(page, label) {
+  const r = await compare(page, label);
+  assert.equal(r.tolerance, kTolerance);
+  assert.ok(r.shareOver <= kMaxShareOver,
+    `${label}: ${(100 * r.shareOver).toFixed(3)} % of the pixels differ by more than ${kTolerance} (max ${r.maxDiff})`);
+  return r;
+}
+
+test('GPU and software frames match; drifts are caught', async (t) => {
+  const page = await open('');
+  let mode;
+  await t.test('the GPU path draws', async () => {
+    await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
+    await page.waitForTimeout(600);  // the menu's opening tweens
+    const s = await stats(page);
+    assert.equal(s.present, 'gpu', 'WebGL draws the draw list');
+    assert.ok(s.webgl >= 1);
+    assert.ok(s.gpuFrames > 0);
+    assert.equal(s.rasterFrames, 0, 'no frame was rasterized in software');
+    assert.deepEqual([s.renderWidth, s.renderHeight], [1280, 720], 'device pixels at 1x');
+    const objects = (await state(page)).objects.map((o) => o.path);
+    mode = objects.filter((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p))[0];
+  });
+
+  await t.test('menu', async () => {
+    await assertSame(page, 'menu');
+    await page.screenshot({ path: path.join(artifacts, 'render_menu_gpu.png') });
+  });
+
+  await t.test('settings popup', async () => {
+    await click(page, 'Canvas/Menu/BtnSettings');
+    const s = await waitFor(page, 'the settings popup', (s) => s.game.popups.length > 0);
+    await page.waitForTimeout(700);
+    await assertSame(page, 'settings popup');
+    const close = s.objects.map((o) => o.path).find((p) => /SettingPopup.*\/Close$/.test(p));
+    assert.ok(close, 'the popup has a close button');
+    await click(page, close);
+    await waitFor(page, 'the popup closed', (s) => s.game.popups.length === 0);
+  });
+
+  await t.test('stage with a placed performer', async () => {
+    await click(page, mode);
+    const s = await waitFor(page, 'the stage', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 1);
+    await page.waitForTimeout(1500);
+    const icon = s.objects.map((o) => o.path).find((p) => /^Canvas\/StageScreen\/Palette\/Content\/Item_[^/]+\/IconOn$/.test(p));
+    const slot = s.game.stage.slots[1].path;
+    assert.ok((await command(page, { drag: { from: icon, to: slot + '/DropSlot' } })).ok);
+    await waitFor(page, 'the performer', (s) => s.game.stage.slots.some((x) => x.path === slot && x.character !== null));
+    await page.waitForTimeout(800);
+    await assertSame(page, 'stage, one performer');
+    await page.screenshot({ path: path.join(artifacts, 'render_stage_gpu.png') });
+  });
+
+  await t.test('a clipped rect (the scenes have no masks)', async () => {
+    const r = await compare(page, 'stage, clip probe', { clip_probe: true });
+    assert.ok(r.shareOver <= kMaxShareOver, `the clipped probe differs: ${(100 * r.shareOver).toFixed(3)} %`);
+  });
+
+  await t.test('an atlas that changes is sent to the GPU again', async () => {
+    const changed = await compare(page, 'atlas cleared', { change_texture: true });
+    assert.ok(changed.changedTexture, 'a texture was changed');
+    assert.ok(changed.shareOver <= kMaxShareOver, `the cleared atlas ${changed.changedTexture} was re-uploaded`);
+  });
+
+  // Each drift the comparison guards against, made on purpose, must exceed the tolerance.
+  for (const [fault, options] of [['blend', {}], ['clip', { clip_probe: true }], ['scissor_y', { clip_probe: true }], ['uv', {}], ['stale', { change_texture: true }]]) {
+    await t.test(`a ${fault} fault is caught`, async () => {
+      const r = await compare(page, `fault: ${fault}`, { fault, ...options });
+      assert.ok(r.shareOver > kMaxShareOver,
+        `${fault}: only ${(100 * r.shareOver).toFixed(4)} % over the tolerance; the test would miss this drift`);
+    });
+  }
+
+  await t.test('no page errors', async () => {
+    assert.deepEqual(consoleLines.filter((l) => l.startsWith('pageerror')), []);
+    await page.context().close();
+  });
+});
+
+test('the frame follows resizes and turns, at device pixels', async (t) => {
+  // A phone held upright at 3x: the frame is 4:3 (the widest the aspect clamp allows is 21:9).
+  const page = await open('', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
+  const sizes = [];
+  const frameOf = async () => {
+    await page.waitForTimeout(400);
+    const s = await stats(page);
+    const c = await page.evaluate(() => ({ w: canvas.width, h: canvas.height, cssW: canvas.clientWidth, cssH: canvas.clientHeight }));
+    sizes.push(`${s.renderWidth}x${s.renderHeight}`);
+    return { ...s, canvas: c };
+  };
+
+  await t.test('portrait: 4:3 at device pixels, with the turn-your-phone hint', async () => {
+    const f = await frameOf();
+    assert.deepEqual([f.renderWidth, f.renderHeight], [1170, 878]);  // 390 x 292.5 CSS px at 3x
+    assert.deepEqual([f.canvas.w, f.canvas.h], [1170, 878], 'the canvas holds the frame 1:1');
+    assert.ok(await page.isVisible('#rotate'), 'the hint is shown');
+  });
+
+  await t.test('turned to landscape: fills the width, capped at 1920 x 1080 worth of pixels', async () => {
+    await page.setViewportSize({ width: 844, height: 390 });
+    const f = await frameOf();
+    assert.ok(Math.abs(f.renderWidth / f.renderHeight - 844 / 390) < 0.01, `aspect follows the window: ${sizes.at(-1)}`);
+    assert.ok(f.renderWidth * f.renderHeight <= 1920 * 1080);
+    assert.ok(f.renderWidth * f.renderHeight > 0.99 * 1920 * 1080, 'capped, not smaller');
+    assert.ok(Math.abs(f.canvas.cssW - 844) <= 1, 'the canvas spans the window, no bars');
+    assert.ok(!(await page.isVisible('#rotate')));
+    await assertSame(page, 'menu, turned, capped');
+  });
+
+  await t.test('a tap lands on what the turned frame shows', async () => {
+    const objects = (await state(page)).objects.map((o) => o.path);
+    const mode = objects.find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+    const r = await command(page, { point: mode });
+    await page.touchscreen.tap(r.client[0], r.client[1]);
+    await waitFor(page, 'the stage', (s) => s.game.screen === 'stage');
+    console.log('render sizes: ' + sizes.join(' -> '));
+    await page.context().close();
+  });
+});
+
+test('WebGL1 (?webgl=1) draws the same picture', async () => {
+  const page = await open('&webgl=1');
+  await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
+  await page.waitForTimeout(600);
+  const s = await stats(page);
+  assert.equal(s.present, 'gpu');
+  assert.equal(s.webgl, 1);
+  await assertSame(page, 'menu, WebGL1');
+  const r = await compare(page, 'WebGL1, clip probe', { clip_probe: true });
+  assert.ok(r.shareOver <= kMaxShareOver);
+  await page.context().close();
+});
+
+test('?present=soft rasterizes in software at 720 px high', async () => {
+  const page = await open('&present=soft', { viewport: { width: 1000, height: 600 }, deviceScaleFactor: 2 });
+  await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
+  const s = await stats(page);
+  assert.equal(s.present, 'webgl');
+  assert.equal(s.gpuFrames, 0);
+  assert.ok(s.rasterFrames > 0);
+  assert.deepEqual([s.renderWidth, s.renderHeight], [1200, 720]);
+  const r = await command(page, { compare_render: true });
+  assert.equal(r.ok, false, 'no GPU path to compare');
+  await page.context().close();
+});
