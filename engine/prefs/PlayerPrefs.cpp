@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -17,12 +18,26 @@ PlayerPrefs& PlayerPrefs::Install(Engine& engine, std::unique_ptr<IPrefsBackend>
     return engine.AddSubsystem(std::make_unique<PlayerPrefs>(std::move(backend)));
 }
 
+void PlayerPrefs::Problem(Status status, std::string reason) {
+    if (status_ == Status::Ok) noticePending_ = true;  // a new problem; a continuing one is not news
+    status_ = status;
+    statusReason_ = std::move(reason);
+}
+
 void PlayerPrefs::LoadFromBackend() {
-    auto text = backend_->Load();
-    if (!text) return;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        backend_->QuarantineCorrupt(*text);
+    PrefsLoad loaded = backend_->Load();
+    if (loaded.status == PrefsLoad::Status::Missing) return;
+    if (loaded.status == PrefsLoad::Status::Unreadable) {
+        Log::Error("Preferences cannot be read (" + loaded.error +
+                   "); they are left untouched, defaults are used and nothing is saved this run");
+        Problem(Status::ReadOnly, loaded.error);
+        return;
+    }
+    JsonText parsed = ParseJsonText(loaded.text);
+    nlohmann::json& j = parsed.value;
+    if (!parsed || !j.is_object()) {
+        if (!backend_->QuarantineCorrupt(loaded.text))
+            Problem(Status::ReadOnly, "the unreadable preferences could not be kept aside");
         return;
     }
     for (auto& [key, v] : j.items()) {
@@ -70,6 +85,17 @@ std::string PlayerPrefs::ToJson() const {
     return j.dump();
 }
 
-bool PlayerPrefs::Save() { return backend_->Save(ToJson()); }
+bool PlayerPrefs::Save() {
+    if (status_ == Status::ReadOnly) return false;
+    if (backend_->Save(ToJson())) {
+        // Everything is on disk again, so a notice not shown yet would no longer be true.
+        if (status_ == Status::SaveFailing) noticePending_ = false;
+        status_ = Status::Ok;
+        statusReason_.clear();
+        return true;
+    }
+    Problem(Status::SaveFailing, "the last save failed");
+    return false;
+}
 
 }  // namespace grooble

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngCodec.h"
 
@@ -56,7 +57,7 @@ std::string ReadInt(const json& obj, const char* key, bool positive, int& out) {
 }
 
 bool ParseJson(std::string_view text, json& out) {
-    out = json::parse(text.begin(), text.end(), nullptr, false);
+    out = ParseJsonText(text).value;
     return !out.is_discarded();
 }
 
