@@ -1,5 +1,6 @@
 #include "apps/headless/ScriptRunner.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,7 +189,9 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         return true;
     }
     if (kind == "tap_at") {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        // Far off the canvas is still a place; beyond float it is not a number a tap can have.
+        auto onPlane = [](const nlohmann::json& n) { return n.is_number() && std::fabs(n.get<double>()) <= 1e6; };
+        if (!v.is_array() || v.size() != 2 || !onPlane(v[0]) || !onPlane(v[1]))
             return Fail(index, kind, "expected [x, y] in reference canvas units");
         Tap(CanvasToScreen({v[0].get<float>(), v[1].get<float>()}));
         return true;

@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
     BadCase{"StopWithoutStart", R"([{"record": "stop", "file": "a.wav"}])", "not recording"},
     BadCase{"ExtraKey", R"([{"wait": 1, "tap": "x"}])", "unexpected key"},
     BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"},
+    BadCase{"TapAtBeyondFloat", R"([{"tap_at": [1e300, 0]}])", "step 1 (tap_at)"},
     BadCase{"HugeWait", R"([{"state": "first.json"}, {"wait": 1e300}])", "step 2 (wait): expected seconds (a number from 0 to 3600)"},
     BadCase{"WaitOverAnHour", R"([{"wait": 3600.5}])", "step 1 (wait)"},
     BadCase{"StateLeavesOut", R"([{"state": "first.json"}, {"state": "../escaped.json"}])", "step 2 (state): \"../escaped.json\" leaves the output folder"},
