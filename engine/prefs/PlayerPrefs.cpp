@@ -1,5 +1,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonRead.h"
@@ -40,9 +43,16 @@ void PlayerPrefs::LoadFromBackend() {
             Problem(Status::ReadOnly, "the unreadable preferences could not be kept aside");
         return;
     }
+    // Numbers an int or a float cannot hold would come back wrapped, or as infinity that saves as null.
+    auto fitsInt = [](const nlohmann::json& v) {
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
+        const int64_t i = v.get<int64_t>();
+        return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+    };
+    auto fitsFloat = [](const nlohmann::json& v) { return std::fabs(v.get<double>()) < 0x1.ffffffp+127; };
     for (auto& [key, v] : j.items()) {
-        if (v.is_number_integer()) values_[key] = v.get<int>();
-        else if (v.is_number_float()) values_[key] = v.get<float>();
+        if (v.is_number_integer() && fitsInt(v)) values_[key] = v.get<int>();
+        else if (v.is_number_float() && fitsFloat(v)) values_[key] = v.get<float>();
         else if (v.is_string()) values_[key] = v.get<std::string>();
         else Log::Error("Preference \"" + key + "\" has an unsupported value and was skipped");
     }

@@ -79,11 +79,11 @@ PrefsLoad FilePrefsBackend::Load() {
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return PrefsLoad::Missing();
-        return PrefsLoad::Unreadable(std::strerror(errno));
+        return PrefsLoad::Unreadable(path_ + ": " + std::strerror(errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        const std::string why = path_ + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": it is not a regular file");
         ::close(fd);
         return PrefsLoad::Unreadable(why);
     }
@@ -93,7 +93,7 @@ PrefsLoad FilePrefsBackend::Load() {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const std::string why = std::strerror(errno);
+            const std::string why = path_ + ": " + std::strerror(errno);
             ::close(fd);
             return PrefsLoad::Unreadable(why);
         }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -364,4 +365,20 @@ TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
             EXPECT_EQ(e.path().filename(), "prefs.json") << "round " << round;
     }
     EXPECT_GT(killedMidSave, 0) << "no kill landed inside a save";
+}
+
+// A number the store's int or float cannot hold is skipped with an error, instead of loading
+// wrapped or as infinity (which would save as null and be lost on the next run).
+TEST(PlayerPrefs, NumbersOutOfRangeAreSkippedNotMangled) {
+    auto backend = std::make_unique<MemoryPrefsBackend>();
+    backend->stored = R"({"big": 1e39, "wide": 4294967296, "low": -2147483649, "ok": -2147483648, "f": 3.4028235e38})";
+    LogCapture capture;
+    PlayerPrefs prefs(std::move(backend));
+    EXPECT_EQ(capture.Errors().size(), 3u);
+    EXPECT_FALSE(prefs.HasKey("big"));
+    EXPECT_FALSE(prefs.HasKey("wide"));
+    EXPECT_FALSE(prefs.HasKey("low"));
+    EXPECT_EQ(prefs.GetInt("ok"), std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs.GetFloat("f"), std::numeric_limits<float>::max());
+    EXPECT_EQ(prefs.ToJson().find("null"), std::string::npos);
 }
