@@ -1,5 +1,6 @@
 #include "apps/headless/ScriptRunner.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "apps/headless/StateDump.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonRead.h"
 #include "engine/platform/curl/CurlHttpClient.h"
 #include "engine/services/LocalHttpClient.h"
 #include "engine/services/Settings.h"
@@ -24,6 +26,18 @@ namespace {
 constexpr int kDragMoves = 12;          // pointer moves between press and release, one per frame
 constexpr const char* kRecordingTemp = ".recording.wav";
 constexpr const char* kUnfinishedRecording = "recording.wav";
+// One wait step at most; a longer session is several steps (and a visible choice).
+constexpr double kMaxWaitSeconds = 3600;
+
+// Empty when `name` stays inside the output folder; else why not.
+std::string OutNameProblem(const std::string& name) {
+    const fs::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return "\"" + name + "\" is an absolute path; names are relative to the output folder";
+    for (const fs::path& part : p)
+        if (part == "..") return "\"" + name + "\" leaves the output folder (\"..\")";
+    return {};
+}
 }  // namespace
 
 ScriptRunner::ScriptRunner(RunnerOptions options) : options_(std::move(options)) {}
@@ -163,7 +177,8 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     };
 
     if (kind == "wait") {
-        if (!v.is_number() || v.get<double>() < 0) return Fail(index, kind, "expected seconds (a number >= 0)");
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxWaitSeconds))
+            return Fail(index, kind, "expected seconds (a number from 0 to " + std::to_string(int(kMaxWaitSeconds)) + ")");
         Wait(v.get<double>());
         return true;
     }
@@ -174,7 +189,9 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         return true;
     }
     if (kind == "tap_at") {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        // Far off the canvas is still a place; beyond float it is not a number a tap can have.
+        auto onPlane = [](const nlohmann::json& n) { return n.is_number() && std::fabs(n.get<double>()) <= 1e6; };
+        if (!v.is_array() || v.size() != 2 || !onPlane(v[0]) || !onPlane(v[1]))
             return Fail(index, kind, "expected [x, y] in reference canvas units");
         Tap(CanvasToScreen({v[0].get<float>(), v[1].get<float>()}));
         return true;
@@ -201,6 +218,7 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     }
     if (kind == "screenshot" || kind == "state") {
         if (!v.is_string() || v.get<std::string>().empty()) return Fail(index, kind, "expected a file name");
+        if (std::string bad = OutNameProblem(v.get<std::string>()); !bad.empty()) return Fail(index, kind, bad);
         const std::string path = OutPath(v.get<std::string>());
         if (kind == "screenshot") {
             std::string err = host_->renderer().Screenshot(path);
@@ -224,6 +242,8 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         if (v == "stop") {
             if (!step.contains("file") || !step["file"].is_string() || step["file"].get<std::string>().empty())
                 return Fail(index, kind, "\"stop\" needs \"file\": the WAV file name");
+            if (std::string bad = OutNameProblem(step["file"].get<std::string>()); !bad.empty())
+                return Fail(index, kind, bad);
             if (!recording_) return Fail(index, kind, "not recording");
             recording_ = false;
             if (!device.StopRecording()) return Fail(index, kind, "writing the recording failed");
@@ -267,11 +287,12 @@ void ScriptRunner::Finish() {
 }
 
 int ScriptRunner::RunText(const std::string& text) {
-    nlohmann::json script = nlohmann::json::parse(text, nullptr, false);
-    if (script.is_discarded()) {
-        error_ = "script " + options_.scriptPath + ": not valid JSON";
+    JsonText parsed = ParseJsonText(text);
+    if (!parsed) {
+        error_ = "script " + options_.scriptPath + ": not valid JSON: " + parsed.error;
         return 2;
     }
+    nlohmann::json script = std::move(parsed.value);
     // Either a bare list of steps or {"steps": [...]}.
     if (script.is_object() && script.contains("steps")) script = script["steps"];
     if (!script.is_array()) {

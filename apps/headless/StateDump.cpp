@@ -25,6 +25,7 @@
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
 #include "game/ui/BasePopup.h"
+#include "game/ui/SaveNotice.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
@@ -140,6 +141,11 @@ ojson DumpGameSummary(Engine& engine) {
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));
     s["popups"] = popups;
+    static const char* kPrefsStatus[] = {"ok", "readOnly", "saveFailing"};
+    ojson saving = {{"status", kPrefsStatus[int(PlayerPrefs::Of(engine).status())]}};
+    if (auto* notice = engine.FindObjectOfType<SaveNotice>())
+        saving["notice"] = {{"showing", notice->isShowing()}, {"shown", notice->timesShown()}};
+    s["saving"] = saving;
     return s;
 }
 

@@ -428,13 +428,22 @@ void Engine::RunFixedStep() {
 }
 
 void Engine::Frame(double unscaledDelta) {
-    double dt = std::clamp(unscaledDelta, 0.0, kMaxFrameDelta);
+    double dt = std::isnan(unscaledDelta) ? 0.0 : std::clamp(unscaledDelta, 0.0, kMaxFrameDelta);
     inFrame_ = true;
     ++time_.frameCount;
     time_.unscaledDeltaTime = static_cast<float>(dt);
-    time_.unscaledTime += dt;
     time_.deltaTime = static_cast<float>(dt * time_.timeScale);
-    time_.time += dt * time_.timeScale;
+    auto count = [](double seconds, int64_t& frames, double& carry) {
+        if (!std::isfinite(seconds)) return;  // a broken host clock or time scale stops time, never poisons it
+        const double exact = seconds * double(kTimeFramesPerSecond) + carry;
+        const double whole = std::round(exact);
+        carry = exact - whole;
+        frames += static_cast<int64_t>(whole);
+    };
+    count(dt, time_.unscaledTimeFrames, unscaledTimeCarry_);
+    count(dt * double(time_.timeScale), time_.timeFrames, timeCarry_);
+    time_.unscaledTime = double(time_.unscaledTimeFrames) / double(kTimeFramesPerSecond);
+    time_.time = double(time_.timeFrames) / double(kTimeFramesPerSecond);
 
     // Scene activation happens between frames' work, never under a running callback.
     for (size_t i = 0; i < pendingLoads_.size();) {
@@ -458,7 +467,7 @@ void Engine::Frame(double unscaledDelta) {
 
     RunStarts();
     // Fixed steps at whole multiples of 1/128 s of scaled time.
-    while (static_cast<double>(time_.fixedStepIndex + 1) * kFixedStep <= time_.time + 1e-9) RunFixedStep();
+    while ((time_.fixedStepIndex + 1) * kAudioFramesPerStep <= time_.timeFrames) RunFixedStep();
 
     for (auto& h : hooks_[FramePhase::Input]) h();
     size_t n = components_.size();

@@ -177,6 +177,9 @@ private:
     EngineConfig config_;
     Engine* previous_ = nullptr;
     Time time_;
+    // Parts of a frame (in 48 kHz frames, |carry| <= 0.5) not yet counted into time_, so
+    // deltas that are not whole frames still add up without drift.
+    double timeCarry_ = 0, unscaledTimeCarry_ = 0;
     Screen screen_;
     Random random_;
     bool hasFocus_ = true;

@@ -1,5 +1,7 @@
-// Game time. The fixed step is 1/128 s: a power of two, so accumulated float time stays exact,
-// and exactly 375 frames at 48 kHz, which is what audio commands are stamped in.
+// Game time. The fixed step is 1/128 s, exactly 375 frames at 48 kHz, which is what audio
+// commands are stamped in. Time is counted in whole audio frames (integers, like the audio
+// clock) and the seconds are derived from that count: summing frame deltas in floating
+// seconds drifts (1/60 s is not exact in binary) and after 30 minutes loses a fixed step.
 #pragma once
 #include <cstdint>
 
@@ -7,11 +9,14 @@ namespace grooble {
 
 inline constexpr double kFixedStep = 1.0 / 128.0;     // seconds
 inline constexpr int64_t kAudioFramesPerStep = 375;   // at 48 kHz
+inline constexpr int64_t kTimeFramesPerSecond = 48000; // the unit game time is counted in
 inline constexpr double kMaxFrameDelta = 1.0 / 3.0;   // seconds; longer stalls are dropped
 
 struct Time {
-    double time = 0;               // scaled game seconds since start
-    double unscaledTime = 0;       // seconds since start
+    double time = 0;               // scaled game seconds since start (timeFrames / 48000)
+    double unscaledTime = 0;       // seconds since start (unscaledTimeFrames / 48000)
+    int64_t timeFrames = 0;        // scaled game time in whole 48 kHz frames
+    int64_t unscaledTimeFrames = 0;
     float deltaTime = 0;           // scaled seconds of this frame
     float unscaledDeltaTime = 0;   // seconds of this frame
     float timeScale = 1;

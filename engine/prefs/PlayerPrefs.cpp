@@ -1,7 +1,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -17,17 +21,38 @@ PlayerPrefs& PlayerPrefs::Install(Engine& engine, std::unique_ptr<IPrefsBackend>
     return engine.AddSubsystem(std::make_unique<PlayerPrefs>(std::move(backend)));
 }
 
+void PlayerPrefs::Problem(Status status, std::string reason) {
+    if (status_ == Status::Ok) noticePending_ = true;  // a new problem; a continuing one is not news
+    status_ = status;
+    statusReason_ = std::move(reason);
+}
+
 void PlayerPrefs::LoadFromBackend() {
-    auto text = backend_->Load();
-    if (!text) return;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        backend_->QuarantineCorrupt(*text);
+    PrefsLoad loaded = backend_->Load();
+    if (loaded.status == PrefsLoad::Status::Missing) return;
+    if (loaded.status == PrefsLoad::Status::Unreadable) {
+        Log::Error("Preferences cannot be read (" + loaded.error +
+                   "); they are left untouched, defaults are used and nothing is saved this run");
+        Problem(Status::ReadOnly, loaded.error);
         return;
     }
+    JsonText parsed = ParseJsonText(loaded.text);
+    nlohmann::json& j = parsed.value;
+    if (!parsed || !j.is_object()) {
+        if (!backend_->QuarantineCorrupt(loaded.text))
+            Problem(Status::ReadOnly, "the unreadable preferences could not be kept aside");
+        return;
+    }
+    // Numbers an int or a float cannot hold would come back wrapped, or as infinity that saves as null.
+    auto fitsInt = [](const nlohmann::json& v) {
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
+        const int64_t i = v.get<int64_t>();
+        return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+    };
+    auto fitsFloat = [](const nlohmann::json& v) { return std::fabs(v.get<double>()) < 0x1.ffffffp+127; };
     for (auto& [key, v] : j.items()) {
-        if (v.is_number_integer()) values_[key] = v.get<int>();
-        else if (v.is_number_float()) values_[key] = v.get<float>();
+        if (v.is_number_integer() && fitsInt(v)) values_[key] = v.get<int>();
+        else if (v.is_number_float() && fitsFloat(v)) values_[key] = v.get<float>();
         else if (v.is_string()) values_[key] = v.get<std::string>();
         else Log::Error("Preference \"" + key + "\" has an unsupported value and was skipped");
     }
@@ -70,6 +95,17 @@ std::string PlayerPrefs::ToJson() const {
     return j.dump();
 }
 
-bool PlayerPrefs::Save() { return backend_->Save(ToJson()); }
+bool PlayerPrefs::Save() {
+    if (status_ == Status::ReadOnly) return false;
+    if (backend_->Save(ToJson())) {
+        // Everything is on disk again, so a notice not shown yet would no longer be true.
+        if (status_ == Status::SaveFailing) noticePending_ = false;
+        status_ = Status::Ok;
+        statusReason_.clear();
+        return true;
+    }
+    Problem(Status::SaveFailing, "the last save failed");
+    return false;
+}
 
 }  // namespace grooble

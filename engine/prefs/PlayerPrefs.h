@@ -1,9 +1,16 @@
 // The key-value preference store: integers, floats and texts by key; Save writes everything
 // through the backend at once. An engine subsystem (PlayerPrefs::Of(engine)); main thread only.
+//
+// Progress is never lost to a store that could not be read: only a store that does not exist
+// starts fresh. One that exists but cannot be read (or whose unparsable text could not be kept
+// aside) is left untouched and the store is read-only for the run. The game tells the player
+// through TakeNotice(), once when the store turns read-only and once each time saving starts
+// failing (a full disk, a read-only folder); every save still tries again.
 #pragma once
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "engine/core/Engine.h"
@@ -14,6 +21,13 @@ namespace grooble {
 class PlayerPrefs {
 public:
     using Value = std::variant<int, float, std::string>;
+    enum class Status {
+        Ok,          // loaded (or fresh) and the last save, if any, worked
+        ReadOnly,    // the stored data could not be read: nothing is written this run
+        SaveFailing  // the last save failed; the next one tries again
+    };
+    // What the game shows the player when progress cannot be saved.
+    static constexpr const char* kCannotSaveNotice = "Progress can't be saved on this device right now.";
 
     explicit PlayerPrefs(std::unique_ptr<IPrefsBackend> backend);
     // The store of this engine; a memory store is made on first use if none was installed.
@@ -29,8 +43,16 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes the whole store now; false when the backend failed (the error is logged).
+    // Writes the whole store now; false when the backend failed (the error is logged) or the
+    // store is read-only (logged once, when it became so).
     bool Save();
+
+    Status status() const { return status_; }
+    // Why the store is read-only or the last save failed (empty when Ok).
+    const std::string& statusReason() const { return statusReason_; }
+    // True once per problem the player has not been told about yet; clears it.
+    bool TakeNotice() { return std::exchange(noticePending_, false); }
+    bool noticePending() const { return noticePending_; }
 
     const std::map<std::string, Value>& entries() const { return values_; }
     std::string ToJson() const;
@@ -38,8 +60,12 @@ public:
 
 private:
     void LoadFromBackend();
+    void Problem(Status status, std::string reason);
     std::unique_ptr<IPrefsBackend> backend_;
     std::map<std::string, Value> values_;
+    Status status_ = Status::Ok;
+    std::string statusReason_;
+    bool noticePending_ = false;
 };
 
 }  // namespace grooble

@@ -25,6 +25,28 @@ constexpr int kMaxDimension = 16384;
 
 uint8_t Div255(uint32_t x) { return static_cast<uint8_t>((x + 128 + ((x + 128) >> 8)) >> 8); }
 
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Walks the chunk list up to IEND. stb_image copies an empty first IDAT chunk from a null
+// buffer, so that is refused here; a list cut short is left for stb to report.
+std::string CheckChunks(const uint8_t* bytes, size_t size) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};  // stb names what it is not
+    bool imageData = false;
+    for (size_t at = 8; size - at >= 12;) {
+        const uint32_t length = BigEndian32(bytes + at);
+        const uint8_t* type = bytes + at + 4;
+        if (length > size - at - 12) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length == 0 && !imageData) return "empty IDAT chunk before any image data";
+            imageData = imageData || length > 0;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    return {};
+}
+
 LoadResult<DecodedImage> Fail(std::string message) {
     Log::Error(message);
     return LoadResult<DecodedImage>::Fail(std::move(message));
@@ -67,6 +89,7 @@ LoadResult<DecodedImage> DecodePng(const void* data, size_t size, std::string_vi
     if (size > static_cast<size_t>(INT32_MAX)) return Fail("PNG \"" + file + "\": file too large");
     int w = 0, h = 0, comp = 0;
     auto* bytes = static_cast<const stbi_uc*>(data);
+    if (std::string bad = CheckChunks(bytes, size); !bad.empty()) return Fail("PNG \"" + file + "\": " + bad);
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &comp))
         return Fail("PNG \"" + file + "\": not a PNG image (" + stbi_failure_reason() + ")");
     if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension)

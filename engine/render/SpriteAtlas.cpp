@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngCodec.h"
 
@@ -55,9 +56,11 @@ std::string ReadInt(const json& obj, const char* key, bool positive, int& out) {
     return {};
 }
 
-bool ParseJson(std::string_view text, json& out) {
-    out = json::parse(text.begin(), text.end(), nullptr, false);
-    return !out.is_discarded();
+// Empty when it parsed; else "not valid JSON (<why>)".
+std::string ParseJson(std::string_view text, json& out) {
+    JsonText parsed = ParseJsonText(text);
+    out = std::move(parsed.value);
+    return parsed ? std::string() : "not valid JSON (" + parsed.error + ")";
 }
 
 std::string ImageName(const json& doc, const std::string& jsonPath, std::string& error) {
@@ -74,7 +77,7 @@ std::string ImageName(const json& doc, const std::string& jsonPath, std::string&
 std::string AtlasImagePath(std::string_view jsonText, const std::string& jsonPath, std::string* error) {
     json doc;
     std::string err;
-    if (!ParseJson(jsonText, doc)) err = "not valid JSON";
+    if (std::string bad = ParseJson(jsonText, doc); !bad.empty()) err = bad;
     else if (!doc.is_object()) err = "not a JSON object";
     std::string name = err.empty() ? ImageName(doc, jsonPath, err) : std::string();
     if (!err.empty()) {
@@ -101,7 +104,7 @@ LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& js
                                 size_t pngSize, TextureStore& textures, SpriteRegistry& registry) {
     const std::string where = "atlas " + Quote(jsonPath) + ": ";
     json doc;
-    if (!ParseJson(jsonText, doc)) return Fail(where + "not valid JSON");
+    if (std::string bad = ParseJson(jsonText, doc); !bad.empty()) return Fail(where + bad);
     if (!doc.is_object()) return Fail(where + "not a JSON object");
     std::string err;
     std::string image = ImageName(doc, jsonPath, err);

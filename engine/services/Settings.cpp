@@ -1,7 +1,6 @@
 #include "engine/services/Settings.h"
 #include "engine/core/FileIO.h"
-
-
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -21,8 +20,13 @@ bool Settings::LoadFile(const std::string& path) {
 }
 
 bool Settings::LoadText(const std::string& text, const std::string& source) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    JsonText parsed = ParseJsonText(text);
+    if (!parsed) {
+        Log::Error("Settings file " + source + " is not valid JSON: " + parsed.error);
+        return false;
+    }
+    nlohmann::json& j = parsed.value;
+    if (!j.is_object()) {
         Log::Error("Settings file " + source + " is not a JSON object");
         return false;
     }
@@ -34,8 +38,8 @@ bool Settings::SetFromArgument(const std::string& assignment) {
     auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     std::string key = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-    nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
-    if (!parsed.is_discarded() && (parsed.is_number() || parsed.is_boolean())) values_[key] = parsed;
+    JsonText parsed = ParseJsonText(value);
+    if (parsed && (parsed.value.is_number() || parsed.value.is_boolean())) values_[key] = parsed.value;
     else values_[key] = value;
     return true;
 }

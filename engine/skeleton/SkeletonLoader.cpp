@@ -1,6 +1,8 @@
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/core/FileIO.h"
+#include "engine/core/JsonRead.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -46,7 +48,14 @@ struct SkeletonLoader::Parser {
         auto it = o.find(key);
         if (it == o.end() || it->is_null()) return def;
         if (!it->is_number()) Fail(where + ": \"" + key + "\" must be a number");
-        return it->get<float>();
+        return Finite(*it, where + ": \"" + key + "\"");
+    }
+
+    // A number beyond float's range would pose bones at infinity.
+    static float Finite(const json& v, const std::string& what) {
+        const float f = v.get<float>();
+        if (!std::isfinite(f)) Fail(what + " is out of range (" + v.dump() + ")");
+        return f;
     }
 
     static std::string Str(const json& o, const char* key, const std::string& where, bool required) {
@@ -101,10 +110,10 @@ struct SkeletonLoader::Parser {
         if (!it->is_array() || it->size() != 4) Fail(where + ": \"curve\" must be \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2]");
         for (const json& v : *it) if (!v.is_number()) Fail(where + ": \"curve\" values must be numbers");
         c.type = CurveType::Bezier;
-        c.cx1 = (*it)[0].get<float>();
-        c.cy1 = (*it)[1].get<float>();
-        c.cx2 = (*it)[2].get<float>();
-        c.cy2 = (*it)[3].get<float>();
+        c.cx1 = Finite((*it)[0], where + ": \"curve\"");
+        c.cy1 = Finite((*it)[1], where + ": \"curve\"");
+        c.cx2 = Finite((*it)[2], where + ": \"curve\"");
+        c.cy2 = Finite((*it)[3], where + ": \"curve\"");
         // Outside 0..1 the curve could go back in time and have no single value.
         if (c.cx1 < 0 || c.cx1 > 1 || c.cx2 < 0 || c.cx2 > 1) Fail(where + ": Bezier x controls must lie in 0..1");
         return c;
@@ -236,7 +245,7 @@ struct SkeletonLoader::Parser {
         std::vector<float> out;
         for (const json& v : list) {
             if (!v.is_number()) Fail(where + ": \"" + key + "\" must hold numbers");
-            out.push_back(v.get<float>());
+            out.push_back(Finite(v, where + ": \"" + key + "\""));
         }
         return out;
     }
@@ -360,18 +369,20 @@ SkeletonLoadResult SkeletonLoader::Parse(std::string_view text, std::string_view
     data->source_ = std::string(source);
     SkeletonLoadResult result;
     try {
-        json root;
-        try {
-            root = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            auto cut = what.find("] ");  // drop the library's exception id, keep line and column
-            throw LoadError{"bad JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2))};
-        }
+        JsonText parsed = ParseJsonText(text);
+        if (!parsed) throw LoadError{"bad JSON: " + parsed.error};
         Parser parser{regions, *data, {}, {}};
-        parser.Run(root);
+        parser.Run(parsed.value);
     } catch (const LoadError& e) {
         result.error = "Skeleton " + Q(source) + ": " + e.what;
+        Log::Error(result.error);
+        return result;
+    } catch (const json::exception& e) {
+        // A value the parser's own checks let through (a number out of a field's range):
+        // still the one null result and log line, never an escaping exception.
+        std::string what = e.what();
+        const auto cut = what.find("] ");
+        result.error = "Skeleton " + Q(source) + ": " + (cut == std::string::npos ? what : what.substr(cut + 2));
         Log::Error(result.error);
         return result;
     }

@@ -10,10 +10,14 @@
 #pragma once
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "engine/core/JsonRead.h"
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -108,6 +112,15 @@ void WriteValue(std::string& out, const T& v) {
 
 template <class T> void ReadValue(const nlohmann::json& j, T& v, const std::string& where);
 
+// Whether an integer JSON value fits in T without wrapping.
+template <class T>
+bool FitsInteger(const nlohmann::json& j) {
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
+    const int64_t i = j.get<int64_t>();
+    if constexpr (std::is_signed_v<T>) return i >= int64_t(std::numeric_limits<T>::min()) && i <= int64_t(std::numeric_limits<T>::max());
+    else return i >= 0;
+}
+
 class Reader {
 public:
     Reader(const nlohmann::json& j, std::string where) : j_(j), where_(std::move(where)) {}
@@ -130,14 +143,21 @@ void ReadValue(const nlohmann::json& j, T& v, const std::string& where) {
         if (!j.is_boolean()) fail("a boolean");
         v = j.get<bool>();
     } else if constexpr (std::is_enum_v<T>) {
-        if (!j.is_number_integer()) fail("an integer");
+        if (!j.is_number_integer() || !FitsInteger<std::underlying_type_t<T>>(j)) fail("an integer");
         v = static_cast<T>(j.get<std::underlying_type_t<T>>());
     } else if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) fail("an integer");
+        if (!FitsInteger<T>(j)) fail("an integer in range");
         v = j.get<T>();
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) fail("a number");
-        v = j.get<T>();
+        // 1e39 would read as infinity into a float, be written back as null and then fail.
+        const double d = j.get<double>();
+        bool inRange = std::isfinite(d);
+        // Half a float step above FLT_MAX: from there on the value rounds to infinity.
+        if constexpr (std::is_same_v<T, float>) inRange = inRange && std::fabs(d) < 0x1.ffffffp+127;
+        if (!inRange) fail("a finite number in range");
+        v = static_cast<T>(d);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (j.is_null()) { v.clear(); return; }
         if (!j.is_string()) fail("a text");
@@ -189,8 +209,9 @@ std::string ToJson(const T& value) {
 // The JSON literal null yields false (an absent value) and leaves `value` as it is.
 template <class T>
 bool FromJson(const std::string& text, T& value) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw RecordError("not valid JSON");
+    grooble::JsonText parsed = grooble::ParseJsonText(text);
+    if (!parsed) throw RecordError("not valid JSON: " + parsed.error);
+    const nlohmann::json& j = parsed.value;
     if (j.is_null()) return false;
     ReadValue(j, value, "$");
     return true;

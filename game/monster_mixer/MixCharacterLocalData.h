@@ -13,7 +13,11 @@ public:
     std::string KeyData() override { return LocalDataKey::DATAMIXMONSTERS; }
     DataMix DefaultData() override;
 
-    // Gives the monster the next id (0 for the first, else one more than the largest) and saves.
+    // Gives the monster the next id (0 for the first, else one more than the largest; the
+    // lowest unused id when the largest is the top of int32) and saves.
     void OnAddCharacterMix(CharactersMixInfo newCharacter);
     std::vector<CharactersMixInfo>& OnGetCharacterMix() { return _data.listCharacterMix; }
+
+private:
+    int32_t NextId() const;
 };

@@ -30,6 +30,7 @@
 #include "game/menus/SettingPopup.h"
 #include "game/services/MaxAdsManager.h"
 #include "game/ui/PopupUI.h"
+#include "game/ui/SaveNotice.h"
 
 using namespace grooble;
 
@@ -81,6 +82,24 @@ T& MakeService(Engine& e, const char* name) {
     return service;
 }
 
+// Above everything, the loading screen included: the store may turn read-only at boot.
+void BuildSaveNotice(Engine& e) {
+    GameObject& root = BuildRootCanvas(e, "SaveNotice", 150);
+    GameObject& banner = MakeRect(e, "Banner", root, {0, -70}, {1100, 96});
+    banner.rect().anchorMin = banner.rect().anchorMax = {0.5f, 1};
+    Image& bg = banner.AddComponent<Image>();
+    bg.color = Color{0.10f, 0.07f, 0.18f, 0.92f};
+    bg.raycastTarget = false;
+    Text& text = MakeFullScreen(e, "Text", banner).AddComponent<Text>();
+    text.fontSize = 40;
+    text.color = Color{1, 1, 1, 1};
+    auto& notice = root.AddComponent<SaveNotice>();
+    notice.banner = &banner;
+    notice.label = &text;
+    banner.SetActive(false);
+    e.DontDestroyOnLoad(root);
+}
+
 void BuildServices(Engine& e) {
     MakeService<SoundController>(e, "SoundController");
     MakeService<VibrateController>(e, "VibrateController");
@@ -93,6 +112,7 @@ void BuildServices(Engine& e) {
     GameObject& popups = BuildRootCanvas(e, "PopupUI", 50);
     popups.AddComponent<PopupUI>();
     e.DontDestroyOnLoad(popups);
+    BuildSaveNotice(e);
 }
 
 GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& level, Vec2 position) {

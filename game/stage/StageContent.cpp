@@ -9,6 +9,7 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRegistry.h"
@@ -97,7 +98,7 @@ json ReadJson(AssetCatalogue& c, const std::string& path) {
     const auto text = c.ReadText(*file);
     if (!text) throw ContentError("cannot read file");
     try {
-        return json::parse(*text);
+        return ParseJsonOrThrow(*text);
     } catch (const json::exception& ex) {
         throw ContentError(std::string("not valid JSON: ") + ex.what());
     }

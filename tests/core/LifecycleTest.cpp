@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,37 @@ INSTANTIATE_TEST_SUITE_P(Frames, FixedStepAccumulation,
                                            FixedStepCase{1.0 / 64, 320, 640},     // 5 s exactly
                                            FixedStepCase{1.0 / 60, 480, 1024},    // 8 s of 60 Hz frames
                                            FixedStepCase{1.0, 3, 128},            // clamped to 1/3 s per frame
-                                           FixedStepCase{0.0, 10, 0}));
+                                           FixedStepCase{0.0, 10, 0},
+                                           FixedStepCase{1.0 / 60, 108000, 230400},   // 30 minutes at 60 Hz
+                                           FixedStepCase{1.0 / 144, 259200, 230400},  // 30 minutes at 144 Hz
+                                           FixedStepCase{1e-5, 100000, 128}));        // frames shorter than one audio frame
+
+// A host clock's deltas are not whole audio frames (here a 60 Hz display with jitter); the
+// parts of a frame carry over, so 30 minutes are still exactly 30 minutes of fixed steps.
+TEST(EngineTime, ThirtyMinutesOfJitteryFramesAreExactly230400Steps) {
+    Engine engine;
+    const int frames = 108000;
+    double previous = 0;
+    for (int i = 1; i <= frames; ++i) {
+        const double jitter = (i % 7 - 3) * 0.0004;  // seconds, +-1.2 ms
+        const double now = i == frames ? 1800.0 : i * (1800.0 / frames) + jitter;
+        engine.Frame(now - previous);
+        previous = now;
+    }
+    EXPECT_EQ(engine.time().fixedStepIndex, 230400);
+    EXPECT_EQ(engine.time().timeFrames, 1800 * 48000);
+    EXPECT_EQ(engine.time().time, 1800.0);
+    EXPECT_EQ(engine.time().unscaledTime, 1800.0);
+}
+
+TEST(EngineTime, BrokenHostDeltasStopTimeInsteadOfPoisoningIt) {
+    Engine engine;
+    engine.Frame(std::nan(""));
+    engine.Frame(-1);
+    engine.Frame(1.0 / 64);
+    EXPECT_EQ(engine.time().time, 1.0 / 64);
+    EXPECT_EQ(engine.time().fixedStepIndex, 2);
+}
 
 TEST(EngineTime, TimeScaleAffectsGameTimeNotUnscaled) {
     Engine engine;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <limits>
+#include <random>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,4 +121,264 @@ TEST(PlayerPrefs, KilledMidSaveLeavesOldOrNewFileWhole) {
         EXPECT_TRUE(now == initial || now == b || now == c) << "round " << round << " size " << now.size();
         EXPECT_FALSE(nlohmann::json::parse(now, nullptr, false).is_discarded());
     }
+}
+
+// ---- a store that exists but cannot be read is never replaced
+
+namespace {
+// How a test makes the stored file unreadable. Permission bits do not stop root, so the
+// always-on cases put a folder where the file should be or inject the failure in the backend.
+enum class Unreadable { FolderAtPath, NoReadPermission, InjectedFailure };
+struct UnreadableCase {
+    const char* name;
+    Unreadable how;
+};
+class UnreadableStore : public ::testing::TestWithParam<UnreadableCase> {};
+}  // namespace
+
+TEST_P(UnreadableStore, StaysUntouchedReadOnlyAndTellsThePlayerOnce) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    const std::string saved = R"({"DataMixMonsters":"{\"listCharacterMix\":[{\"id\":3}]}","hero_01":1})";
+    std::unique_ptr<IPrefsBackend> backend;
+    MemoryPrefsBackend* memory = nullptr;
+    switch (GetParam().how) {
+        case Unreadable::FolderAtPath:
+            fs::create_directories(file);
+            backend = std::make_unique<FilePrefsBackend>(file.string());
+            break;
+        case Unreadable::NoReadPermission:
+            if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+            std::ofstream(file) << saved;
+            fs::permissions(file, fs::perms::none);
+            backend = std::make_unique<FilePrefsBackend>(file.string());
+            break;
+        case Unreadable::InjectedFailure: {
+            auto m = std::make_unique<MemoryPrefsBackend>();
+            m->stored = saved;
+            m->loadError = "Input/output error";
+            memory = m.get();
+            backend = std::move(m);
+            break;
+        }
+    }
+    LogCapture capture;
+    PlayerPrefs prefs(std::move(backend));
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::ReadOnly);
+    EXPECT_FALSE(prefs.statusReason().empty());
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("cannot be read"), std::string::npos) << capture.Errors()[0];
+    EXPECT_TRUE(prefs.entries().empty());  // defaults for the run
+
+    prefs.SetInt("hero_02", 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(prefs.TakeNotice());
+    EXPECT_FALSE(prefs.TakeNotice());  // once, however often the game saves
+    EXPECT_EQ(capture.Errors().size(), 1u);
+
+    switch (GetParam().how) {
+        case Unreadable::FolderAtPath: EXPECT_TRUE(fs::is_directory(file)); break;
+        case Unreadable::NoReadPermission:
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ReadAll(file), saved);
+            break;
+        case Unreadable::InjectedFailure:
+            EXPECT_EQ(memory->saves, 0);
+            EXPECT_EQ(*memory->stored, saved);
+            break;
+    }
+    for (auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename(), "prefs.json");  // nothing beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableStore,
+                         ::testing::Values(UnreadableCase{"FolderAtPath", Unreadable::FolderAtPath},
+                                           UnreadableCase{"NoReadPermission", Unreadable::NoReadPermission},
+                                           UnreadableCase{"InjectedFailure", Unreadable::InjectedFailure}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerPrefs, MissingFileStartsFreshWithoutANotice) {
+    TempDir dir;
+    LogCapture capture;
+    PlayerPrefs prefs(std::make_unique<FilePrefsBackend>((dir.path / "prefs.json").string()));
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::Ok);
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_FALSE(prefs.TakeNotice());
+}
+
+TEST(PlayerPrefs, CorruptTextThatCannotBeKeptAsideIsNotOverwritten) {
+    auto backend = std::make_unique<MemoryPrefsBackend>();
+    backend->stored = "{broken";
+    backend->quarantineFails = true;
+    MemoryPrefsBackend* memory = backend.get();
+    PlayerPrefs prefs(std::move(backend));
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::ReadOnly);
+    prefs.SetInt("a", 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(*memory->stored, "{broken");
+    EXPECT_TRUE(prefs.TakeNotice());
+}
+
+// A full disk or a read-only folder: each failing streak tells the player once, and every save
+// still tries again, so the store recovers by itself.
+TEST(PlayerPrefs, FailingSavesTellOncePerStreakAndRetry) {
+    auto backend = std::make_unique<MemoryPrefsBackend>();
+    MemoryPrefsBackend* memory = backend.get();
+    PlayerPrefs prefs(std::move(backend));
+    LogCapture capture;
+    memory->saveError = "No space left on device";
+    prefs.SetInt("a", 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::SaveFailing);
+    EXPECT_EQ(capture.Count("No space left on device"), 2u);  // each failure is logged
+    EXPECT_TRUE(prefs.TakeNotice());
+    EXPECT_FALSE(prefs.TakeNotice());
+
+    memory->saveError.reset();
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::Ok);
+    EXPECT_EQ(memory->stored, prefs.ToJson());
+    EXPECT_FALSE(prefs.TakeNotice());
+
+    memory->saveError = "Read-only file system";
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(prefs.TakeNotice());  // a new streak is news again
+    memory->saveError.reset();
+    EXPECT_FALSE(prefs.Save() && prefs.TakeNotice());
+}
+
+TEST(PlayerPrefs, RecoveredBeforeShownNeedsNoNotice) {
+    auto backend = std::make_unique<MemoryPrefsBackend>();
+    MemoryPrefsBackend* memory = backend.get();
+    PlayerPrefs prefs(std::move(backend));
+    memory->saveError = "No space left on device";
+    EXPECT_FALSE(prefs.Save());
+    memory->saveError.reset();
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_FALSE(prefs.TakeNotice());
+}
+
+TEST(PlayerPrefs, FileInAMissingFolderFailsToSaveWithANotice) {
+    TempDir dir;
+    LogCapture capture;
+    PlayerPrefs prefs(std::make_unique<FilePrefsBackend>((dir.path / "gone" / "prefs.json").string()));
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::Ok);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(prefs.status(), PlayerPrefs::Status::SaveFailing);
+    EXPECT_TRUE(prefs.TakeNotice());
+    EXPECT_TRUE(capture.Contains("Preferences not saved"));
+}
+
+// ---- leftovers of earlier runs
+
+TEST(PlayerPrefs, LoadRemovesDeadSaversTempFilesAndKeepsNewestCorruptCopies) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    std::ofstream(file) << R"({"a":1})";
+    // A process that is gone: a child that has been reaped.
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadTemp = "prefs.json.tmp-" + std::to_string(dead);
+    const std::string liveTemp = "prefs.json.tmp-" + std::to_string(::getppid());  // a running process
+    for (const std::string& name : {deadTemp, liveTemp}) std::ofstream(dir.path / name) << "{\"half";
+    const char* corrupt[] = {"prefs.json.corrupt-1700000000", "prefs.json.corrupt-1700000500",
+                             "prefs.json.corrupt-1700000500-2", "prefs.json.corrupt-1600000000",
+                             "prefs.json.corrupt-1700000100"};
+    for (const char* name : corrupt) std::ofstream(dir.path / name) << "x";
+    std::ofstream(dir.path / "prefs.json.corrupt-notes") << "not ours";
+    std::ofstream(dir.path / "other.json.tmp-1") << "not ours";
+
+    PlayerPrefs prefs(std::make_unique<FilePrefsBackend>(file.string()));
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(dir.path)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"prefs.json", liveTemp, "prefs.json.corrupt-1700000500",
+                                           "prefs.json.corrupt-1700000500-2", "prefs.json.corrupt-1700000100",
+                                           "prefs.json.corrupt-notes", "other.json.tmp-1"}));
+}
+
+TEST(PlayerPrefs, TwoCorruptFilesInOneSecondAreBothKept) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    for (const char* text : {"{first", "{second"}) {
+        std::ofstream(file) << text;
+        LogCapture capture;
+        PlayerPrefs prefs(std::make_unique<FilePrefsBackend>(file.string()));
+    }
+    std::set<std::string> kept;
+    for (auto& e : fs::directory_iterator(dir.path)) kept.insert(ReadAll(e.path()));
+    EXPECT_EQ(kept, (std::set<std::string>{"{first", "{second"}));
+}
+
+// The store saved in a loop by a child killed at random points: whatever the moment, the next
+// run reads a whole store without an error and no temp file survives that start. The record
+// is small so that most of each save is the write sequence itself (write, fsync, rename).
+TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
+    TempDir dir;
+    const std::string file = (dir.path / "prefs.json").string();
+    constexpr size_t kRecord = 8 * 1024;
+    auto record = [](int generation) { return std::string(kRecord, generation == 0 ? 'm' : char('a' + generation % 26)); };
+    {
+        PlayerPrefs first(std::make_unique<FilePrefsBackend>(file));
+        first.SetInt("generation", 0);
+        first.SetString("DataMixMonsters", record(0));
+        ASSERT_TRUE(first.Save());
+    }
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> delayMicros(0, 30000);
+    int killedMidSave = 0;
+    for (int round = 0; round < 36; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PlayerPrefs prefs(std::make_unique<FilePrefsBackend>(file));
+            const char go = 1;
+            if (::write(ready[1], &go, 1) != 1) ::_exit(1);
+            for (int g = prefs.GetInt("generation") + 1;; ++g) {
+                prefs.SetInt("generation", g);
+                prefs.SetString("DataMixMonsters", record(g));
+                prefs.Save();
+            }
+        }
+        ::close(ready[1]);
+        char go = 0;
+        EXPECT_EQ(::read(ready[0], &go, 1), 1);  // loaded: from here on it only saves
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (auto& e : fs::directory_iterator(dir.path)) killedMidSave += e.path().filename() != "prefs.json";
+
+        LogCapture capture;
+        PlayerPrefs again(std::make_unique<FilePrefsBackend>(file));
+        EXPECT_TRUE(capture.Errors().empty()) << "round " << round << ": " << capture.Errors().front();
+        EXPECT_EQ(again.status(), PlayerPrefs::Status::Ok);
+        const int g = again.GetInt("generation", -1);
+        EXPECT_GE(g, 0) << "round " << round;
+        EXPECT_EQ(again.GetString("DataMixMonsters"), record(g)) << "round " << round;
+        for (auto& e : fs::directory_iterator(dir.path))
+            EXPECT_EQ(e.path().filename(), "prefs.json") << "round " << round;
+    }
+    EXPECT_GT(killedMidSave, 0) << "no kill landed inside a save";
+}
+
+// A number the store's int or float cannot hold is skipped with an error, instead of loading
+// wrapped or as infinity (which would save as null and be lost on the next run).
+TEST(PlayerPrefs, NumbersOutOfRangeAreSkippedNotMangled) {
+    auto backend = std::make_unique<MemoryPrefsBackend>();
+    backend->stored = R"({"big": 1e39, "wide": 4294967296, "low": -2147483649, "ok": -2147483648, "f": 3.4028235e38})";
+    LogCapture capture;
+    PlayerPrefs prefs(std::move(backend));
+    EXPECT_EQ(capture.Errors().size(), 3u);
+    EXPECT_FALSE(prefs.HasKey("big"));
+    EXPECT_FALSE(prefs.HasKey("wide"));
+    EXPECT_FALSE(prefs.HasKey("low"));
+    EXPECT_EQ(prefs.GetInt("ok"), std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs.GetFloat("f"), std::numeric_limits<float>::max());
+    EXPECT_EQ(prefs.ToJson().find("null"), std::string::npos);
 }

@@ -110,7 +110,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadRecord,
                                            BadRecordCase{"{\"listCharacterMix\":5}", "$.listCharacterMix"},
                                            BadRecordCase{"{\"listCharacterMix\":[{\"id\":\"x\"}]}", "[0].id"},
                                            BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Tail\":{}}}]}",
-                                                         "unknown key \"Tail\""}));
+                                                         "unknown key \"Tail\""},
+                                           // Beyond float: would read as infinity, save as null, then fail.
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionX\":1e39}}}]}",
+                                                         ".Head.positionX: expected a finite number"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionY\":-3.5e38}}}]}",
+                                                         ".Head.positionY: expected a finite number"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":2147483648}]}", "[0].id: expected an integer in range"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":-2147483649}]}", "[0].id: expected an integer in range"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"partType\":4294967296}}}]}",
+                                                         ".Head.partType: expected an integer"},
+                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":1e400}]}", "number overflow"}));
 
 struct DataControllerFixture : ::testing::Test {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -155,6 +165,22 @@ TEST_F(DataControllerFixture, IdsGrowFromLargestAndEverySavePersists) {
     stored = backend->stored;
     Boot();
     EXPECT_EQ(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().size(), 3u);
+}
+
+// A stored id at the top of int32: one more would overflow, so the lowest free id is taken.
+TEST_F(DataControllerFixture, IdAfterTheInt32MaximumIsTheLowestFreeOne) {
+    stored = R"({"DataMixMonsters":"{\"listCharacterMix\":[{\"id\":0},{\"id\":2147483647},{\"id\":1},{\"id\":3}]}"})";
+    Boot();
+    auto* record = Controller().MixCharacterLocalDataSave();
+    ASSERT_EQ(record->OnGetCharacterMix().size(), 4u);
+    record->OnAddCharacterMix(CharactersMixInfo{});
+    record->OnAddCharacterMix(CharactersMixInfo{});
+    auto& list = record->OnGetCharacterMix();
+    EXPECT_EQ(list[4].id, 2);
+    EXPECT_EQ(list[5].id, 4);
+    stored = backend->stored;
+    Boot();
+    EXPECT_EQ(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().size(), 6u);
 }
 
 TEST_F(DataControllerFixture, UnreadableRecordIsKeptAsideAndDefaultUsed) {

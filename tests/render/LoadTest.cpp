@@ -92,6 +92,41 @@ INSTANTIATE_TEST_SUITE_P(Files, PngErrors,
                                            PngErrorCase{"Truncated", "cut.png", 60, "cannot decode"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// stb_image copies an empty first IDAT chunk from a null buffer: refused before stb sees it.
+// An empty IDAT after image data is legal and harmless, and still decodes.
+TEST_F(PngLoad, EmptyIdatBeforeImageDataIsRefused) {
+    WritePng("good.png", 8, 8);
+    const std::string good = Read("good.png");
+    size_t firstIdat = 0, afterFirstIdat = 0;
+    for (size_t at = 8; at + 12 <= good.size();) {
+        const auto* p = reinterpret_cast<const uint8_t*>(good.data() + at);
+        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
+        if (good.compare(at + 4, 4, "IDAT") == 0) {
+            firstIdat = at;
+            afterFirstIdat = at + 12 + length;
+            break;
+        }
+        at += 12 + length;
+    }
+    ASSERT_GT(firstIdat, 0u);
+    const std::string emptyIdat("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);  // length 0, type, CRC-32 of "IDAT"
+
+    std::string before = good;
+    before.insert(firstIdat, emptyIdat);
+    LogCapture log;
+    auto refused = DecodePng(before.data(), before.size(), "before.png");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error, "PNG \"before.png\": empty IDAT chunk before any image data");
+    EXPECT_TRUE(log.Contains(refused.error));
+
+    std::string after = good;
+    after.insert(afterFirstIdat, emptyIdat);
+    auto decoded = DecodePng(after.data(), after.size(), "after.png");
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded->width, 8);
+    EXPECT_EQ(decoded->pixels[63], PremultiplyStraight(10, 200, 30, 128));
+}
+
 // ---- atlases ----
 
 using Atlas = TempDir;

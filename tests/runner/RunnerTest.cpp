@@ -26,9 +26,11 @@ protected:
         fs::remove_all(p);
         return p;
     }
-    int Run(const std::string& script, const fs::path& out, uint64_t seed = 7, std::string* error = nullptr) {
+    int Run(const std::string& script, const fs::path& out, uint64_t seed = 7, std::string* error = nullptr,
+            const std::string& prefsFile = "") {
         RunnerOptions o;
         o.outDir = out.string();
+        o.prefsFile = prefsFile;
         o.assetsDir = GROOBLE_ASSETS_DIR;
         o.seed = seed;
         o.scriptPath = "inline";
@@ -107,6 +109,9 @@ TEST_P(BadScript, StopsNamingTheStepAndKeepsWhatItWrote) {
     if (std::string(c.script).find("first.json") != std::string::npos) {
         EXPECT_TRUE(fs::exists(out / "first.json"));
     }
+    for (const fs::path& escaped : {out.parent_path() / "escaped.json", out.parent_path() / "escaped.png",
+                                    out.parent_path() / "escaped.wav", fs::path("/tmp/grooble-escaped.json")})
+        EXPECT_FALSE(fs::exists(escaped)) << escaped;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
     BadCase{"UnknownStep", R"([{"state": "first.json"}, {"jump": 1}])", "step 2 (jump): unknown step"},
@@ -117,13 +122,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
     BadCase{"StopWithoutFile", R"([{"record": "start"}, {"record": "stop"}])", "step 2 (record): \"stop\" needs \"file\""},
     BadCase{"StopWithoutStart", R"([{"record": "stop", "file": "a.wav"}])", "not recording"},
     BadCase{"ExtraKey", R"([{"wait": 1, "tap": "x"}])", "unexpected key"},
-    BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"}),
+    BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"},
+    BadCase{"TapAtBeyondFloat", R"([{"tap_at": [1e300, 0]}])", "step 1 (tap_at)"},
+    BadCase{"HugeWait", R"([{"state": "first.json"}, {"wait": 1e300}])", "step 2 (wait): expected seconds (a number from 0 to 3600)"},
+    BadCase{"WaitOverAnHour", R"([{"wait": 3600.5}])", "step 1 (wait)"},
+    BadCase{"StateLeavesOut", R"([{"state": "first.json"}, {"state": "../escaped.json"}])", "step 2 (state): \"../escaped.json\" leaves the output folder"},
+    BadCase{"ScreenshotLeavesOut", R"([{"screenshot": "shots/../../escaped.png"}])", "leaves the output folder"},
+    BadCase{"AbsoluteState", R"([{"state": "/tmp/grooble-escaped.json"}])", "step 1 (state): \"/tmp/grooble-escaped.json\" is an absolute path"},
+    BadCase{"RecordLeavesOut", R"([{"record": "start"}, {"record": "stop", "file": "../escaped.wav"}])", "step 2 (record)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, UnfinishedRecordingIsKeptWhenAStepFails) {
     fs::path out = Out("unfinished");
     EXPECT_NE(Run(R"([{"record": "start"}, {"wait": 1}, {"tap": "Nope"}])", out), 0);
     EXPECT_GT(fs::file_size(out / "recording.wav"), 44u);
+}
+
+// The player's saved store exists but cannot be read (a folder stands where the file should
+// be, which stops root too): the game runs on defaults, never replaces it, and shows the
+// notice once, over the loading screen, then hides it.
+TEST_F(Runner, UnreadableStoreIsKeptAndThePlayerIsToldOnce) {
+    fs::path out = Out("unreadable_store");
+    const fs::path store = out / "prefs.json";
+    fs::create_directories(store / "inside");
+    std::string error;
+    ASSERT_EQ(Run(R"([
+      {"wait": 0.5}, {"state": "boot.json"},
+      {"wait": 2.5},
+      {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"},
+      {"wait": 3}, {"state": "later.json"}
+    ])", out, 7, &error, store.string()), 0) << error;
+    nlohmann::json boot = State(out / "boot.json"), later = State(out / "later.json");
+    EXPECT_EQ(boot["game"]["saving"]["status"], "readOnly");
+    EXPECT_EQ(boot["game"]["saving"]["notice"]["showing"], true);
+    bool bannerText = false;
+    for (const auto& o : boot["objects"])
+        if (o["path"] == "SaveNotice/Banner/Text") bannerText = o["text"] == "Progress can't be saved on this device right now.";
+    EXPECT_TRUE(bannerText);
+    bool logged = false;
+    for (const auto& line : boot["log"]) logged = logged || line.get<std::string>().find("cannot be read") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(later["game"]["saving"]["status"], "readOnly");
+    EXPECT_EQ(later["game"]["saving"]["notice"]["showing"], false);
+    EXPECT_EQ(later["game"]["saving"]["notice"]["shown"], 1);
+    EXPECT_TRUE(fs::is_directory(store / "inside"));
+}
+
+// Saving fails (here: the folder of the store is gone, which stops root too): the player is
+// told once, and the game keeps going.
+TEST_F(Runner, FailingSavesTellThePlayer) {
+    fs::path out = Out("failing_saves");
+    std::string error;
+    ASSERT_EQ(Run(R"([{"wait": 3}, {"state": "s.json"}])", out, 7, &error, (out / "gone" / "prefs.json").string()), 0)
+        << error;
+    nlohmann::json s = State(out / "s.json");
+    EXPECT_EQ(s["game"]["saving"]["status"], "saveFailing");
+    EXPECT_EQ(s["game"]["saving"]["notice"]["shown"], 1);
+}
+
+TEST_F(Runner, SavingStoreShowsNoNotice) {
+    fs::path out = Out("saving_store");
+    std::string error;
+    ASSERT_EQ(Run(R"([{"wait": 3}, {"state": "s.json"}])", out, 7, &error, (out / "prefs.json").string()), 0) << error;
+    nlohmann::json s = State(out / "s.json");
+    EXPECT_EQ(s["game"]["saving"]["status"], "ok");
+    EXPECT_EQ(s["game"]["saving"]["notice"]["shown"], 0);
+    EXPECT_TRUE(fs::is_regular_file(out / "prefs.json"));
 }
 
 TEST_F(Runner, SameSeedSameStateAndSameMix) {

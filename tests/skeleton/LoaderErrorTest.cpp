@@ -109,7 +109,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::Values(
                R"(animation "Idle", bone "root", translate key 0: Bezier x controls must lie in 0..1)"},
     BrokenCase{"DuplicateAnimation",
                R"({"bones": [{"name": "root"}], "animations": [{"name": "Idle"}, {"name": "Idle"}]})",
-               R"(duplicate animation "Idle")"}));
+               R"(duplicate animation "Idle")"},
+    // Numbers beyond double: the library's overflow is the same error result, not an exception.
+    BrokenCase{"NumberBeyondDouble", R"({"bones": [{"name": "root", "x": 1e400}]})",
+               "bad JSON: number overflow parsing '1e400'"},
+    BrokenCase{"NumberBeyondFloat", R"({"bones": [{"name": "root", "rotation": -1e39}]})",
+               R"(bone "root": "rotation" is out of range (-1e+39))"},
+    BrokenCase{"CurveBeyondFloat",
+               R"({"bones": [{"name": "root"}], "animations": [{"name": "Idle", "bones": {"root": {"translate":
+                   [{"time": 0, "curve": [0.5, 1e39, 0.5, 1]}]}}}]})",
+               R"(animation "Idle", bone "root", translate key 0: "curve" is out of range (1e+39))"}));
 
 TEST(LoadFile, AMissingFileIsNamed) {
     LogCapture log;

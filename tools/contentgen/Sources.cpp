@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/JsonRead.h"
+
 namespace grooble::contentgen {
 namespace {
 
@@ -39,13 +41,10 @@ json ParseText(const SourceTexts& texts, const std::string& file, bool required)
     if (required) throw ContentError(file + ": missing source file");
     return json::object();
   }
-  try {
-    json j = json::parse(it->second);
-    if (!j.is_object()) throw ContentError(file + ": top level must be an object");
-    return j;
-  } catch (const json::parse_error& e) {
-    throw ContentError(file + ": not valid JSON: " + e.what());
-  }
+  JsonText parsed = ParseJsonText(it->second);
+  if (!parsed) throw ContentError(file + ": not valid JSON: " + parsed.error);
+  if (!parsed.value.is_object()) throw ContentError(file + ": top level must be an object");
+  return std::move(parsed.value);
 }
 
 InstrumentKind ParseKind(const std::string& s, const std::string& where) {
