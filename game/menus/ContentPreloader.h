@@ -1,11 +1,18 @@
 // Loads the game scene's content (atlases, levels, playlist) one asset a frame while the
 // loading bar fills, so the game scene builds from the catalogue's cache instead of stalling
-// the first menu frame. Lives in the loading scene; main thread only.
+// the first menu frame. Content that is still on its way (AssetCatalogue late content) is
+// passed over and loaded, again one asset a frame, once it arrives; so the preloader outlives
+// the loading scene until nothing is pending. Main thread only.
 #pragma once
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 
 class ContentPreloader : public grooble::Component {
 public:
+    // Everything present has been loaded and nothing is pending.
     bool completed() const { return completed_; }
 
 protected:
@@ -13,5 +20,9 @@ protected:
 
 private:
     grooble::Routine Preload();
+    // Loads one asset not loaded yet whose content is here; false when there was none.
+    bool LoadOne();
+    std::vector<std::string> atlases_, levels_;  // the content catalogue's lists
+    std::set<std::string> done_;  // catalogue paths loaded (or failed) already
     bool completed_ = false;
 };
