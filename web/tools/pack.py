@@ -75,6 +75,7 @@ def subset_font(data, chars, name):
     options = subset.Options()
     options.hinting = False  # the rasterizer does not hint
     options.notdef_outline = True
+    options.drop_tables += ["FFTM"]  # a font-editor timestamp
     options.name_IDs = ["*"]
     sub = subset.Subsetter(options)
     sub.populate(unicodes=[ord(c) for c in chars])
