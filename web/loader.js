@@ -163,7 +163,7 @@
       const pack = packs.find((q) => q.name === name);
       if (pack && packState[name] !== 'loading') fetchPack(pack);
     };
-    while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 50));
+    while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 20));
     mark('menuShown');
     for (const pack of packs) await fetchPack(pack);
     mark('packsDone');

@@ -246,6 +246,8 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.input->onBack = [] { Game().hook->Back(); };
 
     if (!g.host->Boot()) return 1;
+    // The page's download and compile count towards the loading bar (ms since navigation).
+    g.host->SetLoadingHeadStart(emscripten_get_now() / 1000.0);
     g.host->audio().SetDevice(g.audio.get());
     g.lastGameTime = g.host->engine().time().unscaledTime;
     g.started = true;
