@@ -1,4 +1,4 @@
-// Load-time figures of the web game: page load to the home menu and the bytes moved before it,
+// Load-time figures of the web game (bench/web/run): page load to the home menu and the bytes moved before it,
 // for a cold visit (fresh browser profile) and a warm one (second visit, service worker in
 // place), at 1x and 4x CPU throttling and on a 10 Mbit/s link with 40 ms latency (CDP).
 // Reports, asserts nothing.

@@ -28,6 +28,20 @@ bool ContentPreloader::LoadOne() {
         if (done_.count(level)) continue;
         const LevelCard* card = c.Load<LevelCard>(level);
         if (card && !StageContent::LevelContentReady(e, card->modeId)) continue;
+        // Its skeletons and clips first, a few a frame: the whole level in one frame is
+        // 150 ms of parsing on a desktop, four times that on a phone.
+        if (partsOf_ != level) {
+            partsOf_ = level;
+            const auto parts = StageContent::LevelParts(e, level);
+            parts_.assign(parts.begin(), parts.end());
+        }
+        if (!parts_.empty()) {
+            for (int i = 0; i < kPartsPerFrame && !parts_.empty(); ++i) {
+                StageContent::LoadLevelPart(e, parts_.front());
+                parts_.pop_front();
+            }
+            return true;
+        }
         c.Load<LevelAsset>(level);
         done_.insert(level);
         return true;

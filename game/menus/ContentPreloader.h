@@ -4,11 +4,13 @@
 // passed over and loaded, again one asset a frame, once it arrives; so the preloader outlives
 // the loading scene until nothing is pending. Main thread only.
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/stage/StageContent.h"
 
 class ContentPreloader : public grooble::Component {
 public:
@@ -22,7 +24,10 @@ private:
     grooble::Routine Preload();
     // Loads one asset not loaded yet whose content is here; false when there was none.
     bool LoadOne();
+    static constexpr int kPartsPerFrame = 4;  // about 10 ms a frame on a desktop browser
     std::vector<std::string> atlases_, levels_;  // the content catalogue's lists
+    std::string partsOf_;                         // the level whose parts parts_ holds
+    std::deque<StageContent::LevelPart> parts_;
     std::set<std::string> done_;  // catalogue paths loaded (or failed) already
     bool completed_ = false;
 };

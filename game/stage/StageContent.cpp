@@ -359,3 +359,26 @@ std::vector<std::string> StageContent::LevelPaths(Engine& engine) {
 bool StageContent::LevelContentReady(Engine& engine, const std::string& modeId) {
     return AssetCatalogue::Of(engine).GroupStatus(modeId).state == ContentState::Ready;
 }
+
+std::vector<StageContent::LevelPart> StageContent::LevelParts(Engine& engine, const std::string& levelPath) {
+    std::vector<LevelPart> out;
+    try {
+        const json j = ReadJson(AssetCatalogue::Of(engine), levelPath);
+        for (const json& item : j.value("levelItems", json::array())) {
+            if (!item.is_object()) continue;
+            if (const auto s = item.value("skeletonDataAsset", json()); s.is_string()) out.push_back({true, s.get<std::string>()});
+            for (const json& v : item.value("animSoundConfig", json::array()))
+                if (v.is_object() && v.value("sound", json()).is_string()) out.push_back({false, v["sound"].get<std::string>()});
+        }
+    } catch (const std::exception&) {
+        out.clear();  // the level's own load reports what is wrong
+    }
+    return out;
+}
+
+void StageContent::LoadLevelPart(Engine& engine, const LevelPart& part) {
+    std::string error;  // a failure is reported when the level loads
+    AssetCatalogue& c = AssetCatalogue::Of(engine);
+    if (part.skeleton) c.TryLoad<SkeletonRef>(part.path, error);
+    else c.TryLoad<audio::AudioClip>(part.path, error);
+}
