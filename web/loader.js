@@ -127,8 +127,8 @@
   };
 
   // The packs after the boot pack (build.json "packs"), fetched one after another in menu
-  // order once the menu shows; the game waits on the one it needs with its own progress, and
-  // asks again (Module.onRetryPack) after a failure.
+  // order once the menu shows; the game waits on the one it needs with its own progress, asks
+  // for it at once (Module.onWantPack) when the player waits for it, and again after a failure.
   const packState = {};  // name -> 'pending' | 'loading' | 'ready' | 'failed'
   window.grooble.packs = () => Object.assign({}, packState);
   function announcePacks(info) {
@@ -159,13 +159,18 @@
   }
   async function streamPacks(info) {
     const packs = info.packs || [];
-    module.onRetryPack = (name) => {
+    module.onWantPack = (name) => {
       const pack = packs.find((q) => q.name === name);
       if (pack && packState[name] !== 'loading') fetchPack(pack);
     };
+    // Back online: what failed comes again without waiting for the player's Retry.
+    window.addEventListener('online', () => {
+      for (const pack of packs) if (packState[pack.name] === 'failed') fetchPack(pack);
+    });
     while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 20));
     mark('menuShown');
-    for (const pack of packs) await fetchPack(pack);
+    for (const pack of packs) if (packState[pack.name] === 'pending') await fetchPack(pack);
+    while (packs.some((p) => packState[p.name] === 'loading')) await new Promise((r) => setTimeout(r, 50));
     mark('packsDone');
     registerServiceWorker(info);
   }

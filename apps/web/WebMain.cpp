@@ -127,8 +127,8 @@ int ReadPack(const uint8_t* data, int size, const std::function<void(std::string
     return count;
 }
 
-EM_JS(void, grooble_page_retry_pack, (const char* group), {
-    if (Module.onRetryPack) Module.onRetryPack(UTF8ToString(group));
+EM_JS(void, grooble_page_want_pack, (const char* group), {
+    if (Module.onWantPack) Module.onWantPack(UTF8ToString(group));
 });
 
 EM_BOOL OnAnimationFrame(double, void*) {
@@ -191,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* 
 }
 
 // The group's download failed (`reason` for the player); the game offers a retry, which calls
-// Module.onRetryPack(group).
+// Module.onWantPack(group), as does a player waiting for a group not fetched yet.
 EMSCRIPTEN_KEEPALIVE void grooble_web_pack_failed(const char* group, const char* reason) {
     if (Game().started) AssetCatalogue::Of(Game().host->engine()).FailGroup(group, reason ? reason : "unknown error");
 }
@@ -232,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     PendingAssets().clear();
     for (const ExpectedPack& pack : ExpectedPacks()) catalogue.ExpectGroup(pack.group, pack.files, pack.bytes);
     ExpectedPacks().clear();
-    catalogue.SetRetryHandler([](const std::string& group) { grooble_page_retry_pack(group.c_str()); });
+    catalogue.SetFetchHandler([](const std::string& group) { grooble_page_want_pack(group.c_str()); });
     g.host->SetHttp(std::make_unique<web::FetchHttpClient>());
     Services::Of(e).SetVibration(std::make_unique<web::WebVibration>());
     Services::Of(e).SetUrlOpener(std::make_unique<web::WebUrlOpener>());

@@ -42,7 +42,9 @@ std::optional<std::string> AssetCatalogue::ReadText(const std::string& file) con
 
 void AssetCatalogue::ExpectGroup(const std::string& group, const std::vector<std::string>& files, uint64_t totalBytes) {
     ContentGroupStatus& g = groups_[group];
-    g = ContentGroupStatus{.state = ContentState::Pending, .totalBytes = totalBytes};
+    g = ContentGroupStatus{};
+    g.state = ContentState::Pending;
+    g.totalBytes = totalBytes;
     for (const std::string& f : files) pendingFiles_[f] = group;
 }
 
@@ -74,7 +76,12 @@ void AssetCatalogue::RetryGroup(const std::string& group) {
     it->second.state = ContentState::Pending;
     it->second.receivedBytes = 0;
     it->second.error.clear();
-    if (retry_) retry_(group);
+    if (fetch_) fetch_(group);
+}
+
+void AssetCatalogue::RequestGroup(const std::string& group) {
+    auto it = groups_.find(group);
+    if (it != groups_.end() && it->second.state == ContentState::Pending && fetch_) fetch_(group);
 }
 
 ContentGroupStatus AssetCatalogue::GroupStatus(const std::string& group) const {

@@ -59,9 +59,11 @@ public:
     // The group's files are readable from now on (added with AddFile first, or on disk).
     void ArriveGroup(const std::string& group);
     void FailGroup(const std::string& group, std::string error);
-    // Back to Pending, and asks the fetcher (SetRetryHandler) for the group again.
+    // Back to Pending, and asks the fetcher (SetFetchHandler) for the group again.
     void RetryGroup(const std::string& group);
-    void SetRetryHandler(std::function<void(const std::string& group)> handler) { retry_ = std::move(handler); }
+    // Someone waits for this Pending group: asks the fetcher for it ahead of the others.
+    void RequestGroup(const std::string& group);
+    void SetFetchHandler(std::function<void(const std::string& group)> handler) { fetch_ = std::move(handler); }
     ContentGroupStatus GroupStatus(const std::string& group) const;
     // True when `path` (as given, or with any extension) belongs to a group not arrived yet.
     bool IsPending(std::string_view path) const;
@@ -103,7 +105,7 @@ private:
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;
     std::map<std::string, ContentGroupStatus> groups_;
     std::map<std::string, std::string, std::less<>> pendingFiles_;  // file -> its group
-    std::function<void(const std::string&)> retry_;
+    std::function<void(const std::string&)> fetch_;
     std::map<std::type_index, std::function<std::shared_ptr<void>(AssetCatalogue&, const std::string&, std::string&)>>
         loaders_;
     // Type-erased owners; nothing else holds them.

@@ -18,6 +18,7 @@ void ContentWaitOverlay::Wait(std::string group, std::string title, std::functio
     title_ = std::move(title);
     onReady_ = std::move(onReady);
     gameObject().SetActive(true);
+    AssetCatalogue::Of(engine()).RequestGroup(group_);  // ahead of the packs nobody waits for
     Refresh();
 }
 
@@ -48,4 +49,6 @@ void ContentWaitOverlay::Refresh() {
     }
     if (Image* f = fillProgress.Get()) f->SetFillAmount(status.progress());
     if (UIButton* b = btnRetry.Get()) b->gameObject().SetActive(failed);
+    // Cancel sits beside Retry, or alone in the middle.
+    if (UIButton* b = btnCancel.Get()) b->gameObject().rect().anchoredPosition.x = failed ? kButtonOffset : 0;
 }

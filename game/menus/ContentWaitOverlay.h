@@ -17,6 +17,7 @@ public:
     grooble::Ref<grooble::Image> fillProgress;
     grooble::Ref<UIButton> btnRetry;
     grooble::Ref<UIButton> btnCancel;
+    static constexpr float kButtonOffset = 180;  // UI units from the centre, Retry and Cancel
 
     // Waits for the content group `group` (what the player sees: `title`); `onReady` runs once
     // it has arrived, unless the player cancels first. A new wait replaces the one before.

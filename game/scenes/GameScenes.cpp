@@ -131,8 +131,9 @@ ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
         MakeText(e, "Label", img.gameObject(), label, 38, {0, 0}, {300, 96});
         return img.gameObject().AddComponent<UIButton>();
     };
-    UIButton& retry = makeButton("BtnRetry", "Retry", {-180, -180}, Color::Rgb8(86, 170, 96));
-    UIButton& cancel = makeButton("BtnCancel", "Cancel", {180, -180}, Color::Rgb8(120, 96, 160));
+    const float side = ContentWaitOverlay::kButtonOffset;
+    UIButton& retry = makeButton("BtnRetry", "Retry", {-side, -180}, Color::Rgb8(86, 170, 96));
+    UIButton& cancel = makeButton("BtnCancel", "Cancel", {side, -180}, Color::Rgb8(120, 96, 160));
     auto& overlay = root.AddComponent<ContentWaitOverlay>();
     overlay.txtStatus = &status;
     overlay.fillProgress = &fill;

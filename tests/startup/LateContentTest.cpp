@@ -58,7 +58,7 @@ protected:
         c.ExpectGroup("sunny_park", LevelFiles("sunny_park", "Theme_SunnyPark"), 1000);
         c.ExpectGroup("moon_lofi", LevelFiles("moon_lofi", "Theme_MoonLofi"), 1000);
         c.ExpectGroup("music", FilesStartingWith({"Sounds/Track_2", "Sounds/Track_3", "Sounds/Track_4"}), 1000);
-        c.SetRetryHandler([this](const std::string& group) { retried.push_back(group); });
+        c.SetFetchHandler([this](const std::string& group) { fetched.push_back(group); });
     }
     AssetCatalogue& catalogue() { return AssetCatalogue::Of(host->engine()); }
     grooble::Engine& engine() { return host->engine(); }
@@ -92,7 +92,7 @@ protected:
 
     grooble::LogCapture log;
     std::unique_ptr<GameHost> host;
-    std::vector<std::string> retried;
+    std::vector<std::string> fetched;  // groups the game asked the fetcher for
 };
 
 TEST_F(LateContent, AnnouncedFilesReadAsAbsentUntilTheirGroupArrives) {
@@ -136,6 +136,7 @@ TEST_F(LateContent, ALevelOpenedEarlyWaitsWithProgressThenOpens) {
     EXPECT_TRUE(Overlay()->gameObject().activeInHierarchy());
     EXPECT_FALSE(StageOpen());
     EXPECT_EQ(OverlayText(), "Loading Sunny Park… 0%");
+    EXPECT_EQ(fetched, std::vector<std::string>{"sunny_park"});  // ahead of the rest
     catalogue().SetGroupProgress("sunny_park", 420);
     Run(0.1);
     EXPECT_EQ(OverlayText(), "Loading Sunny Park… 42%");
@@ -176,7 +177,7 @@ TEST_F(LateContent, AFailedDownloadSaysWhyAndRetries) {
     EXPECT_FALSE(StageOpen());
 
     Click(*Overlay()->btnRetry);
-    EXPECT_EQ(retried, std::vector<std::string>{"moon_lofi"});
+    EXPECT_EQ(fetched, std::vector<std::string>{"moon_lofi"});  // asked for again
     Run(0.1);
     EXPECT_EQ(catalogue().GroupStatus("moon_lofi").state, ContentState::Pending);
     EXPECT_EQ(OverlayText().rfind("Loading ", 0), 0u) << OverlayText();

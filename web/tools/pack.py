@@ -27,6 +27,33 @@ ASCII = "".join(chr(c) for c in range(0x20, 0x7F))
 LITERAL = re.compile(r'(?:u8)?"((?:[^"\\\n]|\\.)*)"')
 
 
+def unescape(literal):
+    """The text of a C++ string literal's body: \\u, \\U and \\x escapes resolved (bytes as UTF-8)."""
+    out, i = bytearray(), 0
+    simple = {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\", '"': '"', "'": "'"}
+    while i < len(literal):
+        c = literal[i]
+        if c != "\\" or i + 1 == len(literal):
+            out += c.encode()
+            i += 1
+            continue
+        k = literal[i + 1]
+        if k in "uU":
+            n = 4 if k == "u" else 8
+            out += chr(int(literal[i + 2:i + 2 + n], 16)).encode()
+            i += 2 + n
+        elif k == "x":
+            j = i + 2
+            while j < len(literal) and literal[j] in "0123456789abcdefABCDEF":
+                j += 1
+            out.append(int(literal[i + 2:j], 16) & 0xFF)
+            i = j
+        else:
+            out += simple.get(k, k).encode()
+            i += 2
+    return out.decode("utf-8", errors="ignore")
+
+
 def collect_text(sources):
     """Every character the game can show: the strings of the JSON content and the string
     literals of the game's code, plus printable ASCII."""
@@ -52,7 +79,7 @@ def collect_text(sources):
             elif path.endswith((".cpp", ".h")):
                 with open(path, encoding="utf-8") as f:
                     for m in LITERAL.finditer(f.read()):
-                        chars.update(m.group(1))
+                        chars.update(unescape(m.group(1)))
     return {c for c in chars if ord(c) >= 0x20 and not 0x7F <= ord(c) < 0xA0}
 
 
