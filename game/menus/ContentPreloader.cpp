@@ -3,6 +3,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/scenes/GameScenes.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundMusicData.h"
 #include "game/stage/StageContent.h"
@@ -36,7 +37,9 @@ bool ContentPreloader::LoadOne() {
             parts_.assign(parts.begin(), parts.end());
         }
         if (!parts_.empty()) {
-            for (int i = 0; i < kPartsPerFrame && !parts_.empty(); ++i) {
+            const grooble::Scene* scene = e.activeScene();
+            const bool loading = scene && scene->name() == kLoadingScene;
+            for (int i = 0; i < (loading ? kPartsPerFrameLoading : kPartsPerFrameMenu) && !parts_.empty(); ++i) {
                 StageContent::LoadLevelPart(e, parts_.front());
                 parts_.pop_front();
             }

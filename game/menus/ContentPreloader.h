@@ -24,7 +24,10 @@ private:
     grooble::Routine Preload();
     // Loads one asset not loaded yet whose content is here; false when there was none.
     bool LoadOne();
-    static constexpr int kPartsPerFrame = 4;  // about 10 ms a frame on a desktop browser
+    // Skeletons and clips a frame: behind the loading bar (about 10 ms on a desktop browser),
+    // and once the menu shows, where frames must stay smooth.
+    static constexpr int kPartsPerFrameLoading = 4;
+    static constexpr int kPartsPerFrameMenu = 1;
     std::vector<std::string> atlases_, levels_;  // the content catalogue's lists
     std::string partsOf_;                         // the level whose parts parts_ holds
     std::deque<StageContent::LevelPart> parts_;

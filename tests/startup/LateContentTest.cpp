@@ -161,7 +161,8 @@ TEST_F(LateContent, TheBackgroundLoaderTakesContentAsItArrives) {
     EXPECT_TRUE(sprites->Contains("sp_kick_on"));
     catalogue().ArriveGroup("moon_lofi");
     catalogue().ArriveGroup("music");
-    Run(0.5);
+    // One skeleton or clip a frame behind the menu: a level's 48 take under a second at 64 fps.
+    Run(2.0);
     EXPECT_TRUE(engine().FindObjectOfType<ContentPreloader>()->completed());
 }
 
