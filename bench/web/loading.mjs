@@ -15,6 +15,7 @@ const { chromium } = require('playwright-core');
 const base = process.argv[2] || 'http://127.0.0.1:8080/';
 const pageUrl = base + (base.includes('?') ? '&' : '?') + 'set=probeUrl=build.json&notap';
 const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
+const only = process.env.GROOBLE_BENCH_ONLY;
 const conditions = [
   { name: '1x, local', cpu: 1 },
   { name: '4x CPU, local', cpu: 4 },
@@ -26,6 +27,7 @@ async function visit(context, condition) {
   const cdp = await context.newCDPSession(page);
   if (condition.cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: condition.cpu });
   if (condition.net) {
+    await cdp.send('Network.enable');
     const perSecond = condition.net.bps / 8;
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: condition.net.latency,
       downloadThroughput: perSecond, uploadThroughput: perSecond });
@@ -52,7 +54,7 @@ const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const browser = await chromium.launch({ executablePath, args, headless: true });
 console.log('| condition | visit | game started | home menu | all packs in | bytes before menu |');
 console.log('|---|---|---|---|---|---|');
-for (const condition of conditions) {
+for (const condition of conditions.filter((c) => !only || c.name.includes(only))) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   for (const kind of ['cold', 'warm']) {
     const r = await visit(context, condition);

@@ -92,7 +92,7 @@ def subset_font(data, chars, name):
         sys.exit(f"pack: cannot subset {name}: this Python ({sys.executable}) has no fontTools "
                  "(Debian's python3-fonttools, installed by scripts/deps --web)")
 
-    font = ttLib.TTFont(io.BytesIO(data))
+    font = ttLib.TTFont(io.BytesIO(data), recalcTimestamp=False)  # same input, same bytes
     cmap = font.getBestCmap()
     missing = sorted(c for c in chars if ord(c) not in cmap and not c.isspace())
     if missing:
