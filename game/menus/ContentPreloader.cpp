@@ -21,7 +21,7 @@ bool ContentPreloader::LoadOne() {
     for (const std::string& atlas : atlases_) {
         if (done_.count(atlas) || c.IsPending(atlas)) continue;
         StageContent::EnsureAtlases(e, [&](const std::string& path) { return path == atlas; });
-        // An atlas whose picture is still on its way stays for a later pass.
+        // Its JSON and picture arrive in the same pack: ready together.
         done_.insert(atlas);
         return true;
     }
