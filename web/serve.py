@@ -76,6 +76,8 @@ class Cache:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "GroobleServe/1"
+    # Browsers revalidate (If-None-Match) only what came over HTTP/1.1; every answer has a length.
+    protocol_version = "HTTP/1.1"
     cache = Cache()
     root = "."
 

@@ -1,16 +1,18 @@
 // Grooble Mix service worker: precaches every file build.json lists ("precache", written by
 // web/tools/manifest.py) under a cache named after the build's version, serves them from that
 // cache, and deletes the caches of older builds once it takes over. The page registers it as
-// sw.js?v=<version>, so a new build installs a new worker. The page and build.json go to the
-// network first (a new build shows at once; a 304 costs a few hundred bytes) and fall back to
-// the cache offline. Responses are stored whole, headers included.
+// sw.js?v=<version>, so a new build installs a new worker. Files named by their content hash
+// (NAME.<12 hex>.EXT) come from the cache; everything else (page, code, build.json) goes to the
+// network first, so a new build's page never runs with the old build's code (a 304 costs a few
+// hundred bytes), and falls back to the cache offline. Responses are stored whole, headers
+// included.
 'use strict';
 const PREFIX = 'grooble-';
 const VERSION = new URL(self.location).searchParams.get('v') || 'dev';
 const CACHE = PREFIX + VERSION;
 const scope = () => new URL(self.registration.scope);
-// Answered from the network while there is one.
-const FRESH = new Set(['', 'index.html', 'build.json']);
+// The bytes behind a hashed name never change.
+const HASHED = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -59,6 +61,6 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   const path = relativePath(url);
   if (path === null) return;  // other origins go their own way
-  if (request.mode === 'navigate' || FRESH.has(path)) event.respondWith(networkFirst(request));
-  else event.respondWith(cacheFirst(request));
+  if (HASHED.test(path)) event.respondWith(cacheFirst(request));
+  else event.respondWith(networkFirst(request));
 });
