@@ -1,7 +1,9 @@
-// Grooble Mix page loader: checks what the browser can do, downloads the code and the asset
+// Grooble Mix page loader: checks what the browser can do, downloads the code and the boot
 // pack with one progress bar, starts the game, shows "tap to start" to unlock audio on the
-// first gesture (the game's own loading goes on underneath), keeps the canvas fitted to the
-// window, and exposes window.grooble, the test hook (docs/web.md). Page main thread.
+// first gesture (the game's own loading goes on underneath), streams the level and music packs
+// in once the menu shows, registers the service worker that caches the game for the next visit
+// and offline, keeps the canvas fitted to the window, and exposes window.grooble, the test hook
+// (docs/web.md). Page main thread.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -143,6 +145,60 @@
     unlockAudio,
   };
 
+  // The packs after the boot pack (build.json "packs"), fetched one after another in menu
+  // order once the menu shows; the game waits on the one it needs with its own progress, asks
+  // for it at once (Module.onWantPack) when the player waits for it, and again after a failure.
+  const packState = {};  // name -> 'pending' | 'loading' | 'ready' | 'failed'
+  window.grooble.packs = () => Object.assign({}, packState);
+  function announcePacks(info) {
+    for (const pack of info.packs || []) {
+      withString(pack.name, (n) => withString(pack.files.join('\n'), (f) => call('grooble_web_expect_pack', n, f, pack.bytes)));
+      packState[pack.name] = 'pending';
+    }
+  }
+  async function fetchPack(pack) {
+    packState[pack.name] = 'loading';
+    let got = 0;
+    try {
+      const bytes = await download(pack.file, pack.bytes, (n) => {
+        got += n;
+        withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
+      });
+      const p = module._malloc(bytes.length);
+      module.HEAPU8.set(bytes, p);
+      const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
+      module._free(p);
+      packState[pack.name] = count < 0 ? 'failed' : 'ready';
+    } catch (e) {
+      console.warn('grooble: ' + pack.file + ': ' + e.message);
+      packState[pack.name] = 'failed';
+      const reason = navigator.onLine === false ? 'offline' : e.message;
+      withString(pack.name, (n) => withString(reason, (r) => call('grooble_web_pack_failed', n, r)));
+    }
+  }
+  async function streamPacks(info) {
+    const packs = info.packs || [];
+    module.onWantPack = (name) => {
+      const pack = packs.find((q) => q.name === name);
+      if (pack && packState[name] !== 'loading') fetchPack(pack);
+    };
+    // Back online: what failed comes again without waiting for the player's Retry.
+    window.addEventListener('online', () => {
+      for (const pack of packs) if (packState[pack.name] === 'failed') fetchPack(pack);
+    });
+    while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 20));
+    mark('menuShown');
+    for (const pack of packs) if (packState[pack.name] === 'pending') await fetchPack(pack);
+    while (packs.some((p) => packState[p.name] === 'loading')) await new Promise((r) => setTimeout(r, 50));
+    mark('packsDone');
+    registerServiceWorker(info);
+  }
+  // After the packs, so its precaching reads them from the HTTP cache instead of the network.
+  function registerServiceWorker(info) {
+    if (!('serviceWorker' in navigator) || !info.version || params.has('nosw')) return;
+    navigator.serviceWorker.register('sw.js?v=' + info.version).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
+  }
+
   async function boot() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showMessage('This browser cannot run WebAssembly, which Grooble Mix needs. Please use a current Chrome, Firefox, Safari or Edge.');
@@ -164,7 +220,7 @@
     };
     const [wasm, pack] = await Promise.all([
       download('grooble.wasm', info.wasm, progress),
-      download('assets.pack', info.pack, progress),
+      download(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
       loadScript('grooble.js'),
     ]);
     mark('downloaded');
@@ -183,6 +239,7 @@
     const count = call('grooble_web_load_pack', p, pack.length);
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
+    announcePacks(info);
     const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
     const overrides = params.getAll('set').join('\n');
     const started = withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
@@ -196,6 +253,7 @@
     $('boot').classList.add('hidden');
     if (audio.status === 'locked' && !params.has('notap')) $('tap').classList.remove('hidden');
     readyResolve();
+    streamPacks(info);
   }
 
   boot().catch((e) => {

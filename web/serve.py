@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """The small static server for the web game: correct content types (application/wasm and the
-rest), gzip for what compresses (cached per file and modification time), no caching of the
-page so a rebuild shows at once. Python 3 standard library only.
+rest), gzip for what compresses (cached per file and modification time). Files named by
+their content hash (NAME.<12 hex>.EXT, the asset packs) are cached for a year; everything else
+is revalidated on every use (ETag and Last-Modified, answered 304 when unchanged), so a rebuild
+shows at once and a repeat visit moves almost nothing. Python 3 standard library only.
 
     web/serve.py --root build/web/site [--host 127.0.0.1] [--port 8080]
 """
 import argparse
+import email.utils
 import gzip
 import http.server
 import os
 import posixpath
+import re
 import sys
 import threading
 import urllib.parse
@@ -32,6 +36,18 @@ TYPES = {
 }
 # Already-compressed formats gain nothing from gzip.
 NO_GZIP = {".png", ".ogg", ".jpg", ".jpeg", ".webp", ".gz"}
+# A content hash in the name: the bytes behind the name never change.
+HASHED = re.compile(r"\.[0-9a-f]{12}\.[A-Za-z0-9]+$")
+
+
+def caching_headers(full, st):
+    """Cache-Control and the validators for one file."""
+    if HASHED.search(os.path.basename(full)):
+        control = "public, max-age=31536000, immutable"
+    else:
+        control = "no-cache"
+    etag = '"%x-%x"' % (st.st_mtime_ns, st.st_size)
+    return control, etag, email.utils.formatdate(st.st_mtime, usegmt=True)
 
 
 class Cache:
@@ -60,6 +76,8 @@ class Cache:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "GroobleServe/1"
+    # Browsers revalidate (If-None-Match) only what came over HTTP/1.1; every answer has a length.
+    protocol_version = "HTTP/1.1"
     cache = Cache()
     root = "."
 
@@ -95,6 +113,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         ext = os.path.splitext(full)[1].lower()
         ctype = TYPES.get(ext, "application/octet-stream")
+        control, etag, modified = caching_headers(full, os.stat(full))
+        if etag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]:
+            self.send_response(304)
+            self.send_header("ETag", etag)
+            self.send_header("Cache-Control", control)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return
         accepts = "gzip" in self.headers.get("Accept-Encoding", "")
         packed = self.cache.gzipped(full, ext) if accepts else None
         if packed is not None:
@@ -108,7 +134,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if packed is not None:
             self.send_header("Content-Encoding", "gzip")
         self.send_header("Vary", "Accept-Encoding")
-        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cache-Control", control)
+        self.send_header("ETag", etag)
+        self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
         self.end_headers()
         if not head:

@@ -12,6 +12,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRenderer.h"
+#include "game/menus/LoadingPresenter.h"
 #include "game/scenes/GameScenes.h"
 #include "game/stage/StageContent.h"
 
@@ -82,5 +83,7 @@ bool GameHost::Boot() {
     e.LoadScene(kLoadingScene);
     return true;
 }
+
+void GameHost::SetLoadingHeadStart(double seconds) { engine_->Singleton<LoadingHeadStart>().seconds = seconds; }
 
 void GameHost::Frame(double seconds) { engine_->Frame(seconds); }

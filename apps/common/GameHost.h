@@ -53,6 +53,9 @@ public:
     // Loads settings and content, registers the scenes and opens "Loading". False (with the
     // error logged, naming the file) when the settings or the content cannot be read.
     bool Boot();
+    // Seconds spent loading before the game ran (the web page's download); the loading bar
+    // counts them. Call after Boot, before the first frame.
+    void SetLoadingHeadStart(double seconds);
     // One frame of `seconds` (clamped by the engine to 1/3 s).
     void Frame(double seconds);
 

@@ -1,7 +1,10 @@
-// The web game's entry points. The page (web/loader.js) downloads the code and the asset pack
-// with a progress bar, creates the module, hands the pack over (grooble_web_load_pack), then
-// starts the game (grooble_web_start); the game then runs on animation frames, its time
-// following the audio clock. Also the test hook behind window.grooble (grooble_web_command).
+// The web game's entry points. The page (web/loader.js) downloads the code and the boot pack
+// with a progress bar, creates the module, hands the pack over (grooble_web_load_pack),
+// announces the packs still to come (grooble_web_expect_pack), then starts the game
+// (grooble_web_start); the game then runs on animation frames, its time following the audio
+// clock, while the page streams the other packs in (grooble_web_pack_progress,
+// grooble_web_add_pack, grooble_web_pack_failed). Also the test hook behind window.grooble
+// (grooble_web_command).
 // Main thread only.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -12,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +36,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiRenderer.h"
+#include "game/scenes/GameScenes.h"
 
 using namespace grooble;
 
@@ -73,32 +79,21 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>>& PendingAssets() {
     return files;
 }
 
-EM_BOOL OnAnimationFrame(double, void*) {
-    WebGame& g = Game();
-    g.audio->Pump();
-    AudioEngine& audio = g.host->audio();
-    const double target = audio.clock().GameTimeFor(g.audio->position(), SteadySeconds(), g.audio->blockFrames());
-    const double delta = target - g.lastGameTime;
-    if (delta > 0) {
-        g.lastGameTime = target;
-        g.hook->Tick();
-        const double t0 = emscripten_get_now();
-        g.host->Frame(delta);
-        g.frameMs += emscripten_get_now() - t0;
-    }
-    g.audio->Pump();
-    return EM_TRUE;
+// Packs announced before the catalogue exists: group, files, bytes.
+struct ExpectedPack {
+    std::string group;
+    std::vector<std::string> files;
+    uint64_t bytes = 0;
+};
+std::vector<ExpectedPack>& ExpectedPacks() {
+    static std::vector<ExpectedPack> packs;
+    return packs;
 }
 
-EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
-
-}  // namespace
-
-extern "C" {
-
-// `data` is a pack made by web/tools/pack.py: "GRPK", a little-endian u32 index length, the
-// JSON index [{"path", "size"}], then the files back to back. Returns the file count, or -1.
-EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
+// Walks a pack made by web/tools/pack.py: "GRPK", a little-endian u32 index length, the JSON
+// index [{"path", "size"}], then the files back to back. Absolute paths go to the virtual file
+// system, the rest to `add`. Returns the file count, or -1 (logged) for a broken pack.
+int ReadPack(const uint8_t* data, int size, const std::function<void(std::string, std::vector<uint8_t>)>& add) {
     if (size < 8 || std::memcmp(data, "GRPK", 4) != 0) {
         Log::Error("Asset pack: not a pack file");
         return -1;
@@ -126,12 +121,91 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
         if (path[0] == '/') {
             if (!WriteVirtualFile(path, data + offset, bytes)) Log::Error("Asset pack: cannot place " + path);
         } else {
-            PendingAssets().emplace_back(path, std::vector<uint8_t>(data + offset, data + offset + bytes));
+            add(path, std::vector<uint8_t>(data + offset, data + offset + bytes));
         }
         offset += bytes;
         ++count;
     }
     return count;
+}
+
+EM_JS(void, grooble_page_want_pack, (const char* group), {
+    if (Module.onWantPack) Module.onWantPack(UTF8ToString(group));
+});
+
+EM_BOOL OnAnimationFrame(double, void*) {
+    WebGame& g = Game();
+    g.audio->Pump();
+    AudioEngine& audio = g.host->audio();
+    const double target = audio.clock().GameTimeFor(g.audio->position(), SteadySeconds(), g.audio->blockFrames());
+    const double delta = target - g.lastGameTime;
+    if (delta > 0) {
+        g.lastGameTime = target;
+        g.hook->Tick();
+        const double t0 = emscripten_get_now();
+        g.host->Frame(delta);
+        g.frameMs += emscripten_get_now() - t0;
+    }
+    g.audio->Pump();
+    return EM_TRUE;
+}
+
+EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
+
+}  // namespace
+
+extern "C" {
+
+// The boot pack (web/tools/pack.py), before the game starts. Returns the file count, or -1.
+EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
+    return ReadPack(data, size, [](std::string path, std::vector<uint8_t> bytes) {
+        PendingAssets().emplace_back(std::move(path), std::move(bytes));
+    });
+}
+
+// A pack still to come, before the game starts: its content group, its catalogue files (one a
+// line) and its size in bytes. Its files read as absent until grooble_web_add_pack.
+EMSCRIPTEN_KEEPALIVE void grooble_web_expect_pack(const char* group, const char* files, double bytes) {
+    ExpectedPack pack{group, {}, uint64_t(bytes)};
+    for (std::string rest = files; !rest.empty();) {
+        const size_t nl = rest.find('\n');
+        if (nl != 0) pack.files.push_back(rest.substr(0, nl));
+        rest = nl == std::string::npos ? "" : rest.substr(nl + 1);
+    }
+    ExpectedPacks().push_back(std::move(pack));
+}
+
+// Bytes of the group's pack received so far (the wait overlay's progress).
+EMSCRIPTEN_KEEPALIVE void grooble_web_pack_progress(const char* group, double bytes) {
+    if (Game().started) AssetCatalogue::Of(Game().host->engine()).SetGroupProgress(group, uint64_t(bytes));
+}
+
+// The group's pack, downloaded: its files join the catalogue and the group is ready.
+// Returns the file count, or -1 (the group then reads as failed).
+EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* data, int size) {
+    WebGame& g = Game();
+    if (!g.started) return -1;
+    AssetCatalogue& catalogue = AssetCatalogue::Of(g.host->engine());
+    const int count = ReadPack(data, size, [&](std::string path, std::vector<uint8_t> bytes) {
+        catalogue.AddFile(std::move(path), std::move(bytes));
+    });
+    if (count < 0) catalogue.FailGroup(group, "the download is damaged");
+    else catalogue.ArriveGroup(group);
+    return count;
+}
+
+// The group's download failed (`reason` for the player); the game offers a retry, which calls
+// Module.onWantPack(group), as does a player waiting for a group not fetched yet.
+EMSCRIPTEN_KEEPALIVE void grooble_web_pack_failed(const char* group, const char* reason) {
+    if (Game().started) AssetCatalogue::Of(Game().host->engine()).FailGroup(group, reason ? reason : "unknown error");
+}
+
+// 1 once the menu's scene runs: the page streams the late packs from then on, so they do not
+// compete with what the menu needs.
+EMSCRIPTEN_KEEPALIVE int grooble_web_menu_shown() {
+    WebGame& g = Game();
+    const Scene* scene = g.started ? g.host->engine().activeScene() : nullptr;
+    return scene && scene->name() == kGamePlayScene ? 1 : 0;
 }
 
 // Starts the game with an internal frame of width x height pixels; `overrides` holds setting
@@ -160,6 +234,9 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     AssetCatalogue& catalogue = AssetCatalogue::Of(e);
     for (auto& [path, bytes] : PendingAssets()) catalogue.AddFile(path, std::move(bytes));
     PendingAssets().clear();
+    for (const ExpectedPack& pack : ExpectedPacks()) catalogue.ExpectGroup(pack.group, pack.files, pack.bytes);
+    ExpectedPacks().clear();
+    catalogue.SetFetchHandler([](const std::string& group) { grooble_page_want_pack(group.c_str()); });
     g.host->SetHttp(std::make_unique<web::FetchHttpClient>());
     Services::Of(e).SetVibration(std::make_unique<web::WebVibration>());
     Services::Of(e).SetUrlOpener(std::make_unique<web::WebUrlOpener>());
@@ -174,6 +251,8 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.input->onBack = [] { Game().hook->Back(); };
 
     if (!g.host->Boot()) return 1;
+    // The page's download and compile count towards the loading bar (ms since navigation).
+    g.host->SetLoadingHeadStart(emscripten_get_now() / 1000.0);
     g.host->audio().SetDevice(g.audio.get());
     g.lastGameTime = g.host->engine().time().unscaledTime;
     g.started = true;

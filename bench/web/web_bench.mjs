@@ -19,7 +19,11 @@ const codeRaw = code.reduce((a, f) => a + raw(f), 0), codeGz = code.reduce((a, f
 console.log('size  grooble.wasm      ' + kb(raw('grooble.wasm')) + ' raw, ' + kb(gz('grooble.wasm')) + ' gzipped');
 console.log('size  grooble.js        ' + kb(raw('grooble.js')) + ' raw, ' + kb(gz('grooble.js')) + ' gzipped');
 console.log('size  code total        ' + kb(codeRaw) + ' raw, ' + kb(codeGz) + ' gzipped (budget 2 MiB)');
-console.log('size  assets.pack       ' + mb(raw('assets.pack')) + ' raw, ' + mb(gz('assets.pack')) + ' gzipped (budget 20 MiB)');
+// The asset packs: boot (before the menu) and the late ones (web/tools/pack.py).
+const info = JSON.parse(fs.readFileSync(path.join(site, 'build.json'), 'utf8'));
+const packs = [info.boot.file, ...info.packs.map((p) => p.file)];
+console.log('size  boot pack         ' + mb(raw(info.boot.file)) + ' raw, ' + mb(gz(info.boot.file)) + ' gzipped');
+console.log('size  all packs         ' + mb(packs.reduce((a, f) => a + raw(f), 0)) + ' raw, ' + mb(packs.reduce((a, f) => a + gz(f), 0)) + ' gzipped (budget 20 MiB)');
 
 const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });

@@ -2,8 +2,12 @@
 // ("Assets/Popup/SettingPopup.prefab", through the engine's template registry) and content
 // assets (levels, playlist, skeletons, sprites, clips) loaded from the generated assets folder
 // or from files handed over in memory (the web build). Loaders are registered per type by the
-// modules that own the type. An engine subsystem; main thread only.
+// modules that own the type. Content may also arrive late in named groups (the web build
+// streams level content after the menu shows): an announced group's files read as absent
+// until it arrives. An engine subsystem; main thread only.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -17,6 +21,20 @@
 #include "engine/core/Engine.h"
 
 namespace grooble {
+
+enum class ContentState { Ready, Pending, Failed };
+
+struct ContentGroupStatus {
+    ContentState state = ContentState::Ready;
+    uint64_t receivedBytes = 0;
+    uint64_t totalBytes = 0;
+    std::string error;  // why the last fetch failed
+    // 0..1; a group whose size is unknown reads 0 until it arrives.
+    float progress() const {
+        if (state == ContentState::Ready) return 1;
+        return totalBytes ? float(double(std::min(receivedBytes, totalBytes)) / double(totalBytes)) : 0.f;
+    }
+};
 
 class AssetCatalogue {
 public:
@@ -33,6 +51,23 @@ public:
     std::optional<std::vector<uint8_t>> ReadBytes(const std::string& file) const;
     std::optional<std::string> ReadText(const std::string& file) const;
     std::string FullPath(const std::string& file) const { return root_.empty() ? file : root_ + "/" + file; }
+
+    // Late content. A group not announced is Ready (everything present from the start, as in
+    // the headless and desktop builds). Files of a Pending or Failed group are not found.
+    void ExpectGroup(const std::string& group, const std::vector<std::string>& files, uint64_t totalBytes);
+    void SetGroupProgress(const std::string& group, uint64_t receivedBytes);
+    // The group's files are readable from now on (added with AddFile first, or on disk).
+    void ArriveGroup(const std::string& group);
+    void FailGroup(const std::string& group, std::string error);
+    // Back to Pending, and asks the fetcher (SetFetchHandler) for the group again.
+    void RetryGroup(const std::string& group);
+    // Someone waits for this Pending group: asks the fetcher for it ahead of the others.
+    void RequestGroup(const std::string& group);
+    void SetFetchHandler(std::function<void(const std::string& group)> handler) { fetch_ = std::move(handler); }
+    ContentGroupStatus GroupStatus(const std::string& group) const;
+    // True when `path` (as given, or with any extension) belongs to a group not arrived yet.
+    bool IsPending(std::string_view path) const;
+    bool AnyPending() const { return !pendingFiles_.empty(); }
 
     template <class T>
     using Loader = std::function<std::unique_ptr<T>(AssetCatalogue&, const std::string& path, std::string& error)>;
@@ -68,6 +103,9 @@ private:
     void* LoadErased(std::type_index type, const std::string& path, std::string* errorOut = nullptr);
     std::string root_;
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;
+    std::map<std::string, ContentGroupStatus> groups_;
+    std::map<std::string, std::string, std::less<>> pendingFiles_;  // file -> its group
+    std::function<void(const std::string&)> fetch_;
     std::map<std::type_index, std::function<std::shared_ptr<void>(AssetCatalogue&, const std::string&, std::string&)>>
         loaders_;
     // Type-erased owners; nothing else holds them.

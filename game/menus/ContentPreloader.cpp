@@ -2,22 +2,66 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "game/scenes/GameScenes.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundMusicData.h"
 #include "game/stage/StageContent.h"
 
-void ContentPreloader::Start() { StartCoroutine(Preload()); }
+void ContentPreloader::Start() {
+    engine().DontDestroyOnLoad(gameObject());
+    atlases_ = StageContent::AtlasPaths(engine());
+    levels_ = StageContent::LevelPaths(engine());
+    StartCoroutine(Preload());
+}
+
+bool ContentPreloader::LoadOne() {
+    grooble::Engine& e = engine();
+    grooble::AssetCatalogue& c = grooble::AssetCatalogue::Of(e);
+    for (const std::string& atlas : atlases_) {
+        if (done_.count(atlas) || c.IsPending(atlas)) continue;
+        StageContent::EnsureAtlases(e, [&](const std::string& path) { return path == atlas; });
+        // Its JSON and picture arrive in the same pack: ready together.
+        done_.insert(atlas);
+        return true;
+    }
+    for (const std::string& level : levels_) {
+        if (done_.count(level)) continue;
+        const LevelCard* card = c.Load<LevelCard>(level);
+        if (card && !StageContent::LevelContentReady(e, card->modeId)) continue;
+        // Its skeletons and clips first, a few a frame: the whole level in one frame is
+        // 150 ms of parsing on a desktop, four times that on a phone.
+        if (partsOf_ != level) {
+            partsOf_ = level;
+            const auto parts = StageContent::LevelParts(e, level);
+            parts_.assign(parts.begin(), parts.end());
+        }
+        if (!parts_.empty()) {
+            const grooble::Scene* scene = e.activeScene();
+            const bool loading = scene && scene->name() == kLoadingScene;
+            for (int i = 0; i < (loading ? kPartsPerFrameLoading : kPartsPerFrameMenu) && !parts_.empty(); ++i) {
+                StageContent::LoadLevelPart(e, parts_.front());
+                parts_.pop_front();
+            }
+            return true;
+        }
+        c.Load<LevelAsset>(level);
+        done_.insert(level);
+        return true;
+    }
+    if (!done_.count(StageContent::kPlaylistPath)) {
+        c.Load<SoundMusicData>(StageContent::kPlaylistPath);
+        done_.insert(StageContent::kPlaylistPath);
+        return true;
+    }
+    return false;
+}
 
 grooble::Routine ContentPreloader::Preload() {
-    grooble::Engine& e = engine();
-    for (const std::string& atlas : StageContent::AtlasPaths(e)) {
-        StageContent::EnsureAtlases(e, [&](const std::string& path) { return path == atlas; });
+    for (;;) {
+        const bool pending = grooble::AssetCatalogue::Of(engine()).AnyPending();
+        if (!LoadOne() && !pending) break;
         co_await grooble::NextFrame();
     }
-    for (const std::string& level : StageContent::LevelPaths(e)) {
-        grooble::AssetCatalogue::Of(e).Load<LevelAsset>(level);
-        co_await grooble::NextFrame();
-    }
-    grooble::AssetCatalogue::Of(e).Load<SoundMusicData>(StageContent::kPlaylistPath);
     completed_ = true;
 }

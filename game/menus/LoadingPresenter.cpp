@@ -1,5 +1,8 @@
 #include "game/menus/LoadingPresenter.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -18,26 +21,32 @@ void LoadingPresenter::Awake() {
     if (!canvas) canvas = gameObject().GetComponentInChildren<Canvas>(true);
 }
 
-void LoadingPresenter::Start() { OnLoadSceneGame(0); }
+void LoadingPresenter::Start() {
+    const double head = engine().Singleton<LoadingHeadStart>().seconds;
+    headFill_ = duration > 0 && head > 0 ? std::min(kMaxHeadStart, float(head / duration)) : 0.f;
+    OnLoadSceneGame(0);
+}
 
 void LoadingPresenter::OnLoadSceneGame(float timeLoad) {
     phase_ = Phase::Bar;
-    if (loadingProgress) loadingProgress->SetFillAmount(0);
-    if (icon) icon->transform().SetLocalPosition(kIconStart);
+    // From where the head start puts it (the first run only); the rest fills at the bar's speed.
+    const float from = std::exchange(headFill_, 0.f);
+    const float rest = duration * (1 - from);
+    if (loadingProgress) loadingProgress->SetFillAmount(from);
+    if (icon) icon->transform().SetLocalPosition({kIconStart.x + (kIconEndX - kIconStart.x) * from, kIconStart.y, kIconStart.z});
     if (canvas) canvas->SetEnabled(true);
 
     // The load starts only when the bar is full, whatever happens to the icon.
     Ref<LoadingPresenter> self(this);
     Ref<Image> bar = loadingProgress;
-    const float from = bar ? bar->fillAmount() : 0.f;
-    DOValue(this, from, 1, duration, [bar](float v) {
+    DOValue(this, from, 1, rest, [bar](float v) {
         if (bar) bar->SetFillAmount(v);
     })
         .SetEase(Ease::Linear)
         .OnComplete([self, timeLoad] {
             if (self.IsAlive()) self->StartCoroutine(self->LoadYourAsyncScene(timeLoad));
         });
-    if (icon) DOLocalMoveX(icon->gameObject(), kIconEndX, duration).SetEase(Ease::Linear);
+    if (icon) DOLocalMoveX(icon->gameObject(), kIconEndX, rest).SetEase(Ease::Linear);
 }
 
 Routine LoadingPresenter::LoadYourAsyncScene(float timeLoad) {

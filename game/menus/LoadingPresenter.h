@@ -1,4 +1,5 @@
-// The loading screen: fills its bar for `duration` seconds while the icon travels along it,
+// The loading screen: fills its bar for `duration` seconds while the icon travels along it
+// (seconds the platform already spent loading count towards them: LoadingHeadStart),
 // then loads "GamePlay" with activation held back and lets it activate once the load stands
 // at 0.9 and the connectivity probe reports a connection; then hides its canvas. Survives the
 // scene switch (the object stays, hidden). Lives in the "Loading" scene; main thread only.
@@ -9,6 +10,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
+// Seconds the platform spent loading before the game ran (the web page's download and
+// compile): the bar starts that far along, so the whole load takes the bar's duration. Set on
+// the engine (Engine::Singleton) before the first frame; 0 where nothing loads first.
+struct LoadingHeadStart {
+    double seconds = 0;
+};
+
 class LoadingPresenter : public grooble::Component {
 public:
     static constexpr const char* kGameScene = "GamePlay";
@@ -16,6 +24,8 @@ public:
     grooble::Ref<grooble::Image> loadingProgress;  // filled image, 0..1
     grooble::Ref<grooble::Image> icon;
     float duration = 2;  // seconds
+    // The bar never starts further along than this, so it always shows some filling.
+    static constexpr float kMaxHeadStart = 0.9f;
     // The screen's own canvas; taken from this object or its children when not set.
     grooble::Ref<grooble::Canvas> canvas;
 
@@ -32,4 +42,5 @@ protected:
 
 private:
     Phase phase_ = Phase::Idle;
+    float headFill_ = 0;  // 0..kMaxHeadStart, where the first bar starts
 };

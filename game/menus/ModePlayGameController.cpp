@@ -1,6 +1,10 @@
 #include "game/menus/ModePlayGameController.h"
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage/StageContent.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/stage/LevelAsset.h"
@@ -19,5 +23,29 @@ void ModePlayGameController::Init() {
 
 void ModePlayGameController::OnClickHandler() {
     if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->PlaySound(SoundIDEnum::Click_1, 1);
+    if (dataMode && dataMode->menuOnly && !StageContent::LevelContentReady(engine(), dataMode->modeId)) {
+        ContentWaitOverlay* overlay = waitOverlay.Get();
+        if (!overlay) {
+            grooble::Log::Error("ModePlayGameController: level " + dataMode->modeId + " is not here and there is no wait overlay");
+            return;
+        }
+        grooble::Ref<ModePlayGameController> self(this);
+        overlay->Wait(dataMode->modeId, dataMode->title.empty() ? dataMode->modeId : dataMode->title, [self] {
+            if (self.IsAlive()) self->OpenLevel();
+        });
+        return;
+    }
+    OpenLevel();
+}
+
+bool ModePlayGameController::OpenLevel() {
+    if (dataMode && dataMode->menuOnly) {
+        grooble::Engine& e = engine();
+        StageContent::EnsureAtlases(e);  // the level's pictures, if the preloader has not reached them
+        const LevelAsset* level = grooble::AssetCatalogue::Of(e).Load<LevelAsset>(levelPath);
+        if (!level) return false;  // the catalogue has logged why
+        dataMode = level;
+    }
     if (OnSelectModePlayHandler.Count() > 0) OnSelectModePlayHandler.Invoke(dataMode);
+    return true;
 }

@@ -17,6 +17,7 @@
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
 #include "game/menus/GameMenuController.h"
+#include "game/menus/ContentWaitOverlay.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/services/AutoNetworkChecker.h"
@@ -132,6 +133,36 @@ GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& le
     return g;
 }
 
+// Hidden until a level is opened before its content has arrived; above the menu and the popups.
+ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
+    GameObject& root = BuildRootCanvas(e, "ContentWait", 60);
+    Image& shade = MakeFullScreen(e, "Shade", root).AddComponent<Image>();
+    shade.color = Color{0.06f, 0.04f, 0.12f, 0.85f};  // takes every tap while shown
+    Text& status = MakeText(e, "Status", root, "", 40, {0, 80}, {1300, 160});
+    GameObject& bar = MakeImage(e, "Bar", root, "loading_bar_bg", {0, -40}, {480, 44}).gameObject();
+    Image& fill = MakeImage(e, "Fill", bar, "loading_bar_fill", {0, 0}, {460, 28});
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    fill.fillOrigin = Image::FillOrigin::Left;
+    fill.raycastTarget = false;
+    auto makeButton = [&](const char* name, const char* label, Vec2 position, Color color) -> UIButton& {
+        Image& img = MakeImage(e, name, root, "", position, {300, 96});
+        img.color = color;
+        MakeText(e, "Label", img.gameObject(), label, 38, {0, 0}, {300, 96});
+        return img.gameObject().AddComponent<UIButton>();
+    };
+    const float side = ContentWaitOverlay::kButtonOffset;
+    UIButton& retry = makeButton("BtnRetry", "Retry", {-side, -180}, Color::Rgb8(86, 170, 96));
+    UIButton& cancel = makeButton("BtnCancel", "Cancel", {side, -180}, Color::Rgb8(120, 96, 160));
+    auto& overlay = root.AddComponent<ContentWaitOverlay>();
+    overlay.txtStatus = &status;
+    overlay.fillProgress = &fill;
+    overlay.btnRetry = &retry;
+    overlay.btnCancel = &cancel;
+    root.SetActive(false);
+    return overlay;
+}
+
 void BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& menu = MakeFullScreen(e, "Menu", canvas);
     Image& bg = MakeFullScreen(e, "Background", menu).AddComponent<Image>();
@@ -142,12 +173,23 @@ void BuildMenu(Engine& e, GameObject& canvas) {
 
     GameObject& list = MakeRect(e, "ModeList", menu, {0, 20}, {1500, 520});
     GameObject& content = MakeRect(e, "Content", list, {0, 0}, {1500, 520});
-    std::vector<const LevelAsset*> levels;
-    for (const std::string& path : StageContent::LevelPaths(e))
-        if (const LevelAsset* level = AssetCatalogue::Of(e).Load<LevelAsset>(path)) levels.push_back(level);
+    // A level whose content is still on its way gets a card; its button waits for the rest.
+    std::vector<std::pair<const LevelAsset*, std::string>> levels;
+    for (const std::string& path : StageContent::LevelPaths(e)) {
+        const LevelAsset* card = AssetCatalogue::Of(e).Load<LevelCard>(path);
+        if (!card) continue;
+        const LevelAsset* level = StageContent::LevelContentReady(e, card->modeId) ? AssetCatalogue::Of(e).Load<LevelAsset>(path) : card;
+        if (level) levels.emplace_back(level, path);
+    }
+    ContentWaitOverlay& overlay = BuildContentWaitOverlay(e);
     const float spacing = 480;  // UI units between button centres
     const float first = -spacing * float(levels.size() - 1) / 2;
-    for (size_t i = 0; i < levels.size(); ++i) BuildModeButton(e, content, *levels[i], {first + spacing * float(i), 0});
+    for (size_t i = 0; i < levels.size(); ++i) {
+        GameObject& button = BuildModeButton(e, content, *levels[i].first, {first + spacing * float(i), 0});
+        auto* mode = button.GetComponent<ModePlayGameController>();
+        mode->levelPath = levels[i].second;
+        mode->waitOverlay = &overlay;
+    }
 
     GameObject& settings = MakeImage(e, "BtnSettings", menu, "btn_settings", {-90, -90}, {120, 120}).gameObject();
     settings.rect().anchorMin = settings.rect().anchorMax = {1, 1};

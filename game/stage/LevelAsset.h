@@ -23,6 +23,8 @@ struct LevelAsset {
     // Owned here so each character keeps one address for the level's life.
     std::vector<std::unique_ptr<GroobleLevelItem>> levelItems;
     std::string title;  // shown on the stage screen
+    // A card (LevelCard): only what the mode list shows, read before the level's content is here.
+    bool menuOnly = false;
 
     LevelAsset() = default;
     LevelAsset(const LevelAsset&) = delete;
@@ -30,3 +32,8 @@ struct LevelAsset {
 
     GroobleLevelItem& AddItem() { return *levelItems.emplace_back(std::make_unique<GroobleLevelItem>()); }
 };
+
+// The part of a level the mode list shows (id, title, icon, ad badge, layout, loop length),
+// read from the level file without its characters, backgrounds or theme, so the menu can be
+// built while the level's content group is still on its way (AssetCatalogue late content).
+struct LevelCard : LevelAsset {};

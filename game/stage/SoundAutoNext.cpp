@@ -1,5 +1,6 @@
 #include "game/stage/SoundAutoNext.h"
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
@@ -15,6 +16,11 @@ void SoundAutoNext::OnNextMusic(int value) {
     currentSound += value;
     if (currentSound >= count) currentSound = 0;
     if (currentSound < 0) currentSound = count - 1;
+    // Tracks still downloading are passed over in the direction of travel.
+    const auto& catalogue = grooble::AssetCatalogue::Of(engine());
+    const int step = value < 0 ? -1 : 1;
+    for (int tries = 0; tries < count && catalogue.IsPending(soundMusicData->dataSounds[currentSound].soundPath); ++tries)
+        currentSound = (currentSound + step + count) % count;
     StartNextMusic();
 }
 

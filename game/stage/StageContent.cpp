@@ -155,6 +155,20 @@ std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json&
     return level;
 }
 
+std::unique_ptr<LevelCard> ParseLevelCard(Engine& e, const json& j) {
+    auto card = std::make_unique<LevelCard>();
+    card->menuOnly = true;
+    card->modeId = Text(j, "modeId", "");
+    if (card->modeId.empty()) throw ContentError("modeId: empty");
+    card->title = Text(j, "title", "", false);
+    card->soundTheme = Text(j, "soundTheme", "", false);
+    card->isUsingForm2 = Flag(j, "isUsingForm2", "");
+    card->isActiveAds = Flag(j, "isActiveAds", "");
+    card->iconSelectMode = SpriteNamed(e, Text(j, "iconSelectMode", "", false), "iconSelectMode");
+    card->timeReset = static_cast<float>(Number(j, "timeReset", ""));
+    return card;
+}
+
 std::unique_ptr<SoundMusicData> ParsePlaylist(AssetCatalogue& c, const json& j) {
     auto data = std::make_unique<SoundMusicData>();
     const json& list = Field(j, "dataSounds", "");
@@ -164,7 +178,9 @@ std::unique_ptr<SoundMusicData> ParsePlaylist(AssetCatalogue& c, const json& j) 
         SoundElement el;
         el.id = Text(list[i], "id", at);
         el.name = Text(list[i], "name", at, false);
-        el.sound = ClipAt(c, Text(list[i], "sound", at, false), at + "sound");
+        el.soundPath = Text(list[i], "sound", at, false);
+        // A track still on its way keeps its listed length; the player skips it until it arrives.
+        if (!c.IsPending(el.soundPath)) el.sound = ClipAt(c, el.soundPath, at + "sound");
         el.length = el.sound ? el.sound.length() : 0;
         if (!el.sound && list[i].contains("length") && list[i]["length"].is_number()) el.length = list[i]["length"].get<double>();
         data->dataSounds.push_back(std::move(el));
@@ -263,6 +279,9 @@ void StageContent::Register(Engine& engine) {
     cat.RegisterLoader<LevelAsset>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
         return Guarded<LevelAsset>("level", path, error, [&] { return ParseLevel(*e, c, ReadJson(c, path)); });
     });
+    cat.RegisterLoader<LevelCard>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
+        return Guarded<LevelCard>("level", path, error, [&] { return ParseLevelCard(*e, ReadJson(c, path)); });
+    });
     cat.RegisterLoader<SoundMusicData>([](AssetCatalogue& c, const std::string& path, std::string& error) {
         return Guarded<SoundMusicData>("playlist", path, error, [&] { return ParsePlaylist(c, ReadJson(c, path)); });
     });
@@ -302,7 +321,7 @@ bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const 
     std::set<std::string>& loaded = engine.Singleton<LoadedAtlases>().paths;
     bool ok = true;
     for (const std::string& path : list) {
-        if ((only && !only(path)) || loaded.count(path)) continue;
+        if ((only && !only(path)) || loaded.count(path) || c.IsPending(path)) continue;
         const auto text = c.ReadText(path);
         if (!text) {
             Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
@@ -311,6 +330,7 @@ bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const 
         }
         std::string error;
         const std::string image = AtlasImagePath(*text, path, &error);
+        if (!image.empty() && c.IsPending(image)) continue;  // its picture has not arrived yet
         const auto png = image.empty() ? std::nullopt : c.ReadBytes(image);
         if (!png) {
             Log::Error("atlas " + c.FullPath(path) + ": image " + (image.empty() ? error : c.FullPath(image)) + " cannot be read");
@@ -335,4 +355,31 @@ std::vector<std::string> StageContent::LevelPaths(Engine& engine) {
     std::vector<std::string> out;
     CatalogueList(engine, "levels", out, nullptr);
     return out;
+}
+
+bool StageContent::LevelContentReady(Engine& engine, const std::string& modeId) {
+    return AssetCatalogue::Of(engine).GroupStatus(modeId).state == ContentState::Ready;
+}
+
+std::vector<StageContent::LevelPart> StageContent::LevelParts(Engine& engine, const std::string& levelPath) {
+    std::vector<LevelPart> out;
+    try {
+        const json j = ReadJson(AssetCatalogue::Of(engine), levelPath);
+        for (const json& item : j.value("levelItems", json::array())) {
+            if (!item.is_object()) continue;
+            if (const auto s = item.value("skeletonDataAsset", json()); s.is_string()) out.push_back({true, s.get<std::string>()});
+            for (const json& v : item.value("animSoundConfig", json::array()))
+                if (v.is_object() && v.value("sound", json()).is_string()) out.push_back({false, v["sound"].get<std::string>()});
+        }
+    } catch (const std::exception&) {
+        out.clear();  // the level's own load reports what is wrong
+    }
+    return out;
+}
+
+void StageContent::LoadLevelPart(Engine& engine, const LevelPart& part) {
+    std::string error;  // a failure is reported when the level loads
+    AssetCatalogue& c = AssetCatalogue::Of(engine);
+    if (part.skeleton) c.TryLoad<SkeletonRef>(part.path, error);
+    else c.TryLoad<audio::AudioClip>(part.path, error);
 }

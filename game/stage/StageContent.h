@@ -24,6 +24,17 @@ public:
     // Loads the catalogue's atlases not loaded yet (all, or those `only` accepts).
     static bool EnsureAtlases(grooble::Engine& engine, const std::function<bool(const std::string& path)>& only = nullptr);
     static std::vector<std::string> AtlasPaths(grooble::Engine& engine);
+    // The skeleton and clip files a level names, so a loader can take them a few a frame before
+    // the level itself (which then finds them cached); empty when the level cannot be read.
+    struct LevelPart {
+        bool skeleton = false;  // else a clip
+        std::string path;
+    };
+    static std::vector<LevelPart> LevelParts(grooble::Engine& engine, const std::string& levelPath);
+    static void LoadLevelPart(grooble::Engine& engine, const LevelPart& part);
+    // True when the level's content group (named after its modeId) is here: a LevelAsset of
+    // it loads. Always true where nothing streams (headless, desktop).
+    static bool LevelContentReady(grooble::Engine& engine, const std::string& modeId);
     // Level asset paths in menu order, from the content catalogue; empty when it is missing.
     static std::vector<std::string> LevelPaths(grooble::Engine& engine);
 };

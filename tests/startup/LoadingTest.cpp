@@ -77,5 +77,31 @@ TEST_F(Loading, WithoutAProbeItNeverLeavesAndSaysWhatIsMissing) {
     EXPECT_TRUE(log.Contains("AutoNetworkChecker == null"));
 }
 
+// Seconds the page spent loading before the game ran count towards the bar, up to 90 % of it.
+struct HeadStartCase {
+    double headStart;  // seconds
+    float fillAtStart;
+    double inGameAfter;  // seconds of game time, about
+};
+class LoadingHeadStartTest : public Loading, public ::testing::WithParamInterface<HeadStartCase> {};
+
+TEST_P(LoadingHeadStartTest, TheBarStartsAlongAndTheGameComesSooner) {
+    const auto [head, fill, inGameAfter] = GetParam();
+    engine.Singleton<LoadingHeadStart>().seconds = head;
+    Boot([] { return FakeHttpClient::Status(200); });
+    Run(1.0 / 64);
+    ASSERT_TRUE(presenter);
+    EXPECT_NEAR(presenter->loadingProgress->fillAmount(), fill, 0.02f);
+    EXPECT_NEAR(presenter->icon->transform().ResolvedLocalPosition().x, -202.f + (215.f + 202.f) * fill, 8.f);
+    Run(inGameAfter - 0.1);
+    EXPECT_FALSE(InGame());
+    Run(0.2);
+    EXPECT_TRUE(InGame());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingHeadStartTest, ::testing::Values(
+    HeadStartCase{0.0, 0.0f, 2.0}, HeadStartCase{0.5, 0.25f, 1.5}, HeadStartCase{1.5, 0.75f, 0.5},
+    HeadStartCase{6.0, 0.9f, 0.2}));
+
 }  // namespace
 }  // namespace startup_test

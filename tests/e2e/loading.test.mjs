@@ -1,0 +1,104 @@
+// Browser test of the loading: a cold visit reaches the menu having fetched only the boot files
+// (the level and music packs come after it), a level opens, a second visit in the same browser
+// moves under 100 kB over the network and reaches the menu, and so does an offline one (the
+// service worker's cache). Environment as stage.test.mjs.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
+const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
+const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
+const pageUrl = url + (url.includes('?') ? '&' : '?') + 'set=probeUrl=build.json&notap';
+
+let browser, context;
+const consoleLines = [];
+// Every request that went to the network (the page's and the service worker's own), in order.
+let requests = [];
+
+before(async () => {
+  fs.mkdirSync(artifacts, { recursive: true });
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  browser = await chromium.launch({ executablePath, args, headless: true });
+  context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  context.on('requestfinished', async (request) => {
+    const response = await request.response();
+    if (!response || response.fromServiceWorker()) return;  // answered from the worker's cache
+    const sizes = await request.sizes();
+    requests.push({ file: new URL(request.url()).pathname.split('/').pop(), bytes: sizes.responseBodySize + sizes.responseHeadersSize,
+      worker: !!request.serviceWorker() });
+  });
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(artifacts, 'loading-console.txt'), consoleLines.join('\n') + '\n');
+  if (browser) await browser.close();
+});
+
+async function openPage() {
+  const page = await context.newPage();
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  await page.goto(pageUrl);
+  return page;
+}
+const menuShown = (page) => page.waitForFunction(() => window.grooble && window.grooble.marks.menuShown, null, { timeout: 30000 });
+const menuScreen = (page) => page.waitForFunction(() => window.grooble && (window.grooble.state().game || {}).screen === 'menu', null, { timeout: 30000 });
+const bytes = (list) => list.reduce((n, r) => n + r.bytes, 0);
+
+test('loading: boot files first, levels after the menu, cached second visit, offline', async (t) => {
+  let info;
+  await t.test('a cold visit reaches the menu with the boot files only; the packs follow', async () => {
+    const page = await openPage();
+    await menuShown(page);
+    const beforeMenu = requests.map((r) => r.file);
+    fs.writeFileSync(path.join(artifacts, 'loading-cold-before-menu.json'), JSON.stringify(requests, null, 1));
+    info = await page.evaluate(() => fetch('build.json').then((r) => r.json()));
+    const late = info.packs.map((p) => p.file);
+    assert.ok(beforeMenu.includes(info.boot.file), 'the boot pack came before the menu: ' + beforeMenu.join(' '));
+    for (const file of late) assert.ok(!beforeMenu.includes(file), file + ' was fetched before the menu');
+    await menuScreen(page);
+    await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 30000 });
+    const all = requests.map((r) => r.file);
+    for (const file of late) assert.ok(all.includes(file), file + ' arrived after the menu');
+
+    // A level opens (its pack is in).
+    const mode = await page.evaluate(() => window.grooble.state().objects.map((o) => o.path)
+      .find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p)));
+    const point = await page.evaluate((m) => window.grooble.command({ point: m }), mode);
+    await page.mouse.click(point.client[0], point.client[1]);
+    await page.waitForFunction(() => {
+      const g = window.grooble.state().game;
+      return g.screen === 'stage' && g.stage && g.stage.slots.length > 0;
+    }, null, { timeout: 20000 });
+    // The service worker precaches the build once the packs are in.
+    await page.waitForFunction(async (v) => (await caches.keys()).includes('grooble-' + v) && !!navigator.serviceWorker.controller,
+      info.version, { timeout: 30000, polling: 200 }).catch(async () => {
+      // The first visit's page is not controlled until it reloads; the cache is what matters.
+      await page.waitForFunction(async (v) => (await caches.keys()).includes('grooble-' + v), info.version, { timeout: 30000, polling: 200 });
+    });
+    await page.close();
+  });
+
+  await t.test('a second visit moves under 100 kB and reaches the menu', async () => {
+    requests = [];
+    const page = await openPage();
+    await menuScreen(page);
+    await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 30000 });
+    const moved = bytes(requests);
+    fs.writeFileSync(path.join(artifacts, 'loading-second-visit.json'), JSON.stringify(requests, null, 1));
+    assert.ok(moved < 100000, `second visit moved ${moved} bytes: ${JSON.stringify(requests)}`);
+    await page.close();
+  });
+
+  await t.test('offline, a visit still reaches the menu from the cache', async () => {
+    await context.setOffline(true);
+    const page = await openPage();
+    await menuScreen(page);
+    await page.screenshot({ path: path.join(artifacts, 'loading_offline_menu.png') });
+    await page.close();
+    await context.setOffline(false);
+  });
+});
