@@ -120,9 +120,24 @@
     drag: (from, to) => command({ drag: { from, to } }),
     state: () => command({ state: true }),
     stats: () => (module ? JSON.parse(takeString(call('grooble_web_stats'))) : {}),
-    audio: () => ({ status: audio.status, kind: audio.kind, underruns: audio.underruns }),
+    audio: () => ({ status: audio.status, kind: audio.kind, underruns: audio.underruns, thread: audio.thread }),
+    recordAudio: (on) => audio.record(on),   // tests: what the output plays, with mixer frames
     unlockAudio,
   };
+
+  // The threaded module (the mixer on its own thread) needs shared memory, which browsers give
+  // only to cross-origin isolated pages; elsewhere, or with ?threads=0, the single-thread one.
+  async function pickCode(info) {
+    const single = { name: 'grooble', wasm: info.wasm };
+    if (!(self.crossOriginIsolated && typeof SharedArrayBuffer === 'function') || params.get('threads') === '0') return single;
+    try {
+      const r = await fetch('grooble-mt.json', { cache: 'no-cache' });
+      if (!r.ok) return single;
+      return { name: 'grooble-mt', wasm: (await r.json()).wasm };
+    } catch (e) {
+      return single;
+    }
+  }
 
   async function boot() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -136,7 +151,8 @@
     window.addEventListener('resize', layout);
 
     const info = await (await fetch('build.json', { cache: 'no-cache' })).json();
-    const total = info.wasm + info.pack;
+    const code = await pickCode(info);
+    const total = code.wasm + info.pack;
     let got = 0;
     const progress = (n) => {
       got += n;
@@ -145,14 +161,15 @@
       $('boot-text').textContent = 'Loading… ' + Math.round(100 * f) + '%';
     };
     const [wasm, pack] = await Promise.all([
-      download('grooble.wasm', info.wasm, progress),
+      download(code.name + '.wasm', code.wasm, progress),
       download('assets.pack', info.pack, progress),
-      loadScript('grooble.js'),
+      loadScript(code.name + '.js'),
     ]);
     mark('downloaded');
     $('boot-text').textContent = 'Starting…';
     module = await createGrooble({
       wasmBinary: wasm.buffer,
+      mainScriptUrlOrBlob: code.name + '.js',   // what the threaded module's worker loads
       canvas,
       audio,
       print: (t) => console.log(t),

@@ -5,6 +5,8 @@
 #include "apps/common/GameHost.h"
 #include "apps/desktop/BackKey.h"
 #include "apps/headless/StateDump.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRenderer.h"
@@ -142,7 +144,28 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         out["handled"] = HandleBackKey(e);
         return out;
     }
-    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy)");
+    if (kind == "clip") {
+        // The first frames of a clip as the mixer plays them, for tests that find it in the
+        // recorded output: {"clip": {"name": voice clip name, "frames": N}}.
+        if (!v.is_object() || !v.contains("name") || !v["name"].is_string()) return fail("expected {\"name\": clip, \"frames\": N}");
+        AssetCatalogue& catalogue = AssetCatalogue::Of(e);
+        std::string name = v["name"].get<std::string>();
+        if (!catalogue.root().empty() && name.rfind(catalogue.root() + "/", 0) == 0) name = name.substr(catalogue.root().size() + 1);
+        std::string error;
+        auto* clip = catalogue.TryLoad<audio::AudioClip>(name, error);
+        if (!clip || !clip->Prepare() || !clip->data()->pcm) return fail(error.empty() ? "clip " + name + " has no PCM" : error);
+        const audio::ClipPcm& pcm = *clip->data()->pcm;
+        const int64_t frames = std::min<int64_t>(v.value("frames", 4800), pcm.frames());
+        ojson left = ojson::array(), right = ojson::array();
+        for (int64_t i = 0; i < frames; ++i) {
+            left.push_back(pcm.Sample(i, 0));
+            right.push_back(pcm.Sample(i, 1));
+        }
+        out["left"] = std::move(left);
+        out["right"] = std::move(right);
+        return out;
+    }
+    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, clip)");
 }
 
 void WebHook::Tick() {
