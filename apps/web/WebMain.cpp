@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -75,15 +76,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>>& PendingAssets() {
 
 // Commands stamped in one frame must reach the mixer before it renders their frame, so the
 // clock's look-ahead follows the measured gap between frames (10 fps at 4x throttling is 100 ms
-// of main thread the mixer does not wait for). Grown at once; the stamps' grid stays put.
-void KeepClockAhead(WebGame& g, double now) {
+// of main thread the mixer does not wait for). The stamps' grid stays put. Growing moves game
+// time forward; `delta` (seconds this frame advances anyway) keeps the step inside what the
+// engine runs in one frame, so growth never costs a re-tie. Shrinking (30 ms a second) runs
+// game time 3 % slow for a while.
+void KeepClockAhead(WebGame& g, double now, double delta) {
     static constexpr audio::AheadSizing kSizing{.minFrames = audio::AudioClock::kDefaultLookAheadFrames,
-                                                .maxFrames = 14400, .margin = 1.5, .extraFrames = 1200};
+                                                .maxFrames = 14400, .margin = 1.5, .extraFrames = 1200,
+                                                .shrinkFramesPerSecond = 1440};
     audio::AudioClock& clock = g.host->audio().clock();
     const double gap = g.lastFrameAt > 0 ? now - g.lastFrameAt : 0;
     g.lastFrameAt = now;
-    const int next = audio::NextAheadFrames(kSizing, clock.lookAheadFrames(), int64_t(gap * audio::kSampleRate), gap,
-                                            3 * kSizing.maxFrames);
+    const int before = clock.lookAheadFrames();
+    int next = audio::NextAheadFrames(kSizing, before, int64_t(gap * audio::kSampleRate), gap, 3 * kSizing.maxFrames);
+    if (next > before) next = before + std::min(next - before, std::max(0, int((0.9 * kMaxFrameDelta - delta) * audio::kSampleRate)));
     clock.SetLookAhead(next);
     static int logged = kSizing.minFrames;
     if (next >= logged + logged / 4 || (next == kSizing.minFrames && logged != next)) {
@@ -98,8 +104,9 @@ EM_BOOL OnAnimationFrame(double, void*) {
     g.audio->Pump();
     AudioEngine& audio = g.host->audio();
     const double now = SteadySeconds();
-    KeepClockAhead(g, now);
-    const double target = audio.clock().GameTimeFor(g.audio->position(), now, g.audio->blockFrames());
+    const audio::DevicePosition position = g.audio->position();
+    KeepClockAhead(g, now, audio.clock().GameTimeFor(position, now, g.audio->blockFrames()) - g.lastGameTime);
+    const double target = audio.clock().GameTimeFor(position, now, g.audio->blockFrames());
     const double delta = target - g.lastGameTime;
     if (delta > 0) {
         g.lastGameTime = target;

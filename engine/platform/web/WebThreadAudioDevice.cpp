@@ -155,7 +155,8 @@ void WebThreadAudioDevice::Run() {
                 position_.Store({mixer_->frame(), SteadySeconds()});
             }
         }
-        emscripten_futex_wait(&r.read, read, 4);
+        // Hidden: nothing to do until shown again, so wake seldom.
+        emscripten_futex_wait(&r.read, read, mode == kPaused ? 50 : 4);
     }
 }
 
