@@ -167,15 +167,24 @@
     ]);
     mark('downloaded');
     $('boot-text').textContent = 'Starting…';
-    module = await createGrooble({
-      wasmBinary: wasm.buffer,
-      mainScriptUrlOrBlob: code.name + '.js',   // what the threaded module's worker loads
-      canvas,
-      audio,
-      print: (t) => console.log(t),
-      printErr: (t) => console.log(t),
-      onGameStarted: () => mark('gameStarted'),
-    });
+    try {
+      module = await createGrooble({
+        wasmBinary: wasm.buffer,
+        mainScriptUrlOrBlob: code.name + '.js',   // what the threaded module's worker loads
+        canvas,
+        audio,
+        print: (t) => console.log(t),
+        printErr: (t) => console.log(t),
+        onGameStarted: () => mark('gameStarted'),
+      });
+    } catch (e) {
+      if (code.name === 'grooble') throw e;
+      // A threaded module that cannot start (no worker, memory refused): the single-thread one.
+      console.warn('grooble: the threaded module did not start (' + e.message + '); loading the single-thread one');
+      params.set('threads', '0');
+      location.replace(location.pathname + '?' + params.toString());
+      return;
+    }
     mark('compiled');
     const p = module._malloc(pack.length);
     module.HEAPU8.set(pack, p);

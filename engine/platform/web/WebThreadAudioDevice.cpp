@@ -21,6 +21,11 @@ EM_JS(int, grooble_audio_attach_ring, (const void* ring, const float* data, int 
     return Module.audio.attachRing(wasmMemory.buffer, ring, data, frames) ? 1 : 0;
 });
 
+EM_JS(void, grooble_audio_pause_ring, (int paused), {
+    if (!Module.audio) return;
+    if (paused) Module.audio.suspend(); else Module.audio.resume();
+});
+
 double SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -54,6 +59,13 @@ void WebThreadAudioDevice::Stop() {
     emscripten_futex_wake(&ring_->read, 1);
     thread_.join();
     mixer_ = nullptr;
+}
+
+void WebThreadAudioDevice::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    grooble_audio_pause_ring(paused ? 1 : 0);
+    Pump();
 }
 
 void WebThreadAudioDevice::Pump() {

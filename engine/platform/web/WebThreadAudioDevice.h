@@ -41,7 +41,7 @@ public:
     int blockFrames() const override { return 512; }
 
     void Pump() override;
-    void SetPaused(bool paused) override { paused_ = paused; Pump(); }
+    void SetPaused(bool paused) override;
     bool threaded() const override { return true; }
     int aheadFrames() const override { return ahead_.load(std::memory_order_relaxed); }
     int64_t queuedFrames() const override { return queued_; }
