@@ -67,7 +67,8 @@ public:
     int64_t queuedFrames() const override { return queued_; }
 
     // 70 ms at least, as before the sizing; up to the stall bound.
-    static constexpr audio::AheadSizing kSizing{.minFrames = 3360, .maxFrames = int(kMaxCatchUp)};
+    static constexpr audio::AheadSizing kSizing{.minFrames = 3360, .maxFrames = int(kMaxCatchUp), .margin = 1.5,
+                                                .shrinkFramesPerSecond = 480};
 
 private:
     int64_t ConsumedNow(double now);
