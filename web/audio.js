@@ -1,7 +1,8 @@
 // Grooble Mix audio output on the page: the AudioContext (48 kHz), the ring-buffer worklet or,
-// where worklets are missing, a ScriptProcessorNode playing the same chunks. The game's web
-// audio device (engine/platform/web/WebAudioDevice.cpp) calls into this object from the main
-// thread: state(), playhead(), start(frame), post(start, interleaved). Page main thread.
+// where worklets are missing, a ScriptProcessorNode doing the same. The game's web audio
+// device (engine/platform/web/WebAudioDevice.cpp) calls into this object from the main thread:
+// stateCode(); with the mixer thread attachRing(buffer, ...) once; with the main-thread pump
+// playhead(), start(frame), post(start, interleaved). Page main thread.
 'use strict';
 class GroobleAudio {
   constructor() {
@@ -14,6 +15,9 @@ class GroobleAudio {
     this.underruns = 0;
     this.chunks = [];          // script-processor fallback queue
     this.pendingStart = null;
+    this.thread = false;       // the mixer thread feeds the output through the shared ring
+    this.ring = null;          // script-processor fallback's view of the ring
+    this.recording = null;     // [{frame, left, right}] while recording
   }
 
   static available() {
@@ -41,7 +45,10 @@ class GroobleAudio {
       await this.ctx.audioWorklet.addModule('audio-worklet.js');
       this.node = new AudioWorkletNode(this.ctx, 'grooble-ring', { numberOfInputs: 0, outputChannelCount: [2] });
       this.node.port.onmessage = (e) => {
-        if (e.data.type === 'clock') { this.clock = { playhead: e.data.playhead, time: e.data.time }; this.underruns = e.data.underruns; }
+        const m = e.data;
+        if (m.type === 'clock') { this.clock = { playhead: m.playhead, time: m.time }; this.underruns = m.underruns; }
+        else if (m.type === 'rec' && this.recording) this.recording.push({ frame: m.frame, left: m.left, right: m.right });
+        else if (m.type === 'recdone' && this.recordDone) this.recordDone();
       };
       this.kind = 'worklet';
     } catch (e) {
@@ -61,6 +68,7 @@ class GroobleAudio {
     this.scriptPlayhead = -1;
     this.node.onaudioprocess = (e) => {
       const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
+      if (this.ring) { this.readRing(l, r, size); return; }
       if (this.scriptPlayhead < 0) { l.fill(0); r.fill(0); return; }
       let written = 0;
       while (written < size) {
@@ -81,6 +89,45 @@ class GroobleAudio {
       this.scriptPlayhead += size;
       this.clock = { playhead: this.scriptPlayhead, time: this.ctx.currentTime };
     };
+  }
+
+  // The mixer thread's ring in the module's shared memory (layout:
+  // engine/platform/web/WebThreadAudioDevice.h). True when the output reads it from now on.
+  attachRing(buffer, ctl, data, frames) {
+    if (!this.node || !(buffer instanceof SharedArrayBuffer)) return false;
+    if (this.kind === 'worklet') this.node.port.postMessage({ type: 'ring', buffer, ctl, data, frames });
+    else this.ring = { ctl: new Int32Array(buffer, ctl, 4), data: new Float32Array(buffer, data, frames * 2), mask: frames - 1, generation: -1, started: false };
+    this.thread = true;
+    return true;
+  }
+
+  // The worklet's ring reading, for the ScriptProcessorNode (main thread, so less safe from stalls).
+  readRing(l, r, n) {
+    const g = this.ring, ctl = g.ctl;
+    let read = Atomics.load(ctl, 1);
+    const generation = Atomics.load(ctl, 3);
+    if (generation !== g.generation) { g.generation = generation; read = Atomics.load(ctl, 2); g.started = false; }
+    const count = Math.max(0, Math.min(n, (Atomics.load(ctl, 0) - read) | 0));
+    for (let i = 0; i < count; i++) { const j = ((read + i) & g.mask) * 2; l[i] = g.data[j]; r[i] = g.data[j + 1]; }
+    if (count > 0) g.started = true;
+    if (count < n) { l.fill(0, count); r.fill(0, count); if (g.started) this.underruns += n - count; }
+    Atomics.store(ctl, 1, (read + count) | 0);
+    Atomics.notify(ctl, 1);
+  }
+
+  // Tests: copies of what the worklet plays, with the mixer frame of each first sample.
+  // record(true) starts; record(false) resolves to [{frame, left, right}], in order.
+  record(on) {
+    if (this.kind !== 'worklet') return Promise.reject(new Error('recording needs the worklet output'));
+    if (on) {
+      this.recording = [];
+      this.node.port.postMessage({ type: 'record', on: true });
+      return Promise.resolve([]);
+    }
+    return new Promise((resolve) => {
+      this.recordDone = () => { const r = this.recording; this.recording = null; this.recordDone = null; resolve(r); };
+      this.node.port.postMessage({ type: 'record', on: false });
+    });
   }
 
   fail(message) {

@@ -141,7 +141,8 @@
     drag: (from, to) => command({ drag: { from, to } }),
     state: () => command({ state: true }),
     stats: () => (module ? JSON.parse(takeString(call('grooble_web_stats'))) : {}),
-    audio: () => ({ status: audio.status, kind: audio.kind, underruns: audio.underruns }),
+    audio: () => ({ status: audio.status, kind: audio.kind, underruns: audio.underruns, thread: audio.thread }),
+    recordAudio: (on) => audio.record(on),   // tests: what the output plays, with mixer frames
     unlockAudio,
   };
 
@@ -198,6 +199,19 @@
     if (!('serviceWorker' in navigator) || !info.version || params.has('nosw')) return;
     navigator.serviceWorker.register('sw.js?v=' + info.version).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
   }
+  // The threaded module (the mixer on its own thread) needs shared memory, which browsers give
+  // only to cross-origin isolated pages; elsewhere, or with ?threads=0, the single-thread one.
+  async function pickCode(info) {
+    const single = { name: 'grooble', wasm: info.wasm };
+    if (!(self.crossOriginIsolated && typeof SharedArrayBuffer === 'function') || params.get('threads') === '0') return single;
+    try {
+      const r = await fetch('grooble-mt.json', { cache: 'no-cache' });
+      if (!r.ok) return single;
+      return { name: 'grooble-mt', wasm: (await r.json()).wasm };
+    } catch (e) {
+      return single;
+    }
+  }
 
   async function boot() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -210,7 +224,8 @@
     layout();
 
     const info = await (await fetch('build.json', { cache: 'no-cache' })).json();
-    const total = info.wasm + info.pack;
+    const code = await pickCode(info);
+    const total = code.wasm + info.pack;
     let got = 0;
     const progress = (n) => {
       got += n;
@@ -219,20 +234,30 @@
       $('boot-text').textContent = 'Loading… ' + Math.round(100 * f) + '%';
     };
     const [wasm, pack] = await Promise.all([
-      download('grooble.wasm', info.wasm, progress),
+      download(code.name + '.wasm', code.wasm, progress),
       download(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
-      loadScript('grooble.js'),
+      loadScript(code.name + '.js'),
     ]);
     mark('downloaded');
     $('boot-text').textContent = 'Starting…';
-    module = await createGrooble({
-      wasmBinary: wasm.buffer,
-      canvas,
-      audio,
-      print: (t) => console.log(t),
-      printErr: (t) => console.log(t),
-      onGameStarted: () => mark('gameStarted'),
-    });
+    try {
+      module = await createGrooble({
+        wasmBinary: wasm.buffer,
+        mainScriptUrlOrBlob: code.name + '.js',   // what the threaded module's worker loads
+        canvas,
+        audio,
+        print: (t) => console.log(t),
+        printErr: (t) => console.log(t),
+        onGameStarted: () => mark('gameStarted'),
+      });
+    } catch (e) {
+      if (code.name === 'grooble') throw e;
+      // A threaded module that cannot start (no worker, memory refused): the single-thread one.
+      console.warn('grooble: the threaded module did not start (' + e.message + '); loading the single-thread one');
+      params.set('threads', '0');
+      location.replace(location.pathname + '?' + params.toString());
+      return;
+    }
     mark('compiled');
     const p = module._malloc(pack.length);
     module.HEAPU8.set(pack, p);

@@ -138,6 +138,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
+        # Cross-origin isolation: the page gets SharedArrayBuffer, so the threaded module runs.
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.end_headers()
         if not head:
             try:

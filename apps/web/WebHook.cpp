@@ -12,6 +12,8 @@
 #include "engine/platform/web/WebPresenter.h"
 #include "engine/render/GpuBatch.h"
 #include "engine/render/Rasterizer.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRenderer.h"
@@ -170,11 +172,32 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         out["handled"] = HandleBackKey(e);
         return out;
     }
+    if (kind == "clip") {
+        // The first frames of a clip as the mixer plays them, for tests that find it in the
+        // recorded output: {"clip": {"name": voice clip name, "frames": N}}.
+        if (!v.is_object() || !v.contains("name") || !v["name"].is_string()) return fail("expected {\"name\": clip, \"frames\": N}");
+        AssetCatalogue& catalogue = AssetCatalogue::Of(e);
+        std::string name = v["name"].get<std::string>();
+        if (!catalogue.root().empty() && name.rfind(catalogue.root() + "/", 0) == 0) name = name.substr(catalogue.root().size() + 1);
+        std::string error;
+        auto* clip = catalogue.TryLoad<audio::AudioClip>(name, error);
+        if (!clip || !clip->Prepare() || !clip->data()->pcm) return fail(error.empty() ? "clip " + name + " has no PCM" : error);
+        const audio::ClipPcm& pcm = *clip->data()->pcm;
+        const int64_t frames = std::min<int64_t>(v.value("frames", 4800), pcm.frames());
+        ojson left = ojson::array(), right = ojson::array();
+        for (int64_t i = 0; i < frames; ++i) {
+            left.push_back(pcm.Sample(i, 0));
+            right.push_back(pcm.Sample(i, 1));
+        }
+        out["left"] = std::move(left);
+        out["right"] = std::move(right);
+        return out;
+    }
     if (kind == "compare_render") {
         if (!v.is_boolean() && !v.is_object()) return fail("expected true or {\"fault\", \"change_texture\", \"tolerance\"}");
         return CompareRender(v);
     }
-    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render)");
+    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render, clip)");
 }
 
 // Draws the current scene both ways at the render size and compares the pictures channel by

@@ -28,6 +28,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/web/WebAudioDevice.h"
 #include "engine/platform/web/WebInput.h"
 #include "engine/platform/web/WebPrefsBackend.h"
@@ -50,6 +51,7 @@ struct WebGame {
     std::unique_ptr<WebHook> hook;
     double lastGameTime = 0;
     double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
+    double lastFrameAt = 0;  // steady seconds of the previous animation frame
     bool started = false;
 };
 
@@ -88,6 +90,58 @@ struct ExpectedPack {
 std::vector<ExpectedPack>& ExpectedPacks() {
     static std::vector<ExpectedPack> packs;
     return packs;
+}
+
+// Commands stamped in one frame must reach the mixer before it renders their frame, so the
+// clock's look-ahead follows the measured gap between frames (10 fps at 4x throttling is 100 ms
+// of main thread the mixer does not wait for). The stamps' grid stays put. Growing moves game
+// time forward; `delta` (seconds this frame advances anyway) keeps the step inside what the
+// engine runs in one frame, so growth never costs a re-tie. Shrinking (30 ms a second) runs
+// game time 3 % slow for a while.
+void KeepClockAhead(WebGame& g, double now, double delta) {
+    static constexpr audio::AheadSizing kSizing{.minFrames = audio::AudioClock::kDefaultLookAheadFrames,
+                                                .maxFrames = 14400, .margin = 1.5, .extraFrames = 1200,
+                                                .shrinkFramesPerSecond = 1440};
+    audio::AudioClock& clock = g.host->audio().clock();
+    const double gap = g.lastFrameAt > 0 ? now - g.lastFrameAt : 0;
+    g.lastFrameAt = now;
+    const int before = clock.lookAheadFrames();
+    int next = audio::NextAheadFrames(kSizing, before, int64_t(gap * audio::kSampleRate), gap, 3 * kSizing.maxFrames);
+    if (next > before) next = before + std::min(next - before, std::max(0, int((0.9 * kMaxFrameDelta - delta) * audio::kSampleRate)));
+    clock.SetLookAhead(next);
+    static int logged = kSizing.minFrames;
+    if (next >= logged + logged / 4 || (next == kSizing.minFrames && logged != next)) {
+        Log::Info("web audio: clock look-ahead " + std::to_string(next * 1000 / audio::kSampleRate) + " ms (frame gap " +
+                  std::to_string(int(gap * 1000)) + " ms)");
+        logged = next;
+    }
+}
+
+EM_BOOL OnAnimationFrame(double, void*) {
+    WebGame& g = Game();
+    g.audio->Pump();
+    AudioEngine& audio = g.host->audio();
+    const double now = SteadySeconds();
+    const audio::DevicePosition position = g.audio->position();
+    KeepClockAhead(g, now, audio.clock().GameTimeFor(position, now, g.audio->blockFrames()) - g.lastGameTime);
+    const double target = audio.clock().GameTimeFor(position, now, g.audio->blockFrames());
+    const double delta = target - g.lastGameTime;
+    if (delta > 0) {
+        g.lastGameTime = target;
+        g.hook->Tick();
+        const double t0 = emscripten_get_now();
+        g.host->Frame(delta);
+        g.frameMs += emscripten_get_now() - t0;
+        if (delta > kMaxFrameDelta) {
+            // The engine dropped part of a stall the audio played through: game time goes on
+            // from its last step, tied to the device's frame again, instead of staying behind.
+            audio.Retie();
+            g.lastGameTime = audio.clock().GameTimeFor(g.audio->position(), SteadySeconds(), g.audio->blockFrames());
+            Log::Info("web audio: game clock re-tied after a " + std::to_string(int(delta * 1000)) + " ms stall");
+        }
+    }
+    g.audio->Pump();
+    return EM_TRUE;
 }
 
 // Walks a pack made by web/tools/pack.py: "GRPK", a little-endian u32 index length, the JSON
@@ -132,23 +186,6 @@ int ReadPack(const uint8_t* data, int size, const std::function<void(std::string
 EM_JS(void, grooble_page_want_pack, (const char* group), {
     if (Module.onWantPack) Module.onWantPack(UTF8ToString(group));
 });
-
-EM_BOOL OnAnimationFrame(double, void*) {
-    WebGame& g = Game();
-    g.audio->Pump();
-    AudioEngine& audio = g.host->audio();
-    const double target = audio.clock().GameTimeFor(g.audio->position(), SteadySeconds(), g.audio->blockFrames());
-    const double delta = target - g.lastGameTime;
-    if (delta > 0) {
-        g.lastGameTime = target;
-        g.hook->Tick();
-        const double t0 = emscripten_get_now();
-        g.host->Frame(delta);
-        g.frameMs += emscripten_get_now() - t0;
-    }
-    g.audio->Pump();
-    return EM_TRUE;
-}
 
 EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
 
@@ -244,7 +281,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
     g.host->renderer().SetPresenter(g.presenter.get());
     g.input = std::make_unique<web::WebInput>(e, "#canvas");
-    g.audio = std::make_unique<web::WebAudioDevice>();
+    g.audio = web::WebAudioDevice::Create();
     g.input->onVisibility = [](bool visible) { Game().audio->SetPaused(!visible); };
     g.hook = std::make_unique<WebHook>(*g.host);
     g.hook->SetPresenter(g.presenter.get());
@@ -306,6 +343,11 @@ EMSCRIPTEN_KEEPALIVE char* grooble_web_stats() {
         j["audioState"] = int(g.audio->state());
         j["audioQueuedFrames"] = g.audio->queuedFrames();
         j["audioUnderrunFrames"] = g.audio->underrunFrames();
+        j["audioThread"] = g.audio->threaded();
+        j["audioAheadFrames"] = g.audio->aheadFrames();
+        j["audioLookAheadFrames"] = g.host->audio().clock().lookAheadFrames();
+        j["audioLateStarts"] = g.host->audio().mixer().lateStarts();
+        j["audioLastLateFrames"] = g.host->audio().mixer().lastLateFrames();
         j["gameTime"] = g.host->engine().time().unscaledTime;
         j["frames"] = g.host->engine().time().frameCount;
     }

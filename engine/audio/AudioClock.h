@@ -25,6 +25,11 @@ public:
     void Attach(int64_t deviceFrame, double gameSeconds);
 
     int lookAheadFrames() const { return lookAhead_; }
+    // Changes the look-ahead and keeps the origin, so stamps keep their frames (the loop grid
+    // stays put): a longer look-ahead moves game time forward at once, a shorter one holds it
+    // back until the device has caught up. For backends whose main thread can stall longer
+    // than the look-ahead while the device plays on (the web).
+    void SetLookAhead(int frames) { lookAhead_ = frames; }
     int64_t originFrame() const { return origin_; }
     // Mixer frame at which a command stamped with fixed step `step` applies.
     int64_t FrameOfStep(int64_t step) const { return origin_ + step * kFramesPerStep; }

@@ -60,6 +60,10 @@ void AudioEngine::SetDevice(audio::IAudioDevice* device) {
     clock_.Attach(mixer_.frame(), now);
 }
 
+void AudioEngine::Retie() {
+    clock_.Attach(mixer_.frame(), double(StampFrame() - clock_.originFrame()) / audio::kSampleRate);
+}
+
 int64_t AudioEngine::StampFrame() const { return clock_.FrameOfStep(engine_.time().fixedStepIndex); }
 
 void AudioEngine::PrefetchClips(std::vector<audio::AudioClip> clips) {

@@ -40,6 +40,10 @@ public:
     void SetDevice(audio::IAudioDevice* device);
     audio::IAudioDevice& device() { return device_ ? *device_ : offline_; }
     audio::OfflineDevice& offline() { return offline_; }
+    // Re-ties the clock to the device's current frame so game time goes on from the last fixed
+    // step: after a main-thread stall the engine dropped (longer than kMaxFrameDelta) while a
+    // device on its own thread kept playing, game time would otherwise stay behind the audio.
+    void Retie();
     // Offline only: whether each frame renders up to game time (default on).
     void SetOfflineFollowsGameTime(bool follow) { followGameTime_ = follow; }
 

@@ -255,6 +255,10 @@ void Mixer::StartVoice(const Command& c, int64_t now) {
     v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .pcm = c.pcm, .stream = c.stream};
     const int64_t length = c.clip->frames;
     const int64_t late = now - c.frame;  // frames already rendered since its start
+    if (late > 0) {
+        lateStarts_.store(lateStarts_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        lastLate_.store(late, std::memory_order_relaxed);
+    }
     if (length <= 0 || (!c.loop && late >= length)) {
         EndVoice(c.voice);
         return;

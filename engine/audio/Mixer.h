@@ -79,6 +79,11 @@ public:
 
     // ---- any thread ----
     int64_t frame() const { return frame_.load(std::memory_order_acquire); }  // frames rendered
+    // Starts applied after their frame had been rendered (they joined in phase, with a fade-in):
+    // how many, and the latest one's lateness in frames. A steady count means the clock's
+    // look-ahead covers the main thread's gaps.
+    int64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
+    int64_t lastLateFrames() const { return lastLate_.load(std::memory_order_relaxed); }
 
     struct Command;
     struct VoiceState;
@@ -96,6 +101,8 @@ private:
 
     MixerConfig config_;
     std::atomic<int64_t> frame_{0};
+    std::atomic<int64_t> lateStarts_{0};
+    std::atomic<int64_t> lastLate_{0};
 
     // Render-thread state.
     std::unique_ptr<VoiceState[]> voices_;

@@ -21,7 +21,7 @@ bool SdlAudioDevice::Start(audio::Mixer& mixer) {
         return false;
     }
     mixer_ = &mixer;
-    frames_ = mixer.frame();
+    position_.Store({mixer.frame(), 0});
     SDL_AudioSpec want{}, have{};
     want.freq = audio::kSampleRate;
     want.format = AUDIO_F32SYS;
@@ -48,15 +48,14 @@ void SdlAudioDevice::Stop() {
 }
 
 audio::DevicePosition SdlAudioDevice::position() const {
-    return {frames_.load(std::memory_order_acquire), wall_.load(std::memory_order_acquire)};
+    return position_.Load();
 }
 
 void SdlAudioDevice::Callback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);
     const int frames = len / int(sizeof(float) * 2);
     self->mixer_->Render(reinterpret_cast<float*>(stream), frames);
-    self->wall_.store(SteadySeconds(), std::memory_order_release);
-    self->frames_.store(self->mixer_->frame(), std::memory_order_release);
+    self->position_.Store({self->mixer_->frame(), SteadySeconds()});
 }
 
 }  // namespace grooble::sdl

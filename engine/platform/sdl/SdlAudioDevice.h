@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/PositionSeqlock.h"
 
 namespace grooble::sdl {
 
@@ -29,8 +30,7 @@ private:
     int block_ = 1024;
     SDL_AudioDeviceID device_ = 0;
     audio::Mixer* mixer_ = nullptr;
-    std::atomic<int64_t> frames_{0};
-    std::atomic<double> wall_{0};
+    audio::PositionSeqlock position_;
 };
 
 }  // namespace grooble::sdl

@@ -1,4 +1,5 @@
 #include "engine/platform/web/WebAudioDevice.h"
+#include "engine/platform/web/WebThreadAudioDevice.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -31,45 +32,52 @@ double SteadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void PumpFromTimer(void* device) { static_cast<grooble::web::WebAudioDevice*>(device)->Pump(); }
+void PumpFromTimer(void* device) { static_cast<grooble::web::WebPumpAudioDevice*>(device)->Pump(); }
 
 constexpr double kTimerMs = 10;
-// A longer gap than this (a stalled tab) restarts the output instead of rendering the backlog,
-// so game time pauses through the stall rather than leaping (48 kHz frames, 0.25 s).
-constexpr int64_t kMaxCatchUp = 12000;
+
+std::string Ms(int64_t frames) { return std::to_string(frames * 1000 / grooble::audio::kSampleRate) + " ms"; }
 
 }  // namespace
 
 namespace grooble::web {
 
-WebAudioDevice::WebAudioDevice(int aheadFrames, int blockFrames)
-    : ahead_(aheadFrames), block_(blockFrames) {}
-
-WebAudioDevice::~WebAudioDevice() { Stop(); }
-
-bool WebAudioDevice::Start(audio::Mixer& mixer) {
-    mixer_ = &mixer;
-    streaming_ = false;
-    consumed_ = mixer.frame() - ahead_;
-    wallBaseFrame_ = consumed_;
-    wallBase_ = SteadySeconds();
-    position_ = {mixer.frame(), wallBase_};
-    timer_ = emscripten_set_interval(PumpFromTimer, kTimerMs, this);
-    return true;
-}
-
-void WebAudioDevice::Stop() {
-    if (timer_) emscripten_clear_interval(timer_);
-    timer_ = 0;
-    mixer_ = nullptr;
-    streaming_ = false;
+std::unique_ptr<WebAudioDevice> WebAudioDevice::Create() {
+#ifdef __EMSCRIPTEN_PTHREADS__
+    return std::make_unique<WebThreadAudioDevice>();
+#else
+    return std::make_unique<WebPumpAudioDevice>();
+#endif
 }
 
 AudioState WebAudioDevice::state() const { return static_cast<AudioState>(grooble_audio_state()); }
 
 int64_t WebAudioDevice::underrunFrames() const { return int64_t(grooble_audio_underruns()); }
 
-void WebAudioDevice::SetPaused(bool paused) {
+WebPumpAudioDevice::WebPumpAudioDevice(int blockFrames) : block_(blockFrames) {}
+
+WebPumpAudioDevice::~WebPumpAudioDevice() { Stop(); }
+
+bool WebPumpAudioDevice::Start(audio::Mixer& mixer) {
+    mixer_ = &mixer;
+    streaming_ = false;
+    consumed_ = mixer.frame() - ahead_;
+    wallBaseFrame_ = consumed_;
+    wallBase_ = SteadySeconds();
+    lastPump_ = wallBase_;
+    position_ = {mixer.frame(), wallBase_};
+    timer_ = emscripten_set_interval(PumpFromTimer, kTimerMs, this);
+    return true;
+}
+
+void WebPumpAudioDevice::Stop() {
+    if (timer_) emscripten_clear_interval(timer_);
+    timer_ = 0;
+    mixer_ = nullptr;
+    streaming_ = false;
+}
+
+void WebPumpAudioDevice::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     grooble_audio_pause(paused ? 1 : 0);
@@ -79,7 +87,7 @@ void WebAudioDevice::SetPaused(bool paused) {
     }
 }
 
-int64_t WebAudioDevice::ConsumedNow(double now) {
+int64_t WebPumpAudioDevice::ConsumedNow(double now) {
     const bool running = state() == AudioState::Running;
     if (running && !streaming_) {
         // The output starts at the frame the wall clock had reached: time goes on seamlessly.
@@ -101,14 +109,28 @@ int64_t WebAudioDevice::ConsumedNow(double now) {
     return std::max(c, consumed_);
 }
 
-void WebAudioDevice::Pump() {
+// The queue must outlast the longest wait between two pumps: a main-thread frame (10 fps at
+// 4x throttling is 100 ms) plus the timer's slack. Grown at once, shrunk slowly.
+void WebPumpAudioDevice::Resize(double now) {
+    const auto gap = int64_t((now - lastPump_) * audio::kSampleRate);
+    ahead_ = audio::NextAheadFrames(kSizing, ahead_, gap, now - lastPump_, kMaxCatchUp);
+    lastPump_ = now;
+    if (ahead_ >= loggedAhead_ + 480 || (ahead_ == kSizing.minFrames && loggedAhead_ != ahead_)) {
+        Log::Info("web audio: output queue " + Ms(ahead_) + " (main-thread gap " + Ms(gap) + ")");
+        loggedAhead_ = ahead_;
+    }
+}
+
+void WebPumpAudioDevice::Pump() {
     if (!mixer_) return;
     const double now = SteadySeconds();
+    const int aheadBefore = ahead_;
+    if (!paused_) Resize(now);
     consumed_ = ConsumedNow(now);
     const int64_t rendered = mixer_->frame();
     int64_t need = consumed_ + ahead_ - rendered;
-    if (need > kMaxCatchUp) {
-        Log::Info("web audio: output restarted after a " + std::to_string(need * 1000 / audio::kSampleRate) + " ms stall");
+    if (need - (ahead_ - aheadBefore) > kMaxCatchUp) {
+        Log::Info("web audio: output restarted after a " + Ms(need) + " stall");
         consumed_ = rendered - ahead_;
         wallBaseFrame_ = consumed_;
         wallBase_ = now;

@@ -171,8 +171,11 @@ EM_JS(void, grooble_2d_present, (const uint8_t* px, int w, int h), {
     var c = Module.canvas, s = Module.present;
     if (!s || !s.ctx) { s = Module.present = {ctx: c.getContext('2d', {alpha: false}), w: 0, h: 0}; }
     if (s.w !== w || s.h !== h) { c.width = w; c.height = h; s.w = w; s.h = h; }
-    // A view on the wasm heap: no copy in JS (the heap is not shared, so ImageData accepts it).
-    s.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4), w, h), 0, 0);
+    // A view on the wasm heap: no copy in JS, except that ImageData refuses shared memory
+    // (the threaded module), which gets one copy.
+    var view = new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4);
+    if (typeof SharedArrayBuffer === 'function' && view.buffer instanceof SharedArrayBuffer) view = view.slice();
+    s.ctx.putImageData(new ImageData(view, w, h), 0, 0);
 });
 
 }  // namespace
