@@ -52,6 +52,7 @@ const PERFORMERS = 6;
 // 10 Mbit/s down and up, 40 ms latency (CDP takes bytes a second).
 const SLOW_NET = { offline: false, latency: 40, downloadThroughput: 1.25e6, uploadThroughput: 1.25e6 };
 const TIMEOUT_MS = 120000;
+const failures = [];  // figures that could not be measured: reported, and the run fails
 
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
 const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
@@ -83,7 +84,8 @@ function sizes(site) {
       const z = zlib.gzipSync(raw, { level: 6 }).length;
       if (z < raw.length * 0.95) sent = z;
     }
-    const kind = /\.(wasm|m?js|html|css)$/.test(f) ? 'code' : /(^|\/)[^/]*pack[^/]*$|^(assets|packs?)\//.test(f) ? 'assets' : 'page';
+    const kind = /\.(wasm|m?js|html|css)$/.test(f) ? 'code'
+      : /^(icon[^/]*|apple-touch-icon[^/]*|favicon[^/]*|[^/]*\.webmanifest|build\.json)$/.test(f) ? 'page' : 'assets';
     return { file: f, raw: raw.length, sent, kind };
   });
   const sum = (kind, k) => files.filter((f) => f.kind === kind).reduce((a, f) => a + f[k], 0);
@@ -265,7 +267,7 @@ async function letTheVisitSettle(page, proxy) {
 
 async function loadBench(browser, proxy) {
   const out = {};
-  for (const rate of RATES) {
+  for (const rate of RATES) try {
     const cold = [], warm = [], slow = [];
     for (let i = 0; i < COLD_RUNS; i++) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
@@ -291,9 +293,14 @@ async function loadBench(browser, proxy) {
     const pick = (runs) => {
       const m = median(runs.map((r) => r.menuMs));
       const chosen = runs.find((r) => r.menuMs === m);
+      // Which file came from where, for the median run only (the JSON stays small).
+      for (const r of runs) if (r !== chosen) delete r.files;
       return { menuMs: m, networkBytes: chosen.networkBytes, serverBytes: chosen.serverBytes, runs };
     };
     out[rate + 'x'] = { cold: pick(cold), warm: pick(warm), slow: pick(slow) };
+  } catch (e) {
+    failures.push(`load at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
   }
   return out;
 }
@@ -460,7 +467,7 @@ async function stageBench(browser) {
   let rasterNames = [];
   if (opt.profUrl && opt.rasterNames && fs.existsSync(opt.rasterNames))
     rasterNames = fs.readFileSync(opt.rasterNames, 'utf8').split('\n').filter(Boolean);
-  for (const rate of RATES) {
+  for (const rate of RATES) try {
     const hold = await stageHold(browser, opt.url, rate);
     log(`stage ${rate}x: ${hold.fps.toFixed(1)} fps, busy ${(100 * hold.busy).toFixed(0)} %, silent ${hold.silentFrames}` +
       (hold.outputFrames ? ` of ${hold.outputFrames.toFixed(0)} output frames` : ''));
@@ -470,6 +477,29 @@ async function stageBench(browser) {
       log(`stage ${rate}x raster: ${raster.rasterMsPerFrame.toFixed(1)} of ${raster.frameMs.toFixed(1)} ms a frame`);
     }
     out[rate + 'x'] = { ...hold, raster };
+  } catch (e) {
+    failures.push(`stage at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
+// The cost of presenting a frame at the menu with each presenter the page offers (?present=).
+async function presentModes(browser) {
+  const out = {};
+  for (const mode of ['2d', 'gl']) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(opt.url + '?notap&set=probeUrl=build.json&present=' + mode, { timeout: TIMEOUT_MS });
+    await waitForMenu(page);
+    const a = await page.evaluate(() => window.grooble.stats());
+    await page.waitForTimeout(opt.quick ? 1500 : 3000);
+    const b = await page.evaluate(() => window.grooble.stats());
+    await context.close();
+    const frames = b.presented - a.presented;
+    out[mode] = { present: b.present, frames, msPerFrame: (b.presentMs - a.presentMs) / Math.max(1, frames) };
+    console.log('frame present ' + String(b.present).padEnd(6) + out[mode].msPerFrame.toFixed(3) + ' ms a frame at the menu, 1x (' +
+      frames + ' frames, ?present=' + mode + ')');
   }
   return out;
 }
@@ -477,40 +507,49 @@ async function stageBench(browser) {
 // ---------------------------------------------------------------------------------------------
 // The table: figure, 1x, 4x (and the old figures beside them with --compare).
 function rows(r) {
-  const st = (rate) => r.stage && r.stage[rate + 'x'];
-  const ld = (rate) => r.load && r.load[rate + 'x'];
+  const st = (rate) => {
+    const x = r.stage && r.stage[rate + 'x'];
+    if (!x || x.error) throw new Error('no figure');
+    return x;
+  };
+  const ld = (rate) => {
+    const x = r.load && r.load[rate + 'x'];
+    if (!x || x.error) throw new Error('no figure');
+    return x;
+  };
+  const any = (f) => { for (const k of RATES) try { return f(k); } catch { /* next rate */ } return '?'; };
   const s = (ms) => (ms === null || ms === undefined ? '-' : (ms / 1000).toFixed(2) + ' s');
   const bytes = (n) => (n === null || n === undefined ? '-' : n >= 1048576 ? mib(n) : kb(n));
   const pct = (x) => (x === null || x === undefined ? '-' : (100 * x).toFixed(x < 0.1 ? 1 : 0) + ' %');
   const out = [];
-  const add = (name, f) => out.push([name, ...RATES.map((rate) => { try { return f(rate); } catch { return '-'; } })]);
+  // id (stable, for --compare), label, then one cell a rate
+  const add = (id, label, f) => out.push([id, label, ...RATES.map((rate) => { try { return f(rate); } catch { return '-'; } })]);
   if (r.stage) {
-    add('full stage (' + (st(1) || st(4)).performers.length + ' performers), fps presented', (k) => st(k).fps.toFixed(1));
-    add('main thread busy, full stage', (k) => pct(st(k).busy));
-    add('silent output frames, full stage (' + Math.round(st(1).holdSeconds) + ' s)', (k) =>
+    add('fps', 'full stage (' + any((k) => st(k).performers.length) + ' performers), frames a second', (k) => st(k).fps.toFixed(1));
+    add('busy', 'main thread busy, full stage', (k) => pct(st(k).busy));
+    add('silent', 'silent output frames, full stage held ' + any((k) => Math.round(st(k).holdSeconds)) + ' s', (k) =>
       st(k).silentFrames + (st(k).silentShare !== null ? ' (' + pct(st(k).silentShare) + ')' : ''));
-    add('software raster a frame (sampled)', (k) => (st(k).raster ? st(k).raster.rasterMsPerFrame.toFixed(1) + ' of ' +
+    add('raster', 'software raster in a frame (sampled)', (k) => (st(k).raster ? st(k).raster.rasterMsPerFrame.toFixed(1) + ' of ' +
       st(k).raster.frameMs.toFixed(1) + ' ms' : '-'));
-    add('presenting a frame (' + st(1).present + ')', (k) => st(k).presentMsPerFrame.toFixed(2) + ' ms');
+    add('present', 'presenting a frame (' + any((k) => st(k).present) + ')', (k) => st(k).presentMsPerFrame.toFixed(2) + ' ms');
   }
   if (r.load) {
-    add('page load to menu, local, cold', (k) => s(ld(k).cold.menuMs));
-    add('page load to menu, local, warm (repeat visit)', (k) => s(ld(k).warm.menuMs));
-    add('bytes before the menu, cold', (k) => bytes(ld(k).cold.networkBytes));
-    add('bytes before the menu, warm', (k) => bytes(ld(k).warm.networkBytes));
-    add('page load to menu at 10 Mbit/s + 40 ms, cold', (k) => s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
+    add('coldMenu', 'page load to menu, local, cold', (k) => s(ld(k).cold.menuMs));
+    add('warmMenu', 'page load to menu, local, warm (repeat visit)', (k) => s(ld(k).warm.menuMs));
+    add('coldBytes', 'bytes before the menu, cold', (k) => bytes(ld(k).cold.networkBytes));
+    add('warmBytes', 'bytes before the menu, warm', (k) => bytes(ld(k).warm.networkBytes));
+    add('slowMenu', 'page load to menu at 10 Mbit/s + 40 ms, cold (bytes)', (k) =>
+      s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
   }
   return out;
 }
 function table(r, old) {
   const now = rows(r);
-  const before = old ? new Map(rows(old).map((x) => [x[0], x])) : null;
+  const before = old ? new Map(rows(old).map((x) => [x[0], x.slice(2)])) : null;
   const head = before ? ['measured', 'before 1x', 'before 4x', 'now 1x', 'now 4x'] : ['measured', '1x CPU', '4x CPU'];
   const lines = ['| ' + head.join(' | ') + ' |', '|' + head.map(() => '---').join('|') + '|'];
-  for (const row of now) {
-    const cells = before ? [row[0], ...(before.get(row[0]) || [row[0], '-', '-']).slice(1), ...row.slice(1)] : row;
-    lines.push('| ' + cells.join(' | ') + ' |');
-  }
+  for (const [id, label, ...cells] of now)
+    lines.push('| ' + [label, ...(before ? before.get(id) || RATES.map(() => '-') : []), ...cells].join(' | ') + ' |');
   return lines.join('\n');
 }
 
@@ -529,7 +568,10 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
   const proxy = await startProxy(opt.url);
   try {
     if (opt.only.includes('load')) result.load = await loadBench(browser, proxy);
-    if (opt.only.includes('stage')) result.stage = await stageBench(browser);
+    if (opt.only.includes('stage')) {
+      result.presenters = await presentModes(browser).catch((e) => { failures.push('presenters: ' + e.message); return null; });
+      result.stage = await stageBench(browser);
+    }
   } finally {
     await proxy.close();
     await browser.close();
@@ -540,11 +582,12 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
     '; machine load average ' + result.loadAverageBefore.toFixed(1) + ' before, ' + result.loadAverageAfter.toFixed(1) +
     ' after, ' + result.cpus + ' CPUs');
   console.log(table(result, old));
-  const st = result.stage && (result.stage['1x'] || result.stage['4x']);
-  if (st) console.log('\naudio: ' + JSON.stringify(st.audio) + '; presenter: ' + st.present);
+  for (const [k, st] of Object.entries(result.stage || {}))
+    if (!st.error) console.log(`${k}: audio ${JSON.stringify(st.audio)}; presenter ${st.present}; performers ${st.performers.join(' ')}`);
   if (result.load) {
     for (const k of Object.keys(result.load)) {
       const c = result.load[k].cold, w = result.load[k].warm;
+      if (!c || !w) continue;
       const far = (x) => x.serverBytes > x.networkBytes * 1.05 + 4096;
       if (far(c) || far(w))
         console.log(`note ${k}: the server sent more than the page counted (cold ${mib(c.serverBytes)}, warm ${mib(w.serverBytes)}): ` +
@@ -555,3 +598,7 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
 fs.mkdirSync(path.dirname(opt.json), { recursive: true });
 fs.writeFileSync(opt.json, JSON.stringify(result, null, 1) + '\n');
 console.log('\nfigures: ' + opt.json);
+if (failures.length) {
+  for (const f of failures) console.error('bench: FAILED ' + f);
+  process.exitCode = 1;
+}
