@@ -49,8 +49,8 @@ const SETTLE_S = opt.quick ? 1.5 : 4;         // after throttling starts, before
 const PROFILE_S = opt.quick ? 2 : 5;          // sampled for the raster share
 const COLD_RUNS = opt.quick ? 1 : 3;          // each cold run is followed by one warm visit
 const PERFORMERS = 6;
-// 10 Mbit/s down and up, 40 ms latency (CDP takes bytes a second).
-const SLOW_NET = { offline: false, latency: 40, downloadThroughput: 1.25e6, uploadThroughput: 1.25e6 };
+// 10 Mbit/s, 40 ms latency, made by the proxy (requests carry no bodies to speak of).
+const SLOW_NET = { latencyMs: 40, bytesPerSecond: 1.25e6 };
 const TIMEOUT_MS = 120000;
 const failures = [];  // figures that could not be measured: reported, and the run fails
 
@@ -111,36 +111,57 @@ function sizes(site) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A pass-through proxy in front of the server that counts what the server actually sent (status
-// line, headers and body, with times). The page's own CDP counts miss what a service worker
-// fetches from its own target; this count sees every client.
+// A pass-through proxy in front of the server that counts what the server sent (status line,
+// headers and body, with times), to any client: the page's own CDP view misses what a service
+// worker fetches in its own target. With `shape` set it is also the slow link, for every
+// client alike (the page's Network.emulateNetworkConditions would not slow a service worker):
+// `latencyMs` before each request goes on, and all responses share `bytesPerSecond`.
 function startProxy(upstream) {
   const target = new URL(upstream);
   const agent = new http.Agent({ keepAlive: true });
   const sent = [];  // {t: Date.now(), bytes, url}
-  const server = http.createServer((req, res) => {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+  const proxy = { shape: null };
+  let linkFree = 0;  // Date.now() when the shaped link has sent everything queued so far
+  const transmit = (bytes) => {
+    const now = Date.now();
+    linkFree = Math.max(now, linkFree) + (bytes / proxy.shape.bytesPerSecond) * 1000;
+    return sleep(linkFree - now);
+  };
+  const server = http.createServer(async (req, res) => {
+    const shape = proxy.shape;
+    if (shape) await sleep(shape.latencyMs);
     const up = http.request({ host: target.hostname, port: target.port, path: req.url, method: req.method, headers: req.headers, agent }, (ur) => {
       let head = 'HTTP/1.1 ' + ur.statusCode + ' ' + (ur.statusMessage || '') + '\r\n';
       for (let i = 0; i < ur.rawHeaders.length; i += 2) head += ur.rawHeaders[i] + ': ' + ur.rawHeaders[i + 1] + '\r\n';
-      sent.push({ t: Date.now(), bytes: head.length + 2, url: req.url });
-      res.writeHead(ur.statusCode, ur.statusMessage, ur.rawHeaders);
-      ur.on('data', (chunk) => {
-        res.write(chunk);
-        sent.push({ t: Date.now(), bytes: chunk.length, url: req.url });
+      let chain = (shape ? transmit(head.length + 2) : Promise.resolve()).then(() => {
+        sent.push({ t: Date.now(), bytes: head.length + 2, url: req.url });
+        res.writeHead(ur.statusCode, ur.statusMessage, ur.rawHeaders);
       });
-      ur.on('end', () => res.end());
+      ur.on('data', (chunk) => {
+        ur.pause();
+        chain = chain.then(async () => {
+          for (let i = 0; i < chunk.length; i += 16384) {
+            const piece = chunk.subarray(i, i + 16384);
+            if (shape) await transmit(piece.length);
+            res.write(piece);
+            sent.push({ t: Date.now(), bytes: piece.length, url: req.url });
+          }
+        }).then(() => ur.resume());
+      });
+      ur.on('end', () => { chain = chain.then(() => res.end()); });
       ur.on('error', () => res.destroy());
     });
-    up.on('error', (e) => { res.writeHead(502); res.end(String(e)); });
+    up.on('error', (e) => { if (!res.headersSent) res.writeHead(502); res.end(String(e)); });
     req.pipe(up);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(Object.assign(proxy, {
     url: 'http://127.0.0.1:' + server.address().port + target.pathname,
     sent,
-    bytesBetween: (t0, t1) => sent.filter((s) => s.t >= t0 && s.t <= t1).reduce((a, s) => a + s.bytes, 0),
+    bytesBetween: (t0, t1) => sent.filter((x) => x.t >= t0 && x.t <= t1).reduce((a, x) => a + x.bytes, 0),
     lastAt: () => (sent.length ? sent[sent.length - 1].t : 0),
     close: () => new Promise((r) => { agent.destroy(); server.closeAllConnections(); server.close(r); }),
-  })));
+  }))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,11 +242,10 @@ function watchNetwork(cdp) {
   };
 }
 
-async function pageWithCdp(context, rate, net) {
+async function pageWithCdp(context, rate) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
-  if (net) await cdp.send('Network.emulateNetworkConditions', net);
   if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   return { page, cdp, net: watchNetwork(cdp) };
 }
@@ -233,10 +253,16 @@ async function pageWithCdp(context, rate, net) {
 // One visit to the menu: time from navigation to the menu (page clock), the game's load marks,
 // bytes over the network (page view) and bytes the server sent (all clients).
 async function visit(context, url, rate, net, proxy) {
-  const { page, cdp, net: traffic } = await pageWithCdp(context, rate, net);
+  const { page, cdp, net: traffic } = await pageWithCdp(context, rate);
+  proxy.shape = net;
   const t0 = Date.now();
-  await page.goto(url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
-  const menu = await waitForMenu(page);
+  let menu;
+  try {
+    await page.goto(url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
+    menu = await waitForMenu(page);
+  } finally {
+    proxy.shape = null;
+  }
   const t1 = Date.now();
   const marks = await page.evaluate(() => window.grooble.marks);
   const bytes = traffic.summary(t1);
@@ -244,8 +270,9 @@ async function visit(context, url, rate, net, proxy) {
     page, cdp,
     result: {
       menuMs: menu, wallMs: t1 - t0, downloadedMs: marks.downloaded ?? null, startedMs: marks.gameStarted ?? null,
-      networkBytes: bytes.network, networkRequests: bytes.requests, sources: bytes.bySource,
-      serverBytes: proxy.bytesBetween(t0, t1), files: bytes.files,
+      // Over the network to any client (the proxy's count); the page's own view beside it.
+      networkBytes: proxy.bytesBetween(t0, t1), pageNetworkBytes: bytes.network, networkRequests: bytes.requests,
+      sources: bytes.bySource, files: bytes.files,
     },
   };
 }
@@ -295,7 +322,7 @@ async function loadBench(browser, proxy) {
       const chosen = runs.find((r) => r.menuMs === m);
       // Which file came from where, for the median run only (the JSON stays small).
       for (const r of runs) if (r !== chosen) delete r.files;
-      return { menuMs: m, networkBytes: chosen.networkBytes, serverBytes: chosen.serverBytes, runs };
+      return { menuMs: m, networkBytes: chosen.networkBytes, pageNetworkBytes: chosen.pageNetworkBytes, runs };
     };
     out[rate + 'x'] = { cold: pick(cold), warm: pick(warm), slow: pick(slow) };
   } catch (e) {
@@ -588,10 +615,12 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
     for (const k of Object.keys(result.load)) {
       const c = result.load[k].cold, w = result.load[k].warm;
       if (!c || !w) continue;
-      const far = (x) => x.serverBytes > x.networkBytes * 1.05 + 4096;
-      if (far(c) || far(w))
-        console.log(`note ${k}: the server sent more than the page counted (cold ${mib(c.serverBytes)}, warm ${mib(w.serverBytes)}): ` +
-          'another client, e.g. a service worker, fetched over the network');
+      const far = (x) => x.networkBytes > x.pageNetworkBytes * 1.05 + 4096;
+      for (const [name, x] of [['cold', c], ['warm', w]])
+        if (far(x))
+          console.log(`note ${k} ${name}: of ${kb(x.networkBytes)} over the network before the menu the page fetched ` +
+            `${kb(x.pageNetworkBytes)} itself; the rest went to another client (a service worker). Page requests by source: ` +
+            JSON.stringify(x.runs.find((r) => r.files).sources));
     }
   }
 }
