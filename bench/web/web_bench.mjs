@@ -3,7 +3,9 @@
 // - sizes: what the server sends for each file of the site, gzipped as it sends it;
 // - load: page load to the home menu, cold (fresh browser context) and warm (a second visit in
 //   the same context, so the HTTP cache and any service worker persist), locally and at
-//   10 Mbit/s + 40 ms; the bytes that came over the network before the menu showed;
+//   10 Mbit/s + 40 ms; the bytes that came over the network before the menu showed (both the
+//   slow link and the count are a proxy's in front of the server, so they cover a service
+//   worker too);
 // - stage: the first level with six performers, held: frames a second, main-thread busy share
 //   (CDP Performance TaskDuration over wall time), output frames played as silence; and, on the
 //   build with function names, the sampled share of the software rasterizer in a frame.
@@ -429,7 +431,10 @@ async function stageHold(browser, url, rate) {
   return {
     rate, holdSeconds: wall, performers,
     stillPlaced: end.game.stage ? end.game.stage.slots.filter((x) => x.character).length : 0,
-    fps: (b.stats.presented - a.stats.presented) / wall,
+    // Frames shown; the game's frame count or the page's animation frames if a presenter
+    // does not count them.
+    fps: [b.stats.presented - a.stats.presented, b.stats.frames - a.stats.frames, b.raf - a.raf]
+      .find((n) => Number.isFinite(n)) / wall,
     gameFps: (b.stats.frames - a.stats.frames) / wall,
     rafFps: (b.raf - a.raf) / wall,
     busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
@@ -454,11 +459,11 @@ async function rasterShare(browser, url, rate, rasterNames) {
   await page.waitForTimeout(SETTLE_S * 1000);
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
-  const a = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented }));
+  const a = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented ?? window.grooble.stats().frames }));
   await cdp.send('Profiler.start');
   await page.waitForTimeout(PROFILE_S * 1000);
   const { profile } = await cdp.send('Profiler.stop');
-  const b = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented }));
+  const b = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented ?? window.grooble.stats().frames }));
   await context.close();
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const parent = new Map();
