@@ -166,6 +166,17 @@ function startProxy(upstream) {
   }))));
 }
 
+// The server gzips a file on its first request and keeps the result: asking for every file
+// once first keeps that one-off cost (about half a second for the pack) out of the first load.
+async function primeServer(url, site) {
+  for (const f of siteFiles(site)) {
+    await new Promise((resolve) => {
+      http.get(new URL(f, url), { headers: { 'Accept-Encoding': 'gzip' } }, (r) => { r.resume(); r.on('end', resolve); })
+        .on('error', resolve);
+    });
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // In the page before any of its scripts: an animation-frame counter and the AudioContexts the
 // page creates (their clocks count the output frames played).
@@ -356,7 +367,8 @@ async function fullStage(context, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url + '?set=probeUrl=build.json', { timeout: TIMEOUT_MS });
   await page.waitForFunction(() => window.grooble && window.grooble.marks && window.grooble.marks.gameStarted, null, { timeout: TIMEOUT_MS });
-  await page.click('#tap');
+  // The first gesture anywhere unlocks audio; the overlay only asks for it.
+  await page.click('#tap', { timeout: 15000 }).catch(() => page.mouse.click(640, 360));
   await page.waitForFunction(() => ['running', 'unavailable'].includes(window.grooble.audio().status), null, { timeout: 15000 }).catch(() => {});
   await waitForMenu(page);
   let s = await page.evaluate(() => window.grooble.state());
@@ -597,6 +609,7 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
   result.browser = browser.version();
+  await primeServer(opt.url, opt.site);
   const proxy = await startProxy(opt.url);
   try {
     if (opt.only.includes('load')) result.load = await loadBench(browser, proxy);
