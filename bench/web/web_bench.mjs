@@ -1,63 +1,651 @@
-// Measures the served web game: gzipped sizes of code and assets (what the server sends),
-// load-to-menu time over several cold loads, and the per-frame presenting cost of both
-// presenters. Prints a table; not part of CI's pass/fail.
+// Measures the served web game the way a phone player feels it, in headless Chromium at 1x and
+// 4x CPU throttling (CDP Emulation.setCPUThrottlingRate):
+// - sizes: what the server sends for each file of the site, gzipped as it sends it;
+// - load: page load to the home menu, cold (fresh browser context) and warm (a second visit in
+//   the same context, so the HTTP cache and any service worker persist), locally and at
+//   10 Mbit/s + 40 ms; the bytes that came over the network before the menu showed (both the
+//   slow link and the count are a proxy's in front of the server, so they cover a service
+//   worker too);
+// - stage: the first level with six performers, held: frames a second, main-thread busy share
+//   (CDP Performance TaskDuration over wall time), output frames played as silence; and, on the
+//   build with function names, the sampled share of the software rasterizer in a frame.
+// Prints a markdown table (figure, 1x, 4x) and writes the figures as JSON. Not part of CI.
+//   node web_bench.mjs --url URL --site DIR [--prof-url URL --raster-names FILE] [--json FILE]
+//                      [--quick] [--only sizes|load|stage]... [--compare OLD.json]
 import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const require = createRequire(path.join(process.env.NODE_PATH || '.', 'x.js'));
 const { chromium } = require('playwright-core');
-const [url, site] = process.argv.slice(2);
+
+function parseArgs(argv) {
+  const o = { only: [], quick: false, json: 'build/bench-web.json' };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i], next = () => {
+      if (i + 1 >= argv.length) throw new Error(a + ' needs a value');
+      return argv[++i];
+    };
+    if (a === '--url') o.url = next();
+    else if (a === '--site') o.site = next();
+    else if (a === '--prof-url') o.profUrl = next();
+    else if (a === '--raster-names') o.rasterNames = next();
+    else if (a === '--json') o.json = next();
+    else if (a === '--compare') o.compare = next();
+    else if (a === '--quick') o.quick = true;
+    else if (a === '--only') o.only.push(...next().split(','));
+    else throw new Error('unknown option ' + a);
+  }
+  if (!o.url || !o.site) throw new Error('--url and --site are required');
+  for (const p of o.only) if (!['sizes', 'load', 'stage'].includes(p)) throw new Error('--only takes sizes, load or stage, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'stage'];
+  return o;
+}
+const opt = parseArgs(process.argv.slice(2));
+const RATES = [1, 4];
+const HOLD_S = opt.quick ? 5 : 30;            // the full stage is held this long
+const SETTLE_S = opt.quick ? 1.5 : 4;         // after throttling starts, before the hold
+const PROFILE_S = opt.quick ? 2 : 5;          // sampled for the raster share
+const COLD_RUNS = opt.quick ? 1 : 3;          // each cold run is followed by one warm visit
+const PERFORMERS = 6;
+// 10 Mbit/s, 40 ms latency, made by the proxy (requests carry no bodies to speak of).
+const SLOW_NET = { latencyMs: 40, bytesPerSecond: 1.25e6 };
+const TIMEOUT_MS = 120000;
+const failures = [];  // figures that could not be measured: reported, and the run fails
+
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
-const mb = (n) => (n / 1048576).toFixed(2) + ' MiB';
+const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
+const log = (...a) => console.error('bench:', ...a);
+const median = (xs) => {
+  const v = xs.filter((x) => x !== null && x !== undefined && !Number.isNaN(x)).sort((a, b) => a - b);
+  return v.length ? v[(v.length - 1) >> 1] : null;
+};
 
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 6 }).length;
-const raw = (f) => fs.statSync(path.join(site, f)).size;
-const code = ['grooble.wasm', 'grooble.js', 'loader.js', 'audio.js', 'audio-worklet.js', 'index.html', 'style.css'];
-const codeRaw = code.reduce((a, f) => a + raw(f), 0), codeGz = code.reduce((a, f) => a + gz(f), 0);
-console.log('size  grooble.wasm      ' + kb(raw('grooble.wasm')) + ' raw, ' + kb(gz('grooble.wasm')) + ' gzipped');
-console.log('size  grooble.js        ' + kb(raw('grooble.js')) + ' raw, ' + kb(gz('grooble.js')) + ' gzipped');
-console.log('size  code total        ' + kb(codeRaw) + ' raw, ' + kb(codeGz) + ' gzipped (budget 2 MiB)');
-// The asset packs: boot (before the menu) and the late ones (web/tools/pack.py).
-const info = JSON.parse(fs.readFileSync(path.join(site, 'build.json'), 'utf8'));
-const packs = [info.boot.file, ...info.packs.map((p) => p.file)];
-console.log('size  boot pack         ' + mb(raw(info.boot.file)) + ' raw, ' + mb(gz(info.boot.file)) + ' gzipped');
-console.log('size  all packs         ' + mb(packs.reduce((a, f) => a + raw(f), 0)) + ' raw, ' + mb(packs.reduce((a, f) => a + gz(f), 0)) + ' gzipped (budget 20 MiB)');
+// ---------------------------------------------------------------------------------------------
+// Sizes: every file of the site, as the server sends it (web/serve.py gzips at level 6 unless
+// the result saves under 5 %, and never PNG/OGG).
+const NO_GZIP = new Set(['.png', '.ogg', '.jpg', '.jpeg', '.webp', '.gz']);
+function siteFiles(dir, base = '') {
+  const out = [];
+  for (const e of fs.readdirSync(path.join(dir, base), { withFileTypes: true })) {
+    const rel = base ? base + '/' + e.name : e.name;
+    if (e.isDirectory()) out.push(...siteFiles(dir, rel));
+    else out.push(rel);
+  }
+  return out.sort();
+}
+function sizes(site) {
+  const files = siteFiles(site).map((f) => {
+    const raw = fs.readFileSync(path.join(site, f));
+    const ext = path.extname(f).toLowerCase();
+    let sent = raw.length;
+    if (!NO_GZIP.has(ext)) {
+      const z = zlib.gzipSync(raw, { level: 6 }).length;
+      if (z < raw.length * 0.95) sent = z;
+    }
+    const kind = /\.(wasm|m?js|html|css)$/.test(f) ? 'code'
+      : /^(icon[^/]*|apple-touch-icon[^/]*|favicon[^/]*|[^/]*\.webmanifest|build\.json)$/.test(f) ? 'page' : 'assets';
+    return { file: f, raw: raw.length, sent, kind };
+  });
+  const sum = (kind, k) => files.filter((f) => f.kind === kind).reduce((a, f) => a + f[k], 0);
+  const one = (name) => files.find((f) => f.file === name);
+  const lines = [];
+  for (const name of ['grooble.wasm', 'grooble.js']) {
+    const f = one(name);
+    if (f) lines.push('size  ' + name.padEnd(18) + kb(f.raw) + ' raw, ' + kb(f.sent) + ' gzipped');
+  }
+  lines.push('size  code total        ' + kb(sum('code', 'raw')) + ' raw, ' + kb(sum('code', 'sent')) + ' gzipped (budget 2 MiB)');
+  const packs = files.filter((f) => f.kind === 'assets');
+  const packNames = packs.length === 1 ? packs[0].file : packs.length + ' files';
+  lines.push('size  assets            ' + mib(sum('assets', 'raw')) + ' raw, ' + mib(sum('assets', 'sent')) +
+    ' as sent (' + packNames + '; budget 20 MiB)');
+  lines.push('size  page extras       ' + kb(sum('page', 'raw')) + ' raw, ' + kb(sum('page', 'sent')) + ' as sent (icons, manifest, build info)');
+  return {
+    lines,
+    files,
+    code: { raw: sum('code', 'raw'), sent: sum('code', 'sent') },
+    assets: { raw: sum('assets', 'raw'), sent: sum('assets', 'sent'), files: packs.length },
+    page: { raw: sum('page', 'raw'), sent: sum('page', 'sent') },
+  };
+}
 
-const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
-const BAR_SECONDS = 2;  // the loading screen's own bar
-const loads = [];
-for (let i = 0; i < 3; i++) {
-  const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await ctx.newPage();
+// ---------------------------------------------------------------------------------------------
+// A pass-through proxy in front of the server that counts what the server sent (status line,
+// headers and body, with times), to any client: the page's own CDP view misses what a service
+// worker fetches in its own target. With `shape` set it is also the slow link, for every
+// client alike (the page's Network.emulateNetworkConditions would not slow a service worker):
+// `latencyMs` before each request goes on, and all responses share `bytesPerSecond`.
+function startProxy(upstream) {
+  const target = new URL(upstream);
+  const agent = new http.Agent({ keepAlive: true });
+  const sent = [];  // {t: Date.now(), bytes, url}
+  const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+  const proxy = { shape: null };
+  let linkFree = 0;  // Date.now() when the shaped link has sent everything queued so far
+  const transmit = (bytes) => {
+    const now = Date.now();
+    linkFree = Math.max(now, linkFree) + (bytes / proxy.shape.bytesPerSecond) * 1000;
+    return sleep(linkFree - now);
+  };
+  const server = http.createServer(async (req, res) => {
+    const shape = proxy.shape;
+    if (shape) await sleep(shape.latencyMs);
+    const up = http.request({ host: target.hostname, port: target.port, path: req.url, method: req.method, headers: req.headers, agent }, (ur) => {
+      let head = 'HTTP/1.1 ' + ur.statusCode + ' ' + (ur.statusMessage || '') + '\r\n';
+      for (let i = 0; i < ur.rawHeaders.length; i += 2) head += ur.rawHeaders[i] + ': ' + ur.rawHeaders[i + 1] + '\r\n';
+      let chain = (shape ? transmit(head.length + 2) : Promise.resolve()).then(() => {
+        sent.push({ t: Date.now(), bytes: head.length + 2, url: req.url });
+        res.writeHead(ur.statusCode, ur.statusMessage, ur.rawHeaders);
+      });
+      ur.on('data', (chunk) => {
+        ur.pause();
+        chain = chain.then(async () => {
+          for (let i = 0; i < chunk.length; i += 16384) {
+            const piece = chunk.subarray(i, i + 16384);
+            if (shape) await transmit(piece.length);
+            res.write(piece);
+            sent.push({ t: Date.now(), bytes: piece.length, url: req.url });
+          }
+        }).then(() => ur.resume());
+      });
+      ur.on('end', () => { chain = chain.then(() => res.end()); });
+      ur.on('error', () => res.destroy());
+    });
+    up.on('error', (e) => { if (!res.headersSent) res.writeHead(502); res.end(String(e)); });
+    req.pipe(up);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(Object.assign(proxy, {
+    url: 'http://127.0.0.1:' + server.address().port + target.pathname,
+    sent,
+    bytesBetween: (t0, t1) => sent.filter((x) => x.t >= t0 && x.t <= t1).reduce((a, x) => a + x.bytes, 0),
+    lastAt: () => (sent.length ? sent[sent.length - 1].t : 0),
+    close: () => new Promise((r) => { agent.destroy(); server.closeAllConnections(); server.close(r); }),
+  }))));
+}
+
+// The server gzips a file on its first request and keeps the result: asking for every file
+// once first keeps that one-off cost (about half a second for the pack) out of the first load.
+async function primeServer(url, site) {
+  for (const f of siteFiles(site)) {
+    await new Promise((resolve) => {
+      http.get(new URL(f, url), { headers: { 'Accept-Encoding': 'gzip' } }, (r) => { r.resume(); r.on('end', resolve); })
+        .on('error', resolve);
+    });
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// In the page before any of its scripts: an animation-frame counter and the AudioContexts the
+// page creates (their clocks count the output frames played).
+const PAGE_PROBES = () => {
+  window.__bench = { raf: 0, contexts: [] };
+  const tick = () => { window.__bench.raf++; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (typeof Base !== 'function') continue;
+    const Counted = class extends Base {
+      constructor(...a) { super(...a); window.__bench.contexts.push(this); }
+    };
+    window[name] = Counted;
+  }
+};
+
+// Polls for the home menu cheaply: the menu's mode list found by path (well under a
+// millisecond) gates the state dump (tens of milliseconds), which also runs every 0.5 s in case
+// the menu's objects are named differently. Resolves with performance.now() at the first sight.
+async function waitForMenu(page, timeout = TIMEOUT_MS) {
+  const h = await page.waitForFunction(() => {
+    const g = window.grooble;
+    if (!g || !g.marks || !g.marks.gameStarted) return false;
+    const at = performance.now();
+    const probe = g.command({ point: 'Canvas/Menu/ModeList' });
+    window.__benchPolls = (window.__benchPolls || 0) + 1;
+    if (!probe.ok && window.__benchPolls % 20 !== 0) return false;
+    return g.state().game.screen === 'menu' ? at : false;
+  }, null, { timeout, polling: 25 });
+  return h.jsonValue();
+}
+
+// Network traffic of one page, from its CDP session: where each response came from and the
+// bytes that came over the network until `until` (Date.now()).
+function watchNetwork(cdp) {
+  const reqs = new Map();
+  const get = (id) => {
+    if (!reqs.has(id)) reqs.set(id, { url: '', source: 'network', chunks: [], finished: null, finishedAt: 0 });
+    return reqs.get(id);
+  };
+  cdp.on('Network.requestWillBeSent', (e) => { get(e.requestId).url = e.request.url; });
+  cdp.on('Network.requestServedFromCache', (e) => { get(e.requestId).source = 'memory cache'; });
+  cdp.on('Network.responseReceived', (e) => {
+    const r = get(e.requestId), res = e.response;
+    r.status = res.status;
+    if (res.fromServiceWorker) r.source = 'service worker';
+    else if (res.fromDiskCache) r.source = 'disk cache';
+    else if (res.fromPrefetchCache) r.source = 'prefetch cache';
+    else if (r.source === 'network' && res.fromMemoryCache) r.source = 'memory cache';
+  });
+  cdp.on('Network.dataReceived', (e) => { get(e.requestId).chunks.push({ t: Date.now(), bytes: e.encodedDataLength }); });
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = get(e.requestId);
+    r.finished = e.encodedDataLength;
+    r.finishedAt = Date.now();
+  });
+  return {
+    summary(until) {
+      const out = { network: 0, requests: 0, bySource: {}, files: [] };
+      for (const r of reqs.values()) {
+        if (r.url.startsWith('data:')) continue;
+        const name = r.url.replace(/^[a-z]+:\/\/[^/]+\//, '').replace(/\?.*$/, '') || 'index.html';
+        out.bySource[r.source] = (out.bySource[r.source] || 0) + 1;
+        let bytes = 0;
+        if (r.source === 'network') {
+          bytes = r.finished !== null && r.finishedAt <= until ? r.finished
+            : r.chunks.filter((c) => c.t <= until).reduce((a, c) => a + c.bytes, 0);
+          out.network += bytes;
+          out.requests++;
+        }
+        out.files.push({ file: name, source: r.source, status: r.status, bytes });
+      }
+      return out;
+    },
+  };
+}
+
+async function pageWithCdp(context, rate) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  return { page, cdp, net: watchNetwork(cdp) };
+}
+
+// One visit to the menu: time from navigation to the menu (page clock), the game's load marks,
+// bytes over the network (page view) and bytes the server sent (all clients).
+async function visit(context, url, rate, net, proxy) {
+  const { page, cdp, net: traffic } = await pageWithCdp(context, rate);
+  proxy.shape = net;
   const t0 = Date.now();
-  await page.goto(url + '?notap&set=probeUrl=build.json');
-  await page.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
-  await page.waitForFunction(() => window.grooble.state().game.screen === 'menu', null, { timeout: 60000, polling: 20 });
-  const menuAt = await page.evaluate(() => performance.now());
+  let menu;
+  try {
+    await page.goto(url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
+    menu = await waitForMenu(page);
+  } finally {
+    proxy.shape = null;
+  }
+  const t1 = Date.now();
   const marks = await page.evaluate(() => window.grooble.marks);
-  loads.push({ menu: menuAt, started: marks.gameStarted, downloaded: marks.downloaded, wall: Date.now() - t0 });
-  await ctx.close();
+  const bytes = traffic.summary(t1);
+  return {
+    page, cdp,
+    result: {
+      menuMs: menu, wallMs: t1 - t0, downloadedMs: marks.downloaded ?? null, startedMs: marks.gameStarted ?? null,
+      // Over the network to any client (the proxy's count); the page's own view beside it.
+      networkBytes: proxy.bytesBetween(t0, t1), pageNetworkBytes: bytes.network, networkRequests: bytes.requests,
+      sources: bytes.bySource, files: bytes.files,
+    },
+  };
 }
-const med = (k) => loads.map((l) => l[k]).sort((a, b) => a - b)[1];
-console.log('load  code+assets downloaded  ' + med('downloaded').toFixed(0) + ' ms (median of 3, local server)');
-console.log('load  game started            ' + med('started').toFixed(0) + ' ms');
-console.log('load  home menu               ' + med('menu').toFixed(0) + ' ms; beyond the ' + BAR_SECONDS +
-  ' s bar: ' + (med('menu') - BAR_SECONDS * 1000).toFixed(0) + ' ms (budget < 1000 ms)');
 
-for (const mode of ['2d', 'gl']) {
-  const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await ctx.newPage();
-  await page.goto(url + '?notap&set=probeUrl=build.json&present=' + mode);
-  await page.waitForFunction(() => window.grooble.state && window.grooble.marks.gameStarted, null, { timeout: 60000 });
-  await page.waitForFunction(() => window.grooble.state().game.screen === 'menu', null, { timeout: 60000 });
-  const a = await page.evaluate(() => window.grooble.stats());
-  await page.waitForTimeout(3000);
-  const b = await page.evaluate(() => window.grooble.stats());
-  const per = (b.presentMs - a.presentMs) / Math.max(1, b.presented - a.presented);
-  console.log('frame present ' + b.present.padEnd(6) + per.toFixed(3) + ' ms a frame (' + (b.presented - a.presented) + ' frames)');
-  await ctx.close();
+// What a returning player's browser does between visits: a service worker, if the page
+// registers one, finishes installing, and the server has been quiet for a second.
+async function letTheVisitSettle(page, proxy) {
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!navigator.serviceWorker || !navigator.serviceWorker.getRegistration) return resolve();
+    navigator.serviceWorker.getRegistration().then((reg) => {
+      if (!reg) return resolve();
+      const done = setTimeout(resolve, 20000);
+      navigator.serviceWorker.ready.then(() => { clearTimeout(done); resolve(); });
+    }, resolve);
+  })).catch(() => {});
+  const end = Date.now() + 30000;
+  while (Date.now() < end && Date.now() - proxy.lastAt() < 1000) await new Promise((r) => setTimeout(r, 200));
 }
-await browser.close();
+
+async function loadBench(browser, proxy) {
+  const out = {};
+  for (const rate of RATES) try {
+    const cold = [], warm = [], slow = [];
+    for (let i = 0; i < COLD_RUNS; i++) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+      const first = await visit(context, proxy.url, rate, null, proxy);
+      cold.push(first.result);
+      await letTheVisitSettle(first.page, proxy);
+      const sw = await first.page.evaluate(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller)).catch(() => false);
+      await first.page.close();
+      const second = await visit(context, proxy.url, rate, null, proxy);
+      second.result.serviceWorkerBefore = sw;
+      warm.push(second.result);
+      await context.close();
+      log(`load ${rate}x run ${i + 1}: cold ${first.result.menuMs.toFixed(0)} ms ${mib(first.result.networkBytes)}, ` +
+        `warm ${second.result.menuMs.toFixed(0)} ms ${kb(second.result.networkBytes)}`);
+    }
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+      const v = await visit(context, proxy.url, rate, SLOW_NET, proxy);
+      slow.push(v.result);
+      await context.close();
+      log(`load ${rate}x at 10 Mbit/s: ${v.result.menuMs.toFixed(0)} ms ${mib(v.result.networkBytes)}`);
+    }
+    const pick = (runs) => {
+      const m = median(runs.map((r) => r.menuMs));
+      const chosen = runs.find((r) => r.menuMs === m);
+      // Which file came from where, for the median run only (the JSON stays small).
+      for (const r of runs) if (r !== chosen) delete r.files;
+      return { menuMs: m, networkBytes: chosen.networkBytes, pageNetworkBytes: chosen.pageNetworkBytes, runs };
+    };
+    out[rate + 'x'] = { cold: pick(cold), warm: pick(warm), slow: pick(slow) };
+  } catch (e) {
+    failures.push(`load at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The full stage.
+async function pollState(page, what, pred, timeout = 30000) {
+  const end = Date.now() + timeout;
+  let s;
+  while (Date.now() < end) {
+    s = await page.evaluate(() => window.grooble.state());
+    if (pred(s)) return s;
+    await page.waitForTimeout(250);
+  }
+  throw new Error('timed out waiting for ' + what + '; last: ' + JSON.stringify(s && s.game));
+}
+
+// Opens the first level with a real click (after a real click on "tap to start", so audio is
+// unlocked) and fills up to six slots by dragging palette icons onto them.
+async function fullStage(context, url) {
+  const page = await context.newPage();
+  await page.addInitScript(PAGE_PROBES);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url + '?set=probeUrl=build.json', { timeout: TIMEOUT_MS });
+  await page.waitForFunction(() => window.grooble && window.grooble.marks && window.grooble.marks.gameStarted, null, { timeout: TIMEOUT_MS });
+  // The first gesture anywhere unlocks audio; the overlay only asks for it.
+  await page.click('#tap', { timeout: 15000 }).catch(() => page.mouse.click(640, 360));
+  await page.waitForFunction(() => ['running', 'unavailable'].includes(window.grooble.audio().status), null, { timeout: 15000 }).catch(() => {});
+  await waitForMenu(page);
+  let s = await page.evaluate(() => window.grooble.state());
+  const mode = s.objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+  if (!mode) throw new Error('the menu lists no level');
+  const at = await page.evaluate((p) => window.grooble.command({ point: p }), mode);
+  if (!at.ok) throw new Error(at.error);
+  await page.mouse.click(at.client[0], at.client[1]);
+  s = await pollState(page, 'the stage', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0);
+  // The slots rise one after another: wait until their count holds for a second.
+  for (let last = -1, end = Date.now() + 15000; Date.now() < end;) {
+    await page.waitForTimeout(1000);
+    s = await page.evaluate(() => window.grooble.state());
+    if (s.game.stage.slots.length === last) break;
+    last = s.game.stage.slots.length;
+  }
+  const want = Math.min(PERFORMERS, s.game.stage.slots.length);
+  const tried = new Set();  // an icon whose drop did not take is not tried again
+  for (let attempt = 0; attempt < want * 3; attempt++) {
+    s = await page.evaluate(() => window.grooble.state());
+    const slots = s.game.stage.slots;
+    const placed = new Set(slots.map((x) => x.character).filter(Boolean));
+    if (placed.size >= want) break;
+    const free = slots.find((x) => !x.character);
+    const icon = s.objects.map((o) => /^Canvas\/StageScreen\/Palette\/Content\/Item_([^/]+)\/IconOn$/.exec(o.path))
+      .find((m) => m && !placed.has(m[1]) && !tried.has(m[0]));
+    if (icon) tried.add(icon[0]);
+    if (!free || !icon) break;
+    const r = await page.evaluate(([from, to]) => window.grooble.command({ drag: { from, to } }), [icon[0], free.path + '/DropSlot']);
+    if (!r.ok) throw new Error(r.error);
+    await page.waitForFunction(() => !window.grooble.command({ busy: true }).busy, null, { polling: 50 });
+    await pollState(page, 'the drop', (s) => s.game.stage.slots.find((x) => x.path === free.path).character, 3000).catch(() => {});
+  }
+  s = await page.evaluate(() => window.grooble.state());
+  const characters = s.game.stage.slots.map((x) => x.character).filter(Boolean);
+  if (characters.length < want) log(`only ${characters.length} of ${want} performers placed (tried ${[...tried].join(', ')})`);
+  // They sound once every placed character has a voice (they join on the loop's grid).
+  const sounding = (s) => characters.every((c) => (s.voices || []).some((v) => String(v.clip).includes(c)));
+  await pollState(page, 'the performers to sound', sounding, 40000).catch((e) => log(e.message));
+  return { page, performers: characters, errors };
+}
+
+async function snapshot(page, cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
+  const p = await page.evaluate(() => {
+    const ctx = window.__bench.contexts.find((c) => c.state === 'running') || window.__bench.contexts[0];
+    return {
+      stats: window.grooble.stats(), audio: window.grooble.audio(), raf: window.__bench.raf,
+      audioTime: ctx ? ctx.currentTime : null, sampleRate: ctx ? ctx.sampleRate : null, now: performance.now(),
+    };
+  });
+  return { ...p, taskDuration: m.TaskDuration, timestamp: m.Timestamp };
+}
+
+async function stageHold(browser, url, rate) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const { page, performers, errors } = await fullStage(context, url);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.waitForTimeout(SETTLE_S * 1000);
+  const a = await snapshot(page, cdp);
+  await page.waitForTimeout(HOLD_S * 1000);
+  const b = await snapshot(page, cdp);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  const end = await page.evaluate(() => window.grooble.state());
+  await context.close();
+  const wall = (b.now - a.now) / 1000;
+  const outputFrames = a.audioTime !== null && b.audioTime !== null ? (b.audioTime - a.audioTime) * b.sampleRate : null;
+  const silent = (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0);
+  return {
+    rate, holdSeconds: wall, performers,
+    stillPlaced: end.game.stage ? end.game.stage.slots.filter((x) => x.character).length : 0,
+    // Frames shown; the game's frame count or the page's animation frames if a presenter
+    // does not count them.
+    fps: [b.stats.presented - a.stats.presented, b.stats.frames - a.stats.frames, b.raf - a.raf]
+      .find((n) => Number.isFinite(n)) / wall,
+    gameFps: (b.stats.frames - a.stats.frames) / wall,
+    rafFps: (b.raf - a.raf) / wall,
+    busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
+    presentMsPerFrame: (b.stats.presentMs - a.stats.presentMs) / Math.max(1, b.stats.presented - a.stats.presented),
+    silentFrames: silent,
+    outputFrames,
+    silentShare: outputFrames ? silent / outputFrames : null,
+    present: b.stats.present,
+    audio: b.audio,
+    stats: b.stats,
+    pageErrors: errors,
+  };
+}
+
+// Sampled CPU profile of the held stage on the build with function names: the share of each
+// frame spent with a software-rasterizer function on the main thread's stack.
+async function rasterShare(browser, url, rate, rasterNames) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const { page } = await fullStage(context, url);
+  const cdp = await context.newCDPSession(page);
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.waitForTimeout(SETTLE_S * 1000);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+  const a = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented ?? window.grooble.stats().frames }));
+  await cdp.send('Profiler.start');
+  await page.waitForTimeout(PROFILE_S * 1000);
+  const { profile } = await cdp.send('Profiler.stop');
+  const b = await page.evaluate(() => ({ now: performance.now(), frames: window.grooble.stats().presented ?? window.grooble.stats().frames }));
+  await context.close();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const bare = (name) => name.replace(/\(.*$/, '');
+  const names = new Set(rasterNames.map(bare));
+  const isRaster = new Map();
+  const rasterOnStack = (id) => {
+    if (isRaster.has(id)) return isRaster.get(id);
+    const n = byId.get(id);
+    const v = names.has(bare(n.callFrame.functionName)) || (parent.has(id) && rasterOnStack(parent.get(id)));
+    isRaster.set(id, v);
+    return v;
+  };
+  let raster = 0, idle = 0, total = 0, named = 0;
+  for (let i = 0; i < profile.samples.length; i++) {
+    const dt = profile.timeDeltas[i + 1] ?? 0;
+    const n = byId.get(profile.samples[i]);
+    total += dt;
+    if (n.callFrame.functionName === '(idle)') idle += dt;
+    if (/^grooble::/.test(n.callFrame.functionName)) named += dt;
+    if (rasterOnStack(n.id)) raster += dt;
+  }
+  const frames = Math.max(1, b.frames - a.frames);
+  return {
+    rate, frames, frameMs: (b.now - a.now) / frames, rasterMsPerFrame: raster / 1000 / frames,
+    rasterShareOfWall: raster / total, idleShare: idle / total, namesFound: named > 0,
+  };
+}
+
+async function stageBench(browser) {
+  const out = {};
+  let rasterNames = [];
+  if (opt.profUrl && opt.rasterNames && fs.existsSync(opt.rasterNames))
+    rasterNames = fs.readFileSync(opt.rasterNames, 'utf8').split('\n').filter(Boolean);
+  for (const rate of RATES) try {
+    const hold = await stageHold(browser, opt.url, rate);
+    log(`stage ${rate}x: ${hold.fps.toFixed(1)} fps, busy ${(100 * hold.busy).toFixed(0)} %, silent ${hold.silentFrames}` +
+      (hold.outputFrames ? ` of ${hold.outputFrames.toFixed(0)} output frames` : ''));
+    let raster = null;
+    if (rasterNames.length) {
+      raster = await rasterShare(browser, opt.profUrl, rate, rasterNames);
+      log(`stage ${rate}x raster: ${raster.rasterMsPerFrame.toFixed(1)} of ${raster.frameMs.toFixed(1)} ms a frame`);
+    }
+    out[rate + 'x'] = { ...hold, raster };
+  } catch (e) {
+    failures.push(`stage at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
+// The cost of presenting a frame at the menu with each presenter the page offers (?present=).
+async function presentModes(browser) {
+  const out = {};
+  for (const mode of ['2d', 'gl']) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(opt.url + '?notap&set=probeUrl=build.json&present=' + mode, { timeout: TIMEOUT_MS });
+    await waitForMenu(page);
+    const a = await page.evaluate(() => window.grooble.stats());
+    await page.waitForTimeout(opt.quick ? 1500 : 3000);
+    const b = await page.evaluate(() => window.grooble.stats());
+    await context.close();
+    const frames = b.presented - a.presented;
+    out[mode] = { present: b.present, frames, msPerFrame: (b.presentMs - a.presentMs) / Math.max(1, frames) };
+    console.log('frame present ' + String(b.present).padEnd(6) + out[mode].msPerFrame.toFixed(3) + ' ms a frame at the menu, 1x (' +
+      frames + ' frames, ?present=' + mode + ')');
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table: figure, 1x, 4x (and the old figures beside them with --compare).
+function rows(r) {
+  const st = (rate) => {
+    const x = r.stage && r.stage[rate + 'x'];
+    if (!x || x.error) throw new Error('no figure');
+    return x;
+  };
+  const ld = (rate) => {
+    const x = r.load && r.load[rate + 'x'];
+    if (!x || x.error) throw new Error('no figure');
+    return x;
+  };
+  const any = (f) => { for (const k of RATES) try { return f(k); } catch { /* next rate */ } return '?'; };
+  const s = (ms) => (ms === null || ms === undefined ? '-' : (ms / 1000).toFixed(2) + ' s');
+  const bytes = (n) => (n === null || n === undefined ? '-' : n >= 1048576 ? mib(n) : kb(n));
+  const pct = (x) => (x === null || x === undefined ? '-' : (100 * x).toFixed(x < 0.1 ? 1 : 0) + ' %');
+  const out = [];
+  // id (stable, for --compare), label, then one cell a rate
+  const add = (id, label, f) => out.push([id, label, ...RATES.map((rate) => { try { return f(rate); } catch { return '-'; } })]);
+  if (r.stage) {
+    add('fps', 'full stage (' + any((k) => st(k).performers.length) + ' performers), frames a second', (k) => st(k).fps.toFixed(1));
+    add('busy', 'main thread busy, full stage', (k) => pct(st(k).busy));
+    add('silent', 'silent output frames, full stage held ' + any((k) => Math.round(st(k).holdSeconds)) + ' s', (k) =>
+      st(k).silentFrames + (st(k).silentShare !== null ? ' (' + pct(st(k).silentShare) + ')' : ''));
+    add('raster', 'software raster in a frame (sampled)', (k) => (st(k).raster ? st(k).raster.rasterMsPerFrame.toFixed(1) + ' of ' +
+      st(k).raster.frameMs.toFixed(1) + ' ms' : '-'));
+    add('present', 'presenting a frame (' + any((k) => st(k).present) + ')', (k) => st(k).presentMsPerFrame.toFixed(2) + ' ms');
+  }
+  if (r.load) {
+    add('coldMenu', 'page load to menu, local, cold', (k) => s(ld(k).cold.menuMs));
+    add('warmMenu', 'page load to menu, local, warm (repeat visit)', (k) => s(ld(k).warm.menuMs));
+    add('coldBytes', 'bytes before the menu, cold', (k) => bytes(ld(k).cold.networkBytes));
+    add('warmBytes', 'bytes before the menu, warm', (k) => bytes(ld(k).warm.networkBytes));
+    add('slowMenu', 'page load to menu at 10 Mbit/s + 40 ms, cold (bytes)', (k) =>
+      s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
+  }
+  return out;
+}
+function table(r, old) {
+  const now = rows(r);
+  const before = old ? new Map(rows(old).map((x) => [x[0], x.slice(2)])) : null;
+  const head = before ? ['measured', 'before 1x', 'before 4x', 'now 1x', 'now 4x'] : ['measured', '1x CPU', '4x CPU'];
+  const lines = ['| ' + head.join(' | ') + ' |', '|' + head.map(() => '---').join('|') + '|'];
+  for (const [id, label, ...cells] of now)
+    lines.push('| ' + [label, ...(before ? before.get(id) || RATES.map(() => '-') : []), ...cells].join(' | ') + ' |');
+  return lines.join('\n');
+}
+
+// ---------------------------------------------------------------------------------------------
+const result = { when: new Date().toISOString(), quick: opt.quick, holdSeconds: HOLD_S, coldRuns: COLD_RUNS,
+  cpus: os.cpus().length, loadAverageBefore: os.loadavg()[0] };
+if (opt.only.includes('sizes')) {
+  const sz = sizes(opt.site);
+  result.sizes = { code: sz.code, assets: sz.assets, page: sz.page, files: sz.files };
+  sz.lines.forEach((l) => console.log(l));
+}
+if (opt.only.includes('load') || opt.only.includes('stage')) {
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
+  result.browser = browser.version();
+  await primeServer(opt.url, opt.site);
+  const proxy = await startProxy(opt.url);
+  try {
+    if (opt.only.includes('load')) result.load = await loadBench(browser, proxy);
+    if (opt.only.includes('stage')) {
+      result.presenters = await presentModes(browser).catch((e) => { failures.push('presenters: ' + e.message); return null; });
+      result.stage = await stageBench(browser);
+    }
+  } finally {
+    await proxy.close();
+    await browser.close();
+  }
+  const old = opt.compare ? JSON.parse(fs.readFileSync(opt.compare, 'utf8')) : null;
+  result.loadAverageAfter = os.loadavg()[0];
+  console.log('\nHeadless Chromium ' + result.browser + ', 1280 x 720, local server' + (opt.quick ? ' (quick run)' : '') +
+    '; machine load average ' + result.loadAverageBefore.toFixed(1) + ' before, ' + result.loadAverageAfter.toFixed(1) +
+    ' after, ' + result.cpus + ' CPUs');
+  console.log(table(result, old));
+  for (const [k, st] of Object.entries(result.stage || {}))
+    if (!st.error) console.log(`${k}: audio ${JSON.stringify(st.audio)}; presenter ${st.present}; performers ${st.performers.join(' ')}`);
+  if (result.load) {
+    for (const k of Object.keys(result.load)) {
+      const c = result.load[k].cold, w = result.load[k].warm;
+      if (!c || !w) continue;
+      const far = (x) => x.networkBytes > x.pageNetworkBytes * 1.05 + 4096;
+      for (const [name, x] of [['cold', c], ['warm', w]])
+        if (far(x))
+          console.log(`note ${k} ${name}: of ${kb(x.networkBytes)} over the network before the menu the page fetched ` +
+            `${kb(x.pageNetworkBytes)} itself; the rest went to another client (a service worker). Page requests by source: ` +
+            JSON.stringify(x.runs.find((r) => r.files).sources));
+    }
+  }
+}
+fs.mkdirSync(path.dirname(opt.json), { recursive: true });
+fs.writeFileSync(opt.json, JSON.stringify(result, null, 1) + '\n');
+console.log('\nfigures: ' + opt.json);
+if (failures.length) {
+  for (const f of failures) console.error('bench: FAILED ' + f);
+  process.exitCode = 1;
+}
