@@ -36,6 +36,7 @@
 #include "engine/platform/web/WebServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
+#include "engine/services/Settings.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/scenes/GameScenes.h"
 
@@ -288,8 +289,10 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.input->onBack = [] { Game().hook->Back(); };
 
     if (!g.host->Boot()) return 1;
-    // The page's download and compile count towards the loading bar (ms since navigation).
-    g.host->SetLoadingHeadStart(emscripten_get_now() / 1000.0);
+    // The loading bar takes its full duration from the game's start. With this setting on, the
+    // page's download and compile count towards it instead (seconds since navigation).
+    if (Settings::Of(g.host->engine()).GetBool("loadingBarCountsPageLoad", false))
+        g.host->SetLoadingHeadStart(emscripten_get_now() / 1000.0);
     g.host->audio().SetDevice(g.audio.get());
     g.lastGameTime = g.host->engine().time().unscaledTime;
     g.started = true;

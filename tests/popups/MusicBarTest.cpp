@@ -27,7 +27,8 @@ protected:
                                                       audio::testing::WavKind::Pcm16));
             playlist.dataSounds.push_back(
                 {id, "Song " + std::to_string(i + 1),
-                 audio::AudioClip::FromSamples(id, std::vector<float>(size_t(frames) * 2, 0.f)), lengths[i]});
+                 audio::AudioClip::FromSamples(id, std::vector<float>(size_t(frames) * 2, 0.f)), lengths[i],
+                 "Sounds/" + id + ".wav"});
         }
         GameObject& canvas = engine.CreateObject({.name = "Canvas", .rect = true});
         canvas.AddComponent<Canvas>();
