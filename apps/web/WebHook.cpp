@@ -8,6 +8,7 @@
 
 #include "apps/common/GameHost.h"
 #include "apps/desktop/BackKey.h"
+#include "engine/core/JsonRead.h"
 #include "apps/headless/StateDump.h"
 #include "engine/platform/web/WebPresenter.h"
 #include "engine/render/GpuBatch.h"
@@ -57,7 +58,7 @@ TextureId BusiestTexture(const DrawList& list) {
 }  // namespace
 
 std::string WebHook::Run(const std::string& json) {
-    auto cmd = nlohmann::json::parse(json, nullptr, false);
+    auto cmd = ParseJsonText(json).value;
     ojson out;
     if (!cmd.is_object() || cmd.size() != 1) {
         out["ok"] = false;

@@ -27,6 +27,7 @@
 #include "apps/web/WebHook.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/web/WebAudioDevice.h"
@@ -159,7 +160,7 @@ int ReadPack(const uint8_t* data, int size, const std::function<void(std::string
         Log::Error("Asset pack: index runs past the end of the file");
         return -1;
     }
-    auto index = nlohmann::json::parse(data + 8, data + 8 + indexSize, nullptr, false);
+    auto index = ParseJsonText(std::string_view(reinterpret_cast<const char*>(data) + 8, indexSize)).value;
     if (!index.is_array()) {
         Log::Error("Asset pack: index is not a JSON list");
         return -1;
