@@ -125,9 +125,10 @@ function startProxy(upstream) {
   const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
   const proxy = { shape: null };
   let linkFree = 0;  // Date.now() when the shaped link has sent everything queued so far
-  const transmit = (bytes) => {
+  // `shape` is the request's own: a response still running when the link is reset keeps its pace.
+  const transmit = (shape, bytes) => {
     const now = Date.now();
-    linkFree = Math.max(now, linkFree) + (bytes / proxy.shape.bytesPerSecond) * 1000;
+    linkFree = Math.max(now, linkFree) + (bytes / shape.bytesPerSecond) * 1000;
     return sleep(linkFree - now);
   };
   const server = http.createServer(async (req, res) => {
@@ -136,7 +137,7 @@ function startProxy(upstream) {
     const up = http.request({ host: target.hostname, port: target.port, path: req.url, method: req.method, headers: req.headers, agent }, (ur) => {
       let head = 'HTTP/1.1 ' + ur.statusCode + ' ' + (ur.statusMessage || '') + '\r\n';
       for (let i = 0; i < ur.rawHeaders.length; i += 2) head += ur.rawHeaders[i] + ': ' + ur.rawHeaders[i + 1] + '\r\n';
-      let chain = (shape ? transmit(head.length + 2) : Promise.resolve()).then(() => {
+      let chain = (shape ? transmit(shape, head.length + 2) : Promise.resolve()).then(() => {
         sent.push({ t: Date.now(), bytes: head.length + 2, url: req.url });
         res.writeHead(ur.statusCode, ur.statusMessage, ur.rawHeaders);
       });
@@ -145,7 +146,7 @@ function startProxy(upstream) {
         chain = chain.then(async () => {
           for (let i = 0; i < chunk.length; i += 16384) {
             const piece = chunk.subarray(i, i + 16384);
-            if (shape) await transmit(piece.length);
+            if (shape) await transmit(shape, piece.length);
             res.write(piece);
             sent.push({ t: Date.now(), bytes: piece.length, url: req.url });
           }
