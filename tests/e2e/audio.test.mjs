@@ -10,11 +10,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import * as hook from './hook.mjs';
 
-const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
-const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
-const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
+const { artifacts } = hook;
 const RATE = 48000;
 const RECORD_MS = 17000;  // two restarts of an 8 s loop clock
 
@@ -22,11 +20,9 @@ let browser;
 const consoleLines = [];
 
 before(async () => {
-  fs.mkdirSync(artifacts, { recursive: true });
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   // Headless Chromium plays to a fake output; autoplay needs no gesture, but the page still
   // waits for one (the tap) as it does for a player.
-  browser = await chromium.launch({ executablePath, args, headless: true });
+  browser = await hook.launch();
 });
 
 after(async () => {
@@ -39,22 +35,12 @@ async function openStage(query, rate) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   page.on('console', (m) => consoleLines.push(`[${query} ${rate}x] ${m.text()}`));
   page.on('pageerror', (e) => consoleLines.push(`[${query} ${rate}x] pageerror: ${e.message}`));
-  const sep = url.includes('?') ? '&' : '?';
-  await page.goto(url + sep + 'set=probeUrl=build.json' + (query ? '&' + query : ''));
+  await page.goto(hook.pageUrl(query));
   await page.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
   await page.click('#tap');
   await page.waitForFunction(() => window.grooble.audio().status === 'running', null, { timeout: 10000 });
-  const state = () => page.evaluate(() => window.grooble.state());
-  const waitFor = async (what, predicate, timeoutMs = 30000) => {
-    const end = Date.now() + timeoutMs;
-    let last;
-    while (Date.now() < end) {
-      last = await state();
-      if (predicate(last)) return last;
-      await page.waitForTimeout(100);
-    }
-    assert.fail(`timed out waiting for ${what}; last game summary: ${JSON.stringify(last && last.game)}`);
-  };
+  const state = () => hook.state(page);
+  const waitFor = (what, predicate, timeoutMs = 30000) => hook.waitFor(page, what, predicate, timeoutMs);
   const menu = await waitFor('the menu', (s) => s.game.screen === 'menu');
   const mode = menu.objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
   assert.ok(mode, 'the menu lists a level');

@@ -6,12 +6,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import * as hook from './hook.mjs';
 
-const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
-const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
-const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
-const pageUrl = url + (url.includes('?') ? '&' : '?') + 'set=probeUrl=build.json&notap';
+const { artifacts } = hook;
+const pageUrl = hook.pageUrl('notap');
 
 let browser, context;
 const consoleLines = [];
@@ -19,9 +17,7 @@ const consoleLines = [];
 let requests = [];
 
 before(async () => {
-  fs.mkdirSync(artifacts, { recursive: true });
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath, args, headless: true });
+  browser = await hook.launch();
   context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   context.on('requestfinished', async (request) => {
     const response = await request.response();

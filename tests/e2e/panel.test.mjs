@@ -6,12 +6,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import * as hook from './hook.mjs';
 
-const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
-const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
-const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
-const pageUrl = url + (url.includes('?') ? '&' : '?') + 'set=probeUrl=build.json';
+const { artifacts } = hook;
+const pageUrl = hook.pageUrl();
 const viewport = { width: 640, height: 360 };
 const kTouchMinimum = 44;  // CSS pixels
 
@@ -19,9 +17,7 @@ let browser, page;
 const consoleLines = [];
 
 before(async () => {
-  fs.mkdirSync(artifacts, { recursive: true });
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath, args, headless: true });
+  browser = await hook.launch();
   page = await browser.newPage({ viewport, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
@@ -32,18 +28,9 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => page.evaluate(() => window.grooble.state());
-const command = (c) => page.evaluate((c) => window.grooble.command(c), c);
-async function waitFor(what, predicate, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await state();
-    if (predicate(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`timed out waiting for ${what}; last game summary: ${JSON.stringify(last && last.game)}`);
-}
+const state = () => hook.state(page);
+const command = (c) => hook.command(page, c);
+const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
 async function tap(objectPath) {
   const r = await command({ point: objectPath });
   assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);

@@ -10,12 +10,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import * as hook from './hook.mjs';
+import { state, command } from './hook.mjs';
 
-const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
-const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
-const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
-const pageUrl = (query) => url + (url.includes('?') ? '&' : '?') + 'notap&set=probeUrl=build.json' + query;
+const { artifacts } = hook;
+const pageUrl = (query) => hook.pageUrl('notap' + query);
 
 // A pixel differs when a colour channel is off by more than 24 of 255 (the hook's default); at
 // most 0.1 % of the pixels may differ. Measured on SwiftShader: no pixel over 24, largest
@@ -27,10 +26,7 @@ let browser;
 const consoleLines = [];
 
 before(async () => {
-  fs.mkdirSync(artifacts, { recursive: true });
-  const args = ['--enable-unsafe-swiftshader'];  // WebGL on machines without a GPU
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, args, headless: true });
+  browser = await hook.launch(['--enable-unsafe-swiftshader']);  // WebGL on machines without a GPU
 });
 
 after(async () => {
@@ -48,19 +44,8 @@ async function open(query, contextOptions = { viewport: { width: 1280, height: 7
   return page;
 }
 
-const state = (page) => page.evaluate(() => window.grooble.state());
-const command = (page, c) => page.evaluate((c) => window.grooble.command(c), c);
 const stats = (page) => page.evaluate(() => window.grooble.stats());
-async function waitFor(page, what, predicate, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await state(page);
-    if (predicate(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`timed out waiting for ${what}; last game summary: ${JSON.stringify(last && last.game)}`);
-}
+const waitFor = (page, what, predicate, timeoutMs = 30000) => hook.waitFor(page, what, predicate, timeoutMs);
 async function click(page, objectPath) {
   const r = await command(page, { point: objectPath });
   assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);

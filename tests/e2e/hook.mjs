@@ -1,0 +1,42 @@
+// What the browser tests share: where the page and the browser are (GROOBLE_E2E_URL,
+// GROOBLE_CHROMIUM, GROOBLE_E2E_ARTIFACTS), how the browser starts, and the game's test hook
+// (window.grooble, docs/web.md) seen from a page.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { chromium } from 'playwright-core';
+
+export const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
+export const artifacts = process.env.GROOBLE_E2E_ARTIFACTS || 'build/e2e-artifacts';
+export const executablePath = process.env.GROOBLE_CHROMIUM || '/usr/bin/chromium';
+
+// The page with `query` added. No internet in CI: the connectivity probe asks the page's own server.
+export const pageUrl = (query = '') => url + (url.includes('?') ? '&' : '?') + 'set=probeUrl=build.json' + (query ? '&' + query : '');
+
+export function launch(extraArgs = []) {
+  fs.mkdirSync(artifacts, { recursive: true });
+  // The sandbox cannot start as root (CI): only then is it switched off.
+  const args = [...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath, args, headless: true });
+}
+
+export const state = (page) => page.evaluate(() => window.grooble.state());
+export const command = (page, c) => page.evaluate((c) => window.grooble.command(c), c);
+
+export async function waitFor(page, what, predicate, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await state(page);
+    if (predicate(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; last game summary: ${JSON.stringify(last && last.game)}`);
+}
+
+// Page coordinates of an object, from the hook.
+export async function pointOf(page, objectPath) {
+  const r = await command(page, { point: objectPath });
+  assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);
+  return { x: r.client[0], y: r.client[1] };
+}
