@@ -451,6 +451,10 @@ async function stageHold(browser, url, rate) {
     gameFps: (b.stats.frames - a.stats.frames) / wall,
     rafFps: (b.raf - a.raf) / wall,
     busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
+    // The game's own frames (update, draw list, drawing calls) as a share of the wall: the busy
+    // share above also holds the browser's work for the page, which headless Chromium's software
+    // GL (SwiftShader) does on the page's thread and a phone's GPU does in hardware.
+    gameBusy: Number.isFinite(b.stats.frameMs) ? (b.stats.frameMs - a.stats.frameMs) / 1000 / wall : null,
     presentMsPerFrame: (b.stats.presentMs - a.stats.presentMs) / Math.max(1, b.stats.presented - a.stats.presented),
     silentFrames: silent,
     outputFrames,
@@ -572,6 +576,7 @@ function rows(r) {
   if (r.stage) {
     add('fps', 'full stage (' + any((k) => st(k).performers.length) + ' performers), frames a second', (k) => st(k).fps.toFixed(1));
     add('busy', 'main thread busy, full stage', (k) => pct(st(k).busy));
+    add('gameBusy', 'of that, the game\'s own frames', (k) => pct(st(k).gameBusy));
     add('silent', 'silent output frames, full stage held ' + any((k) => Math.round(st(k).holdSeconds)) + ' s', (k) =>
       st(k).silentFrames + (st(k).silentShare !== null ? ' (' + pct(st(k).silentShare) + ')' : ''));
     add('raster', 'software raster in a frame (sampled)', (k) => (st(k).raster ? st(k).raster.rasterMsPerFrame.toFixed(1) + ' of ' +
