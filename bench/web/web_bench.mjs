@@ -36,6 +36,10 @@ function parseArgs(argv) {
     else if (a === '--json') o.json = next();
     else if (a === '--compare') o.compare = next();
     else if (a === '--quick') o.quick = true;
+    else if (a === '--hold') {
+      o.hold = Number(next());
+      if (!(o.hold >= 1 && o.hold <= 600)) throw new Error('--hold takes seconds from 1 to 600');
+    }
     else if (a === '--only') o.only.push(...next().split(','));
     else throw new Error('unknown option ' + a);
   }
@@ -46,7 +50,7 @@ function parseArgs(argv) {
 }
 const opt = parseArgs(process.argv.slice(2));
 const RATES = [1, 4];
-const HOLD_S = opt.quick ? 5 : 30;            // the full stage is held this long
+const HOLD_S = opt.hold || (opt.quick ? 5 : 30);  // the full stage is held this long
 const SETTLE_S = opt.quick ? 1.5 : 4;         // after throttling starts, before the hold
 const PROFILE_S = opt.quick ? 2 : 5;          // sampled for the raster share
 const COLD_RUNS = opt.quick ? 1 : 3;          // each cold run is followed by one warm visit
