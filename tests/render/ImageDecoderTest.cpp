@@ -52,9 +52,15 @@ std::vector<uint8_t> SmallFixture() {
             straight.push_back(v);
     TextureStore store;
     const TextureId src = store.CreateFromStraight("src", 5, 3, straight.data());
-    const std::string path = (fs::temp_directory_path() / "grooble_decoder_fixture.png").string();
+    // One file per test: ctest runs the cases side by side.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+        if (c == '/') c = '_';
+    const std::string path = (fs::temp_directory_path() / ("grooble_decoder_" + test + ".png")).string();
     EXPECT_EQ(WritePngFile(path, 5, 3, store.Get(src)->pixels.data()), "");
-    return Bytes(path);
+    std::vector<uint8_t> bytes = Bytes(path);
+    fs::remove(path);
+    return bytes;
 }
 
 class Decoder : public ::testing::TestWithParam<Mode> {};
