@@ -4,6 +4,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/services/Services.h"
 #include "engine/services/Analytics.h"
@@ -35,6 +36,7 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     Settings::Of(e);
     Services::Of(e);
     AudioEngine::Of(e);
+    ImageDecoder::Install(e, options_.backgroundDecode ? ImageDecoder::Mode::Thread : ImageDecoder::Mode::Synchronous);
     RenderSettings render;
     render.width = options_.renderWidth;
     render.height = options_.renderHeight;

@@ -34,6 +34,9 @@ struct GameHostOptions {
     int screenWidth = 1920, screenHeight = 1080;  // pixels
     int renderWidth = 1280, renderHeight = 720;   // internal resolution, pixels
     double wallClockStart = -1;  // seconds since 1970; negative = the system clock
+    // Atlas pictures decode on a worker thread (where the build has threads); off, they decode
+    // at the start of a frame, one a frame, so scripted runs and tests stay frame-exact.
+    bool backgroundDecode = false;
 };
 
 class GameHost {

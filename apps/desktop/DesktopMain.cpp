@@ -116,6 +116,7 @@ bool CompareRender(UiRenderer& renderer, sdl::SdlPresenter& presenter) {
 int main(int argc, char** argv) {
     Args args;
     if (!Parse(argc, argv, args)) return 2;
+    args.host.backgroundDecode = true;  // atlases decode on a worker thread
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

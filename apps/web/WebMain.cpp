@@ -261,6 +261,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     o.renderWidth = width;
     o.renderHeight = height;
     o.wallClockStart = emscripten_date_now() / 1000.0;
+    o.backgroundDecode = true;  // a worker in the threaded build; one atlas a frame without threads
     for (std::string rest = overrides ? overrides : ""; !rest.empty();) {
         const size_t nl = rest.find('\n');
         std::string line = rest.substr(0, nl);

@@ -100,23 +100,31 @@ LoadResult<AtlasInfo> LoadAtlasFile(const std::string& jsonPath, TextureStore& t
     return LoadAtlas(text, jsonPath, png.data(), png.size(), textures, sprites);
 }
 
-LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& jsonPath, const void* pngData,
-                                size_t pngSize, TextureStore& textures, SpriteRegistry& registry) {
+LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string& jsonPath, const SpriteRegistry& registry) {
     const std::string where = "atlas " + Quote(jsonPath) + ": ";
+    auto Fail = [](std::string message) {
+        Log::Error(message);
+        return LoadResult<ParsedAtlas>::Fail(std::move(message));
+    };
     json doc;
     if (std::string bad = ParseJson(jsonText, doc); !bad.empty()) return Fail(where + bad);
     if (!doc.is_object()) return Fail(where + "not a JSON object");
     std::string err;
-    std::string image = ImageName(doc, jsonPath, err);
+    ParsedAtlas out;
+    out.path = jsonPath;
+    out.image = ImageName(doc, jsonPath, err);
     if (!err.empty()) return Fail(where + err);
+    out.imagePath = Dir(jsonPath) + out.image;
     int width = 0, height = 0;
     if (!(err = ReadInt(doc, "width", true, width)).empty()) return Fail(where + err);
     if (!(err = ReadInt(doc, "height", true, height)).empty()) return Fail(where + err);
+    out.width = width;
+    out.height = height;
     auto list = doc.find("sprites");
     if (list == doc.end()) return Fail(where + "missing field \"sprites\"");
     if (!list->is_array()) return Fail(where + "field \"sprites\" must be an array");
 
-    std::vector<Sprite> parsed;
+    std::vector<Sprite>& parsed = out.sprites;
     std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& s = (*list)[i];
@@ -160,21 +168,36 @@ LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& js
         parsed.push_back(std::move(sp));
     }
 
-    auto img = DecodePng(pngData, pngSize, Dir(jsonPath) + image, false);
+    return LoadResult<ParsedAtlas>::Ok(std::move(out));
+}
+
+LoadResult<AtlasInfo> FinishAtlas(ParsedAtlas atlas, LoadResult<DecodedImage> img, TextureStore& textures, SpriteRegistry& registry) {
+    const std::string where = "atlas " + Quote(atlas.path) + ": ";
     if (!img) return Fail(where + "field \"image\": " + img.error);
-    if (img->width != width || img->height != height)
-        return Fail(where + "fields \"width\"/\"height\" say " + std::to_string(width) + "x" + std::to_string(height) +
-                    " but " + Quote(image) + " is " + std::to_string(img->width) + "x" + std::to_string(img->height));
+    if (img->width != atlas.width || img->height != atlas.height)
+        return Fail(where + "fields \"width\"/\"height\" say " + std::to_string(atlas.width) + "x" + std::to_string(atlas.height) +
+                    " but " + Quote(atlas.image) + " is " + std::to_string(img->width) + "x" + std::to_string(img->height));
+    // The registry may have grown while the image decoded.
+    for (const Sprite& sp : atlas.sprites)
+        if (const Sprite* old = registry.Find(sp.name)) return Fail(SpriteRegistry::DuplicateMessage(sp.name, old->atlas, atlas.path));
 
     AtlasInfo info;
-    info.path = jsonPath;
-    info.texture = textures.Create(Dir(jsonPath) + image, width, height, std::move(img->pixels));
-    for (Sprite& sp : parsed) {
+    info.path = atlas.path;
+    info.texture = textures.CreateDecoded(atlas.imagePath, std::move(*img));
+    for (Sprite& sp : atlas.sprites) {
         sp.texture = info.texture;
         info.sprites.push_back(sp.name);
         registry.Add(std::move(sp));
     }
     return LoadResult<AtlasInfo>::Ok(std::move(info));
+}
+
+LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& jsonPath, const void* pngData,
+                                size_t pngSize, TextureStore& textures, SpriteRegistry& registry) {
+    auto parsed = ParseAtlas(jsonText, jsonPath, registry);
+    if (!parsed) return LoadResult<AtlasInfo>::Fail(parsed.error);
+    auto img = DecodePng(pngData, pngSize, parsed->imagePath, false);
+    return FinishAtlas(std::move(*parsed), std::move(img), textures, registry);
 }
 
 }  // namespace grooble

@@ -62,6 +62,11 @@ TextureId TextureStore::CreateFromStraight(std::string name, int width, int heig
     return Create(std::move(name), width, height, std::move(px));
 }
 
+TextureId TextureStore::CreateDecoded(std::string name, DecodedImage image) {
+    assert(image.width > 0 && image.height > 0 && image.pixels.size() == size_t(image.width) * size_t(image.height));
+    return AddPremultiplied(textures_, std::move(name), image.width, image.height, std::move(image.pixels));
+}
+
 LoadResult<TextureId> TextureStore::LoadPng(const void* data, size_t size, std::string_view name) {
     auto img = DecodePng(data, size, name);
     if (!img) return LoadResult<TextureId>::Fail(img.error);

@@ -8,6 +8,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/LoadResult.h"
+#include "engine/render/PngCodec.h"
 
 namespace grooble {
 
@@ -27,6 +28,9 @@ public:
     TextureId Create(std::string name, int width, int height, std::vector<Rgba8> premultiplied);
     // Straight-alpha RGBA bytes, converted to premultiplied.
     TextureId CreateFromStraight(std::string name, int width, int height, const uint8_t* rgba);
+    // A decoded PNG (premultiplied by construction, so only the opacity test runs): what LoadPng
+    // stores for the same bytes.
+    TextureId CreateDecoded(std::string name, DecodedImage image);
     LoadResult<TextureId> LoadPng(const void* data, size_t size, std::string_view name);
     LoadResult<TextureId> LoadPngFile(const std::string& path);
 

@@ -20,11 +20,14 @@ bool ContentPreloader::LoadOne() {
     grooble::AssetCatalogue& c = grooble::AssetCatalogue::Of(e);
     for (const std::string& atlas : atlases_) {
         if (done_.count(atlas) || c.IsPending(atlas)) continue;
-        StageContent::EnsureAtlases(e, [&](const std::string& path) { return path == atlas; });
+        // Decoded off the main thread where there is one; added at the start of a later frame.
+        StageContent::RequestAtlases(e, [&](const std::string& path) { return path == atlas; });
         // Its JSON and picture arrive in the same pack: ready together.
         done_.insert(atlas);
         return true;
     }
+    // Levels resolve their sprites by name when they load: not before the pictures are in.
+    if (StageContent::AtlasesDecoding(e)) return false;
     for (const std::string& level : levels_) {
         if (done_.count(level)) continue;
         const LevelCard* card = c.Load<LevelCard>(level);
@@ -59,7 +62,7 @@ bool ContentPreloader::LoadOne() {
 
 grooble::Routine ContentPreloader::Preload() {
     for (;;) {
-        const bool pending = grooble::AssetCatalogue::Of(engine()).AnyPending();
+        const bool pending = grooble::AssetCatalogue::Of(engine()).AnyPending() || StageContent::AtlasesDecoding(engine());
         if (!LoadOne() && !pending) break;
         co_await grooble::NextFrame();
     }

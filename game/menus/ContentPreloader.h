@@ -2,7 +2,9 @@
 // loading bar fills, so the game scene builds from the catalogue's cache instead of stalling
 // the first menu frame. Content that is still on its way (AssetCatalogue late content) is
 // passed over and loaded, again one asset a frame, once it arrives; so the preloader outlives
-// the loading scene until nothing is pending. Main thread only.
+// the loading scene until nothing is pending. Atlas pictures go to the engine's ImageDecoder,
+// so a level pack arriving at the menu never decodes in a frame; levels wait until they are in.
+// Main thread only.
 #pragma once
 #include <deque>
 #include <set>

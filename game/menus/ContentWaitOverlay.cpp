@@ -5,6 +5,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/stage/StageContent.h"
 
 using namespace grooble;
 
@@ -31,6 +32,9 @@ void ContentWaitOverlay::Cancel() {
 void ContentWaitOverlay::Update() {
     if (group_.empty()) return;
     if (AssetCatalogue::Of(engine()).GroupStatus(group_).state == ContentState::Ready) {
+        // The level's pictures decode off the main thread; it opens once they are in.
+        if (!StageContent::AtlasesDecoding(engine())) StageContent::RequestAtlases(engine());
+        if (StageContent::AtlasesDecoding(engine())) return;
         auto ready = std::move(onReady_);
         Cancel();
         if (ready) ready();

@@ -1,6 +1,7 @@
 // Shown when a level is opened before its content has arrived (the web build streams level
 // content after the menu shows): a screen-covering panel with the download's progress, and on
-// a failed download the reason with Retry and Cancel. Calls back once the content is here.
+// a failed download the reason with Retry and Cancel. Calls back once the content is here and
+// its atlases are decoded (StageContent::RequestAtlases).
 // Built hidden by the game scene; owned by its GameObject; main thread only.
 #pragma once
 #include <functional>

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRegistry.h"
 #include "engine/render/TextureStore.h"
@@ -307,21 +308,35 @@ bool CatalogueList(Engine& engine, const char* key, std::vector<std::string>& ou
 // Atlases this engine has loaded, by catalogue path: a later call skips them unread.
 struct LoadedAtlases {
     std::set<std::string> paths;
+    std::set<std::string> decoding;  // requested, image not back from the decoder yet
+    std::set<std::string> failed;    // requested and failed: not requested again (EnsureAtlases still tries)
 };
 }  // namespace
 
-bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
+namespace {
+// The catalogue's atlases here and not loaded yet (all, or those `only` accepts), with their
+// JSON text and image bytes; each one that cannot be read is logged and turns `ok` false.
+struct AtlasFiles {
+    std::string path;
+    std::string text;
+    std::vector<uint8_t> png;
+};
+std::vector<AtlasFiles> AtlasesToLoad(Engine& engine, const std::function<bool(const std::string& path)>& only,
+                                      bool skipDecoding, bool& ok) {
     AssetCatalogue& c = AssetCatalogue::Of(engine);
     std::vector<std::string> list;
     std::string listError;
+    ok = true;
     if (!CatalogueList(engine, "atlases", list, &listError)) {
-        Log::Error(std::string("content catalogue ") + c.FullPath(kCataloguePath) + ": " + listError);
-        return false;
+        Log::Error(std::string("content catalogue ") + c.FullPath(StageContent::kCataloguePath) + ": " + listError);
+        ok = false;
+        return {};
     }
-    std::set<std::string>& loaded = engine.Singleton<LoadedAtlases>().paths;
-    bool ok = true;
+    const LoadedAtlases& state = engine.Singleton<LoadedAtlases>();
+    std::vector<AtlasFiles> out;
     for (const std::string& path : list) {
-        if ((only && !only(path)) || loaded.count(path) || c.IsPending(path)) continue;
+        if ((only && !only(path)) || state.paths.count(path) || c.IsPending(path)) continue;
+        if (skipDecoding && (state.decoding.count(path) || state.failed.count(path))) continue;
         const auto text = c.ReadText(path);
         if (!text) {
             Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
@@ -331,19 +346,56 @@ bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const 
         std::string error;
         const std::string image = AtlasImagePath(*text, path, &error);
         if (!image.empty() && c.IsPending(image)) continue;  // its picture has not arrived yet
-        const auto png = image.empty() ? std::nullopt : c.ReadBytes(image);
+        auto png = image.empty() ? std::nullopt : c.ReadBytes(image);
         if (!png) {
             Log::Error("atlas " + c.FullPath(path) + ": image " + (image.empty() ? error : c.FullPath(image)) + " cannot be read");
             ok = false;
             continue;
         }
-        if (LoadAtlas(*text, c.FullPath(path), png->data(), png->size(), Textures(engine), Sprites(engine)))
-            loaded.insert(path);
+        out.push_back({path, std::string(*text), std::move(*png)});
+    }
+    return out;
+}
+}  // namespace
+
+bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
+    bool ok = true;
+    // One still decoding is loaded here all the same (the caller needs it now); its late
+    // image is then dropped.
+    for (AtlasFiles& a : AtlasesToLoad(engine, only, false, ok)) {
+        if (LoadAtlas(a.text, AssetCatalogue::Of(engine).FullPath(a.path), a.png.data(), a.png.size(), Textures(engine), Sprites(engine)))
+            engine.Singleton<LoadedAtlases>().paths.insert(a.path);
         else
             ok = false;
     }
     return ok;
 }
+
+void StageContent::RequestAtlases(Engine& engine, const std::function<bool(const std::string& path)>& only) {
+    bool ok = true;
+    for (AtlasFiles& a : AtlasesToLoad(engine, only, true, ok)) {
+        LoadedAtlases& state = engine.Singleton<LoadedAtlases>();
+        const std::string fullPath = AssetCatalogue::Of(engine).FullPath(a.path);
+        auto parsed = ParseAtlas(a.text, fullPath, Sprites(engine));
+        if (!parsed) {  // logged; a later EnsureAtlases reports it again
+            state.failed.insert(a.path);
+            continue;
+        }
+        state.decoding.insert(a.path);
+        std::string imageName = parsed->imagePath;
+        ImageDecoder::Of(engine).Submit(std::move(imageName), std::move(a.png),
+            [&engine, path = a.path, atlas = std::move(*parsed)](uint64_t, LoadResult<DecodedImage> image) mutable {
+                LoadedAtlases& s = engine.Singleton<LoadedAtlases>();
+                s.decoding.erase(path);
+                if (s.paths.count(path)) return;  // loaded meanwhile by EnsureAtlases
+                if (FinishAtlas(std::move(atlas), std::move(image), Textures(engine), Sprites(engine))) s.paths.insert(path);
+                else s.failed.insert(path);
+            },
+            false);
+    }
+}
+
+bool StageContent::AtlasesDecoding(Engine& engine) { return !engine.Singleton<LoadedAtlases>().decoding.empty(); }
 
 std::vector<std::string> StageContent::AtlasPaths(Engine& engine) {
     std::vector<std::string> out;

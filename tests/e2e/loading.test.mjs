@@ -57,6 +57,9 @@ test('loading: boot files first, levels after the menu, cached second visit, off
     for (const file of late) assert.ok(!beforeMenu.includes(file), file + ' was fetched before the menu');
     await menuScreen(page);
     await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 30000 });
+    // The log fills from async handlers (two CDP round trips each) that can trail the last pack's
+    // arrival: give them up to 5 s.
+    for (let i = 0; i < 100 && !late.every((f) => requests.some((r) => r.file === f)); i++) await new Promise((r) => setTimeout(r, 50));
     const all = requests.map((r) => r.file);
     for (const file of late) assert.ok(all.includes(file), file + ' arrived after the menu');
 

@@ -4,7 +4,9 @@
 // can be retried, and the player passes over tracks still on their way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "game/stage/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/SoundAutoNext.h"
+#include "game/stage/StageContent.h"
 
 namespace {
 
@@ -48,10 +51,11 @@ std::vector<std::string> LevelFiles(const std::string& mode, const std::string& 
 
 class LateContent : public ::testing::Test {
 protected:
-    LateContent() {
+    explicit LateContent(bool backgroundDecode = false) {
         GameHostOptions o;
         o.assetsDir = GROOBLE_ASSETS_DIR;
         o.wallClockStart = 1767225600;
+        o.backgroundDecode = backgroundDecode;
         host = std::make_unique<GameHost>(o);
         host->SetHttp(std::make_unique<grooble::LocalHttpClient>(true));
         AssetCatalogue& c = catalogue();
@@ -213,3 +217,56 @@ TEST_F(LateContent, ThePlayerPassesOverTracksStillOnTheirWay) {
 }
 
 }  // namespace
+
+// The web and desktop games decode atlas pictures on a worker thread: a level opened early
+// keeps its overlay until the pictures are in, then opens as before.
+class LateContentOnAWorker : public LateContent {
+protected:
+    LateContentOnAWorker() : LateContent(true) {}
+};
+
+TEST_F(LateContentOnAWorker, ALevelOpenedEarlyWaitsForItsDecodedPicturesThenOpens) {
+    ToMenu();
+    Mode("sunny_park")->OnClickHandler();
+    Run(0.1);
+    auto* sprites = engine().GetSubsystem<grooble::SpriteRegistry>();
+    EXPECT_FALSE(sprites->Contains("sp_kick_on"));
+    catalogue().ArriveGroup("sunny_park");
+    bool waitedOnDecoding = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!StageOpen() && std::chrono::steady_clock::now() < until) {
+        host->Frame(1.0 / 64);
+        if (StageContent::AtlasesDecoding(engine())) {
+            waitedOnDecoding = true;
+            ASSERT_TRUE(Overlay()->gameObject().activeInHierarchy());
+            ASSERT_FALSE(StageOpen());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(waitedOnDecoding);  // a 2048 x 1688 picture is never back within the frame it was asked for
+    ASSERT_TRUE(StageOpen());
+    EXPECT_TRUE(sprites->Contains("sp_kick_on"));
+    EXPECT_EQ(Stage()->Items().size(), 16u);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(LateContentOnAWorker, TheBackgroundLoaderTakesEverythingAsItArrives) {
+    ToMenu();
+    catalogue().ArriveGroup("sunny_park");
+    catalogue().ArriveGroup("moon_lofi");
+    catalogue().ArriveGroup("music");
+    auto* preloader = engine().FindObjectOfType<ContentPreloader>();
+    ASSERT_TRUE(preloader);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!preloader->completed() && std::chrono::steady_clock::now() < until) {
+        host->Frame(1.0 / 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(preloader->completed());
+    EXPECT_FALSE(StageContent::AtlasesDecoding(engine()));
+    auto* sprites = engine().GetSubsystem<grooble::SpriteRegistry>();
+    EXPECT_TRUE(sprites->Contains("sp_kick_on"));
+    for (const std::string& level : StageContent::LevelPaths(engine()))
+        EXPECT_TRUE(catalogue().Load<LevelAsset>(level)) << level;
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
