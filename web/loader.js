@@ -120,6 +120,13 @@
   document.addEventListener('dblclick', (e) => e.preventDefault());
 
   function call(fn, ...args) { return module['_' + fn](...args); }
+  // The heap as it is now. The threaded module's memory can grow from another thread (the atlas
+  // decoder), which leaves module.HEAPU8 on the old, shorter buffer until the runtime's own code
+  // next renews its views.
+  function heapU8() {
+    const memory = module.wasmMemory;
+    return memory && memory.buffer !== module.HEAPU8.buffer ? new Uint8Array(memory.buffer) : module.HEAPU8;
+  }
   function takeString(ptr) { const s = module.UTF8ToString(ptr); module._free(ptr); return s; }
   function withString(text, fn) {
     const n = module.lengthBytesUTF8(text) + 1, p = module._malloc(n);
@@ -166,7 +173,7 @@
         withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
       });
       const p = module._malloc(bytes.length);
-      module.HEAPU8.set(bytes, p);
+      heapU8().set(bytes, p);
       const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
       module._free(p);
       packState[pack.name] = count < 0 ? 'failed' : 'ready';
@@ -260,7 +267,7 @@
     }
     mark('compiled');
     const p = module._malloc(pack.length);
-    module.HEAPU8.set(pack, p);
+    heapU8().set(pack, p);
     const count = call('grooble_web_load_pack', p, pack.length);
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
