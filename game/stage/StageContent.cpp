@@ -98,11 +98,7 @@ json ReadJson(AssetCatalogue& c, const std::string& path) {
     if (!file) throw ContentError("no such file");
     const auto text = c.ReadText(*file);
     if (!text) throw ContentError("cannot read file");
-    try {
-        return ParseJsonOrThrow(*text);
-    } catch (const json::exception& ex) {
-        throw ContentError(std::string("not valid JSON: ") + ex.what());
-    }
+    return ParseJsonOrThrow(*text);  // throws "not valid JSON: ..." itself
 }
 
 std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json& j) {
