@@ -1,6 +1,8 @@
 #include "game/stage/DataController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/monster_mixer/DataInfoBaseMonsters.h"
 
 void DataController::Awake() {
     // Only a root can survive loads; a nested holder lives as long as its root.
@@ -11,5 +13,13 @@ const VfxModeLevel* DataController::GetVfxDataByModeId() const {
     if (!vfxAsset || selectMode.empty()) return nullptr;
     for (const VfxModeLevel& v : vfxAsset->vfxModeData)
         if (v.idMode == selectMode) return &v;
+    return nullptr;
+}
+
+const DataAnimInfo* DataController::OnGetDataInfoBaseMonsters(const std::string& animName) const {
+    if (dataInfoBaseMonsters)
+        for (const DataAnimInfo& info : dataInfoBaseMonsters->dataAnimInfos)
+            if (info.animName == animName) return &info;
+    grooble::Log::Error("Not found anim :" + animName);
     return nullptr;
 }

@@ -425,6 +425,12 @@ std::vector<StageContent::LevelPart> StageContent::LevelParts(Engine& engine, co
     return out;
 }
 
+std::shared_ptr<const SkeletonData> StageContent::LoadSkeleton(Engine& engine, const std::string& path,
+                                                               std::string& error) {
+    auto* ref = AssetCatalogue::Of(engine).TryLoad<SkeletonRef>(path, error);
+    return ref ? ref->data : nullptr;
+}
+
 void StageContent::LoadLevelPart(Engine& engine, const LevelPart& part) {
     std::string error;  // a failure is reported when the level loads
     AssetCatalogue& c = AssetCatalogue::Of(engine);

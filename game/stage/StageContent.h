@@ -6,10 +6,15 @@
 // Main thread only.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
+
+namespace grooble {
+class SkeletonData;
+}
 
 class StageContent {
 public:
@@ -37,6 +42,10 @@ public:
     };
     static std::vector<LevelPart> LevelParts(grooble::Engine& engine, const std::string& levelPath);
     static void LoadLevelPart(grooble::Engine& engine, const LevelPart& part);
+    // The skeleton file at `path` (loaded once, shared by everything that names it); null with
+    // the reason in `error`.
+    static std::shared_ptr<const grooble::SkeletonData> LoadSkeleton(grooble::Engine& engine, const std::string& path,
+                                                                     std::string& error);
     // True when the level's content group (named after its modeId) is here: a LevelAsset of
     // it loads. Always true where nothing streams (headless, desktop).
     static bool LevelContentReady(grooble::Engine& engine, const std::string& modeId);
