@@ -31,8 +31,10 @@ struct DataPartCharacter {
 
 struct DataModeMixMonsters {
     std::vector<DataPartCharacter> dataParts;
-    // The skeleton of every part type the steps edit (and Head/Ears/Hair where the content has
-    // them): the building view's parts and every monster display share these. Holds all skins,
-    // one looping animation per beat, the "<beat>2" alternates and "Idle".
+    // The skeleton of every worn part type (all but Music): the building view's parts and every
+    // monster display share these. Each holds all skins of its type, one looping animation per
+    // beat, the "<beat>2" alternates and "Idle". All are drawn in one frame whose origin is the
+    // monster's root, in skeleton units (1 UI unit at scale 1; 0.01 world units), so parts fit
+    // together when placed at the origin.
     std::map<ObjectState, std::shared_ptr<const grooble::SkeletonData>> partSkeletons;
 };

@@ -95,15 +95,17 @@ std::unique_ptr<DataModeMixMonsters> ParseMode(Engine& e, const json& j) {
     for (const auto& [typeName, path] : skeletons.items()) {
         const std::string at = "partSkeletons." + typeName;
         ObjectState t{};
-        if (!EnumFromName(typeName, t) || t == ObjectState::Completed) throw ContentError(at + ": not a part type");
+        if (!EnumFromName(typeName, t) || t == ObjectState::Completed || t == ObjectState::Music)
+            throw ContentError(at + ": not a part type that is worn");
         if (!path.is_string()) throw ContentError(at + ": not a text");
         std::string error;
         auto data = StageContent::LoadSkeleton(e, path.get<std::string>(), error);
         if (!data) throw ContentError(at + ": " + error);
         mode->partSkeletons[t] = std::move(data);
     }
+    // A beat is heard and danced, not worn: the Music step has no skeleton of its own.
     for (const DataPartCharacter& step : mode->dataParts)
-        if (!mode->partSkeletons.count(step.partDataMain.idPart))
+        if (step.partDataMain.idPart != ObjectState::Music && !mode->partSkeletons.count(step.partDataMain.idPart))
             throw ContentError(std::string("partSkeletons.") + EnumName(step.partDataMain.idPart) + ": missing");
     return mode;
 }
