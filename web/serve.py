@@ -85,7 +85,7 @@ CSP = "; ".join([
     "script-src 'self' 'wasm-unsafe-eval'",
     "worker-src 'self'",
     "connect-src 'self' https:",
-    "img-src 'self' data: blob:",
+    "img-src 'self'",
     "style-src 'self'",
     "object-src 'none'",
     "base-uri 'none'",
@@ -521,6 +521,8 @@ async def serve(args):
     try:
         await stop.wait()
     finally:
+        log.info("serve: %d connections shed at the cap, %d refused, %d timed out",
+                 server.evicted, server.refused, server.timed_out)
         await server.stop_sweeping()
         await runner.cleanup()
         gzips.close()

@@ -104,13 +104,17 @@ def phase(name, port, pid, hold, load, unload=lambda state: None):
     prober.stop.set()
     prober.join()
     unload(state)
-    return {"phase": name, "during": during, "peak": prober.peak, "probe": prober.summary()}
+    opened = len(state) if isinstance(state, list) else len(state[0]) if isinstance(state, tuple) else 0
+    return {"phase": name, "opened": opened, "during": during, "peak": prober.peak, "probe": prober.summary()}
 
 
-def idle_connections(port, count):
+def idle_connections(port, count, within):
     def load():
         socks = []
+        end = time.monotonic() + within  # a server that stops accepting does not stall the bench
         for i in range(count):
+            if time.monotonic() > end:
+                break
             try:
                 s = socket.create_connection(("127.0.0.1", port), timeout=2)
                 if i % 3 == 1:
@@ -129,6 +133,7 @@ def stalled_downloads(port, count):
         socks = []
         for _ in range(count):
             s = socket.socket()
+            s.settimeout(2)
             s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             try:
                 s.connect(("127.0.0.1", port))
@@ -201,7 +206,7 @@ def main():
             results = [
                 phase("quiet", port, pid, 3.0, lambda: None),
                 phase(f"{count} idle / half-header connections", port, pid, args.hold,
-                      idle_connections(port, count), close_all),
+                      idle_connections(port, count, args.hold / 2), close_all),
                 phase(f"{args.stalled} stalled downloads of {args.big_mib} MiB", port, pid, args.hold,
                       stalled_downloads(port, args.stalled), close_all),
                 phase(f"{args.trickle} headers at a byte a second", port, pid, args.hold,
@@ -227,7 +232,8 @@ def main():
     for r in results:
         d, p, q = r["during"], r["peak"], r["probe"]
         ms = lambda v: "-" if v is None else f"{v:g} ms"
-        print(f"| {r['phase']} | {d['rss_mib']:g} MiB ({p['rss_mib']:g}) | {d['threads']} ({p['threads']}) | "
+        opened = f" ({r['opened']} opened)" if r["opened"] and str(r["opened"]) not in r["phase"] else ""
+        print(f"| {r['phase']}{opened} | {d['rss_mib']:g} MiB ({p['rss_mib']:g}) | {d['threads']} ({p['threads']}) | "
               f"{d['sockets']} ({p['sockets']}) | {q['answered']} / {q['failed']} | {ms(q['median_ms'])} | "
               f"{ms(q['p95_ms'])} | {ms(q['max_ms'])} |")
     print(f"| 1 s after the last phase | {after['rss_mib']:g} MiB | {after['threads']} | {after['sockets']} | | | | |")

@@ -7,7 +7,6 @@ timeouts so the timeout cases finish in seconds.
     /usr/bin/python3 -m unittest discover -s tests/server -v
 """
 import gzip
-import hashlib
 import http.client
 import os
 import re
