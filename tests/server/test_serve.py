@@ -373,6 +373,13 @@ class HostileTest(SiteTestCase):
 
     def test_idle_and_half_sent_connections(self):
         count = min(3000, raise_fd_limit() - 300)
+        peak, sampling = [0], threading.Event()
+
+        def sample():
+            while not sampling.wait(0.05):
+                peak[0] = max(peak[0], self.server.status()[2])
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
         socks = []
         for i in range(count):
             try:
@@ -384,10 +391,13 @@ class HostileTest(SiteTestCase):
             elif i % 3 == 2:
                 s.send(b"GET /index")
             socks.append(s)
-        time.sleep(0.5)  # the last accepted batch is over the cap until its evictions are closed
-        rss, threads, open_sockets = self.server.status()
-        self.assertLessEqual(open_sockets, LIMITS["max_connections"] + 20)
-        self.assertLessEqual(threads, 8)
+        time.sleep(1.0)
+        sampling.set()
+        sampler.join()
+        # The cap, plus the few accept batches (a quarter of the cap each) accepted before the
+        # connections they push out are closed: far below the count opened.
+        self.assertLessEqual(peak[0], 2 * LIMITS["max_connections"] + 20)
+        self.assertLessEqual(self.server.status()[1], 8, "threads")
         # Past the header timeout every one of them is closed, without an answer.
         deadline = time.monotonic() + LIMITS["header_timeout"] + 4
         for s in socks[-50:]:
