@@ -11,6 +11,13 @@ public:
     virtual void Open(const std::string& url) = 0;
 };
 
+// Headless: nothing to open on this machine, so the address is logged ("open url: ...").
+class LogUrlOpener final : public IUrlOpener {
+public:
+    void Open(const std::string& url) override;
+    std::vector<std::string> opened;
+};
+
 class RecordingUrlOpener final : public IUrlOpener {
 public:
     void Open(const std::string& url) override { opened.push_back(url); }
