@@ -5,6 +5,10 @@
 
 namespace grooble {
 
+// True for an http or https address with no spaces or control characters, so it can be
+// handed to a browser or a system opener as one argument (never through a shell).
+bool IsOpenableWebAddress(const std::string& url);
+
 class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;

@@ -54,6 +54,14 @@ INotifications& Services::notifications() {
     return *notifications_;
 }
 
+bool IsOpenableWebAddress(const std::string& url) {
+    const size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+    if (scheme == 0 || url.size() == scheme) return false;  // a host must follow
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 void LogUrlOpener::Open(const std::string& url) {
     opened.push_back(url);
     Log::Info("open url: " + url);
