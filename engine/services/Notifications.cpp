@@ -76,10 +76,12 @@ void FileNotifications::Schedule(const LocalNotification& n) {
 }
 
 void FileNotifications::CancelAll() {
+    const double now = clock_ ? clock_() : 0;
     ojson j;
     j["op"] = "cancel_all";
     j["cancelled"] = ojson::array();
     for (const LocalNotification& n : pending_) {
+        if (n.fireTime <= now) continue;  // already shown by the phone: nothing left to withdraw
         ojson c;
         c["title"] = n.title;
         c["text"] = n.text;
@@ -87,7 +89,7 @@ void FileNotifications::CancelAll() {
         c["channel"] = n.channelId;
         j["cancelled"].push_back(std::move(c));
     }
-    j["time"] = clock_ ? clock_() : 0;
+    j["time"] = now;
     pending_.clear();
     Write(Dump(j));
 }

@@ -157,21 +157,22 @@ TEST(FileNotificationLines, RecordEveryScheduledAndCancelledReminder) {
         file.RequestPermission(PermissionRequest::AtStartUp);
         EXPECT_EQ(file.Permission(), NotificationPermission::Granted);
         file.Schedule({"Hey Hey", "Feel \"the\" beat!", "icon_1", "icon_2", 3700, "default_chanel"});
+        file.Schedule({"Hey Hey", "past", "icon_1", "icon_2", 50, "default_chanel"});  // already shown
         file.CancelAll();
         EXPECT_TRUE(file.pending().empty());
     }
     std::ifstream in(path);
     std::vector<nlohmann::json> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0]["op"], "request_permission");
     EXPECT_EQ(lines[1]["op"], "schedule");
     EXPECT_EQ(lines[1]["text"], "Feel \"the\" beat!");
     EXPECT_EQ(lines[1]["fireTime"], 3700);
     EXPECT_EQ(lines[1]["channel"], "default_chanel");
-    EXPECT_EQ(lines[2]["op"], "cancel_all");
-    ASSERT_EQ(lines[2]["cancelled"].size(), 1u);
-    EXPECT_EQ(lines[2]["cancelled"][0]["title"], "Hey Hey");
+    EXPECT_EQ(lines[3]["op"], "cancel_all");
+    ASSERT_EQ(lines[3]["cancelled"].size(), 1u) << "only what was not due yet is withdrawn";
+    EXPECT_EQ(lines[3]["cancelled"][0]["text"], "Feel \"the\" beat!");
     std::filesystem::remove(path);
 }
 
