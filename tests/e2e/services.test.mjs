@@ -2,7 +2,9 @@
 // rating popup opens after its 10 s, five stars and submit open the store page in a new tab;
 // the settings' Reminders switch asks for the notification permission from the player's click
 // and never before it (the browser context grants it then), and a loss of focus schedules the
-// reminders on the Notification API. The second analytics client's records are in local storage.
+// reminders on the Notification API; a due reminder shows through the service worker while the
+// game is in the background and is withdrawn on focus. The second analytics client's records are
+// in local storage.
 // Screenshots: build/e2e-artifacts/services/. Environment as stage.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -122,6 +124,32 @@ test('rating prompt and reminders on the page', async (t) => {
     const again = await page.evaluate(() => window.grooble.reminders());
     assert.equal(again.pending.length, r.pending.length, 'nothing cancelled or added on regaining the focus');
     fs.writeFileSync(path.join(shots, 'reminders.json'), JSON.stringify(again, null, 1) + '\n');
+  });
+
+  await t.test('a due reminder shows through the service worker while the game is in the background and is withdrawn on focus', async () => {
+    const tags = () => page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.ready;
+      return (await reg.getNotifications()).map((n) => n.tag).filter((t) => t.startsWith('grooble-reminder-'));
+    });
+    assert.deepEqual(await tags(), [], 'nothing shown while the game is in use');
+    // The player switches to another tab. Headless Chromium keeps every page visible and
+    // focused, so the page is told it is hidden the way a real tab switch would tell it.
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      document.hasFocus = () => !hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.dispatchEvent(new Event(hidden ? 'blur' : 'focus'));
+    }, hidden);
+    await setHidden(true);
+    assert.equal((await state()).game.screen, 'menu');
+    const before = await page.evaluate(() => window.grooble.reminders());
+    assert.ok(await page.evaluate(() => window.grooble.fireReminder()), 'a reminder was pending');
+    await page.waitForFunction((n) => window.grooble.reminders().shown === n + 1, before.shown, { timeout: 5000 });
+    assert.equal((await tags()).length, 1, 'shown by the service worker');
+    await setHidden(false);
+    await page.waitForFunction(() => window.grooble.reminders().withdrawn >= 1, null, { timeout: 5000 });
+    assert.deepEqual(await tags(), [], 'withdrawn when the game has the focus again');
   });
 
   await t.test('the second analytics client kept its records in local storage', async () => {

@@ -90,7 +90,7 @@ EM_JS(void, grooble_analytics2_write, (const char* line, int kept), {
 // channel, and counts of shown, withheld and cancelled reminders.
 EM_JS(void, grooble_reminders_init, (), {
     if (Module.groobleReminders) return;
-    var R = Module.groobleReminders = {pending: [], channel: null, shown: 0, withheld: 0, cancelled: 0, nextId: 1, open: []};
+    var R = Module.groobleReminders = {pending: [], channel: null, shown: 0, withheld: 0, cancelled: 0, withdrawn: 0, nextId: 1, open: []};
     var TAG = 'grooble-reminder-';
     R.inUse = function() { return document.visibilityState === 'visible' && document.hasFocus(); };
     R.registration = function() {
@@ -108,12 +108,13 @@ EM_JS(void, grooble_reminders_init, (), {
         }).then(function() { R.shown++; }, function(e) { console.warn('grooble: reminder not shown: ' + e); });
     };
     R.withdraw = function() {
+        R.withdrawn += R.open.length;
         R.open.forEach(function(x) { try { x.close(); } catch (e) {} });
         R.open = [];
         R.registration().then(function(reg) {
             if (!reg || !reg.getNotifications) return;
             return reg.getNotifications().then(function(list) {
-                list.forEach(function(x) { if (x.tag && x.tag.indexOf(TAG) === 0) x.close(); });
+                list.forEach(function(x) { if (x.tag && x.tag.indexOf(TAG) === 0) { x.close(); R.withdrawn++; } });
             });
         });
     };
@@ -125,8 +126,16 @@ EM_JS(void, grooble_reminders_init, (), {
                 permission: typeof Notification === 'undefined' ? 'unsupported' : Notification.permission,
                 channel: R.channel,
                 pending: R.pending.map(function(p) { return {title: p.title, text: p.text, fireTime: p.fireTime, channel: p.channel}; }),
-                shown: R.shown, withheld: R.withheld, cancelled: R.cancelled,
+                shown: R.shown, withheld: R.withheld, cancelled: R.cancelled, withdrawn: R.withdrawn,
             };
+        };
+        // Tests: the earliest pending reminder comes due now (its timer would take hours).
+        window.grooble.fireReminder = function() {
+            var next = R.pending.slice().sort(function(a, b) { return a.fireTime - b.fireTime; })[0];
+            if (!next) return false;
+            clearTimeout(next.timer);
+            R.fire(next);
+            return true;
         };
     }
 });
