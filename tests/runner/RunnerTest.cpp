@@ -30,8 +30,9 @@ protected:
         return p;
     }
     int Run(const std::string& script, const fs::path& out, uint64_t seed = 7, std::string* error = nullptr,
-            const std::string& prefsFile = "") {
+            const std::string& prefsFile = "", std::vector<std::string> settingOverrides = {}) {
         RunnerOptions o;
+        o.settingOverrides = std::move(settingOverrides);
         o.outDir = out.string();
         o.prefsFile = prefsFile;
         o.assetsDir = GROOBLE_ASSETS_DIR;
@@ -216,8 +217,11 @@ std::vector<nlohmann::json> JsonLines(const fs::path& p) {
     return out;
 }
 
+// A network name that a careless writer would break every JSON record with.
+constexpr const char* kOddName = "Quo\"te \\ Back\tTab";
+
 // A player opens a level, watches a locked character's rewarded ad to the end, goes back to the
-// menu and switches away: the run's folder holds every outside record of it.
+// menu and switches away: the run's folder holds every outside record of it, each valid JSON.
 TEST_F(Runner, ARewardedAdWatchedToTheEndLeavesEveryOutsideRecordInTheRunsFolder) {
     fs::path out = Out("services");
     std::string error;
@@ -233,13 +237,14 @@ TEST_F(Runner, ARewardedAdWatchedToTheEndLeavesEveryOutsideRecordInTheRunsFolder
       {"wait": 10.5},
       {"state": "rating.json"},
       {"focus": false}, {"focus": true}
-    ])", out, 7, &error), 0) << error;
+    ])", out, 7, &error, "", {std::string("adLocalNetworkName=") + kOddName}), 0) << error;
 
     const auto first = JsonLines(out / "analytics.jsonl");
     const auto impression = std::find_if(first.begin(), first.end(), [](auto& e) { return e["name"] == "ad_impression"; });
     ASSERT_NE(impression, first.end());
     ASSERT_EQ((*impression)["parameters"].size(), 6u);
     EXPECT_EQ((*impression)["parameters"][5]["name"], "currency");
+    EXPECT_EQ((*impression)["parameters"][1]["value"], kOddName);
     EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](auto& e) { return e["name"] == "complete_reward_sp_conga"; }));
 
     const auto second = JsonLines(out / "analytics2.jsonl");
@@ -250,12 +255,14 @@ TEST_F(Runner, ARewardedAdWatchedToTheEndLeavesEveryOutsideRecordInTheRunsFolder
     EXPECT_EQ(second[1]["kind"], "revenue");
     EXPECT_EQ(second[1]["adPlacementName"], "reward_ads");
     EXPECT_EQ(second[1]["currency"], "USD");
+    EXPECT_EQ(second[1]["adNetwork"], kOddName);
 
     const auto partner = JsonLines(out / "partner_revenue.jsonl");
     ASSERT_EQ(partner.size(), 1u);
     EXPECT_EQ(partner[0].size(), 8u);
     EXPECT_EQ(partner[0]["revenue"], (*impression)["parameters"][4]["value"]);
     EXPECT_EQ(partner[0]["placement"], "reward_ads");
+    EXPECT_EQ(partner[0]["network_name"], kOddName);
 
     // Back on the menu the rating prompt came up after its 10 s.
     EXPECT_EQ(State(out / "rating.json")["game"]["popups"], nlohmann::json::array({"NativeAppRatingPopup"}));

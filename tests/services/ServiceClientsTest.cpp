@@ -38,6 +38,8 @@ TEST(MenuEvents, GoToTheSecondClientAndTheLog) {
     EXPECT_EQ(second->events[0], (SecondAnalyticsEvent{"click_mode_mix", R"({"type":"click","mode":"mix_beats"})"}));
     EXPECT_TRUE(log.Contains(R"(report event click_mode_mix {"type":"click","mode":"mix_beats"})"));
     EXPECT_EQ(MenuAnalytics::ClickModeJson("a\"b"), R"({"type":"click","mode":"a\"b"})");
+    // A mode id that is not UTF-8 is replaced, not thrown on (the menu's click must not crash).
+    EXPECT_TRUE(nlohmann::json::accept(MenuAnalytics::ClickModeJson("bad\xff")));
 }
 
 TEST(SecondClientFile, AppendsOneJsonLinePerRecord) {
