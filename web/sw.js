@@ -64,3 +64,16 @@ self.addEventListener('fetch', (event) => {
   if (HASHED.test(path)) event.respondWith(cacheFirst(request));
   else event.respondWith(networkFirst(request));
 });
+
+// A reminder the game showed (its tag starts with "grooble-reminder-"): a tap brings the game's
+// tab forward, or opens the game when no tab is left.
+self.addEventListener('notificationclick', (event) => {
+  if (!event.notification.tag || !event.notification.tag.startsWith('grooble-reminder-')) return;
+  event.notification.close();
+  event.waitUntil((async () => {
+    const tabs = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+    for (const tab of tabs)
+      if (tab.url.startsWith(scope().href) && 'focus' in tab) return tab.focus();
+    return self.clients.openWindow(scope().href);
+  })());
+});

@@ -42,11 +42,20 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     render.height = options_.renderHeight;
     UiRenderer::Of(e, render);
     EventSystem::Of(e);
-    // The local outside clients: an in-game ad break, the partner network, analytics lines.
+    // The local outside clients: an in-game ad break, the partner network, analytics lines, the
+    // attribution start-up, a review flow that answers like a store, a reminder schedule file.
+    // The backends replace what they can do for real (the web's console and notifications, the
+    // desktop's browser).
     Services& services = Services::Of(e);
+    const auto wallClock = [&e] { return e.time().WallClockNow(); };
     services.SetAdMediation(std::make_unique<LocalAdMediation>(e));
-    services.SetPartnerAdNetwork(std::make_unique<LocalPartnerAdNetwork>());
-    services.SetAnalytics(std::make_unique<FileAnalytics>(options_.analyticsFile, [&e] { return e.time().WallClockNow(); }));
+    services.SetPartnerAdNetwork(std::make_unique<LocalPartnerAdNetwork>(options_.partnerRevenueFile));
+    services.SetAnalytics(std::make_unique<FileAnalytics>(options_.analyticsFile, wallClock));
+    services.SetSecondAnalytics(std::make_unique<FileSecondAnalytics>(options_.secondAnalyticsFile, wallClock));
+    services.SetAttribution(std::make_unique<LocalAttribution>());
+    services.SetStoreReview(std::make_unique<LocalStoreReview>(e));
+    services.SetNotifications(std::make_unique<FileNotifications>(options_.notificationsFile, wallClock));
+    services.SetUrlOpener(std::make_unique<LogUrlOpener>());
     // Outside clients answer on the main thread, before the frame's game code runs.
     e.AddPhaseHook(FramePhase::Input, [&e] {
         if (IHttpClient* http = Services::Of(e).http()) http->Poll();

@@ -27,6 +27,9 @@ struct GameHostOptions {
     std::string assetsDir;                   // the generated assets folder
     std::string prefsFile;                   // empty = the store lives in memory
     std::string analyticsFile;               // JSON lines of analytics events; empty = log only
+    std::string secondAnalyticsFile;         // JSON lines of the second client's records; empty = log only
+    std::string partnerRevenueFile;          // the partner network's revenue texts, one a line; empty = log only
+    std::string notificationsFile;           // JSON lines of scheduled and cancelled reminders; empty = log only
     std::string defaultSettingsFile;         // shipped defaults; empty = the build's own
     std::vector<std::string> settingsFiles;  // merged over the defaults, in order
     std::vector<std::string> settingOverrides;  // "key=value", applied last

@@ -21,11 +21,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/curl/CurlHttpClient.h"
+#include "engine/platform/sdl/DesktopUrlOpener.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/render/GpuBatch.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiRenderer.h"
 
 using namespace grooble;
@@ -129,6 +131,12 @@ int main(int argc, char** argv) {
             SDL_free(dir);
         }
     }
+    // Reminders are recorded like the headless runner's, beside the preference file.
+    if (args.host.notificationsFile.empty() && !args.host.prefsFile.empty()) {
+        const size_t slash = args.host.prefsFile.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string() : args.host.prefsFile.substr(0, slash + 1);
+        args.host.notificationsFile = dir + "notifications.jsonl";
+    }
     SDL_Window* window = SDL_CreateWindow("Grooble Mix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
         GameHost host(args.host);
         Engine& e = host.engine();
         host.SetHttp(std::make_unique<CurlHttpClient>());
+        Services::Of(e).SetUrlOpener(std::make_unique<sdl::DesktopUrlOpener>());
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
         if (!host.Boot()) {

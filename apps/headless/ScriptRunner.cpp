@@ -57,7 +57,10 @@ bool ScriptRunner::Boot() {
     GameHostOptions o;
     o.assetsDir = options_.assetsDir;
     o.prefsFile = options_.prefsFile;
-    o.analyticsFile = (std::filesystem::path(options_.outDir) / "analytics.jsonl").string();
+    o.analyticsFile = OutPath("analytics.jsonl");
+    o.secondAnalyticsFile = OutPath("analytics2.jsonl");
+    o.partnerRevenueFile = OutPath("partner_revenue.jsonl");
+    o.notificationsFile = OutPath("notifications.jsonl");
     o.settingsFiles = options_.settingsFiles;
     o.settingOverrides = options_.settingOverrides;
     if (!options_.probeUrl.empty())

@@ -280,6 +280,11 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.host->SetHttp(std::make_unique<web::FetchHttpClient>());
     Services::Of(e).SetVibration(std::make_unique<web::WebVibration>());
     Services::Of(e).SetUrlOpener(std::make_unique<web::WebUrlOpener>());
+    // The second analytics client and the reminders on the page (console, local storage,
+    // the Notification API).
+    const auto wallClock = [&e] { return e.time().WallClockNow(); };
+    Services::Of(e).SetSecondAnalytics(std::make_unique<web::WebSecondAnalytics>(wallClock));
+    Services::Of(e).SetNotifications(std::make_unique<web::WebNotifications>());
 
     g.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
     g.host->renderer().SetPresenter(g.presenter.get());

@@ -11,7 +11,7 @@ namespace {
 constexpr double kDefaultLoadSeconds = 1.0;
 constexpr double kDefaultBreakSeconds = 5.0;
 constexpr double kDefaultRevenue = 0.0125;  // US dollars per local impression
-constexpr const char* kNetworkName = "Grooble Local";
+constexpr const char* kDefaultNetworkName = "Grooble Local";
 }  // namespace
 
 struct LocalAdMediation::State {
@@ -47,7 +47,7 @@ struct LocalAdMediation::State {
     AdInfo Info(const std::string& unit, const std::string& placement) const {
         AdInfo info;
         info.adUnitIdentifier = unit;
-        info.networkName = kNetworkName;
+        info.networkName = Settings::Of(*engine).GetString(kNetworkNameSetting, kDefaultNetworkName);
         info.networkPlacement = "local_" + unit;
         info.placement = placement;
         info.revenue = Number(kRevenueSetting, kDefaultRevenue);

@@ -36,6 +36,7 @@ public:
     static constexpr const char* kBreakSecondsSetting = "adLocalBreakSeconds";
     static constexpr const char* kRevenueSetting = "adLocalRevenue";
     static constexpr const char* kCountryCodeSetting = "adLocalCountryCode";
+    static constexpr const char* kNetworkNameSetting = "adLocalNetworkName";
 
     explicit LocalAdMediation(Engine& engine);
     ~LocalAdMediation() override;

@@ -28,14 +28,20 @@ public:
 };
 
 // Works on this machine: reports success at once (failure when the app id is empty) and logs.
+// Every revenue report is read back as JSON (as the partner's client builds its JSON object from
+// the text) and appended as one line to `revenuePath` (empty: log only); a text that is not a
+// JSON object is refused with an error line and not written.
 class LocalPartnerAdNetwork final : public IPartnerAdNetwork {
 public:
+    explicit LocalPartnerAdNetwork(std::string revenuePath = {}) : revenuePath_(std::move(revenuePath)) {}
     void SubscribeInitFinished(InitFinished handler) override { handlers_.push_back(std::move(handler)); }
     void Initialize(const PartnerConfiguration& config) override;
     void ReportAdRevenue(const std::string& json) override;
 
 private:
     std::vector<InitFinished> handlers_;
+    std::string revenuePath_;
+    bool failed_ = false;
 };
 
 class RecordingPartnerAdNetwork final : public IPartnerAdNetwork {

@@ -1,5 +1,7 @@
 #include "engine/services/Services.h"
 
+#include "engine/core/Log.h"
+
 namespace grooble {
 
 Services& Services::Of(Engine& engine) {
@@ -30,6 +32,39 @@ IPartnerAdNetwork& Services::partnerAdNetwork() {
 IAnalytics& Services::analytics() {
     if (!analytics_) analytics_ = std::make_unique<RecordingAnalytics>();
     return *analytics_;
+}
+
+ISecondAnalytics& Services::secondAnalytics() {
+    if (!secondAnalytics_) secondAnalytics_ = std::make_unique<RecordingSecondAnalytics>();
+    return *secondAnalytics_;
+}
+
+IAttribution& Services::attribution() {
+    if (!attribution_) attribution_ = std::make_unique<RecordingAttribution>();
+    return *attribution_;
+}
+
+IStoreReview& Services::storeReview() {
+    if (!storeReview_) storeReview_ = std::make_unique<RecordingStoreReview>();
+    return *storeReview_;
+}
+
+INotifications& Services::notifications() {
+    if (!notifications_) notifications_ = std::make_unique<RecordingNotifications>();
+    return *notifications_;
+}
+
+bool IsOpenableWebAddress(const std::string& url) {
+    const size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+    if (scheme == 0 || url.size() == scheme) return false;  // a host must follow
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+void LogUrlOpener::Open(const std::string& url) {
+    opened.push_back(url);
+    Log::Info("open url: " + url);
 }
 
 }  // namespace grooble

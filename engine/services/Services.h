@@ -8,6 +8,10 @@
 #include "engine/core/Engine.h"
 #include "engine/services/AdMediation.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Attribution.h"
+#include "engine/services/Notifications.h"
+#include "engine/services/SecondAnalytics.h"
+#include "engine/services/StoreReview.h"
 #include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Http.h"
 #include "engine/services/OpenUrl.h"
@@ -35,6 +39,17 @@ public:
     void SetPartnerAdNetwork(std::unique_ptr<IPartnerAdNetwork> p) { partnerAdNetwork_ = std::move(p); }
     void SetAnalytics(std::unique_ptr<IAnalytics> a) { analytics_ = std::move(a); }
 
+    // The second analytics client, the attribution client, the store's review flow and the
+    // local notifications.
+    ISecondAnalytics& secondAnalytics();
+    IAttribution& attribution();
+    IStoreReview& storeReview();
+    INotifications& notifications();
+    void SetSecondAnalytics(std::unique_ptr<ISecondAnalytics> a) { secondAnalytics_ = std::move(a); }
+    void SetAttribution(std::unique_ptr<IAttribution> a) { attribution_ = std::move(a); }
+    void SetStoreReview(std::unique_ptr<IStoreReview> r) { storeReview_ = std::move(r); }
+    void SetNotifications(std::unique_ptr<INotifications> n) { notifications_ = std::move(n); }
+
 private:
     std::unique_ptr<IVibration> vibration_;
     std::unique_ptr<IHttpClient> http_;
@@ -42,6 +57,10 @@ private:
     std::unique_ptr<IAdMediation> adMediation_;
     std::unique_ptr<IPartnerAdNetwork> partnerAdNetwork_;
     std::unique_ptr<IAnalytics> analytics_;
+    std::unique_ptr<ISecondAnalytics> secondAnalytics_;
+    std::unique_ptr<IAttribution> attribution_;
+    std::unique_ptr<IStoreReview> storeReview_;
+    std::unique_ptr<INotifications> notifications_;
 };
 
 }  // namespace grooble

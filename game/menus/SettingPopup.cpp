@@ -1,9 +1,12 @@
 #include "game/menus/SettingPopup.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
+#include "game/services/NotificationAndroid.h"
+#include "game/services/NotificationLocal.h"
 
 namespace {
 void ShowPair(const grooble::Ref<UIButton>& on, const grooble::Ref<UIButton>& off, bool isOn) {
@@ -12,6 +15,9 @@ void ShowPair(const grooble::Ref<UIButton>& on, const grooble::Ref<UIButton>& of
 }
 SoundController* Sound() { return DesignPattern::SceneSingleton<SoundController>::Instance(); }
 VibrateController* Haptics() { return DesignPattern::SceneSingleton<VibrateController>::Instance(); }
+// The reminders are optional here: a scene without them shows the pair as it is, silently.
+NotificationLocal* Reminders(grooble::Engine& e) { return e.FindObjectOfType<NotificationLocal>(); }
+NotificationAndroid* ReminderLayer(grooble::Engine& e) { return e.FindObjectOfType<NotificationAndroid>(); }
 }  // namespace
 
 void SettingPopup::Start() {
@@ -25,6 +31,8 @@ void SettingPopup::Start() {
     bind(btnClickOffSound, &SettingPopup::OnClickOffSound);
     bind(btnClickOnHaptic, &SettingPopup::OnClickOnHaptic);
     bind(btnClickOffHaptic, &SettingPopup::OnClickOffHaptic);
+    bind(btnClickOnReminders, &SettingPopup::OnClickOnReminders);
+    bind(btnClickOffReminders, &SettingPopup::OnClickOffReminders);
 }
 
 void SettingPopup::InitializePopup(const std::any&) { ReSetUI(); }
@@ -36,6 +44,33 @@ void SettingPopup::ReSetUI() {
         ShowPair(btnClickOnSound, btnClickOffSound, sound->IsOnSoundEffect());
     }
     if (VibrateController* haptics = Haptics()) ShowPair(btnClickOnHaptic, btnClickOffHaptic, haptics->IsOn());
+    NotificationLocal* reminders = Reminders(engine());
+    NotificationAndroid* layer = ReminderLayer(engine());
+    if (reminders && layer) {
+        const grooble::NotificationPermission permission = layer->Permission();
+        shownPermission_ = static_cast<int>(permission);
+        ShowPair(btnClickOnReminders, btnClickOffReminders,
+                 reminders->remindersOn() && permission == grooble::NotificationPermission::Granted);
+    }
+}
+
+void SettingPopup::Update() {
+    if (!btnClickOnReminders) return;
+    NotificationAndroid* layer = ReminderLayer(engine());
+    if (layer && static_cast<int>(layer->Permission()) != shownPermission_) ReSetUI();
+}
+
+void SettingPopup::OnClickOnReminders() {
+    if (auto* r = Reminders(engine())) r->SetRemindersOn(false);
+    if (auto* layer = ReminderLayer(engine())) layer->CancelAllNotifications();
+    ReSetUI();
+}
+
+void SettingPopup::OnClickOffReminders() {
+    if (auto* r = Reminders(engine())) r->SetRemindersOn(true);
+    // This press is the player's gesture that a browser wants before it asks for the permission.
+    if (auto* layer = ReminderLayer(engine())) layer->RequestAuthorizationFromGesture();
+    ReSetUI();
 }
 
 void SettingPopup::OnClickOnMusic() {

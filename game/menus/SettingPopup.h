@@ -1,6 +1,9 @@
-// The settings popup: three switches (music, sound effects, haptics), each a pair of buttons of
-// which exactly the one showing the stored state is visible. The switches live in SoundController
-// ("IsOnMusic", "IsOnSFX") and VibrateController ("IsOnVibrate"); the popup never caches them.
+// The settings popup: four switches (music, sound effects, haptics, reminders), each a pair of
+// buttons of which exactly the one showing the stored state is visible. The switches live in
+// SoundController ("IsOnMusic", "IsOnSFX"), VibrateController ("IsOnVibrate") and
+// NotificationLocal ("IsOnReminders"); reminders show as on only while the notification
+// permission is granted too, and switching them on asks for it (from the player's press, as
+// browsers require). The popup never caches them.
 // Built from "Assets/Popup/SettingPopup.prefab"; owned by PopupUI; main thread only.
 #pragma once
 #include "game/ui/BasePopup.h"
@@ -14,6 +17,8 @@ public:
     grooble::Ref<UIButton> btnClickOffSound;
     grooble::Ref<UIButton> btnClickOnHaptic;
     grooble::Ref<UIButton> btnClickOffHaptic;
+    grooble::Ref<UIButton> btnClickOnReminders;
+    grooble::Ref<UIButton> btnClickOffReminders;
 
     void InitializePopup(const std::any& data) override;
     void ReSetUI();
@@ -23,8 +28,15 @@ public:
     void OnClickOffSound();
     void OnClickOnHaptic();
     void OnClickOffHaptic();
+    void OnClickOnReminders();
+    void OnClickOffReminders();
     void HidePopup(EndCallback endHide_, bool isActive) override;
 
 protected:
     void Start() override;
+    // The browser answers the permission request later: the reminders pair follows it.
+    void Update() override;
+
+private:
+    int shownPermission_ = -1;
 };

@@ -30,6 +30,8 @@
 #include "game/scenes/StageScreenBuilder.h"
 #include "game/menus/SettingPopup.h"
 #include "game/services/MaxAdsManager.h"
+#include "game/services/OutsideServices.h"
+#include "game/stage/MenuTapGameController.h"
 #include "game/ui/PopupUI.h"
 #include "game/ui/SaveNotice.h"
 
@@ -109,6 +111,7 @@ void BuildServices(Engine& e) {
     data.vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
     MakeService<AutoNetworkChecker>(e, "AutoNetworkChecker");
     MakeService<MaxAdsManager>(e, "MaxAdsManager");
+    BuildOutsideServices(e);
     // The popup layer draws above the game and below the loading screen.
     GameObject& popups = BuildRootCanvas(e, "PopupUI", 50);
     popups.AddComponent<PopupUI>();
@@ -248,7 +251,7 @@ void BuildGamePlayScene(Engine& e) {
     GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
     BuildMenu(e, canvas);
     MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);
-    (void)bar;
+    AddRatingCountdown(bar.gameObject());
     LoadLevelController& stage = BuildStageScreen(e, canvas);
     if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
 }

@@ -7,6 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
+#include "game/services/NativeAppRatingPopup.h"
+#include "game/services/StarRating.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EffectSound.h"
 #include "game/ui/PopupUI.h"
@@ -123,12 +125,13 @@ void SwitchRow(GameObject& frame, const std::string& name, const std::string& la
 
 GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& root = PopupRoot(engine, parent, "SettingPopup");
-    GameObject& frame = Frame(root, "Settings", {960, 720});
+    GameObject& frame = Frame(root, "Settings", {960, 860});
     auto& popup = root.AddComponent<SettingPopup>();
-    SwitchRow(frame, "Music", "Music", "music", 150, popup.btnClickOnMusic, popup.btnClickOffMusic);
-    SwitchRow(frame, "Sound", "Sound effects", "sfx", 0, popup.btnClickOnSound, popup.btnClickOffSound);
-    SwitchRow(frame, "Haptic", "Vibration", "vibrate", -150, popup.btnClickOnHaptic, popup.btnClickOffHaptic);
-    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 320}, {110, 110});
+    SwitchRow(frame, "Music", "Music", "music", 225, popup.btnClickOnMusic, popup.btnClickOffMusic);
+    SwitchRow(frame, "Sound", "Sound effects", "sfx", 75, popup.btnClickOnSound, popup.btnClickOffSound);
+    SwitchRow(frame, "Haptic", "Vibration", "vibrate", -75, popup.btnClickOnHaptic, popup.btnClickOffHaptic);
+    SwitchRow(frame, "Reminders", "Reminders", "reminder", -225, popup.btnClickOnReminders, popup.btnClickOffReminders);
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 390}, {110, 110});
     return root;
 }
 
@@ -164,6 +167,28 @@ GameObject& BuildTutorialPopup(grooble::Engine& engine, GameObject* parent) {
     return root;
 }
 
+// Five stars over a submit button; each star is its dark picture with the lit one on top.
+GameObject& BuildRatingPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "NativeAppRatingPopup");
+    GameObject& frame = Frame(root, "Rate us", {1040, 640});
+    auto& popup = root.AddComponent<NativeAppRatingPopup>();
+    UiKit::AddText(UiKit::Node(frame, "Question", {0, 150}, {900, 80}), "Enjoying Grooble Mix? Tap the stars!", 44, kInk);
+    GameObject& row = UiKit::Node(frame, "Stars", {0, 10}, {900, 160});
+    for (int v = 1; v <= 5; ++v) {
+        UIButton& button = UiKit::AddButton(row, "Star" + std::to_string(v), "star_off", {float(v - 3) * 170, 0}, {150, 150});
+        GameObject& lit = UiKit::Fill(button.gameObject(), "Lit");
+        UiKit::AddImage(lit, "star_on").raycastTarget = false;
+        auto& star = button.gameObject().AddComponent<StarRating>();
+        star.valueSubmit = v;
+        star.imgStar = &lit;
+        star.btnChoice = &button;
+        popup.starRatings.emplace_back(&star);
+    }
+    popup.submitButton = UiKit::AddLabelButton(frame, "Submit", "btn_wide_green", "Submit", {0, -200}, {420, 130});
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {480, 280}, {110, 110});
+    return root;
+}
+
 void Register(grooble::Engine& engine, const std::string& name, grooble::TemplateBuilder build) {
     engine.RegisterTemplate({.name = name, .path = PopupUI::PopupAddress(name), .build = std::move(build)});
 }
@@ -176,5 +201,8 @@ void RegisterPopupTemplates(grooble::Engine& engine) {
     });
     Register(engine, "TutorialPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildTutorialPopup(e, parent);
+    });
+    Register(engine, "NativeAppRatingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildRatingPopup(e, parent);
     });
 }

@@ -10,7 +10,9 @@
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "game/services/AdBreakView.h"
+#include "game/services/AdRevenueAnalytic.h"
 #include "game/services/GameAnalytics.h"
+#include "game/services/PartnerRevenueHelper.h"
 
 using grooble::Log;
 
@@ -56,8 +58,9 @@ void MaxAdsManager::OnDestroy() {
     initSubscription_ = 0;
 }
 
-void MaxAdsManager::OnSdkInitialized(const grooble::SdkConfiguration&) {
+void MaxAdsManager::OnSdkInitialized(const grooble::SdkConfiguration& config) {
     Log::Info("Ad mediation client initialized");
+    countryCode = config.countryCode;
     if (rewardAds) return;  // the client reports once; a second report changes nothing
     grooble::Ref<MaxAdsManager> self(this);
     rewardAds = std::make_unique<RewardAds>(
@@ -66,10 +69,13 @@ void MaxAdsManager::OnSdkInitialized(const grooble::SdkConfiguration&) {
         [self](double seconds, std::function<void()> fn) {
             if (self.IsAlive()) self->StartCoroutine(self->DelayedCall(seconds, std::move(fn)));
         });
-    // The handler has logged the payment; the first analytics client hears of it next.
+    // The handler has logged the payment; then the first analytics client, the second one and
+    // the partner network hear of it, in that order.
     rewardAds->onRevenuePaid = [self](const grooble::AdInfo& info) {
         if (!self.IsAlive()) return;
         GameAnalytics::AdImpression(self->engine(), info);
+        AdRevenueAnalytic::OnTrackMaxAdsRevenue(self->engine(), info, AdType::Rewarded);
+        PartnerRevenueHelper::SendMaxAdsRevenue(self->engine(), info, self->countryCode);
         if (self->onRevenuePaid) self->onRevenuePaid(info);
     };
     rewardAds->Init();

@@ -26,9 +26,9 @@ public:
     std::function<void()> onDismissedReward;
     std::string idReward;
     std::string MaxSdkKey;
-    // Every paid impression, after its "ad_impression" event (the partner and second-client
-    // revenue reports plug in here).
+    // Every paid impression, after its three revenue reports (tests and tools listen here).
     std::function<void(const grooble::AdInfo&)> onRevenuePaid;
+    std::string countryCode;  // from the client's configuration at initialisation; may be empty
 
     void OnShowRewardAds(std::function<void()> rewardCallBack, std::function<void()> onDismissedReward_,
                          const std::string& placement);

@@ -2,11 +2,14 @@
 // and a recorded session that repeats exactly with the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "apps/headless/ScriptRunner.h"
+#include "game/services/NotificationLocal.h"
 
 namespace {
 
@@ -27,8 +30,9 @@ protected:
         return p;
     }
     int Run(const std::string& script, const fs::path& out, uint64_t seed = 7, std::string* error = nullptr,
-            const std::string& prefsFile = "") {
+            const std::string& prefsFile = "", std::vector<std::string> settingOverrides = {}) {
         RunnerOptions o;
+        o.settingOverrides = std::move(settingOverrides);
         o.outDir = out.string();
         o.prefsFile = prefsFile;
         o.assetsDir = GROOBLE_ASSETS_DIR;
@@ -200,6 +204,85 @@ TEST_F(Runner, SameSeedSameStateAndSameMix) {
     EXPECT_TRUE(wavA == wavB) << "the recorded mixes differ";
     nlohmann::json sa = State(a / "end.json"), sb = State(b / "end.json");
     EXPECT_EQ(sa, sb);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<nlohmann::json> JsonLines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<nlohmann::json> out;
+    for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+    return out;
+}
+
+// A network name that a careless writer would break every JSON record with.
+constexpr const char* kOddName = "Quo\"te \\ Back\tTab";
+
+// A player opens a level, watches a locked character's rewarded ad to the end, goes back to the
+// menu and switches away: the run's folder holds every outside record of it, each valid JSON.
+TEST_F(Runner, ARewardedAdWatchedToTheEndLeavesEveryOutsideRecordInTheRunsFolder) {
+    fs::path out = Out("services");
+    std::string error;
+    ASSERT_EQ(Run(R"([
+      {"wait": 2.5},
+      {"tap": "Canvas/Menu/ModeList/Content/Mode_sunny_park"},
+      {"wait": 2},
+      {"tap": "Canvas/StageScreen/Palette/Content/Item_sp_conga/BtnAds"},
+      {"wait": 6},
+      {"tap": "AdBreak/Screen/Close"},
+      {"wait": 0.5},
+      {"tap": "Canvas/StageScreen/TopBar/BtnClose"},
+      {"wait": 10.5},
+      {"state": "rating.json"},
+      {"focus": false}, {"focus": true}
+    ])", out, 7, &error, "", {std::string("adLocalNetworkName=") + kOddName}), 0) << error;
+
+    const auto first = JsonLines(out / "analytics.jsonl");
+    const auto impression = std::find_if(first.begin(), first.end(), [](auto& e) { return e["name"] == "ad_impression"; });
+    ASSERT_NE(impression, first.end());
+    ASSERT_EQ((*impression)["parameters"].size(), 6u);
+    EXPECT_EQ((*impression)["parameters"][5]["name"], "currency");
+    EXPECT_EQ((*impression)["parameters"][1]["value"], kOddName);
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](auto& e) { return e["name"] == "complete_reward_sp_conga"; }));
+
+    const auto second = JsonLines(out / "analytics2.jsonl");
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0]["kind"], "event");
+    EXPECT_EQ(second[0]["name"], "click_mode_fun");
+    EXPECT_EQ(second[0]["payload"], nlohmann::json::parse(R"({"type":"click","mode":"sunny_park"})"));
+    EXPECT_EQ(second[1]["kind"], "revenue");
+    EXPECT_EQ(second[1]["adPlacementName"], "reward_ads");
+    EXPECT_EQ(second[1]["currency"], "USD");
+    EXPECT_EQ(second[1]["adNetwork"], kOddName);
+
+    const auto partner = JsonLines(out / "partner_revenue.jsonl");
+    ASSERT_EQ(partner.size(), 1u);
+    EXPECT_EQ(partner[0].size(), 8u);
+    EXPECT_EQ(partner[0]["revenue"], (*impression)["parameters"][4]["value"]);
+    EXPECT_EQ(partner[0]["placement"], "reward_ads");
+    EXPECT_EQ(partner[0]["network_name"], kOddName);
+
+    // Back on the menu the rating prompt came up after its 10 s.
+    EXPECT_EQ(State(out / "rating.json")["game"]["popups"], nlohmann::json::array({"NativeAppRatingPopup"}));
+
+    // One focus loss: a cancel, then 12:00 and 20:00 on three days from this machine's local hour.
+    const auto reminders = JsonLines(out / "notifications.jsonl");
+    std::vector<nlohmann::json> scheduled, cancels;
+    for (const auto& r : reminders) {
+        if (r["op"] == "schedule") scheduled.push_back(r);
+        if (r["op"] == "cancel_all") cancels.push_back(r);
+    }
+    ASSERT_EQ(cancels.size(), 1u);
+    const std::time_t lost = static_cast<std::time_t>(cancels[0]["time"].get<double>());
+    std::tm tm{};
+    ASSERT_TRUE(localtime_r(&lost, &tm));
+    EXPECT_EQ(scheduled.size(), NotificationLocal::ScheduleHours({12, 20}, 3, tm.tm_hour).size());
+    for (const auto& r : scheduled) {
+        EXPECT_EQ(r["title"], "Hey Hey");
+        EXPECT_EQ(r["channel"], "default_chanel");
+    }
 }
 
 }  // namespace

@@ -803,6 +803,12 @@ void Glyph(cairo_t* cr, const std::string& g, double s) {
     } else {
       Set(cr, {0.95, 0.3, 0.35}); cross(c, c, 30 * u);
     }
+  } else if (g == "reminder_on" || g == "reminder_off") {  // a bell
+    cairo_arc(cr, c, c - 4 * u, 20 * u, kPi, 2 * kPi);
+    cairo_line_to(cr, c + 26 * u, c + 20 * u); cairo_line_to(cr, c - 26 * u, c + 20 * u);
+    cairo_close_path(cr); cairo_fill(cr);
+    Ellipse(cr, c, c + 27 * u, 7 * u, 6 * u); cairo_fill(cr);
+    if (g == "reminder_off") { Set(cr, {0.95, 0.3, 0.35}); cross(c, c, 30 * u); }
   } else if (g == "lock") {
     cairo_arc(cr, c, c - 8 * u, 16 * u, kPi, 2 * kPi); cairo_stroke(cr);
     RoundRect(cr, c - 24 * u, c - 8 * u, 48 * u, 36 * u, 8 * u); cairo_fill(cr);
@@ -849,7 +855,8 @@ void AddUiSprites(AtlasBuilder& a, const ContentSources& c) {
   a.Add({"btn_settings", 112, 112, Button("settings", 112, blue), {0.5, 0.5}, {}});
   a.Add({"btn_tutorial", 112, 112, Button("tutorial", 112, orange), {0.5, 0.5}, {}});
   a.Add({"btn_reset", 112, 112, Button("reset", 112, purple), {0.5, 0.5}, {}});
-  for (const char* g : {"music_on", "music_off", "sfx_on", "sfx_off", "vibrate_on", "vibrate_off"}) {
+  for (const char* g : {"music_on", "music_off", "sfx_on", "sfx_off", "vibrate_on", "vibrate_off", "reminder_on",
+                        "reminder_off"}) {
     const bool on = std::string(g).find("_on") != std::string::npos;
     a.Add({std::string("icon_") + g, 96, 96, Button(g, 96, on ? green : Hex("#9aa0b4")), {0.5, 0.5}, {}});
   }
@@ -859,6 +866,22 @@ void AddUiSprites(AtlasBuilder& a, const ContentSources& c) {
            cairo_fill(cr);
            Glyph(cr, "mute", 72);
          }, {0.5, 0.5}, {}});
+  // The rating popup's star, lit and dark (the lit one is drawn over the dark one).
+  for (const bool lit : {true, false}) {
+    a.Add({lit ? "star_on" : "star_off", 128, 128, [=](cairo_t* cr) {
+             for (int k = 0; k < 10; ++k) {
+               const double r = (k % 2 == 0 ? 58 : 25), t = -kPi / 2 + k * kPi / 5;
+               if (k == 0) cairo_move_to(cr, 64 + r * std::cos(t), 68 + r * std::sin(t));
+               else cairo_line_to(cr, 64 + r * std::cos(t), 68 + r * std::sin(t));
+             }
+             cairo_close_path(cr);
+             Set(cr, lit ? Hex("#ffc83d") : Hex("#c9c3dc"));
+             cairo_fill_preserve(cr);
+             Set(cr, lit ? Dark(Hex("#ffc83d"), 0.35) : Hex("#9a93b3"));
+             cairo_set_line_width(cr, 5);
+             cairo_stroke(cr);
+           }, {0.5, 0.5}, {}});
+  }
   a.Add({"badge_ad", 110, 60, [=](cairo_t* cr) {
            RoundRect(cr, 3, 3, 104, 54, 18);
            VGradient(cr, 0, 60, Light(orange, 0.2), Dark(orange, 0.1));

@@ -1,0 +1,27 @@
+// The game's own rating popup: five stars whose choice can only go up while it is open, and a
+// submit button; four or five stars start the store's review flow (AppRating) and write "1"
+// under "TimeToOpenRating", so it never opens again. Built from
+// "Assets/Popup/NativeAppRatingPopup.prefab"; owned by PopupUI; main thread only.
+#pragma once
+#include <vector>
+
+#include "game/services/StarRating.h"
+#include "game/ui/BasePopup.h"
+#include "game/ui/UIButton.h"
+
+class NativeAppRatingPopup : public BasePopup {
+public:
+    static constexpr const char* kRatedKey = "TimeToOpenRating";
+    static constexpr int kLowestReviewed = 4;  // stars that lead to the store's review flow
+
+    std::vector<grooble::Ref<StarRating>> starRatings;
+    grooble::Ref<UIButton> submitButton;
+    int valueSubmit = 0;
+
+    void InitializePopup(const std::any& data) override;
+    void OnClickSubmit();
+    void OnStarSubmit(int value);
+
+protected:
+    void Start() override;
+};
