@@ -391,6 +391,35 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
 void PreviewWav(const ContentSources& c, const std::string& level, const std::vector<std::string>& characters,
                 int loops, const std::string& soundFont, const std::string& outPath) {
+  if (level == "monsters" && c.monsters.present) {
+    // The monster beats as a Mix Beats stage plays them: each beat alternates its clips
+    // (the main one again when it has no alternate).
+    const MonsterSources& m = c.monsters;
+    for (const std::string& id : characters)
+      if (std::none_of(m.beats.begin(), m.beats.end(), [&](const MonsterBeatSrc& b) { return b.name == id; }))
+        throw ContentError("monsters.json: no beat \"" + id + "\"");
+    Renderer r(soundFont);
+    const int64_t loop = LoopFrames(m.music);
+    std::vector<float> out(static_cast<size_t>(loop * loops * 2));
+    for (const MonsterBeatSrc& b : m.beats) {
+      if (!characters.empty() && std::find(characters.begin(), characters.end(), b.name) == characters.end()) continue;
+      std::vector<std::vector<float>> clips;
+      for (const std::string* p : {&b.pattern, &b.pattern2}) {
+        if (p->empty()) continue;
+        CharacterSrc ch;
+        ch.id = b.name;
+        ch.instrument = b.instrument;
+        VariationSrc v;
+        v.pattern = *p;
+        clips.push_back(RenderLoop(r, c, m.music, ch, v));
+        FinishLoop(clips.back(), FamilyTarget(c, b.family));
+      }
+      for (int k = 0; k < loops; ++k) AddPanned(out, clips[k % clips.size()], loop * k, 0, 1.0);
+    }
+    Limit(out, 2, kLoopCeiling, false);
+    WriteBytes(outPath, EncodeWav16(out, 2));
+    return;
+  }
   const LevelSrc& l = FindLevel(c, level);
   for (const std::string& id : characters) {
     bool found = false;

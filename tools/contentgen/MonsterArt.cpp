@@ -397,7 +397,126 @@ ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& ty
 
 // ---- picker frames and markers -------------------------------------------------------------
 
+namespace {
+
+// A beat's picker icon: a round badge in its family's colour with a pictogram of its role.
+void DrawBeatIcon(cairo_t* cr, const MonsterBeatSrc& b, bool on) {
+  static const std::map<std::string, std::string> famColor = {
+      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
+  Rgb c = Hex(famColor.count(b.family) ? famColor.at(b.family) : "#cccccc");
+  if (!on) c = Mix(c, {0.6, 0.6, 0.66}, 0.7);
+  Circle(cr, 80, 84, 72);
+  Set(cr, Dark(c, 0.5), 0.5);
+  cairo_fill(cr);
+  Circle(cr, 80, 78, 72);
+  VGradient(cr, 6, 150, Light(c, 0.35), c);
+  cairo_fill_preserve(cr);
+  Set(cr, kWhite);
+  cairo_set_line_width(cr, 6);
+  cairo_stroke(cr);
+  cairo_save(cr);
+  cairo_translate(cr, 80, 78);
+  cairo_scale(cr, 1, -1);  // pictograms in y up, centred
+  const std::string& r = b.role;
+  const Rgb ink = on ? kInk : Dark(c, 0.5);
+  auto fill = [&](Rgb f) { FillInk(cr, f, 6); };
+  if (r == "drums") {
+    Ellipse(cr, 0, 10, 44, 14);
+    fill(kWhite);
+    cairo_rectangle(cr, -44, -30, 88, 40);
+    fill(Hex("#ff3d5f"));
+    Ellipse(cr, 0, 10, 44, 14);
+    fill(kWhite);
+    for (int k : {-1, 1}) {
+      cairo_move_to(cr, k * 10, 30);
+      cairo_line_to(cr, k * 40, 56);
+      StrokeInk(cr, 8, ink);
+    }
+  } else if (r == "percussion") {
+    for (int k : {-1, 1}) {
+      Ellipse(cr, k * 22, 12, 22, 8);
+      fill(Hex("#ffe0b0"));
+      cairo_move_to(cr, k * 22 - 22, 12);
+      cairo_line_to(cr, k * 22 - 14, -40);
+      cairo_line_to(cr, k * 22 + 14, -40);
+      cairo_line_to(cr, k * 22 + 22, 12);
+      fill(Hex("#c8743c"));
+    }
+  } else if (r == "bass") {
+    Circle(cr, 0, 0, 44);
+    fill({0.2, 0.2, 0.3});
+    Circle(cr, 0, 0, 22);
+    fill(Light(c, 0.3));
+    Circle(cr, 0, 0, 7);
+    Set(cr, ink);
+    cairo_fill(cr);
+  } else if (r == "chords") {
+    for (int k = 0; k < 4; ++k) {
+      cairo_rectangle(cr, -44 + k * 22, -30, 22, 60);
+      fill(kWhite);
+    }
+    for (int k = 0; k < 3; ++k) {
+      cairo_rectangle(cr, -29 + k * 22, -2, 14, 32);
+      Set(cr, ink);
+      cairo_fill(cr);
+    }
+  } else if (r == "arpeggio") {
+    for (int k = 0; k < 4; ++k) {
+      RoundRect(cr, -46 + k * 24, -34 + k * 8, 20, 64 - k * 14, 6);
+      fill(k % 2 ? Hex("#ffd23d") : Hex("#ff8a3d"));
+    }
+  } else if (r == "lead") {
+    cairo_move_to(cr, 12, 50);
+    cairo_line_to(cr, -26, -4);
+    cairo_line_to(cr, 2, -4);
+    cairo_line_to(cr, -12, -50);
+    cairo_line_to(cr, 28, 8);
+    cairo_line_to(cr, 0, 8);
+    cairo_close_path(cr);
+    fill(Hex("#ffe066"));
+  } else if (r == "vocal" || r == "beatbox") {
+    RoundRect(cr, -18, -6, 36, 56, 18);
+    fill({0.3, 0.3, 0.4});
+    cairo_move_to(cr, 0, -6);
+    cairo_line_to(cr, 0, -40);
+    StrokeInk(cr, 8, ink);
+    cairo_move_to(cr, -20, -44);
+    cairo_line_to(cr, 20, -44);
+    StrokeInk(cr, 8, ink);
+    if (r == "beatbox")
+      for (int k : {-1, 1}) {
+        cairo_arc(cr, 0, 22, 38, k < 0 ? 2.5 : -0.6, k < 0 ? 3.8 : 0.6);
+        StrokeInk(cr, 6, kWhite);
+      }
+  } else if (r == "vocal pad") {
+    // One outline round the union: stroke all three, then fill them over the inner strokes.
+    for (int pass = 0; pass < 2; ++pass) {
+      Circle(cr, -20, 0, 24);
+      Circle(cr, 14, 8, 30);
+      Circle(cr, 26, -12, 20);
+      if (pass == 0) StrokeInk(cr, 12, ink);
+      else Set(cr, kWhite), cairo_fill(cr);
+    }
+    Ellipse(cr, 0, -30, 10, 7);
+    Set(cr, ink);
+    cairo_fill(cr);
+  } else {  // effects: bubbles
+    Circle(cr, -14, -10, 26);
+    fill(Light(c, 0.6));
+    Circle(cr, 24, 18, 16);
+    fill(Light(c, 0.6));
+    Circle(cr, -8, 36, 10);
+    fill(Light(c, 0.6));
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
 void AddMonsterUiSprites(AtlasBuilder& a, const MonsterSources& m) {
+  for (const MonsterBeatSrc& b : m.beats)
+    for (bool on : {true, false})
+      a.Add({MonsterBeatIcon(b.name, on), 160, 160, [b, on](cairo_t* cr) { DrawBeatIcon(cr, b, on); }, {0.5, 0.5}, {}});
   auto frame = [](bool on) {
     return [on](cairo_t* cr) {
       const Rgb edge = on ? Hex("#ffb020") : Hex("#8d7bff"), fill = on ? Hex("#fff4c2") : Hex("#f3efff");

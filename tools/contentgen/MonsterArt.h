@@ -25,7 +25,12 @@ const char* MonsterAtlasOf(const std::string& type);
 // mouths into `face`, ears, hair and accessories into `parts`.
 void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& parts, const MonsterSources& m);
 
-// The picker's item frames, ad lock and step markers (names in docs/formats/monsters.md).
+// The sprite of a beat's picker icon: "monster_beat_<beat>" (on) or "..._off" (greyed).
+inline std::string MonsterBeatIcon(const std::string& beat, bool on) {
+  return "monster_beat_" + beat + (on ? "" : "_off");
+}
+
+// The picker's item frames, ad lock, step markers and beat icons (names in docs/formats/monsters.md).
 void AddMonsterUiSprites(AtlasBuilder& atlas, const MonsterSources& m);
 
 // Skeleton JSON of one worn part type (skeleton.md): one skin per source skin, "Idle", and per

@@ -226,8 +226,12 @@ ordered_json BuildMonsterMode(const MonsterSources& m) {
   ordered_json steps = ordered_json::array();
   for (const MonsterStepSrc& s : m.steps) {
     ordered_json decor = ordered_json::array();
+    // A beat has no skin to preview: its icons are sprites of the monsters_ui atlas.
+    const bool beat = s.type == "Music";
     for (const MonsterChoiceSrc& c : s.choices)
-      decor.push_back({{"idPart", s.type}, {"partName", c.partName}, {"iconOn", ""}, {"iconOff", ""},
+      decor.push_back({{"idPart", s.type}, {"partName", c.partName},
+                       {"iconOn", beat ? "monster_beat_" + c.partName : ""},
+                       {"iconOff", beat ? "monster_beat_" + c.partName + "_off" : ""},
                        {"isActiveAds", c.isActiveAds}});
     steps.push_back({{"partDataMain", {{"idPart", s.type}, {"partName", s.label}, {"iconOn", ""}, {"iconOff", ""},
                                        {"isActiveAds", false}}},

@@ -15,7 +15,7 @@ int Usage() {
                "  grooble_contentgen check --content DIR\n"
                "  grooble_contentgen check-skin ASSETS_DIR\n"
                "  grooble_contentgen monster-sheet --content DIR --out FILE.png\n"
-               "  grooble_contentgen preview --content DIR --level MODE_ID [--characters a,b,...] [--loops N]\n"
+               "  grooble_contentgen preview --content DIR --level MODE_ID|monsters [--characters a,b,...] [--loops N]\n"
                "                             --out FILE.wav [--soundfont SF2]\n"
                "  grooble_contentgen sheet --content DIR --level MODE_ID --out FILE.png\n";
   return 2;
