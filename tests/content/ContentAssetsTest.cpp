@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -285,6 +286,55 @@ TEST(MonsterContentChecks, ShippedContentKeepsEveryNamingTie) {
   ASSERT_TRUE(c.monsters.present);
   for (const std::string& p : CheckAllContent(c)) ADD_FAILURE() << p;
 }
+
+// A slip in content/monsters.json reaches the built assets and is refused there, by name.
+struct SourceSlip {
+  const char* name;
+  std::function<void(json&)> edit;
+  std::vector<std::string> messages;  // each expected in one problem
+};
+
+class MonsterSourceSlip : public testing::TestWithParam<SourceSlip> {};
+
+TEST_P(MonsterSourceSlip, IsRefusedThroughTheBuiltAssets) {
+  SourceTexts texts = ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content");
+  json m = json::parse(texts.at("monsters.json"));
+  GetParam().edit(m);
+  texts["monsters.json"] = m.dump();
+  const auto problems = CheckAllContent(ParseSources(texts));
+  std::string all;
+  for (const auto& p : problems) all += "\n  " + p;
+  for (const std::string& want : GetParam().messages)
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(want) != std::string::npos; }))
+        << "expected \"" << want << "\" in:" << all;
+}
+
+json& StepNamed(json& m, const std::string& type) {
+  for (json& s : m["steps"])
+    if (s["type"] == type) return s;
+  throw std::runtime_error("no step " + type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonsterSourceSlip,
+    testing::Values(
+        SourceSlip{"ChoiceNamesNoSkin", [](json& m) { StepNamed(m, "Mouth")["choices"][1]["partName"] = "Toothie"; },
+                   {"monsters/mode.json: dataParts[2].partsDataDecor[1].partName: no skin \"Toothie\" on skeletons/monsters/Mouth.json"}},
+        SourceSlip{"MusicChoiceNamesNoBeat", [](json& m) { StepNamed(m, "Music")["choices"][0]["partName"] = "BoomBapp"; },
+                   {"partName: no beat clip \"Beats/BoomBapp\"", "skeletons/monsters/Eyes.json: animations: no animation \"BoomBapp\"",
+                    "skeletons/monsters/Body.json: animations: no animation \"BoomBapp2\""}},
+        SourceSlip{"BodyWithoutBase", [](json& m) { m["bases"].erase(2); },
+                   {"monsters/bases.json: dataAnimInfos: no base monster \"Gumdrop\" for the Body choice"}},
+        SourceSlip{"BaseWearsNoSuchSkin", [](json& m) { m["bases"][0]["parts"]["Hair"] = "Baldy"; },
+                   {"monsters/bases.json: dataAnimInfos[0].dataParts[4].skinName: no skin \"Baldy\" on skeletons/monsters/Hair.json"}},
+        SourceSlip{"StepsOutOfOrder", [](json& m) { std::swap(m["steps"][5], m["steps"][6]); },
+                   {"monsters/mode.json: dataParts[6].partDataMain.idPart: the last step is Acc; it must be the Music step"}},
+        SourceSlip{"ChoiceTakesAStageCharacterId", [](json& m) {
+                     StepNamed(m, "Hair")["choices"][0]["partName"] = "sp_kick";
+                     m["parts"]["Hair"][0]["name"] = "sp_kick";
+                   },
+                   {"partName: \"sp_kick\" is a reserved preference key"}}),
+    [](const testing::TestParamInfo<SourceSlip>& i) { return std::string(i.param.name); });
 
 TEST(MonsterContentChecks, CheckSkinCommandIsSilentOverTheShippedAssets) {
   if (!fs::exists(AssetsDir() + "/monsters/mode.json")) GTEST_SKIP() << "no generated monster content";
