@@ -301,134 +301,155 @@ std::string Text(const ordered_json& j, const char* key) {
 
 }  // namespace
 
-std::vector<std::string> CheckMonsterTies(const MonsterAssets& a, const std::vector<std::string>& reservedKeys) {
+namespace {
+
+// The checks of CheckMonsterTies, in the order the ties are met: the skeletons the table names,
+// the steps and their choices, every skeleton's animations, the base monsters.
+struct TieCheck {
+  const MonsterAssets& a;
+  const std::vector<std::string>& reservedKeys;
   std::vector<std::string> errors;
-  auto err = [&](const std::string& asset, const std::string& field, const std::string& what) {
-    errors.push_back(asset + ": " + field + ": " + what);
-  };
+  std::map<std::string, std::string> skelPath;   // worn type -> skeleton path
+  std::map<std::string, SkeletonNames> skel;     // worn type -> its names
+  std::vector<std::string> beats, bodies;        // Music and Body choice names
   const std::string mode = kMonsterModePath, bases = kMonsterBasesPath;
-  if (!a.mode.is_object() || !a.mode.contains("dataParts") || !a.mode["dataParts"].is_array()) {
-    err(mode, "dataParts", "missing");
-    return errors;
+
+  void Err(const std::string& asset, const std::string& field, const std::string& what) {
+    errors.push_back(asset + ": " + field + ": " + what);
   }
-  // The part skeletons by type, with their names.
-  std::map<std::string, std::string> skelPath;
-  std::map<std::string, SkeletonNames> skel;
-  if (a.mode.contains("partSkeletons") && a.mode["partSkeletons"].is_object())
+
+  void Skeletons() {
+    if (!a.mode.contains("partSkeletons") || !a.mode["partSkeletons"].is_object()) {
+      Err(mode, "partSkeletons", "missing");
+      return;
+    }
     for (const auto& [type, path] : a.mode["partSkeletons"].items()) {
       const std::string p = path.is_string() ? path.get<std::string>() : std::string();
       auto it = a.skeletons.find(p);
       if (it == a.skeletons.end()) {
-        err(mode, "partSkeletons." + type, "no skeleton \"" + p + "\"");
+        Err(mode, "partSkeletons." + type, "no skeleton \"" + p + "\"");
         continue;
       }
       skelPath[type] = p;
       skel[type] = NamesOf(it->second);
     }
-  else
-    err(mode, "partSkeletons", "missing");
+  }
 
-  const ordered_json& steps = a.mode["dataParts"];
-  std::map<std::string, size_t> typeStep;
-  std::map<std::string, std::string> nameAt;  // choice name -> where it is first
-  std::vector<std::string> beats;
-  std::vector<std::string> bodies;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const std::string at = Idx("dataParts", i);
-    const std::string type = Text(steps[i].value("partDataMain", ordered_json::object()), "idPart");
-    if (!IsPartType(type)) {
-      err(mode, at + ".partDataMain.idPart", "not a part type \"" + type + "\"");
-      continue;
+  void Choice(const std::string& type, const std::string& at, const ordered_json& c,
+              std::map<std::string, std::string>& nameAt) {
+    const std::string name = Text(c, "partName");
+    if (Text(c, "idPart") != type) Err(mode, at + ".idPart", Text(c, "idPart") + " in a " + type + " step");
+    if (name.empty()) {
+      Err(mode, at + ".partName", "empty");
+      return;
     }
-    if (typeStep.count(type))
-      err(mode, at + ".partDataMain.idPart", "a second step of type " + type + " (first: " +
-                                                 Idx("dataParts", typeStep[type]) + "); the picker collects choices by type");
-    else
-      typeStep[type] = i;
-    if (Text(steps[i], "itemPrefab") != "MonsterItem_" + type)
-      err(mode, at + ".itemPrefab", "\"" + Text(steps[i], "itemPrefab") + "\", the item template of a " + type +
-                                        " step is \"MonsterItem_" + type + "\"");
-    if (type != "Music" && !skel.count(type) && !skelPath.count(type))
-      err(mode, "partSkeletons." + type, "missing: the " + type + " step has no skeleton");
-    const ordered_json& decor = steps[i].value("partsDataDecor", ordered_json::array());
-    if (decor.empty()) err(mode, at + ".partsDataDecor", "no choices");
-    for (size_t k = 0; k < decor.size(); ++k) {
-      const std::string cat = at + Idx(".partsDataDecor", k);
-      const std::string name = Text(decor[k], "partName");
-      if (Text(decor[k], "idPart") != type)
-        err(mode, cat + ".idPart", Text(decor[k], "idPart") + " in a " + type + " step");
-      if (name.empty()) {
-        err(mode, cat + ".partName", "empty");
+    // Unlock flags are stored under the choice's name, in the key space of the fixed keys.
+    for (const std::string& key : reservedKeys)
+      if (name == key) Err(mode, at + ".partName", "\"" + name + "\" is a reserved preference key (its unlock flag would clash)");
+    auto seen = nameAt.emplace(name, at);
+    if (!seen.second)
+      Err(mode, at + ".partName", "\"" + name + "\" is also " + seen.first->second + " (one unlock flag for both)");
+    if (type == "Music") {
+      beats.push_back(name);
+      if (!a.clips.count("Beats/" + name)) Err(mode, at + ".partName", "no beat clip \"Beats/" + name + "\"");
+      if (name == "Idle") Err(mode, at + ".partName", "\"Idle\" is the resting animation, not a beat");
+      return;
+    }
+    if (type == "Body") bodies.push_back(name);
+    auto s = skel.find(type);
+    if (s != skel.end() && std::find(s->second.skins.begin(), s->second.skins.end(), name) == s->second.skins.end())
+      Err(mode, at + ".partName", "no skin \"" + name + "\" on " + skelPath[type]);
+  }
+
+  void Steps() {
+    const ordered_json& steps = a.mode["dataParts"];
+    std::map<std::string, size_t> typeStep;
+    std::map<std::string, std::string> nameAt;  // choice name -> where it is first
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const std::string at = Idx("dataParts", i);
+      const std::string type = Text(steps[i].value("partDataMain", ordered_json::object()), "idPart");
+      if (!IsPartType(type)) {
+        Err(mode, at + ".partDataMain.idPart", "not a part type \"" + type + "\"");
         continue;
       }
-      for (const std::string& key : reservedKeys)
-        if (name == key) err(mode, cat + ".partName", "\"" + name + "\" is a reserved preference key (its unlock flag would clash)");
-      auto seen = nameAt.emplace(name, cat);
-      if (!seen.second)
-        err(mode, cat + ".partName", "\"" + name + "\" is also " + seen.first->second + " (one unlock flag for both)");
-      if (type == "Music") {
-        beats.push_back(name);
-        if (!a.clips.count("Beats/" + name))
-          err(mode, cat + ".partName", "no beat clip \"Beats/" + name + "\"");
-        if (name == "Idle") err(mode, cat + ".partName", "\"Idle\" is the resting animation, not a beat");
-      } else {
-        if (type == "Body") bodies.push_back(name);
-        auto s = skel.find(type);
-        if (s != skel.end() && std::find(s->second.skins.begin(), s->second.skins.end(), name) == s->second.skins.end())
-          err(mode, cat + ".partName", "no skin \"" + name + "\" on " + skelPath[type]);
-      }
+      if (typeStep.count(type))
+        Err(mode, at + ".partDataMain.idPart", "a second step of type " + type + " (first: " +
+                                                   Idx("dataParts", typeStep[type]) + "); the picker collects choices by type");
+      else
+        typeStep[type] = i;
+      if (Text(steps[i], "itemPrefab") != "MonsterItem_" + type)
+        Err(mode, at + ".itemPrefab", "\"" + Text(steps[i], "itemPrefab") + "\", the item template of a " + type +
+                                          " step is \"MonsterItem_" + type + "\"");
+      if (type != "Music" && !skelPath.count(type))
+        Err(mode, "partSkeletons." + type, "missing: the " + type + " step has no skeleton");
+      const ordered_json& decor = steps[i].value("partsDataDecor", ordered_json::array());
+      if (decor.empty()) Err(mode, at + ".partsDataDecor", "no choices");
+      for (size_t k = 0; k < decor.size(); ++k) Choice(type, at + Idx(".partsDataDecor", k), decor[k], nameAt);
     }
+    if (!steps.empty()) {
+      const std::string last = Text(steps.back().value("partDataMain", ordered_json::object()), "idPart");
+      if (last != "Music")
+        Err(mode, Idx("dataParts", steps.size() - 1) + ".partDataMain.idPart",
+            "the last step is " + last + "; it must be the Music step (its pick is the monster's beat)");
+    }
+    for (const std::string& b : beats)
+      if (std::find(beats.begin(), beats.end(), b + "2") != beats.end())
+        Err(mode, "dataParts", "beat \"" + b + "2\" is also the alternate animation of beat \"" + b + "\"");
   }
-  if (!steps.empty()) {
-    const std::string last = Text(steps.back().value("partDataMain", ordered_json::object()), "idPart");
-    if (last != "Music")
-      err(mode, Idx("dataParts", steps.size() - 1) + ".partDataMain.idPart",
-          "the last step is " + last + "; it must be the Music step (its pick is the monster's beat)");
-  }
-  for (const std::string& b : beats)
-    if (std::find(beats.begin(), beats.end(), b + "2") != beats.end())
-      err(mode, "dataParts", "beat \"" + b + "2\" is also the alternate animation of beat \"" + b + "\"");
 
   // Every part skeleton dances every beat, has its alternate and the resting animation.
-  for (const auto& [type, names] : skel) {
-    const std::string& path = skelPath[type];
-    auto need = [&](const std::string& anim, const std::string& why) {
-      auto it = names.animations.find(anim);
-      if (it == names.animations.end()) err(path, "animations", "no animation \"" + anim + "\" (" + why + ")");
-      else if (why.rfind("beat", 0) == 0 && std::fabs(it->second - a.loopSeconds) > 1e-6)
-        err(path, "animations." + anim, "lasts " + std::to_string(it->second) + " s, the beat loop is " +
-                                            std::to_string(a.loopSeconds) + " s");
-    };
-    need("Idle", "every display rests in it");
-    for (const std::string& b : beats) {
-      need(b, "beat " + b);
-      need(b + "2", "beat " + b + ", alternate");
+  void Animations() {
+    for (const auto& [type, names] : skel) {
+      const std::string& path = skelPath[type];
+      auto need = [&](const std::string& anim, const std::string& why) {
+        auto it = names.animations.find(anim);
+        if (it == names.animations.end()) Err(path, "animations", "no animation \"" + anim + "\" (" + why + ")");
+        else if (why.rfind("beat", 0) == 0 && std::fabs(it->second - a.loopSeconds) > 1e-6)
+          Err(path, "animations." + anim, "lasts " + std::to_string(it->second) + " s, the beat loop is " +
+                                              std::to_string(a.loopSeconds) + " s");
+      };
+      need("Idle", "every display rests in it");
+      for (const std::string& b : beats) {
+        need(b, "beat " + b);
+        need(b + "2", "beat " + b + ", alternate");
+      }
     }
   }
 
   // Every Body choice is a base monster, and every base monster wears skins that exist.
-  const ordered_json& infos = a.bases.value("dataAnimInfos", ordered_json::array());
-  std::set<std::string> baseNames;
-  for (const auto& info : infos) baseNames.insert(Text(info, "animName"));
-  for (size_t k = 0; k < bodies.size(); ++k)
-    if (!baseNames.count(bodies[k]))
-      err(bases, "dataAnimInfos", "no base monster \"" + bodies[k] + "\" for the Body choice of that name");
-  for (size_t i = 0; i < infos.size(); ++i) {
-    const std::string at = Idx("dataAnimInfos", i);
-    const ordered_json& parts = infos[i].value("dataParts", ordered_json::array());
-    for (size_t k = 0; k < parts.size(); ++k) {
-      const std::string pat = at + Idx(".dataParts", k);
-      const std::string type = Text(parts[k], "partType"), skin = Text(parts[k], "skinName");
-      auto s = skel.find(type);
-      if (s == skel.end()) {
-        err(bases, pat + ".partType", "no skeleton of part type \"" + type + "\"");
-        continue;
+  void Bases() {
+    const ordered_json& infos = a.bases.value("dataAnimInfos", ordered_json::array());
+    std::set<std::string> baseNames;
+    for (const auto& info : infos) baseNames.insert(Text(info, "animName"));
+    for (const std::string& body : bodies)
+      if (!baseNames.count(body)) Err(bases, "dataAnimInfos", "no base monster \"" + body + "\" for the Body choice of that name");
+    for (size_t i = 0; i < infos.size(); ++i) {
+      const ordered_json& parts = infos[i].value("dataParts", ordered_json::array());
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string at = Idx("dataAnimInfos", i) + Idx(".dataParts", k);
+        const std::string type = Text(parts[k], "partType"), skin = Text(parts[k], "skinName");
+        auto s = skel.find(type);
+        if (s == skel.end()) Err(bases, at + ".partType", "no skeleton of part type \"" + type + "\"");
+        else if (std::find(s->second.skins.begin(), s->second.skins.end(), skin) == s->second.skins.end())
+          Err(bases, at + ".skinName", "no skin \"" + skin + "\" on " + skelPath[type]);
       }
-      if (std::find(s->second.skins.begin(), s->second.skins.end(), skin) == s->second.skins.end())
-        err(bases, pat + ".skinName", "no skin \"" + skin + "\" on " + skelPath[type]);
     }
   }
-  return errors;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckMonsterTies(const MonsterAssets& a, const std::vector<std::string>& reservedKeys) {
+  TieCheck check{a, reservedKeys, {}, {}, {}, {}, {}};
+  if (!a.mode.is_object() || !a.mode.contains("dataParts") || !a.mode["dataParts"].is_array()) {
+    check.Err(kMonsterModePath, "dataParts", "missing");
+    return check.errors;
+  }
+  check.Skeletons();
+  check.Steps();
+  check.Animations();
+  check.Bases();
+  return check.errors;
 }
 
 std::vector<std::string> CheckSkinLines(const ordered_json& mode, const std::vector<const ordered_json*>& stepSkeletons) {
