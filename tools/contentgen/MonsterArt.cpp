@@ -97,7 +97,7 @@ std::vector<Piece> PiecesOf(const std::string& type, const MonsterSkinSrc& s) {
     p.push_back({"body", "body", SpriteName(type, n, ""), "body", 0, 520, 900, 1120, [s](cairo_t* cr) { DrawBody(cr, s); }});
   } else if (type == "Eyes") {
     const bool tall = s.style == "stalks";
-    const double cy = tall ? 60 : 0, h = tall ? 420 : 300;
+    const double cy = tall ? 15 : 0, h = tall ? 340 : 300;  // stalks reach down to their roots
     p.push_back({"eyes", "eyes", SpriteName(type, n, ""), "eyes", 0, cy, 560, h, [s](cairo_t* cr) { DrawEyes(cr, s, false); }});
     p.push_back({"eyes", "eyes_blink", SpriteName(type, n, "blink"), "eyes", 0, cy, 560, h,
                  [s](cairo_t* cr) { DrawEyes(cr, s, true); }});

@@ -169,7 +169,7 @@ std::vector<EyeSpot> EyeSpots(const std::string& style) {
   if (style == "cyclops") return {{0, 0, 135}};
   if (style == "triple") return {{-150, -15, 70}, {0, 30, 74}, {150, -15, 70}};
   if (style == "tiny") return {{-95, 0, 34}, {95, 0, 34}};
-  if (style == "stalks") return {{-150, 170, 70}, {150, 170, 70}};
+  if (style == "stalks") return {{-140, 95, 66}, {140, 95, 66}};  // low enough to clear a hat's brim
   return {{-118, 0, 92}, {118, 0, 92}};
 }
 
@@ -180,11 +180,11 @@ void DrawEyes(cairo_t* cr, const MonsterSkinSrc& s, bool closed) {
   const std::string& st = s.style;
   if (st == "stalks")
     for (int k : {-1, 1}) {
-      cairo_move_to(cr, k * 60, -120);
-      cairo_curve_to(cr, k * 70, 0, k * 150, 40, k * 150, 110);
+      cairo_move_to(cr, k * 50, -120);
+      cairo_curve_to(cr, k * 60, -30, k * 140, -10, k * 140, 60);
       StrokeInk(cr, 50);
-      cairo_move_to(cr, k * 60, -120);
-      cairo_curve_to(cr, k * 70, 0, k * 150, 40, k * 150, 110);
+      cairo_move_to(cr, k * 50, -120);
+      cairo_curve_to(cr, k * 60, -30, k * 140, -10, k * 140, 60);
       StrokeInk(cr, 26, Light(c, 0.2));
     }
   if (st == "visor") {
@@ -396,11 +396,14 @@ void DrawEar(cairo_t* cr, const MonsterSkinSrc& s, bool right) {
     Set(cr, in);
     cairo_fill(cr);
   } else if (st == "elf") {
-    cairo_move_to(cr, 40, -60);
-    cairo_curve_to(cr, -60, 60, -150, 160, -220, 280);
-    cairo_curve_to(cr, -150, 140, -90, 0, 40, 40);
+    cairo_move_to(cr, 60, -60);
+    cairo_curve_to(cr, -40, 0, -170, 110, -240, 270);
+    cairo_curve_to(cr, -130, 190, -40, 110, 60, 70);
     cairo_close_path(cr);
     FillInk(cr, c);
+    cairo_move_to(cr, 10, 10);
+    cairo_curve_to(cr, -60, 60, -130, 130, -180, 210);
+    StrokeInk(cr, 10, Mix(c, kPink, 0.6));
   } else if (st == "horns") {
     cairo_move_to(cr, 40, -40);
     cairo_curve_to(cr, -40, 40, -120, 150, -130, 300);
