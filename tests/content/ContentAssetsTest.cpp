@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/MonsterSources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -248,6 +250,129 @@ TEST_F(GeneratedContent, TotalSizeStaysWithinTheDownloadBudget) {
   for (const auto& e : fs::recursive_directory_iterator(AssetsDir()))
     if (e.is_regular_file()) bytes += e.file_size();
   EXPECT_LT(bytes, 20u * 1024 * 1024);
+}
+
+// The beats of the Mix Monsters modes: one loop each, in their families' loudness, seamless,
+// and together (a stage of every beat, main and alternate clips) within the limiter's reach.
+TEST_F(GeneratedContent, MonsterBeatsAreSeamlessFiveSecondLoopsThatMixTogether) {
+  const json mode = ReadJson(AssetsDir() + "/monsters/mode.json");
+  ASSERT_TRUE(mode["beats"].is_array());
+  ASSERT_GE(mode["beats"].size(), 8u);
+  for (int v = 0; v < 2; ++v) {
+    std::vector<float> mix;
+    for (const json& b : mode["beats"]) {
+      const std::string name = b["name"];
+      const std::string path = AssetsDir() + "/Beats/" + name + (v == 1 && b["alternate"] ? "_2" : "") + ".ogg";
+      SCOPED_TRACE(path);
+      const Decoded d = Decode(path);
+      EXPECT_EQ(d.rate, kSampleRate);
+      EXPECT_EQ(d.frames(), 240000);
+      EXPECT_NEAR(Loudness(d.samples, d.channels), FamilyTarget(*sources_, b["family"]), 1.5);
+      const std::vector<float> x = Mono(d);
+      std::vector<float> steps;
+      for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
+      std::sort(steps.begin(), steps.end());
+      const float normal = std::max(steps[static_cast<size_t>(steps.size() * 0.999)], 1e-4f);
+      EXPECT_LE(std::fabs(x.front() - x.back()), normal) << "step across the join";
+      mix.resize(std::max(mix.size(), x.size()));
+      for (size_t i = 0; i < x.size(); ++i) mix[i] += x[i];
+    }
+    EXPECT_LT(Peak(mix), 2.0f * kLoopCeiling) << "variation " << v + 1;
+  }
+}
+
+TEST(MonsterContentChecks, ShippedContentKeepsEveryNamingTie) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  ASSERT_TRUE(c.monsters.present);
+  for (const std::string& p : CheckAllContent(c)) ADD_FAILURE() << p;
+}
+
+// A slip in content/monsters.json reaches the built assets and is refused there, by name.
+struct SourceSlip {
+  const char* name;
+  std::function<void(json&)> edit;
+  std::vector<std::string> messages;  // each expected in one problem
+};
+
+class MonsterSourceSlip : public testing::TestWithParam<SourceSlip> {};
+
+TEST_P(MonsterSourceSlip, IsRefusedThroughTheBuiltAssets) {
+  SourceTexts texts = ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content");
+  json m = json::parse(texts.at("monsters.json"));
+  GetParam().edit(m);
+  texts["monsters.json"] = m.dump();
+  const auto problems = CheckAllContent(ParseSources(texts));
+  std::string all;
+  for (const auto& p : problems) all += "\n  " + p;
+  for (const std::string& want : GetParam().messages)
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(want) != std::string::npos; }))
+        << "expected \"" << want << "\" in:" << all;
+}
+
+json& StepNamed(json& m, const std::string& type) {
+  for (json& s : m["steps"])
+    if (s["type"] == type) return s;
+  throw std::runtime_error("no step " + type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonsterSourceSlip,
+    testing::Values(
+        SourceSlip{"ChoiceNamesNoSkin", [](json& m) { StepNamed(m, "Mouth")["choices"][1]["partName"] = "Toothie"; },
+                   {"monsters/mode.json: dataParts[2].partsDataDecor[1].partName: no skin \"Toothie\" on skeletons/monsters/Mouth.json"}},
+        SourceSlip{"MusicChoiceNamesNoBeat", [](json& m) { StepNamed(m, "Music")["choices"][0]["partName"] = "BoomBapp"; },
+                   {"partName: no beat clip \"Beats/BoomBapp\"", "skeletons/monsters/Eyes.json: animations: no animation \"BoomBapp\"",
+                    "skeletons/monsters/Body.json: animations: no animation \"BoomBapp2\""}},
+        SourceSlip{"BodyWithoutBase", [](json& m) { m["bases"].erase(2); },
+                   {"monsters/bases.json: dataAnimInfos: no base monster \"Gumdrop\" for the Body choice"}},
+        SourceSlip{"BaseWearsNoSuchSkin", [](json& m) { m["bases"][0]["parts"]["Hair"] = "Baldy"; },
+                   {"monsters/bases.json: dataAnimInfos[0].dataParts[4].skinName: no skin \"Baldy\" on skeletons/monsters/Hair.json"}},
+        SourceSlip{"StepsOutOfOrder", [](json& m) { std::swap(m["steps"][5], m["steps"][6]); },
+                   {"monsters/mode.json: dataParts[6].partDataMain.idPart: the last step is Acc; it must be the Music step"}},
+        SourceSlip{"ChoiceTakesAStageCharacterId", [](json& m) {
+                     StepNamed(m, "Hair")["choices"][0]["partName"] = "sp_kick";
+                     m["parts"]["Hair"][0]["name"] = "sp_kick";
+                   },
+                   {"partName: \"sp_kick\" is a reserved preference key"}}),
+    [](const testing::TestParamInfo<SourceSlip>& i) { return std::string(i.param.name); });
+
+TEST(MonsterContentChecks, CheckSkinCommandIsSilentOverTheShippedAssets) {
+  if (!fs::exists(AssetsDir() + "/monsters/mode.json")) GTEST_SKIP() << "no generated monster content";
+  const std::string out = (fs::temp_directory_path() / ("grooble_checkskin_" + std::to_string(::getpid()))).string();
+  const std::string cmd = std::string(GROOBLE_CONTENTGEN) + " check-skin " + AssetsDir() + " > " + out + " 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "");
+  fs::remove(out);
+}
+
+TEST(MonsterContentChecks, CheckSkinCommandListsASkinWithoutChoice) {
+  if (!fs::exists(AssetsDir() + "/monsters/mode.json")) GTEST_SKIP() << "no generated monster content";
+  // A copy of the tables and skeletons whose Eyes step lost its first choice.
+  const fs::path tmp = fs::temp_directory_path() / ("grooble_checkskin_dir_" + std::to_string(::getpid()));
+  fs::create_directories(tmp / "monsters");
+  fs::copy(AssetsDir() + "/skeletons", tmp / "skeletons", fs::copy_options::recursive);
+  json mode = ReadJson(AssetsDir() + "/monsters/mode.json");
+  std::string label, skin;
+  for (json& step : mode["dataParts"])
+    if (step["partDataMain"]["idPart"] == "Eyes") {
+      label = step["partDataMain"]["partName"];
+      skin = step["partsDataDecor"][0]["partName"];
+      step["partsDataDecor"].erase(0);
+    }
+  ASSERT_FALSE(skin.empty());
+  std::ofstream(tmp / "monsters/mode.json") << mode.dump();
+  const std::string cmd = std::string(GROOBLE_CONTENTGEN) + " check-skin " + tmp.string() + " > " + tmp.string() +
+                          ".out 2>/dev/null";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  std::ifstream in(tmp.string() + ".out");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "Miss skin: " + skin + " on part " + label + "\n");
+  fs::remove_all(tmp);
+  fs::remove(tmp.string() + ".out");
 }
 
 std::map<std::string, std::string> ReadTree(const std::string& dir) {

@@ -1,0 +1,679 @@
+#include "tools/contentgen/MonsterArt.h"
+#include "tools/contentgen/MonsterSources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include <cairo/cairo.h>
+
+#include "tools/contentgen/MonsterDraw.h"
+
+namespace grooble::contentgen {
+namespace {
+
+using nlohmann::ordered_json;
+using namespace monster_draw;
+// Sprite pixels per skeleton unit: the building view shows a monster about 420 px tall on a
+// 1080 px screen, the completion popup a little more; half resolution is plenty.
+constexpr double kRes = 0.5;
+
+// ---- the rig ---------------------------------------------------------------------------
+
+using PartDraw = std::function<void(cairo_t*)>;  // draws in bone space, skeleton units, y up
+
+struct Bone {
+  std::string name, parent;
+  double x = 0, y = 0, rotation = 0;
+};
+
+// One attachment of one skin: a sprite drawn as a w x h quad centred at (cx, cy) in bone space.
+struct Piece {
+  std::string slot, attachment, sprite, bone;
+  double cx = 0, cy = 0, w = 0, h = 0;
+  PartDraw draw;
+};
+
+struct TypeRig {
+  std::vector<Bone> bones;
+  std::vector<std::pair<std::string, std::string>> slots;  // slot, bone (draw order)
+  std::map<std::string, std::string> setupAttachment;       // slot -> attachment name
+};
+
+TypeRig RigOf(const std::string& type) {
+  TypeRig r;
+  r.bones = {{"root", ""}, {"body", "root"}};
+  if (type == "Body") {
+    r.bones.push_back({"armL", "body", -300, 470, -28});
+    r.bones.push_back({"armR", "body", 300, 470, 28});
+    r.slots = {{"shadow", "root"}, {"armL", "armL"}, {"armR", "armR"}, {"body", "body"}};
+    r.setupAttachment = {{"shadow", "shadow"}, {"armL", "arm"}, {"armR", "arm"}, {"body", "body"}};
+  } else if (type == "Eyes") {
+    r.bones.push_back({"eyes", "body", 0, 690});
+    r.slots = {{"eyes", "eyes"}};
+    r.setupAttachment = {{"eyes", "eyes"}};
+  } else if (type == "Mouth") {
+    r.bones.push_back({"mouth", "body", 0, 470});
+    r.slots = {{"mouth", "mouth"}};
+    r.setupAttachment = {{"mouth", "mouth"}};
+  } else if (type == "Ears") {
+    r.bones.push_back({"earL", "body", -230, 820});
+    r.bones.push_back({"earR", "body", 230, 820});
+    r.slots = {{"earL", "earL"}, {"earR", "earR"}};
+    r.setupAttachment = {{"earL", "ear"}, {"earR", "ear"}};
+  } else if (type == "Hair") {
+    r.bones.push_back({"hair", "body", 0, 880});
+    r.slots = {{"hair", "hair"}};
+    r.setupAttachment = {{"hair", "hair"}};
+  } else {  // Acc, Head
+    r.bones.push_back({"acc", "body", 0, 270});
+    r.slots = {{"acc", "acc"}};
+    r.setupAttachment = {{"acc", "acc"}};
+  }
+  return r;
+}
+
+std::string SpriteName(const std::string& type, const std::string& skin, const std::string& what) {
+  return "mon_" + type + "_" + skin + (what.empty() ? "" : "_" + what);
+}
+
+std::vector<Piece> PiecesOf(const std::string& type, const MonsterSkinSrc& s) {
+  std::vector<Piece> p;
+  const std::string& n = s.name;
+  if (type == "Body") {
+    p.push_back({"shadow", "shadow", "mon_shadow", "root", 0, 8, 800, 140, [](cairo_t* cr) { DrawShadow(cr); }});
+    // Each arm's top sits just inside the body's side: the bone is shared, the offset is the skin's.
+    const double S = Shoulder(s.style);
+    for (int k : {-1, 1}) {
+      const double dx = k * (S - 300 - 45), th = k * 28 * kPi / 180;
+      const double lx = dx * std::cos(th), ly = -dx * std::sin(th);  // world offset in bone space
+      p.push_back({k < 0 ? "armL" : "armR", "arm", SpriteName(type, n, "arm"), k < 0 ? "armL" : "armR", lx,
+                   ly - 150, 150, 380, [s, lx, ly](cairo_t* cr) {
+                     cairo_translate(cr, lx, ly);
+                     DrawArm(cr, s);
+                   }});
+    }
+    p.push_back({"body", "body", SpriteName(type, n, ""), "body", 0, 520, 900, 1120, [s](cairo_t* cr) { DrawBody(cr, s); }});
+  } else if (type == "Eyes") {
+    const bool tall = s.style == "stalks";
+    const double cy = tall ? 15 : 0, h = tall ? 340 : 300;  // stalks reach down to their roots
+    p.push_back({"eyes", "eyes", SpriteName(type, n, ""), "eyes", 0, cy, 560, h, [s](cairo_t* cr) { DrawEyes(cr, s, false); }});
+    p.push_back({"eyes", "eyes_blink", SpriteName(type, n, "blink"), "eyes", 0, cy, 560, h,
+                 [s](cairo_t* cr) { DrawEyes(cr, s, true); }});
+  } else if (type == "Mouth") {
+    // Mouths are drawn on a 360 x 320 box and shown 1.35 times as large, to read at picker size.
+    for (bool open : {false, true})
+      p.push_back({"mouth", open ? "mouth_open" : "mouth", SpriteName(type, n, open ? "open" : ""), "mouth", 0, -27,
+                   490, 432, [s, open](cairo_t* cr) {
+                     cairo_scale(cr, 1.35, 1.35);
+                     DrawMouth(cr, s, open);
+                   }});
+  } else if (type == "Ears") {
+    p.push_back({"earL", "ear", SpriteName(type, n, "L"), "earL", -80, 100, 380, 620, [s](cairo_t* cr) { DrawEar(cr, s, false); }});
+    p.push_back({"earR", "ear", SpriteName(type, n, "R"), "earR", 80, 100, 380, 620, [s](cairo_t* cr) { DrawEar(cr, s, true); }});
+  } else if (type == "Hair") {
+    p.push_back({"hair", "hair", SpriteName(type, n, ""), "hair", 0, 130, 680, 420, [s](cairo_t* cr) { DrawHair(cr, s); }});
+  } else {
+    p.push_back({"acc", "acc", SpriteName(type, n, ""), "acc", 0, -30, 560, 400, [s](cairo_t* cr) { DrawAcc(cr, s); }});
+  }
+  return p;
+}
+
+SpriteDef SpriteOf(const Piece& p) {
+  const int w = static_cast<int>(std::ceil(p.w * kRes)), h = static_cast<int>(std::ceil(p.h * kRes));
+  PartDraw draw = p.draw;
+  const double cx = p.cx, cy = p.cy, pw = p.w, ph = p.h;
+  return {p.sprite, w, h, [draw, cx, cy, pw, ph](cairo_t* cr) {
+            cairo_scale(cr, kRes, kRes);
+            cairo_translate(cr, pw / 2 - cx, ph / 2 + cy);
+            cairo_scale(cr, 1, -1);
+            draw(cr);
+          }, {0.5, 0.5}, {}};
+}
+
+// ---- animation -------------------------------------------------------------------------
+
+ordered_json Key(double t, std::initializer_list<std::pair<const char*, double>> v) {
+  ordered_json k;
+  k["time"] = std::round(t * 1e6) / 1e6;
+  for (auto& [n, x] : v) k[n] = std::round(x * 1e4) / 1e4;
+  k["curve"] = {0.25, 0, 0.75, 1};
+  return k;
+}
+
+struct Timelines {
+  std::map<std::string, std::map<std::string, ordered_json>> bones;  // bone -> rotate/translate/scale -> keys
+  std::map<std::string, ordered_json> attachments;                     // slot -> keys
+  ordered_json& Of(const std::string& bone, const std::string& kind) {
+    ordered_json& a = bones[bone][kind];
+    if (a.is_null()) a = ordered_json::array();
+    return a;
+  }
+};
+
+ordered_json AnimationJson(const std::string& name, double dur, const TypeRig& rig, Timelines& t) {
+  ordered_json bones = ordered_json::object();
+  for (const Bone& b : rig.bones) {
+    auto it = t.bones.find(b.name);
+    if (it == t.bones.end()) continue;
+    ordered_json bj = ordered_json::object();
+    for (const char* kind : {"rotate", "translate", "scale"})
+      if (it->second.count(kind)) bj[kind] = it->second[kind];
+    bones[b.name] = bj;
+  }
+  ordered_json slots = ordered_json::object();
+  for (const auto& [slot, bone] : rig.slots)
+    if (t.attachments.count(slot)) slots[slot] = {{"attachment", t.attachments[slot]}};
+  return {{"name", name}, {"duration", std::round(dur * 1e6) / 1e6}, {"bones", bones}, {"slots", slots}};
+}
+
+// The whole monster's motion (bone "body", the same on every part skeleton, so the parts stay
+// together) and each part's own follow-through. `unit` is one pulse: a beat, or half a beat
+// for the alternate; keys land on every pulse and half pulse.
+void Dance(Timelines& t, const std::string& type, const std::string& dance, double dur, double unit, double amp) {
+  const int n = static_cast<int>(std::lround(dur / unit));
+  auto& tr = t.Of("body", "translate");
+  auto& sc = t.Of("body", "scale");
+  auto& rot = t.Of("body", "rotate");
+  for (int b = 0; b <= n; ++b) {
+    const double t0 = b * unit, th = t0 + unit / 2, alt = b % 2 == 0 ? 1 : -1;
+    const bool last = b == n, strong = b % 2 == 0;
+    double sx0 = 1 + 0.05 * amp, sy0 = 1 - 0.06 * amp, sxh = 0.98, syh = 1.03;
+    double x0 = 0, y0 = 0, xh = 0, yh = 0, r0 = 0;
+    if (dance == "bounce") { yh = 30 * amp; }
+    else if (dance == "hop") { sx0 = 1 + 0.07 * amp; sy0 = 1 - 0.1 * amp; yh = (strong ? 90 : 15) * amp; }
+    else if (dance == "sway") { r0 = 6 * amp * alt; x0 = -20 * amp * alt; xh = 0; sx0 = 1.02; sy0 = 0.98; syh = 1.01; sxh = 1; }
+    else if (dance == "twist") { x0 = 40 * amp * alt; xh = 0; yh = 20 * amp; r0 = -4 * amp * alt; }
+    else if (dance == "wobble") { sx0 = 1 + 0.08 * amp; sy0 = 1 - 0.08 * amp; sxh = 1 - 0.06 * amp; syh = 1 + 0.07 * amp; r0 = 3 * amp * alt; }
+    else if (dance == "groove") { y0 = 25 * amp; yh = 0; r0 = -4 * amp * alt; sx0 = 0.98; sy0 = 1.03; sxh = 1 + 0.04 * amp; syh = 1 - 0.05 * amp; }
+    else if (dance == "sing") { r0 = 4 * amp * alt; yh = 12 * amp; sx0 = 1.03; sy0 = 0.97; sxh = 0.99; syh = 1.02; }
+    else { sx0 = sy0 = 1 + 0.06 * amp; sxh = syh = 1; }  // pulse
+    tr.push_back(Key(t0, {{"x", x0}, {"y", y0}}));
+    sc.push_back(Key(t0, {{"x", sx0}, {"y", sy0}}));
+    rot.push_back(Key(t0, {{"value", r0}}));
+    if (!last) {
+      tr.push_back(Key(th, {{"x", xh}, {"y", yh}}));
+      sc.push_back(Key(th, {{"x", sxh}, {"y", syh}}));
+    }
+    if (type == "Body") {
+      double l0 = 0, lh = 0;
+      if (dance == "bounce") { l0 = alt > 0 ? -50 : 10; lh = -20; }
+      else if (dance == "hop") { l0 = 0; lh = strong ? -110 : -20; }
+      else if (dance == "sway") { l0 = lh = -80 + 20 * alt; }
+      else if (dance == "twist") { l0 = lh = alt > 0 ? -90 : 0; }
+      else if (dance == "wobble") { l0 = lh = -40 + 25 * alt; }
+      else if (dance == "groove") { l0 = lh = -45 - 25 * alt; }
+      else if (dance == "sing") { l0 = lh = b % 4 < 2 ? -120 : -40; }
+      else { l0 = -70; lh = -20; }
+      double rr0 = -l0, rrh = -lh;
+      if (dance == "bounce") { rr0 = alt > 0 ? -10 : 50; rrh = 20; }
+      if (dance == "twist") { rr0 = rrh = alt > 0 ? 0 : 90; }
+      if (dance == "sing") { rr0 = rrh = b % 4 < 2 ? 40 : 120; }
+      if (dance == "sway" || dance == "wobble" || dance == "groove") { rr0 = rrh = -l0 + (dance == "groove" ? -50 * alt : 40 * alt); }
+      t.Of("armL", "rotate").push_back(Key(t0, {{"value", l0 * amp}}));
+      t.Of("armR", "rotate").push_back(Key(t0, {{"value", rr0 * amp}}));
+      if (!last) {
+        t.Of("armL", "rotate").push_back(Key(th, {{"value", lh * amp}}));
+        t.Of("armR", "rotate").push_back(Key(th, {{"value", rrh * amp}}));
+      }
+    } else if (type == "Ears") {
+      t.Of("earL", "rotate").push_back(Key(t0, {{"value", 9 * amp * alt}}));
+      t.Of("earR", "rotate").push_back(Key(t0, {{"value", 9 * amp * alt}}));
+    } else if (type == "Hair") {
+      t.Of("hair", "scale").push_back(Key(t0, {{"x", 1.05}, {"y", 0.9}}));
+      if (!last) t.Of("hair", "scale").push_back(Key(th, {{"x", 0.97}, {"y", 1.07}}));
+      t.Of("hair", "rotate").push_back(Key(t0, {{"value", -5 * amp * alt}}));
+    } else if (type == "Acc") {
+      t.Of("acc", "rotate").push_back(Key(t0, {{"value", 7 * amp * alt}}));
+    } else if (type == "Eyes") {
+      t.Of("eyes", "translate").push_back(Key(t0, {{"x", 0}, {"y", 0}}));
+      if (!last) t.Of("eyes", "translate").push_back(Key(th, {{"x", 0}, {"y", 10 * amp}}));
+    }
+  }
+  auto at = [](double x) { return std::round(x * 1e6) / 1e6; };
+  if (type == "Mouth") {
+    // Opens with the music: every pulse for singers, every other pulse for everybody else.
+    ordered_json& m = t.attachments["mouth"] = ordered_json::array();
+    m.push_back({{"time", 0}, {"name", "mouth"}});
+    const int every = dance == "sing" ? 1 : 2;
+    for (int b = 0; b < n; b += every) {
+      m.push_back({{"time", at(b * unit)}, {"name", "mouth_open"}});
+      m.push_back({{"time", at(b * unit + unit * 0.45)}, {"name", "mouth"}});
+    }
+  } else if (type == "Eyes") {
+    ordered_json& e = t.attachments["eyes"] = ordered_json::array();
+    e.push_back({{"time", 0}, {"name", "eyes"}});
+    for (double blink : {dur * 0.35, dur * 0.85}) {
+      e.push_back({{"time", at(blink)}, {"name", "eyes_blink"}});
+      e.push_back({{"time", at(blink + 0.13)}, {"name", "eyes"}});
+    }
+  }
+}
+
+void IdleMotion(Timelines& t, const std::string& type, double dur) {
+  for (int k = 0; k <= 4; ++k) {
+    const double tk = k * dur / 4;
+    const bool in = k % 2 == 1;
+    t.Of("body", "scale").push_back(Key(tk, {{"x", in ? 1.015 : 1.0}, {"y", in ? 0.975 : 1.0}}));
+    if (type == "Body") {
+      t.Of("armL", "rotate").push_back(Key(tk, {{"value", in ? -6.0 : 0.0}}));
+      t.Of("armR", "rotate").push_back(Key(tk, {{"value", in ? 6.0 : 0.0}}));
+    } else if (type == "Ears") {
+      t.Of("earL", "rotate").push_back(Key(tk, {{"value", in ? 4.0 : 0.0}}));
+      t.Of("earR", "rotate").push_back(Key(tk, {{"value", in ? -4.0 : 0.0}}));
+    } else if (type == "Hair") {
+      t.Of("hair", "rotate").push_back(Key(tk, {{"value", in ? -2.0 : 0.0}}));
+    }
+  }
+  if (type == "Eyes") {
+    auto at = [](double x) { return std::round(x * 1e6) / 1e6; };
+    ordered_json& e = t.attachments["eyes"] = ordered_json::array();
+    e.push_back({{"time", 0}, {"name", "eyes"}});
+    e.push_back({{"time", at(dur * 0.62)}, {"name", "eyes_blink"}});
+    e.push_back({{"time", at(dur * 0.62 + 0.13)}, {"name", "eyes"}});
+  }
+}
+
+// Bone world positions of the setup pose (no rotation but the arms').
+struct Placed { double x, y, rot; };
+std::map<std::string, Placed> SetupWorld(const TypeRig& rig) {
+  std::map<std::string, Placed> w;
+  for (const Bone& b : rig.bones) {
+    Placed p = b.parent.empty() ? Placed{0, 0, 0} : w[b.parent];
+    w[b.name] = {p.x + b.x, p.y + b.y, p.rot + b.rotation};
+  }
+  return w;
+}
+
+const MonsterSkinSrc* FindSkin(const MonsterSources& m, const std::string& type, const std::string& name) {
+  auto it = m.parts.find(type);
+  if (it == m.parts.end()) return nullptr;
+  for (const auto& s : it->second)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// Draws one skin of one type in its setup pose; cairo is in monster space (y up, feet at 0).
+void DrawSkin(cairo_t* cr, const std::string& type, const MonsterSkinSrc& s) {
+  const TypeRig rig = RigOf(type);
+  const auto world = SetupWorld(rig);
+  const auto pieces = PiecesOf(type, s);
+  for (const auto& [slot, bone] : rig.slots)
+    for (const Piece& p : pieces) {
+      if (p.slot != slot || p.attachment != rig.setupAttachment.at(slot)) continue;
+      const Placed& b = world.at(p.bone);
+      cairo_save(cr);
+      cairo_translate(cr, b.x, b.y);
+      cairo_rotate(cr, b.rot * kPi / 180);
+      cairo_rectangle(cr, p.cx - p.w / 2, p.cy - p.h / 2, p.w, p.h);
+      cairo_clip(cr);
+      cairo_new_path(cr);
+      p.draw(cr);
+      cairo_restore(cr);
+    }
+}
+
+void DrawBase(cairo_t* cr, const MonsterSources& m, const MonsterBaseSrc& base) {
+  for (const std::string& type : MonsterWornTypes())
+    for (const auto& [t, skin] : base.parts)
+      if (t == type)
+        if (const MonsterSkinSrc* s = FindSkin(m, type, skin)) DrawSkin(cr, type, *s);
+}
+
+}  // namespace
+
+const char* MonsterAtlasOf(const std::string& type) {
+  if (type == "Body") return kMonsterBodyAtlas;
+  if (type == "Eyes" || type == "Mouth") return kMonsterFaceAtlas;
+  return kMonsterPartsAtlas;
+}
+
+void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& parts, const MonsterSources& m) {
+  bool shadow = false;
+  for (const std::string& type : MonsterWornTypes()) {
+    auto it = m.parts.find(type);
+    if (it == m.parts.end()) continue;
+    for (const MonsterSkinSrc& s : it->second)
+      for (const Piece& p : PiecesOf(type, s)) {
+        if (p.sprite == "mon_shadow") {
+          if (shadow) continue;
+          shadow = true;
+        }
+        if (p.slot == "armR") continue;  // the same sprite as the left arm
+        (type == "Body" ? body : type == "Eyes" || type == "Mouth" ? face : parts).Add(SpriteOf(p));
+      }
+  }
+}
+
+ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& type) {
+  const TypeRig rig = RigOf(type);
+  ordered_json j;
+  j["skeleton"] = {{"name", "monster_" + type}, {"atlas", MonsterAtlasOf(type)}};
+  ordered_json bones = ordered_json::array();
+  for (const Bone& b : rig.bones) {
+    ordered_json bj = {{"name", b.name}};
+    if (!b.parent.empty()) bj["parent"] = b.parent;
+    bj["x"] = b.x;
+    bj["y"] = b.y;
+    bj["rotation"] = b.rotation;
+    bones.push_back(bj);
+  }
+  j["bones"] = bones;
+  ordered_json slots = ordered_json::array();
+  for (const auto& [slot, bone] : rig.slots)
+    slots.push_back({{"name", slot}, {"bone", bone}, {"attachment", rig.setupAttachment.at(slot)}, {"color", "ffffffff"}});
+  j["slots"] = slots;
+  ordered_json skins = ordered_json::array();
+  auto it = m.parts.find(type);
+  if (it != m.parts.end())
+    for (const MonsterSkinSrc& s : it->second) {
+      ordered_json att = ordered_json::object();
+      for (const Piece& p : PiecesOf(type, s))
+        att[p.slot][p.attachment] = {{"type", "region"}, {"region", p.sprite}, {"x", p.cx}, {"y", p.cy},
+                                     {"rotation", 0}, {"scaleX", 1}, {"scaleY", 1}, {"width", p.w},
+                                     {"height", p.h}, {"color", "ffffffff"}};
+      skins.push_back({{"name", s.name}, {"attachments", att}});
+    }
+  j["skins"] = skins;
+  const double dur = m.music.timeReset, beat = 60.0 / m.music.bpm;
+  ordered_json anims = ordered_json::array();
+  {
+    Timelines t;
+    IdleMotion(t, type, dur);
+    anims.push_back(AnimationJson("Idle", dur, rig, t));
+  }
+  for (const MonsterBeatSrc& b : m.beats) {
+    Timelines t1, t2;
+    Dance(t1, type, b.dance, dur, beat, 1.0);
+    anims.push_back(AnimationJson(b.name, dur, rig, t1));
+    // The alternate: the same move at double time, a little smaller.
+    Dance(t2, type, b.dance, dur, beat / 2, 0.75);
+    anims.push_back(AnimationJson(b.name + "2", dur, rig, t2));
+  }
+  j["animations"] = anims;
+  return j;
+}
+
+// ---- picker frames and markers -------------------------------------------------------------
+
+namespace {
+
+// A beat's picker icon: a round badge in its family's colour with a pictogram of its role.
+void DrawBeatIcon(cairo_t* cr, const MonsterBeatSrc& b, bool on) {
+  static const std::map<std::string, std::string> famColor = {
+      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
+  Rgb c = Hex(famColor.count(b.family) ? famColor.at(b.family) : "#cccccc");
+  if (!on) c = Mix(c, {0.6, 0.6, 0.66}, 0.7);
+  Circle(cr, 80, 84, 72);
+  Set(cr, Dark(c, 0.5), 0.5);
+  cairo_fill(cr);
+  Circle(cr, 80, 78, 72);
+  VGradient(cr, 6, 150, Light(c, 0.35), c);
+  cairo_fill_preserve(cr);
+  Set(cr, kWhite);
+  cairo_set_line_width(cr, 6);
+  cairo_stroke(cr);
+  cairo_save(cr);
+  cairo_translate(cr, 80, 78);
+  cairo_scale(cr, 1, -1);  // pictograms in y up, centred
+  const std::string& r = b.role;
+  const Rgb ink = on ? kInk : Dark(c, 0.5);
+  auto fill = [&](Rgb f) { FillInk(cr, f, 6); };
+  if (r == "drums") {
+    Ellipse(cr, 0, 10, 44, 14);
+    fill(kWhite);
+    cairo_rectangle(cr, -44, -30, 88, 40);
+    fill(Hex("#ff3d5f"));
+    Ellipse(cr, 0, 10, 44, 14);
+    fill(kWhite);
+    for (int k : {-1, 1}) {
+      cairo_move_to(cr, k * 10, 30);
+      cairo_line_to(cr, k * 40, 56);
+      StrokeInk(cr, 8, ink);
+    }
+  } else if (r == "percussion") {
+    for (int k : {-1, 1}) {
+      Ellipse(cr, k * 22, 12, 22, 8);
+      fill(Hex("#ffe0b0"));
+      cairo_move_to(cr, k * 22 - 22, 12);
+      cairo_line_to(cr, k * 22 - 14, -40);
+      cairo_line_to(cr, k * 22 + 14, -40);
+      cairo_line_to(cr, k * 22 + 22, 12);
+      fill(Hex("#c8743c"));
+    }
+  } else if (r == "bass") {
+    Circle(cr, 0, 0, 44);
+    fill({0.2, 0.2, 0.3});
+    Circle(cr, 0, 0, 22);
+    fill(Light(c, 0.3));
+    Circle(cr, 0, 0, 7);
+    Set(cr, ink);
+    cairo_fill(cr);
+  } else if (r == "chords") {
+    for (int k = 0; k < 4; ++k) {
+      cairo_rectangle(cr, -44 + k * 22, -30, 22, 60);
+      fill(kWhite);
+    }
+    for (int k = 0; k < 3; ++k) {
+      cairo_rectangle(cr, -29 + k * 22, -2, 14, 32);
+      Set(cr, ink);
+      cairo_fill(cr);
+    }
+  } else if (r == "arpeggio") {
+    for (int k = 0; k < 4; ++k) {
+      RoundRect(cr, -46 + k * 24, -34 + k * 8, 20, 64 - k * 14, 6);
+      fill(k % 2 ? Hex("#ffd23d") : Hex("#ff8a3d"));
+    }
+  } else if (r == "lead") {
+    cairo_move_to(cr, 12, 50);
+    cairo_line_to(cr, -26, -4);
+    cairo_line_to(cr, 2, -4);
+    cairo_line_to(cr, -12, -50);
+    cairo_line_to(cr, 28, 8);
+    cairo_line_to(cr, 0, 8);
+    cairo_close_path(cr);
+    fill(Hex("#ffe066"));
+  } else if (r == "vocal" || r == "beatbox") {
+    RoundRect(cr, -18, -6, 36, 56, 18);
+    fill({0.3, 0.3, 0.4});
+    cairo_move_to(cr, 0, -6);
+    cairo_line_to(cr, 0, -40);
+    StrokeInk(cr, 8, ink);
+    cairo_move_to(cr, -20, -44);
+    cairo_line_to(cr, 20, -44);
+    StrokeInk(cr, 8, ink);
+    if (r == "beatbox")
+      for (int k : {-1, 1}) {
+        cairo_arc(cr, 0, 22, 38, k < 0 ? 2.5 : -0.6, k < 0 ? 3.8 : 0.6);
+        StrokeInk(cr, 6, kWhite);
+      }
+  } else if (r == "vocal pad") {
+    // One outline round the union: stroke all three, then fill them over the inner strokes.
+    for (int pass = 0; pass < 2; ++pass) {
+      Circle(cr, -20, 0, 24);
+      Circle(cr, 14, 8, 30);
+      Circle(cr, 26, -12, 20);
+      if (pass == 0) StrokeInk(cr, 12, ink);
+      else Set(cr, kWhite), cairo_fill(cr);
+    }
+    Ellipse(cr, 0, -30, 10, 7);
+    Set(cr, ink);
+    cairo_fill(cr);
+  } else {  // effects: bubbles
+    Circle(cr, -14, -10, 26);
+    fill(Light(c, 0.6));
+    Circle(cr, 24, 18, 16);
+    fill(Light(c, 0.6));
+    Circle(cr, -8, 36, 10);
+    fill(Light(c, 0.6));
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void AddMonsterUiSprites(AtlasBuilder& a, const MonsterSources& m) {
+  for (const MonsterBeatSrc& b : m.beats)
+    for (bool on : {true, false})
+      a.Add({MonsterBeatIcon(b.name, on), 160, 160, [b, on](cairo_t* cr) { DrawBeatIcon(cr, b, on); }, {0.5, 0.5}, {}});
+  auto frame = [](bool on) {
+    return [on](cairo_t* cr) {
+      const Rgb edge = on ? Hex("#ffb020") : Hex("#8d7bff"), fill = on ? Hex("#fff4c2") : Hex("#f3efff");
+      RoundRect(cr, 6, 10, 188, 184, 36);
+      Set(cr, Dark(edge, 0.5), 0.5);
+      cairo_fill(cr);
+      RoundRect(cr, 6, 4, 188, 184, 36);
+      VGradient(cr, 4, 188, Light(fill, 0.4), fill);
+      cairo_fill_preserve(cr);
+      Set(cr, edge);
+      cairo_set_line_width(cr, on ? 10 : 6);
+      cairo_stroke(cr);
+      if (on) {  // a check badge in the corner
+        Circle(cr, 166, 30, 22);
+        Set(cr, Hex("#3ccf6e"));
+        cairo_fill(cr);
+        cairo_move_to(cr, 155, 30);
+        cairo_line_to(cr, 164, 39);
+        cairo_line_to(cr, 178, 21);
+        Set(cr, kWhite);
+        cairo_set_line_width(cr, 6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+      }
+    };
+  };
+  a.Add({"monster_item_on", 200, 200, frame(true), {0.5, 0.5}, {48, 48, 48, 48}});
+  a.Add({"monster_item_off", 200, 200, frame(false), {0.5, 0.5}, {48, 48, 48, 48}});
+  a.Add({"monster_item_lock", 200, 200, [](cairo_t* cr) {
+           RoundRect(cr, 6, 4, 188, 184, 36);
+           Set(cr, {0.1, 0.06, 0.2}, 0.55);
+           cairo_fill(cr);
+           RoundRect(cr, 40, 120, 120, 52, 26);
+           Set(cr, Hex("#ff3d7f"));
+           cairo_fill(cr);
+           cairo_move_to(cr, 88, 130);  // a play triangle: "watch an ad"
+           cairo_line_to(cr, 88, 162);
+           cairo_line_to(cr, 116, 146);
+           cairo_close_path(cr);
+           Set(cr, kWhite);
+           cairo_fill(cr);
+           // padlock
+           cairo_arc(cr, 100, 62, 24, kPi, 2 * kPi);
+           Set(cr, kWhite);
+           cairo_set_line_width(cr, 10);
+           cairo_stroke(cr);
+           RoundRect(cr, 66, 60, 68, 50, 10);
+           Set(cr, Hex("#ffd23d"));
+           cairo_fill(cr);
+           Circle(cr, 100, 82, 8);
+           Set(cr, kInk);
+           cairo_fill(cr);
+         }, {0.5, 0.5}, {}});
+  // Step markers: the step to do, the current one, a done one; a line joins them.
+  auto marker = [](int state) {
+    return [state](cairo_t* cr) {
+      const Rgb c = state == 0 ? Hex("#b9b0d9") : state == 1 ? Hex("#ffb020") : Hex("#3ccf6e");
+      Circle(cr, 60, 62, 52);
+      Set(cr, Dark(c, 0.5), 0.5);
+      cairo_fill(cr);
+      Circle(cr, 60, 58, 52);
+      VGradient(cr, 6, 110, Light(c, 0.35), c);
+      cairo_fill_preserve(cr);
+      Set(cr, kWhite);
+      cairo_set_line_width(cr, 7);
+      cairo_stroke(cr);
+      if (state == 2) {
+        cairo_move_to(cr, 36, 58);
+        cairo_line_to(cr, 54, 76);
+        cairo_line_to(cr, 86, 40);
+        Set(cr, kWhite);
+        cairo_set_line_width(cr, 12);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+      }
+    };
+  };
+  a.Add({"monster_marker_off", 120, 120, marker(0), {0.5, 0.5}, {}});
+  a.Add({"monster_marker_on", 120, 120, marker(1), {0.5, 0.5}, {}});
+  a.Add({"monster_marker_done", 120, 120, marker(2), {0.5, 0.5}, {}});
+  a.Add({"monster_marker_line", 64, 16, [](cairo_t* cr) {
+           RoundRect(cr, 0, 3, 64, 10, 5);
+           Set(cr, kWhite, 0.8);
+           cairo_fill(cr);
+         }, {0.5, 0.5}, {6, 0, 6, 0}});
+  // One icon per step type, for the marker's face: the part drawn small.
+  for (const MonsterStepSrc& step : m.steps) {
+    const std::string type = step.type;
+    const MonsterSkinSrc* first = nullptr;
+    auto it = m.parts.find(type);
+    if (it != m.parts.end() && !it->second.empty()) first = &it->second.front();
+    const MonsterSkinSrc skin = first ? *first : MonsterSkinSrc{};
+    a.Add({"monster_step_" + type, 96, 96, [type, skin, first](cairo_t* cr) {
+             if (!first) {  // Music: a beamed note
+               Set(cr, kWhite);
+               cairo_set_line_width(cr, 8);
+               cairo_move_to(cr, 34, 72);
+               cairo_line_to(cr, 34, 22);
+               cairo_line_to(cr, 76, 14);
+               cairo_line_to(cr, 76, 62);
+               cairo_stroke(cr);
+               Ellipse(cr, 26, 74, 14, 11);
+               cairo_fill(cr);
+               Ellipse(cr, 68, 64, 14, 11);
+               cairo_fill(cr);
+               return;
+             }
+             // The part's setup-pose box, fitted into the icon.
+             const TypeRig rig = RigOf(type);
+             const auto world = SetupWorld(rig);
+             double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+             for (const Piece& p : PiecesOf(type, skin)) {
+               if (p.slot == "shadow") continue;
+               const Placed& b = world.at(p.bone);
+               x0 = std::min(x0, b.x + p.cx - p.w / 2);
+               x1 = std::max(x1, b.x + p.cx + p.w / 2);
+               y0 = std::min(y0, b.y + p.cy - p.h / 2);
+               y1 = std::max(y1, b.y + p.cy + p.h / 2);
+             }
+             const double s = 88 / std::max(x1 - x0, y1 - y0);
+             cairo_translate(cr, 48, 48);
+             cairo_scale(cr, s, -s);
+             cairo_translate(cr, -(x0 + x1) / 2, -(y0 + y1) / 2);
+             DrawSkin(cr, type, skin);
+           }, {0.5, 0.5}, {}});
+  }
+}
+
+void WriteMonsterSheet(const MonsterSources& m, const std::string& path) {
+  const int cell = 300, cols = 8;
+  int rows = static_cast<int>((m.bases.size() + cols - 1) / cols);
+  for (const auto& [type, skins] : m.parts) rows += static_cast<int>((skins.size() + cols - 1) / cols);
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cell, rows * cell);
+  cairo_t* cr = cairo_create(surf);
+  cairo_rectangle(cr, 0, 0, cols * cell, rows * cell);
+  VGradient(cr, 0, rows * cell, Hex("#7ad7ff"), Hex("#c9f3ff"));
+  cairo_fill(cr);
+  int row = 0;
+  auto place = [&](int i, const std::function<void()>& draw) {
+    cairo_save(cr);
+    cairo_translate(cr, (i % cols) * cell + cell / 2.0, (row + i / cols) * cell + cell - 20);
+    cairo_scale(cr, 0.24, -0.24);
+    draw();
+    cairo_restore(cr);
+  };
+  for (size_t i = 0; i < m.bases.size(); ++i) place(static_cast<int>(i), [&] { DrawBase(cr, m, m.bases[i]); });
+  row += static_cast<int>((m.bases.size() + cols - 1) / cols);
+  for (const std::string& type : MonsterWornTypes()) {
+    auto it = m.parts.find(type);
+    if (it == m.parts.end()) continue;
+    for (size_t i = 0; i < it->second.size(); ++i) place(static_cast<int>(i), [&] { DrawSkin(cr, type, it->second[i]); });
+    row += static_cast<int>((it->second.size() + cols - 1) / cols);
+  }
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(surf, path.c_str());
+  cairo_surface_destroy(surf);
+}
+
+}  // namespace grooble::contentgen
