@@ -13,7 +13,8 @@
 
 using namespace grooble;
 
-void GamePlayModeMixBeats::Awake() {
+// Bound at Start: a view built outside a scene build gets its fields after AddComponent.
+void GamePlayModeMixBeats::Start() {
     if (UIButton* b = btnClickBackHome.Get()) b->SetUpEvent([this] { OnHideMode(); }, true);
 }
 

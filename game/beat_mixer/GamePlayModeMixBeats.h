@@ -40,7 +40,7 @@ public:
     const std::vector<CharactersMixInfo>& monsters() const { return monsters_; }
 
 protected:
-    void Awake() override;
+    void Start() override;
 
 private:
     void Open();
