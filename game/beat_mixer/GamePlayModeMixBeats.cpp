@@ -1,5 +1,7 @@
 #include "game/beat_mixer/GamePlayModeMixBeats.h"
 
+#include <string>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -61,6 +63,7 @@ void GamePlayModeMixBeats::Open() {
             GameObject* g = engine().Instantiate(*characterMixObject, content);
             auto* entry = g ? g->GetComponentInChildren<ItemCharacterMix>(true) : nullptr;
             if (!entry) continue;
+            g->SetName("Monster_" + std::to_string(monster.id));  // a stable path per monster
             entry->OnInit(&monster);
             lstItems.emplace_back(entry);
         }

@@ -215,7 +215,7 @@ void BuildMixBeatsEntry(Engine& e, GameObject& canvas) {
     if (!home) {
         GameObject* menu = canvas.Find("Menu");
         if (!menu) return;
-        GameObject& g = MakeImage(e, "BtnMixBeats", *menu, "", {-360, -420}, {360, 110}).gameObject();
+        GameObject& g = MakeImage(e, "BtnMixBeats", *menu, "", {-700, 380}, {360, 110}).gameObject();
         g.GetComponent<Image>()->color = Color{0.98f, 0.62f, 0.2f, 1};
         MakeText(e, "Label", g, "Mix Beats", 44, {0, 0}, {360, 110});
         UIButton& button = g.AddComponent<UIButton>();

@@ -34,8 +34,8 @@ namespace {
 // Layout, UI units on the 1920 x 1080 reference canvas: the stage on the left, the palette on
 // the right.
 constexpr Vec2 kSlotSize{280, 520};
-constexpr float kPerformerScale = 0.55f;  // UI units per monster skeleton unit
-constexpr float kEntryScale = 0.4f;
+constexpr float kPerformerScale = 0.3f;   // UI units per monster skeleton unit
+constexpr float kEntryScale = 0.26f;
 const std::vector<Vec2> kAnchors{{-810, 520}, {-510, 520}, {-210, 520}, {90, 520}};  // from the bottom centre
 // Palette cells: one row every 330 units in the content's own units, the content drawn at half
 // size so that five rows of four show beside the stage.
@@ -91,13 +91,19 @@ GameObject& BuildMixSlot(Engine& e, GameObject* parent) {
     return root;
 }
 
+// A glow under the performer's feet, pulsing while it sounds; first among the performer's
+// children, so the monster is drawn over it.
 GameObject& BuildMixVfx(Engine& e, GameObject* parent) {
-    GameObject& root = MakeRect(e, "VfxMusic", parent, {0, -190}, {300, 90});
-    AddImage(e, root, "slot_placeholder", {1, 0.85f, 0.3f, 0.45f}, false).color = {1, 0.85f, 0.3f, 0.45f};
-    auto& pulse = root.AddComponent<TweenAnimation>();
+    GameObject& root = MakeRect(e, "VfxMusic", parent, {0, 0}, {0, 0});
+    root.SetAsFirstSibling();
+    GameObject& glow = MakeRect(e, "Glow", &root, {0, -175}, {300, 90});
+    AddImage(e, glow, "", {1, 0.85f, 0.3f, 0.55f}, false).sprite = SpriteOf(e, "slot_placeholder");
+    auto& pulse = glow.AddComponent<TweenAnimation>();
     pulse.animationType = TweenAnimationType::Scale;
-    pulse.endValueV3 = {1.15f, 1.3f, 1};
-    pulse.duration = 0.5f;
+    pulse.endValueV3 = {1.2f, 1.35f, 1};
+    pulse.duration = 0.3125f;  // an eighth note at 96 BPM
+    pulse.loops = -1;
+    pulse.loopType = LoopType::Yoyo;
     return root;
 }
 
@@ -130,7 +136,7 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     icon.AddComponent<Button>();
     icon.AddComponent<EffectScale>();
     auto& tap = icon.AddComponent<UIButton>();
-    GameObject& stand = MakeRect(e, "Display", &icon, {0, -120}, {0, 0});
+    GameObject& stand = MakeRect(e, "Display", &icon, {0, -135}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
     if (const DataModeMixMonsters* content = MonsterData(e)) parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
     auto& item = root.AddComponent<ItemCharacterMix>();
