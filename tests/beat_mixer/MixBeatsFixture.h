@@ -75,6 +75,8 @@ protected:
     static constexpr float kAmpB = 1.0f / 16, kAmpB2 = 1.0f / 32, kAmpC = 1.0f / 64;
 
     MixBeatsFixture() {
+        // Only the fixture's own content: no click sounds or menu music from a generated build.
+        AssetCatalogue::Of(engine).SetRoot("/nonexistent/grooble-beats-fixture");
         audio = &AudioEngine::Of(engine);
         audio->SetOfflineFollowsGameTime(false);  // the fixture renders, keeping every frame
         EventSystem::Of(engine);
