@@ -103,8 +103,9 @@ test('Mix Beats in the browser: saved monsters, drag onto a slot, it sounds, bac
 
   await t.test('back silences every beat and shows the menu', async () => {
     await click('Canvas/MixBeatsView/TopBar/BtnBack');
-    const s = await waitFor('the menu', (s) => s.game.screen === 'menu');
-    assert.deepEqual(beatVoices(s), []);
+    await waitFor('the menu', (s) => s.game.screen === 'menu');
+    // The stop is stamped like every audio command: it reaches the mixer within the look-ahead.
+    await waitFor('every beat stopped', (s) => beatVoices(s).length === 0, 1000);
     await shot('beats_03_back.png');
     const errors = consoleLines.filter((l) => l.startsWith('pageerror'));
     assert.deepEqual(errors, []);
