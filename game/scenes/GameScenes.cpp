@@ -210,6 +210,7 @@ void BuildMenu(Engine& e, GameObject& canvas) {
 // Mix Beats: the view over the menu, reached through the home menu. Until the scene has its
 // home menu, a provisional one with a single "BtnMixBeats" opens it.
 void BuildMixBeatsEntry(Engine& e, GameObject& canvas) {
+    if (canvas.GetComponentInChildren<GamePlayModeMixBeats>(true)) return;  // the home menu built it
     GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
     MenuGameController* home = canvas.GetComponentInChildren<MenuGameController>(true);
     if (!home) {
