@@ -10,6 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
@@ -35,7 +37,7 @@ namespace {
 // the right.
 constexpr Vec2 kSlotSize{280, 520};
 constexpr float kPerformerScale = 0.3f;   // UI units per monster skeleton unit
-constexpr float kEntryScale = 0.26f;
+constexpr float kEntryScale = 0.23f;
 const std::vector<Vec2> kAnchors{{-810, 520}, {-510, 520}, {-210, 520}, {90, 520}};  // from the bottom centre
 // Palette cells: one row every 330 units in the content's own units, the content drawn at half
 // size so that five rows of four show beside the stage.
@@ -130,13 +132,14 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kMixEntryTemplate, parent, {0, 0}, kCell);
     AddImage(e, root, "panel", {1, 1, 1, 0.12f}, false).type = Image::Type::Sliced;
     GameObject& icon = MakeRect(e, "Icon", &root, {0, 0}, kCell);
-    icon.AddComponent<Canvas>();  // raised above the UI while dragged
+    // Raised above the UI while dragged, and out of the palette's scroll mask.
+    icon.AddComponent<Canvas>().escapeParentMasks = true;
     icon.AddComponent<Image>().color = {1, 1, 1, 0};  // the hit area
     auto& drag = icon.AddComponent<DraggableComponent>();
     icon.AddComponent<Button>();
     icon.AddComponent<EffectScale>();
     auto& tap = icon.AddComponent<UIButton>();
-    GameObject& stand = MakeRect(e, "Display", &icon, {0, -135}, {0, 0});
+    GameObject& stand = MakeRect(e, "Display", &icon, {0, -140}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
     if (const DataModeMixMonsters* content = MonsterData(e)) parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
     auto& item = root.AddComponent<ItemCharacterMix>();
@@ -192,10 +195,17 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     GameObject& palette = MakeRect(e, "Palette", &view, {kPaletteX, -40}, kPaletteSize);
     AddImage(e, palette, "panel_dark", {0.08f, 0.08f, 0.15f, 0.85f}, false).type = Image::Type::Sliced;
     MakeLabel(e, "Heading", &palette, "Your monsters", 38, {0, -40}, {600, 60}, {0.5f, 1});
-    // The content in its own units (rows of 330), shown at half size under the heading.
-    GameObject& content = MakeRect(e, "Content", &palette, {0, -90}, {4 * kCell.x + 3 * kCellGap + 20, 10}, {0.5f, 1});
+    // The list scrolls inside its viewport; the content is in its own units (rows of 330),
+    // drawn at half size.
+    GameObject& viewport = MakeRect(e, "Viewport", &palette, {0, -45}, {kPaletteSize.x - 20, kPaletteSize.y - 110});
+    viewport.AddComponent<Image>().color = {1, 1, 1, 0};  // catches the scrolling drags between entries
+    viewport.AddComponent<RectMask2D>();
+    GameObject& content = MakeRect(e, "Content", &viewport, {0, 0}, {4 * kCell.x + 3 * kCellGap + 20, 10}, {0.5f, 1});
     content.rect().pivot = {0.5f, 1};
     content.transform().localScale = {kPaletteScale, kPaletteScale, 1};
+    auto& scroll = viewport.AddComponent<ScrollRect>();
+    scroll.content = &content;
+    scroll.horizontal = false;
     auto& grid = content.AddComponent<GridLayoutGroup>();
     grid.cellSize = kCell;
     grid.spacing = {kCellGap, kCellGap};

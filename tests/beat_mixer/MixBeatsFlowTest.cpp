@@ -256,6 +256,16 @@ TEST_F(MixBeatsFlow, IconHidesWhileOnStageAndReturnsOnRemoval) {
     EXPECT_FALSE(Clock().gameObject().activeSelf());
 }
 
+TEST_F(MixBeatsFlow, ADraggedIconStaysUnderThePointerThoughThePaletteIsDrawnSmaller) {
+    const Vec2 start = CenterOf(Icon(2));
+    Pointer(PointerPhase::Down, start);
+    for (int i = 1; i <= 6; ++i) Pointer(PointerPhase::Move, start + Vec2{-60.f * float(i), -40.f * float(i)});
+    const Vec2 at = CenterOf(Icon(2));
+    EXPECT_NEAR(at.x - start.x, -360, 2);
+    EXPECT_NEAR(at.y - start.y, -240, 2);
+    Pointer(PointerPhase::Up, start + Vec2{-360, -240});
+}
+
 TEST_F(MixBeatsFlow, ADropOnAnOccupiedSlotIsRefusedAndTheIconFliesBack) {
     Tap(Icon(0));
     Drag(Icon(1), Slot(0).gameObject());
@@ -273,6 +283,28 @@ TEST_F(MixBeatsFixture, WithEverySlotFullATapPlacesNothingAndTheEntryKeepsItsIco
     Tap(Icon(4));
     EXPECT_TRUE(Icon(4).activeSelf());
     for (int s = 0; s < 4; ++s) EXPECT_EQ(Performer(s)->Config()->id, s);
+}
+
+TEST_F(MixBeatsFixture, ALongPaletteScrollsToItsLastMonster) {
+    for (int i = 0; i < 30; ++i) Save(i, "B");
+    Open();
+    GameObject& viewport = At("Canvas/MixBeatsView/Palette/Viewport");
+    auto inView = [&](GameObject& g) {
+        const Vec2 c = CenterOf(g), v = CenterOf(viewport);
+        return std::abs(c.y - v.y) < viewport.rect().sizeDelta.y / 2;
+    };
+    EXPECT_TRUE(inView(Icon(0)));
+    EXPECT_FALSE(inView(Icon(29))) << "eight rows do not fit at once";
+    // A drag on the list between the entries scrolls it.
+    const Vec2 from = CenterOf(viewport) + Vec2{0, -300};
+    Pointer(PointerPhase::Down, from);
+    for (int i = 1; i <= 12; ++i) Pointer(PointerPhase::Move, from + Vec2{0, 60.f * float(i)});
+    Pointer(PointerPhase::Up, from + Vec2{0, 720});
+    Run(1.0);
+    EXPECT_TRUE(inView(Icon(29)));
+    Tap(Icon(29));
+    ASSERT_NE(Performer(0), nullptr);
+    EXPECT_EQ(Performer(0)->Config()->id, 29);
 }
 
 TEST_F(MixBeatsFixture, ResetOnAnEmptyStageOnlyLogs) {

@@ -70,7 +70,7 @@ test('Mix Beats in the browser: saved monsters, drag onto a slot, it sounds, bac
   });
 
   await t.test('a monster dragged onto a slot with real pointer moves sounds on the loop clock', async () => {
-    const from = await pointOf('Canvas/MixBeatsView/Palette/Content/Monster_0/Icon');
+    const from = await pointOf('Canvas/MixBeatsView/Palette/Viewport/Content/Monster_0/Icon');
     const to = await pointOf(slotPath + '/DropSlot');
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
