@@ -17,6 +17,11 @@
 #include "game/foundation/SoundController.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/services/AutoNetworkChecker.h"
+#include "game/beat_mixer/CharacterMixController.h"
+#include "game/beat_mixer/CharactersModeMixBeatsController.h"
+#include "game/beat_mixer/GamePlayModeMixBeats.h"
+#include "game/beat_mixer/ItemCharacterMix.h"
+#include "game/beat_mixer/SoundMixItem.h"
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/DataController.h"
 #include "game/stage/GroobleLevelItem.h"
@@ -89,6 +94,50 @@ ojson DumpObjects(Engine& engine) {
     return list;
 }
 
+namespace {
+// The open Mix Beats mode: palette (saved order), slots with their monsters, the loop clock.
+ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
+    ojson o;
+    ojson palette = ojson::array();
+    for (auto& ref : mode.lstItems)
+        if (ItemCharacterMix* item = ref.Get(); item && item->charactersMixInfo)
+            palette.push_back({{"id", item->charactersMixInfo->id},
+                               {"beat", item->charactersMixInfo->soundID},
+                               {"onStage", item->isOnStage()}});
+    o["palette"] = palette;
+    if (GameObject* c = mode.container.Get()) o["paletteHeight"] = c->rect().sizeDelta.y;
+    o["emptyState"] = mode.emptyState && mode.emptyState->activeSelf();
+    CharactersModeMixBeatsController* manager = mode.modeMixBeatsController.Get();
+    if (!manager) return o;
+    o["playMusicMode"] = manager->playMusicMode == PlayMusicMode::Preview ? "Preview" : "Normal";
+    o["resetting"] = manager->isResetting();
+    o["previewBackdrop"] = manager->bgPreviewObject && manager->bgPreviewObject->activeSelf();
+    ojson slots = ojson::array();
+    int index = 0;
+    for (SoundMixItem* slot : manager->Slots()) {
+        ojson e;
+        e["index"] = index++;
+        e["path"] = slot->gameObject().Path();
+        if (CharacterMixController* p = slot->CurrentCharacterItemController(); p && p->Config()) {
+            e["monster"] = p->Config()->id;
+            e["beat"] = p->Config()->soundID;
+            e["muted"] = p->IsMuted();
+            e["preview"] = p->IsPreview();
+            e["variation"] = p->soundIndex;  // the one the next tick plays: 1 main, 2 alternate
+            if (AudioSource* src = p->audioSource.Get())
+                e["audio"] = {{"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
+        } else {
+            e["monster"] = nullptr;
+        }
+        slots.push_back(std::move(e));
+    }
+    o["slots"] = slots;
+    if (TimeCondition* clock = manager->timeConditionReset.Get())
+        o["loopClock"] = {{"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
+    return o;
+}
+}  // namespace
+
 ojson DumpGameSummary(Engine& engine) {
     ojson s;
     auto* loading = engine.FindObjectOfType<LoadingPresenter>();
@@ -132,6 +181,10 @@ ojson DumpGameSummary(Engine& engine) {
                                   {"elapsed", clock->timeCurrentValue()},
                                   {"target", clock->timeTarget}};
         s["stage"] = stage;
+    }
+    if (auto* beats = engine.FindObjectOfType<GamePlayModeMixBeats>()) {
+        s["screen"] = "mixBeats";
+        s["mixBeats"] = DumpMixBeats(*beats);
     }
     if (auto* sound = engine.FindObjectOfType<SoundController>(); sound && sound->audioSource) {
         AudioSource& music = *sound->audioSource;

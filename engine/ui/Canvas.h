@@ -17,6 +17,9 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     bool overrideSorting = false;  // nested canvases only; root canvases always sort
     int sortingOrder = 0;
+    // While it overrides sorting, the masks (RectMask2D) above it no longer clip it: a dragged
+    // item raised out of a scrolled list stays visible all the way to where it is dropped.
+    bool escapeParentMasks = false;
 
     // The outermost canvas at or above this one.
     Canvas* rootCanvas() const;

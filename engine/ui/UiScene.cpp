@@ -98,6 +98,7 @@ void UiScene::Walk(GameObject& g, WalkState st) {
         } else if (canvas->overrideSorting) {
             st.layer = NewLayer(st.world, canvas->sortingOrder);
             st.canvas = canvas;
+            if (canvas->escapeParentMasks) st.clip = ClipRect{0, 0, view_.frameWidth, view_.frameHeight};
         }
     }
     bool drawable = !st.world || view_.hasCamera;

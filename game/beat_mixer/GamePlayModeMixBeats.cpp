@@ -1,15 +1,87 @@
 #include "game/beat_mixer/GamePlayModeMixBeats.h"
 
+#include <string>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/beat_mixer/CharactersModeMixBeatsController.h"
+#include "game/beat_mixer/ItemCharacterMix.h"
+#include "game/foundation/GameDataController.h"
 #include "game/foundation/SceneSingleton.h"
+#include "game/menus/ContentWaitOverlay.h"
+#include "game/monster_mixer/MonsterContent.h"
 #include "game/stage/MenuTapGameController.h"
 
 using namespace grooble;
 
-// Placeholder: shows and hides the view until the stage of saved monsters is built.
-void GamePlayModeMixBeats::OnReStartNewGame() { gameObject().SetActive(true); }
+// Bound at Start: a view built outside a scene build gets its fields after AddComponent.
+void GamePlayModeMixBeats::Start() {
+    if (UIButton* b = btnClickBackHome.Get()) b->SetUpEvent([this] { OnHideMode(); }, true);
+}
+
+float GamePlayModeMixBeats::PaletteHeight(int entries) {
+    const int rows = entries / kPaletteColumns;
+    return float(rows) * kPaletteRowHeight + (entries % kPaletteColumns == 0 ? kPaletteFullRowsPad : kPaletteRowHeight);
+}
+
+bool GamePlayModeMixBeats::isOpen() const { return gameObject().activeSelf(); }
+
+void GamePlayModeMixBeats::OnReStartNewGame() {
+    // The performers and palette entries are built from the monster content: wait for it.
+    AssetCatalogue& catalogue = AssetCatalogue::Of(engine());
+    if (catalogue.GroupStatus(MonsterContent::kGroup).state != ContentState::Ready) {
+        if (ContentWaitOverlay* overlay = waitOverlay.Get()) {
+            Ref<GamePlayModeMixBeats> self(this);
+            overlay->Wait(MonsterContent::kGroup, "Mix Beats", [self] {
+                if (self.IsAlive()) self->Open();
+            }, [self] {
+                if (self.IsAlive()) self->OnHideMode();
+            });
+            return;
+        }
+    }
+    Open();
+}
+
+void GamePlayModeMixBeats::Open() {
+    CharactersModeMixBeatsController* stage = modeMixBeatsController.Get();
+    if (stage) stage->OnSetTimeResetPlay(CharactersModeMixBeatsController::kLoopSeconds);
+    ClearPalette();
+    gameObject().SetActive(true);
+    if (stage) stage->OnRefresh();
+
+    // The entries and performers destroyed above go at the end of the frame, still pointing
+    // into the list they were made from: it stays alive one opening longer.
+    previous_ = std::move(monsters_);
+    monsters_.clear();
+    if (auto* data = DesignPattern::SceneSingleton<GameDataController>::Instance())
+        if (MixCharacterLocalData* saved = data->MixCharacterLocalDataSave()) monsters_ = saved->OnGetCharacterMix();
+    GameObject* content = container.Get();
+    if (content && characterMixObject) {
+        for (const CharactersMixInfo& monster : monsters_) {
+            GameObject* g = engine().Instantiate(*characterMixObject, content);
+            auto* entry = g ? g->GetComponentInChildren<ItemCharacterMix>(true) : nullptr;
+            if (!entry) continue;
+            g->SetName("Monster_" + std::to_string(monster.id));  // a stable path per monster
+            entry->OnInit(&monster);
+            lstItems.emplace_back(entry);
+        }
+    }
+    const int n = int(lstItems.size());
+    if (content) content->rect().sizeDelta = {content->rect().sizeDelta.x, PaletteHeight(n)};
+    if (GameObject* empty = emptyState.Get()) empty->SetActive(n == 0);
+}
+
+void GamePlayModeMixBeats::ClearPalette() {
+    for (Ref<ItemCharacterMix>& item : lstItems)
+        if (ItemCharacterMix* i = item.Get()) engine().Destroy(&i->gameObject());
+    lstItems.clear();
+}
 
 void GamePlayModeMixBeats::OnHideMode() {
+    ClearPalette();
+    if (CharactersModeMixBeatsController* stage = modeMixBeatsController.Get()) stage->ClearStage();
     gameObject().SetActive(false);
     if (auto* bar = DesignPattern::SceneSingleton<MenuTapGameController>::Instance()) bar->OnShow(true);
 }

@@ -1,25 +1,50 @@
 // The Mix Beats mode: a second stage played with the saved monsters. Opening builds a fresh
-// palette from the saved record and an empty stage; closing clears both, silences every beat
-// and gives the screen back to the menu with its music. A view inside the game scene, opened
-// by the home menu; owned by its GameObject; main thread only.
+// palette from the saved record of that moment (the newest monster last) and an empty stage
+// with a fixed 5 s loop; closing clears both, silences every beat and gives the screen back to
+// the menu with its music. Opened before the monster content has arrived (the web build
+// streams it after the menu), it waits behind the content overlay. A view inside the game
+// scene, opened by the home menu; owned by its GameObject; main thread only.
 #pragma once
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/monster_mixer/DataMix.h"
 #include "game/ui/UIButton.h"
 
 class ItemCharacterMix;
 class CharactersModeMixBeatsController;
+class ContentWaitOverlay;
 
 class GamePlayModeMixBeats : public grooble::Component {
 public:
+    static constexpr int kPaletteColumns = 4;
+    static constexpr float kPaletteRowHeight = 330;  // UI units
+    static constexpr float kPaletteFullRowsPad = 10;  // UI units under whole rows
+
     grooble::Ref<grooble::GameObject> container;  // the palette's content rect
     grooble::Ref<UIButton> btnClickBackHome;
     const grooble::Template* characterMixObject = nullptr;  // the palette entry template
     grooble::Ref<CharactersModeMixBeatsController> modeMixBeatsController;
     std::vector<grooble::Ref<ItemCharacterMix>> lstItems;
+    grooble::Ref<grooble::GameObject> emptyState;  // shown while no monster is saved
+    grooble::Ref<ContentWaitOverlay> waitOverlay;
 
     void OnReStartNewGame();
     void OnHideMode();
+    // The palette content's height for `entries` entries: whole rows of 4 at 330 each, plus 10
+    // under whole rows or a further 330 for a partial row.
+    static float PaletteHeight(int entries);
+    bool isOpen() const;
+    // The monsters the open palette shows, in saved order (the entries point into it).
+    const std::vector<CharactersMixInfo>& monsters() const { return monsters_; }
+
+protected:
+    void Start() override;
+
+private:
+    void Open();
+    void ClearPalette();
+    std::vector<CharactersMixInfo> monsters_;
+    std::vector<CharactersMixInfo> previous_;
 };

@@ -14,10 +14,12 @@ void ContentWaitOverlay::Start() {
     if (UIButton* b = btnCancel.Get()) b->SetUpEvent([this] { Cancel(); }, true);
 }
 
-void ContentWaitOverlay::Wait(std::string group, std::string title, std::function<void()> onReady) {
+void ContentWaitOverlay::Wait(std::string group, std::string title, std::function<void()> onReady,
+                              std::function<void()> onCancel) {
     group_ = std::move(group);
     title_ = std::move(title);
     onReady_ = std::move(onReady);
+    onCancel_ = std::move(onCancel);
     gameObject().SetActive(true);
     AssetCatalogue::Of(engine()).RequestGroup(group_);  // ahead of the packs nobody waits for
     Refresh();
@@ -26,7 +28,10 @@ void ContentWaitOverlay::Wait(std::string group, std::string title, std::functio
 void ContentWaitOverlay::Cancel() {
     group_.clear();
     onReady_ = nullptr;
+    auto cancelled = std::move(onCancel_);
+    onCancel_ = nullptr;
     gameObject().SetActive(false);
+    if (cancelled) cancelled();
 }
 
 void ContentWaitOverlay::Update() {
@@ -36,6 +41,7 @@ void ContentWaitOverlay::Update() {
         if (!StageContent::AtlasesDecoding(engine())) StageContent::RequestAtlases(engine());
         if (StageContent::AtlasesDecoding(engine())) return;
         auto ready = std::move(onReady_);
+        onCancel_ = nullptr;  // arrived, not cancelled
         Cancel();
         if (ready) ready();
         return;

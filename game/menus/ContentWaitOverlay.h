@@ -21,8 +21,10 @@ public:
     static constexpr float kButtonOffset = 180;  // UI units from the centre, Retry and Cancel
 
     // Waits for the content group `group` (what the player sees: `title`); `onReady` runs once
-    // it has arrived, unless the player cancels first. A new wait replaces the one before.
-    void Wait(std::string group, std::string title, std::function<void()> onReady);
+    // it has arrived, unless the player cancels first (then `onCancel`, when given, runs). A
+    // new wait replaces the one before.
+    void Wait(std::string group, std::string title, std::function<void()> onReady,
+              std::function<void()> onCancel = nullptr);
     void Cancel();
     bool waiting() const { return !group_.empty(); }
 
@@ -35,4 +37,5 @@ private:
     std::string group_;
     std::string title_;
     std::function<void()> onReady_;
+    std::function<void()> onCancel_;
 };

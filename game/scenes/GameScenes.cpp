@@ -25,7 +25,9 @@
 #include "game/stage/LevelAsset.h"
 #include "game/stage/StageContent.h"
 #include "game/stage/VfxAsset.h"
+#include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
+#include "game/menus/MenuGameController.h"
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/StageScreenBuilder.h"
 #include "game/menus/SettingPopup.h"
@@ -208,6 +210,29 @@ void BuildMenu(Engine& e, GameObject& canvas) {
     controller.btnSettings = &btnSettings;
 }
 
+// Mix Beats: the view over the menu, reached through the home menu. Until the scene has its
+// home menu, a provisional one with a single "BtnMixBeats" opens it.
+void BuildMixBeatsEntry(Engine& e, GameObject& canvas) {
+    if (canvas.GetComponentInChildren<GamePlayModeMixBeats>(true)) return;  // the home menu built it
+    GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
+    MenuGameController* home = canvas.GetComponentInChildren<MenuGameController>(true);
+    if (!home) {
+        GameObject* menu = canvas.Find("Menu");
+        if (!menu) return;
+        GameObject& g = MakeImage(e, "BtnMixBeats", *menu, "", {-700, 380}, {360, 110}).gameObject();
+        g.GetComponent<Image>()->color = Color{0.98f, 0.62f, 0.2f, 1};
+        MakeText(e, "Label", g, "Mix Beats", 44, {0, 0}, {360, 110});
+        UIButton& button = g.AddComponent<UIButton>();
+        home = &menu->AddComponent<MenuGameController>();
+        home->btnMixBeats = &button;
+        Ref<MenuGameController> self(home);
+        button.SetUpEvent([self] {
+            if (self.IsAlive()) self->OnClickMixBeatsHandler();
+        }, true);
+    }
+    home->modeMixBeats = &beats;
+}
+
 }  // namespace
 
 GameObject& BuildRootCanvas(Engine& e, const char* name, int sortingOrder) {
@@ -254,6 +279,7 @@ void BuildGamePlayScene(Engine& e) {
     AddRatingCountdown(bar.gameObject());
     LoadLevelController& stage = BuildStageScreen(e, canvas);
     if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
+    BuildMixBeatsEntry(e, canvas);
 }
 
 void RegisterGameScenes(Engine& e) {

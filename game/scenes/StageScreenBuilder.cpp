@@ -1,4 +1,5 @@
 #include "game/scenes/StageScreenBuilder.h"
+#include "game/scenes/StageWidgets.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "game/ui/UIButton.h"
 
 using namespace grooble;
+using namespace stage_widgets;
 
 namespace {
 
@@ -40,68 +42,8 @@ constexpr Vec2 kSlotSize{260, 380};
 constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
 constexpr Vec2 kPaletteCell{124, 124};
 constexpr int kPaletteColumns = 8;
-// The performer's tap panel: four touch cells in a row (mute, preview, remove, corner x).
-// 140 units is 46.7 CSS pixels on a 640 x 360 phone, the smallest screen the web game fits
-// (the canvas scaler gives 1/3 CSS pixel per unit there), so every cell clears the 44 pixel
-// touch minimum.
-constexpr Vec2 kPanelCell{140, 140};
-constexpr float kPanelCellGap = 8;
-constexpr Vec2 kPanelSize{4 * kPanelCell.x + 3 * kPanelCellGap + 16, kPanelCell.y + 24};
-constexpr Vec2 kPanelArt{120, 120};
-constexpr Vec2 kPanelCloseArt{64, 64};
 const std::vector<Vec2> kForm1Anchors{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}};
 const std::vector<Vec2> kForm2Anchors{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}};
-
-const Sprite* SpriteOf(Engine& e, const char* name) {
-    auto* reg = e.GetSubsystem<SpriteRegistry>();
-    return reg ? reg->Find(name) : nullptr;
-}
-
-GameObject& MakeRect(Engine& e, const std::string& name, GameObject* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
-    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
-    Transform& t = g.rect();
-    t.anchorMin = t.anchorMax = anchor;
-    t.anchoredPosition = pos;
-    t.sizeDelta = size;
-    return g;
-}
-
-GameObject& Stretch(Engine& e, const std::string& name, GameObject* parent) {
-    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
-    g.rect().StretchToParent();
-    return g;
-}
-
-Image& AddImage(Engine& e, GameObject& g, const char* sprite, Color fallback, bool raycast = true) {
-    auto& img = g.AddComponent<Image>();
-    img.sprite = SpriteOf(e, sprite);
-    if (!img.sprite) img.color = fallback;
-    img.raycastTarget = raycast;
-    return img;
-}
-
-// A pressable image button with the grow effect.
-UIButton& MakeButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 size,
-                     Vec2 anchor = {0.5f, 0.5f}, Color fallback = {0.95f, 0.75f, 0.2f, 1}) {
-    GameObject& g = MakeRect(e, name, parent, pos, size, anchor);
-    AddImage(e, g, sprite, fallback);
-    g.AddComponent<Button>();
-    g.AddComponent<EffectScale>();
-    return g.AddComponent<UIButton>();
-}
-
-// A panel button: a transparent hit area of kPanelCell (the touch target) with its art inside,
-// at `artAt` from the cell's centre; the press effect grows both.
-UIButton& MakeCellButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 art,
-                         Vec2 artAt = {0, 0}) {
-    GameObject& g = MakeRect(e, name, parent, pos, kPanelCell);
-    g.AddComponent<Image>().color = {1, 1, 1, 0};
-    GameObject& a = MakeRect(e, "Art", &g, artAt, art);
-    AddImage(e, a, sprite, {0.95f, 0.75f, 0.2f, 1}, false);
-    g.AddComponent<Button>();
-    g.AddComponent<EffectScale>();
-    return g.AddComponent<UIButton>();
-}
 
 GameObject& BuildSlot(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kSlotTemplate, parent, {0, 0}, kSlotSize);
@@ -136,47 +78,13 @@ GameObject& BuildPerformer(Engine& e, GameObject* parent) {
     auto& graphic = skel.AddComponent<SkeletonGraphic>();
     graphic.scale = kSkeletonScale;
     graphic.raycastTarget = false;
-    GameObject& tap = Stretch(e, "TapArea", &root);
-    auto& tapImg = tap.AddComponent<Image>();
-    tapImg.color = {1, 1, 1, 0};
-    tap.AddComponent<Button>();
-    auto& tapButton = tap.AddComponent<UIButton>();
-    tapButton.timeUnlock = 0.1f;
-    GameObject& mute = MakeRect(e, "IconMute", &root, {95, 150}, {72, 72});
-    AddImage(e, mute, "icon_mute", {0.9f, 0.2f, 0.2f, 1}, false);
-    mute.SetActive(false);
-    // The tap panel: one open at a time (TapPanelGroup on the manager), drawn and hit in front
-    // of every performer and the preview backdrop, kept on screen over the outer slots.
-    GameObject& panel = MakeRect(e, "UiClick", &root, {0, 250}, kPanelSize);
-    auto& panelCanvas = panel.AddComponent<Canvas>();
-    panelCanvas.overrideSorting = true;
-    panelCanvas.sortingOrder = CharacterItemController::kPanelSortingOrder;
-    auto& panelImg = AddImage(e, panel, "panel_dark", {0.1f, 0.1f, 0.2f, 0.85f});
-    panelImg.type = Image::Type::Sliced;
-    auto cell = [](int i) { return Vec2{(float(i) - 1.5f) * (kPanelCell.x + kPanelCellGap), 0}; };
-    UIButton& btnMute = MakeCellButton(e, "BtnMute", &panel, "btn_mute", cell(0), kPanelArt);
-    UIButton& btnPreview = MakeCellButton(e, "BtnPreview", &panel, "btn_preview", cell(1), kPanelArt);
-    UIButton& btnRemove = MakeCellButton(e, "BtnRemove", &panel, "btn_remove", cell(2), kPanelArt);
-    // The corner x: small art in the cell's top-right corner, the whole cell its hit area.
-    UIButton& btnCancel = MakeCellButton(e, "BtnCancel", &panel, "btn_close", cell(3), kPanelCloseArt,
-                                         (kPanelCell - kPanelCloseArt) / 2);
-    panel.AddComponent<KeepInsideCanvas>();
-    panel.SetActive(false);
+    const PerformerPanel panel = BuildPerformerPanel(e, root, {95, 150}, {0, 250});
     auto& performer = root.AddComponent<CharacterItemController>();
     performer.canvas = &canvas;
     performer.animation = &graphic;
     performer.audioSource = &source;
-    performer.muteButton = &btnMute;
-    performer.previewButton = &btnPreview;
-    performer.removeButton = &btnRemove;
-    performer.cancelButton = &btnCancel;
-    performer.iconMute = &mute;
-    performer.uiClick = &panel;
     performer.idleAnim = {"Idle", "idle"};
-    Ref<CharacterItemController> self(&performer);
-    tapButton.SetUpEvent([self] {
-        if (self.IsAlive()) self->OnShowUiClick();
-    }, true);
+    WirePerformerPanel(performer, panel);
     return root;
 }
 
@@ -250,13 +158,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
         list.emplace_back(&AddImage(e, floor, "", {0.3f, 0.5f, 0.2f, 1}, false));
     }
 
-    GameObject& backdrop = Stretch(e, "PreviewBackdrop", &screen);
-    auto& backdropCanvas = backdrop.AddComponent<Canvas>();
-    backdropCanvas.overrideSorting = true;
-    backdropCanvas.sortingOrder = CharacterItemController::kFrontSortingOrder - 1;
-    Image& dim = AddImage(e, backdrop, "stage_backdrop_dim", {0, 0, 0, 0.55f}, false);
-    dim.color = {0, 0, 0, 0.55f};
-    backdrop.SetActive(false);
+    GameObject& backdrop = BuildPreviewBackdrop(e, screen);
 
     GameObject& slots = Stretch(e, "Slots", &screen);
     std::vector<Ref<GameObject>> anchors1, anchors2;
@@ -277,15 +179,8 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     auto& titleText = title.AddComponent<Text>();
     titleText.fontSize = 48;
 
-    GameObject& clock = MakeRect(e, "LoopClock", &top, {0, -130}, {600, 22}, {0.5f, 1});
-    AddImage(e, clock, "progress_bg", {0, 0, 0, 0.4f}, false);
-    GameObject& fill = Stretch(e, "Fill", &clock);
-    Image& fillImg = AddImage(e, fill, "progress_fill", {0.3f, 1, 0.5f, 1}, false);
-    fillImg.type = Image::Type::Filled;
-    fillImg.fillMethod = Image::FillMethod::Horizontal;
-    auto& loopClock = clock.AddComponent<TimeConditionUI>();
-    loopClock.coverFiled = &fillImg;
-    loopClock.conditionType = TimeConditionType::Up;
+    TimeConditionUI& loopClock = BuildLoopClock(e, top, {0, -130}, {600, 22});
+    GameObject& clock = loopClock.gameObject();
     auto& pulse = clock.AddComponent<TweenAnimation>();
     pulse.animationType = TweenAnimationType::Scale;
     pulse.endValueV3 = {1.04f, 1.3f, 1};

@@ -31,8 +31,16 @@ void DraggableComponent::OnDrag(PointerEventData& e) {
     if (!CanDrag) return;
     OnDragHandler.Invoke(e);
     if (FollowCursor) {
+        // Pointer pixels into the parent's units: the canvas scale and any scaled parent below
+        // the root canvas (a palette drawn at a smaller size), so the item stays under the pointer.
         float k = canvas ? canvas->scaleFactor() : 1.f;
-        gameObject().rect().anchoredPosition += e.delta / k;
+        Vec2 scale{k, k};
+        for (GameObject* g = gameObject().parent(); g; g = g->parent()) {
+            if (auto* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+            scale.x *= g->transform().localScale.x;
+            scale.y *= g->transform().localScale.y;
+        }
+        if (scale.x != 0 && scale.y != 0) gameObject().rect().anchoredPosition += Vec2{e.delta.x / scale.x, e.delta.y / scale.y};
     }
     if (EquipmentSlot* lit = dropEnable.Get()) lit->OnShowDropImage(false);
     resultsDrop.clear();

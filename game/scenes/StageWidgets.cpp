@@ -1,0 +1,131 @@
+#include "game/scenes/StageWidgets.h"
+
+#include "engine/render/SpriteRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/stage/StagePerformerCore.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/KeepInsideCanvas.h"
+
+using namespace grooble;
+
+namespace stage_widgets {
+
+const Sprite* SpriteOf(Engine& e, const char* name) {
+    auto* reg = e.GetSubsystem<SpriteRegistry>();
+    return reg ? reg->Find(name) : nullptr;
+}
+
+GameObject& MakeRect(Engine& e, const std::string& name, GameObject* parent, Vec2 pos, Vec2 size, Vec2 anchor) {
+    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
+    Transform& t = g.rect();
+    t.anchorMin = t.anchorMax = anchor;
+    t.anchoredPosition = pos;
+    t.sizeDelta = size;
+    return g;
+}
+
+GameObject& Stretch(Engine& e, const std::string& name, GameObject* parent) {
+    GameObject& g = e.CreateObject({.name = name, .parent = parent, .rect = true});
+    g.rect().StretchToParent();
+    return g;
+}
+
+Image& AddImage(Engine& e, GameObject& g, const char* sprite, Color fallback, bool raycast) {
+    auto& img = g.AddComponent<Image>();
+    img.sprite = SpriteOf(e, sprite);
+    if (!img.sprite) img.color = fallback;
+    img.raycastTarget = raycast;
+    return img;
+}
+
+UIButton& MakeButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 size,
+                     Vec2 anchor, Color fallback) {
+    GameObject& g = MakeRect(e, name, parent, pos, size, anchor);
+    AddImage(e, g, sprite, fallback);
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    return g.AddComponent<UIButton>();
+}
+
+UIButton& MakeCellButton(Engine& e, const std::string& name, GameObject* parent, const char* sprite, Vec2 pos, Vec2 art,
+                         Vec2 artAt) {
+    GameObject& g = MakeRect(e, name, parent, pos, kPanelCell);
+    g.AddComponent<Image>().color = {1, 1, 1, 0};
+    GameObject& a = MakeRect(e, "Art", &g, artAt, art);
+    AddImage(e, a, sprite, {0.95f, 0.75f, 0.2f, 1}, false);
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    return g.AddComponent<UIButton>();
+}
+
+PerformerPanel BuildPerformerPanel(Engine& e, GameObject& root, Vec2 muteAt, Vec2 panelAt) {
+    PerformerPanel out;
+    GameObject& tap = Stretch(e, "TapArea", &root);
+    auto& tapImg = tap.AddComponent<Image>();
+    tapImg.color = {1, 1, 1, 0};
+    tap.AddComponent<Button>();
+    out.tap = &tap.AddComponent<UIButton>();
+    out.tap->timeUnlock = 0.1f;
+    GameObject& mute = MakeRect(e, "IconMute", &root, muteAt, {72, 72});
+    AddImage(e, mute, "icon_mute", {0.9f, 0.2f, 0.2f, 1}, false);
+    mute.SetActive(false);
+    out.iconMute = &mute;
+    GameObject& panel = MakeRect(e, "UiClick", &root, panelAt, kPanelSize);
+    auto& panelCanvas = panel.AddComponent<Canvas>();
+    panelCanvas.overrideSorting = true;
+    panelCanvas.sortingOrder = StagePerformerCore::kPanelSortingOrder;
+    auto& panelImg = AddImage(e, panel, "panel_dark", {0.1f, 0.1f, 0.2f, 0.85f});
+    panelImg.type = Image::Type::Sliced;
+    auto cell = [](int i) { return Vec2{(float(i) - 1.5f) * (kPanelCell.x + kPanelCellGap), 0}; };
+    out.mute = &MakeCellButton(e, "BtnMute", &panel, "btn_mute", cell(0), kPanelArt);
+    out.preview = &MakeCellButton(e, "BtnPreview", &panel, "btn_preview", cell(1), kPanelArt);
+    out.remove = &MakeCellButton(e, "BtnRemove", &panel, "btn_remove", cell(2), kPanelArt);
+    // The corner x: small art in the cell's top-right corner, the whole cell its hit area.
+    out.cancel = &MakeCellButton(e, "BtnCancel", &panel, "btn_close", cell(3), kPanelCloseArt,
+                                 (kPanelCell - kPanelCloseArt) / 2);
+    panel.AddComponent<KeepInsideCanvas>();
+    panel.SetActive(false);
+    out.uiClick = &panel;
+    return out;
+}
+
+void WirePerformerPanel(StagePerformerCore& performer, const PerformerPanel& panel) {
+    performer.muteButton = panel.mute;
+    performer.previewButton = panel.preview;
+    performer.removeButton = panel.remove;
+    performer.cancelButton = panel.cancel;
+    performer.iconMute = panel.iconMute;
+    performer.uiClick = panel.uiClick;
+    Ref<StagePerformerCore> self(&performer);
+    if (panel.tap)
+        panel.tap->SetUpEvent([self] {
+            if (self.IsAlive()) self->OnShowUiClick();
+        }, true);
+}
+
+TimeConditionUI& BuildLoopClock(Engine& e, GameObject& parent, Vec2 pos, Vec2 size) {
+    GameObject& clock = MakeRect(e, "LoopClock", &parent, pos, size, {0.5f, 1});
+    AddImage(e, clock, "progress_bg", {0, 0, 0, 0.4f}, false);
+    GameObject& fill = Stretch(e, "Fill", &clock);
+    Image& fillImg = AddImage(e, fill, "progress_fill", {0.3f, 1, 0.5f, 1}, false);
+    fillImg.type = Image::Type::Filled;
+    fillImg.fillMethod = Image::FillMethod::Horizontal;
+    auto& loopClock = clock.AddComponent<TimeConditionUI>();
+    loopClock.coverFiled = &fillImg;
+    loopClock.conditionType = TimeConditionType::Up;
+    return loopClock;
+}
+
+GameObject& BuildPreviewBackdrop(Engine& e, GameObject& parent) {
+    GameObject& backdrop = Stretch(e, "PreviewBackdrop", &parent);
+    auto& backdropCanvas = backdrop.AddComponent<Canvas>();
+    backdropCanvas.overrideSorting = true;
+    backdropCanvas.sortingOrder = StagePerformerCore::kFrontSortingOrder - 1;
+    Image& dim = AddImage(e, backdrop, "stage_backdrop_dim", {0, 0, 0, 0.55f}, false);
+    dim.color = {0, 0, 0, 0.55f};
+    backdrop.SetActive(false);
+    return backdrop;
+}
+
+}  // namespace stage_widgets
