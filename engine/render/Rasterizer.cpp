@@ -680,26 +680,49 @@ namespace {
 }  // namespace
 
 namespace {
-// The first command paints every pixel opaquely (a full-frame background), so clearing is wasted work.
-bool CoversFrameOpaquely(const DrawList& list, const TextureStore& textures, const Frame& frame) {
-    if (list.commands.empty() || list.indices.size() < 6 || list.commands[0].indexCount < 6) return false;
-    const DrawCmd& cmd = list.commands[0];
-    const Texture* t = textures.Get(cmd.texture);
-    if (!t || !t->opaque || cmd.clip.x0 > 0 || cmd.clip.y0 > 0 || cmd.clip.x1 < frame.width() ||
-        cmd.clip.y1 < frame.height())
-        return false;
-    const uint32_t* idx = &list.indices[cmd.firstIndex];
+// The quad of `cmd` whose indices start at `at` paints every pixel of the frame opaquely.
+bool QuadCoversFrame(const DrawList& list, const TextureStore& textures, const DrawCmd& cmd, uint32_t at, int width,
+                     int height) {
+    if (cmd.clip.x0 > 0 || cmd.clip.y0 > 0 || cmd.clip.x1 < width || cmd.clip.y1 < height) return false;
+    if (at + 6 > list.indices.size()) return false;
+    const uint32_t* idx = &list.indices[at];
     if (idx[3] != idx[0] || idx[4] != idx[2]) return false;
     for (int i : {0, 1, 2, 5})
         if (idx[i] >= list.vertices.size()) return false;
     const DrawVertex* q[4] = {&list.vertices[idx[0]], &list.vertices[idx[1]], &list.vertices[idx[2]],
                               &list.vertices[idx[5]]};
     if (!IsAxisAlignedQuad(q) || (q[0]->color >> 24) != 255) return false;
+    const Texture* t = textures.Get(cmd.texture);
+    if (!t || !t->opaque) return false;
     float x0 = std::min(q[0]->pos.x, q[2]->pos.x), x1 = std::max(q[0]->pos.x, q[2]->pos.x);
     float y0 = std::min(q[0]->pos.y, q[2]->pos.y), y1 = std::max(q[0]->pos.y, q[2]->pos.y);
-    return x0 <= 0 && y0 <= 0 && x1 >= float(frame.width()) && y1 >= float(frame.height());
+    return x0 <= 0 && y0 <= 0 && x1 >= float(width) && y1 >= float(height);
+}
+
+// The first command paints every pixel opaquely (a full-frame background), so clearing is wasted work.
+bool CoversFrameOpaquely(const DrawList& list, const TextureStore& textures, const Frame& frame) {
+    if (list.commands.empty() || list.commands[0].indexCount < 6) return false;
+    return QuadCoversFrame(list, textures, list.commands[0], list.commands[0].firstIndex, frame.width(),
+                           frame.height());
 }
 }  // namespace
+
+void DropHiddenBelowFullCover(DrawList& list, const TextureStore& textures, int width, int height) {
+    for (size_t c = list.commands.size(); c-- > 0;) {
+        DrawCmd& cmd = list.commands[c];
+        if (cmd.indexCount < 6 || cmd.clip.x0 > 0 || cmd.clip.y0 > 0 || cmd.clip.x1 < width || cmd.clip.y1 < height)
+            continue;
+        for (uint32_t k = cmd.indexCount; k >= 6; k -= 3) {
+            const uint32_t at = cmd.firstIndex + k - 6;
+            if (!QuadCoversFrame(list, textures, cmd, at, width, height)) continue;
+            if (c == 0 && at == cmd.firstIndex) return;  // nothing below it
+            cmd.indexCount -= at - cmd.firstIndex;
+            cmd.firstIndex = at;
+            list.commands.erase(list.commands.begin(), list.commands.begin() + std::ptrdiff_t(c));
+            return;
+        }
+    }
+}
 
 void Rasterizer::Render(const DrawList& list, const TextureStore& textures, Frame& frame, Rgba8 clear) {
     if (!rectFastPath_ || !CoversFrameOpaquely(list, textures, frame)) frame.Clear(clear);

@@ -28,6 +28,12 @@ struct RasterStats {
     uint32_t cachedRects = 0;    // scaled rects copied from the resample cache
 };
 
+// Drops every command and triangle drawn before the last axis-aligned opaque quad that covers the
+// whole frame (a screen's full-size backdrop over the screens beneath it): those pixels are
+// painted over, so neither the raster nor the GPU need fill them. The frame is unchanged.
+// Vertices stay where they are; only commands move.
+void DropHiddenBelowFullCover(DrawList& list, const TextureStore& textures, int width, int height);
+
 class Rasterizer {
 public:
     Rasterizer();

@@ -384,5 +384,51 @@ TEST(Rasterizer, SkipsBadInputWithoutTouchingPixels) {
     EXPECT_EQ(r.stats().skipped, 3u);
 }
 
+// ---- a full-frame opaque backdrop hides what was drawn before it ----
+
+struct CoverCase {
+    const char* name;
+    Rect cover;     // pixels
+    Color color;    // the backdrop's tint
+    ClipRect clip;  // the backdrop's clip
+    bool dropped;   // what was drawn below it is left out
+};
+
+class FullCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(FullCover, DropsOnlyWhatIsPaintedOverAndKeepsTheFrame) {
+    const CoverCase& c = GetParam();
+    TextureStore textures;
+    DrawList list;
+    list.AddRect({}, {0, 0, 16, 16}, Color{0, 0, 1, 1});            // the screen below
+    AddTri(list, V(0, 0, Pack(0, 255, 0, 255)), V(16, 0, Pack(0, 255, 0, 255)), V(0, 16, Pack(0, 255, 0, 255)), 999);
+    list.AddRect({}, {2, 2, 4, 4}, Color{1, 1, 0, 1});
+    list.AddRect(c.clip, c.cover, c.color);                          // the backdrop
+    list.AddRect({}, {5, 5, 3, 3}, Color{1, 0, 0, 0.5f});             // in front of it
+    const DrawList before = list;
+    DropHiddenBelowFullCover(list, textures, 16, 16);
+    Frame kept(16, 16), culled(16, 16);
+    Rasterizer r;
+    r.Render(before, textures, kept, Pack(9, 9, 9, 255));
+    r.Render(list, textures, culled, Pack(9, 9, 9, 255));
+    EXPECT_EQ(culled.pixels(), kept.pixels());
+    if (c.dropped) {
+        ASSERT_EQ(list.commands.size(), 1u) << "the backdrop and what follows merge into one white command";
+        EXPECT_EQ(list.commands[0].indexCount, 12u);
+    } else {
+        EXPECT_EQ(list.commands.size(), before.commands.size());
+        EXPECT_EQ(list.commands[0].firstIndex, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backdrops, FullCover,
+    ::testing::Values(CoverCase{"ExactFrame", {0, 0, 16, 16}, {0.2f, 0.3f, 0.4f, 1}, {}, true},
+                      CoverCase{"LargerThanFrame", {-3, -3, 30, 30}, {0.2f, 0.3f, 0.4f, 1}, {}, true},
+                      CoverCase{"Translucent", {0, 0, 16, 16}, {0.2f, 0.3f, 0.4f, 0.99f}, {}, false},
+                      CoverCase{"ShortOfTheEdge", {0, 0, 16, 15.5f}, {0.2f, 0.3f, 0.4f, 1}, {}, false},
+                      CoverCase{"ClippedSmaller", {0, 0, 16, 16}, {0.2f, 0.3f, 0.4f, 1}, {0, 0, 16, 12}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace grooble
