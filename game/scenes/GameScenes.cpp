@@ -9,7 +9,10 @@
 #include "engine/render/SpriteRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/EffectSound.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "game/foundation/GameDataController.h"
@@ -17,6 +20,13 @@
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
 #include "game/menus/GameMenuController.h"
+#include "game/menus/MenuGameController.h"
+#include "game/monster_mixer/DataInfoBaseMonsters.h"
+#include "game/monster_mixer/MonsterContent.h"
+#include "game/scenes/MixBeatsBuilder.h"
+#include "game/scenes/MixMonstersBuilder.h"
+#include "game/ui/CameraGamePlay.h"
+#include "engine/ui/Camera.h"
 #include "game/menus/ContentWaitOverlay.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/menus/ModePlayGameController.h"
@@ -163,7 +173,33 @@ ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
     return overlay;
 }
 
-void BuildMenu(Engine& e, GameObject& canvas) {
+// One of the two big mode buttons under the level list: a picture, a title and a subtitle.
+UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const char* sprite, const char* title,
+                          const char* subtitle, Vec2 position, Color tint) {
+    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 170}).gameObject();
+    if (Image* img = g.GetComponent<Image>()) {
+        img->color = tint;
+        if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0)) img->type = Image::Type::Sliced;
+    }
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    g.AddComponent<EffectSound>();
+    Text& t = MakeText(e, "Title", g, title, 54, {0, 22}, {520, 70});
+    t.raycastTarget = false;
+    Text& sub = MakeText(e, "Subtitle", g, subtitle, 30, {0, -40}, {520, 44});
+    sub.color = Color{1, 1, 1, 0.85f};
+    sub.raycastTarget = false;
+    return g.AddComponent<UIButton>();
+}
+
+struct MenuParts {
+    GameObject* menu = nullptr;
+    ContentWaitOverlay* overlay = nullptr;
+    UIButton* mixMonsters = nullptr;
+    UIButton* mixBeats = nullptr;
+};
+
+MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& menu = MakeFullScreen(e, "Menu", canvas);
     Image& bg = MakeFullScreen(e, "Background", menu).AddComponent<Image>();
     bg.color = Color{0.16f, 0.12f, 0.28f, 1};
@@ -171,7 +207,7 @@ void BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& logo = MakeImage(e, "Logo", menu, "logo", {0, 380}, {560, 200}).gameObject();
     logo.rect().anchorMin = logo.rect().anchorMax = {0.5f, 0.5f};
 
-    GameObject& list = MakeRect(e, "ModeList", menu, {0, 20}, {1500, 520});
+    GameObject& list = MakeRect(e, "ModeList", menu, {0, 40}, {1500, 520});
     GameObject& content = MakeRect(e, "Content", list, {0, 0}, {1500, 520});
     // A level whose content is still on its way gets a card; its button waits for the rest.
     std::vector<std::pair<const LevelAsset*, std::string>> levels;
@@ -199,10 +235,27 @@ void BuildMenu(Engine& e, GameObject& canvas) {
         if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
     }, true);
 
+    // The two other modes, under the level list and above the player bar.
+    UIButton& monsters = BuildModeChoice(e, menu, "BtnMixMonsters", "btn_wide_orange", "Mix Monsters",
+                                         "Build a monster, part by part", {-310, -300}, Color::White());
+    UIButton& beats = BuildModeChoice(e, menu, "BtnMixBeats", "btn_wide_purple", "Mix Beats",
+                                      "Your monsters make the band", {310, -300}, Color::White());
+
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();
     controller.rectContent = &content;
     controller.btnSettings = &btnSettings;
+    return {&menu, &overlay, &monsters, &beats};
+}
+
+// The world camera: the monster mixer's building view is drawn through it. The home framing
+// is the mixer's (CameraGamePlay::OnResetCamera).
+void BuildCamera(Engine& e) {
+    GameObject& g = e.CreateObject({.name = "MainCamera"});
+    auto& camera = g.AddComponent<Camera>();
+    camera.orthographicSize = 13;
+    g.transform().SetPosition({0, 4, -10});
+    g.AddComponent<CameraGamePlay>().cameraMain = &camera;
 }
 
 }  // namespace
@@ -245,17 +298,34 @@ void BuildLoadingScene(Engine& e) {
 
 void BuildGamePlayScene(Engine& e) {
     StageContent::EnsureAtlases(e);  // whatever the preloader has not reached yet
+    BuildCamera(e);
+    if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->dataInfoBaseMonsters &&
+        AssetCatalogue::Of(e).GroupStatus(MonsterContent::kGroup).state == ContentState::Ready &&
+        AssetCatalogue::Of(e).FindFile(MonsterContent::kBasesPath, {"", ".json"})) {
+        MonsterContent::Register(e);
+        data->dataInfoBaseMonsters = AssetCatalogue::Of(e).Load<DataInfoBaseMonsters>(MonsterContent::kBasesPath);
+    }
     GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
-    BuildMenu(e, canvas);
+    MenuParts menu = BuildMenu(e, canvas);
     MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);
     (void)bar;
     LoadLevelController& stage = BuildStageScreen(e, canvas);
     if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
+    GamePlayModeMixMonsters& monsters = BuildMixMonstersView(e, canvas, menu.menu, menu.overlay);
+    GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
+    auto& home = menu.menu->AddComponent<MenuGameController>();
+    home.modePlayGameControllers = {&menu.mixMonsters->gameObject(), &menu.mixBeats->gameObject()};
+    home.btnMixMonster = menu.mixMonsters;
+    home.btnMixBeats = menu.mixBeats;
+    home.modeMixMonsters = &monsters;
+    home.modeMixBeats = &beats;
+    home.rectContent = menu.menu;
 }
 
 void RegisterGameScenes(Engine& e) {
     RegisterStageTemplates(e);
     RegisterPopupTemplates(e);
+    RegisterMixMonstersTemplates(e);
     e.RegisterScene(kLoadingScene, [](Engine& eng) { BuildLoadingScene(eng); });
     e.RegisterScene(kGamePlayScene, [](Engine& eng) { BuildGamePlayScene(eng); });
 }

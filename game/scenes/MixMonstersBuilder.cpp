@@ -1,0 +1,354 @@
+#include "game/scenes/MixMonstersBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
+#include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/WorldDragFollower.h"
+#include "game/foundation/ObjectPool.h"
+#include "game/menus/ContentWaitOverlay.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/monster_mixer/CharactersMixController.h"
+#include "game/monster_mixer/ItemAllPartControl.h"
+#include "game/monster_mixer/MonsterContent.h"
+#include "game/monster_mixer/NextPartButton.h"
+#include "game/monster_mixer/OneShotEffect.h"
+#include "game/monster_mixer/PartCharacterDrag.h"
+#include "game/monster_mixer/WorldSkeletonDrawer.h"
+#include "game/scenes/MonsterDisplayBuilder.h"
+#include "game/scenes/PopupTemplates.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/EffectSound.h"
+
+using namespace grooble;
+
+namespace {
+
+// Layout, UI units on the 1920 x 1080 reference canvas (origin at the centre). The camera keeps
+// the monster in the middle of the screen, so the picker takes the right-hand side and the
+// marker row the top left.
+constexpr Vec2 kItemCell{130, 200};
+constexpr Vec2 kItemSpacing{8, 20};  // 200 + 20 = the 220 of a picker row
+constexpr float kPickerWidth = 5 * 130 + 4 * 8 + 2 * 14;
+constexpr Vec2 kPickerCentre{960 - 30 - kPickerWidth / 2, -40};
+constexpr float kPickerHeight = 860;
+constexpr float kMarkerPitch = 118;
+constexpr float kItemPreviewScale = 0.2f;  // UI units per skeleton unit in an item
+constexpr float kPopupMonsterScale = 0.55f;
+constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};
+constexpr Color kGold{1, 0.82f, 0.4f, 1};
+
+// Worn parts the player may move on the monster (eyes, mouth, accessory, ears, hair); the
+// body and head stay where the base puts them.
+bool Draggable(ObjectState t) {
+    return t == ObjectState::Eyes || t == ObjectState::Mouth || t == ObjectState::Acc || t == ObjectState::Ears ||
+           t == ObjectState::Hair;
+}
+
+const Sprite* SpriteOr(Engine& e, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (const Sprite* s = UiKit::FindSprite(e, n)) return s;
+    return nullptr;
+}
+
+GameObject& Anchored(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject& g = UiKit::Node(parent, name, pos, size);
+    g.rect().anchorMin = g.rect().anchorMax = anchor;
+    return g;
+}
+
+// ---- picker items
+
+GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
+    const std::string name = std::string(kMonsterItemPrefix) + EnumName(type);
+    GameObject& root = e.CreateObject({.name = name, .parent = parent, .rect = true});
+    root.rect().sizeDelta = kItemCell;
+    const Sprite* on = SpriteOr(e, {"monster_item_on", "btn_wide_orange"});
+    const Sprite* off = SpriteOr(e, {"monster_item_off", "panel"});
+    Image& frame = root.AddComponent<Image>();
+    frame.sprite = off;
+    if (off && (off->border.left > 0 || off->border.right > 0)) frame.type = Image::Type::Sliced;
+    root.AddComponent<Button>();
+    root.AddComponent<EffectScale>();
+    UIButton& select = root.AddComponent<UIButton>();
+
+    ItemPartControl& item = type == ObjectState::Body ? root.AddComponent<ItemAllPartControl>()
+                                                      : root.AddComponent<ItemPartControl>();
+    item.image = &frame;
+    item.btnSelectItemPart = &select;
+    item.partSpritesSelected = {on, off};
+
+    GameObject& preview = UiKit::Node(root, "Preview", {0, 0}, {kItemCell.x - 12, kItemCell.y - 12});
+    preview.AddComponent<RectMask2D>();
+    if (type == ObjectState::Music) {
+        UiKit::AddText(UiKit::Node(preview, "Note", {0, 24}, {110, 110}), "\u266B", 96, kGold);
+        item.iconItem = &UiKit::AddImage(UiKit::Node(preview, "Icon", {0, 24}, {0, 0}), "");
+    } else if (const DataModeMixMonsters* content = MonsterModeContent(e)) {
+        // A whole monster for a base body; otherwise the part alone, on the monster's origin.
+        item.partCharactersMixDisplays =
+            type == ObjectState::Body ? BuildMonsterPreview(e, preview, *content, {}, kItemPreviewScale, {0, -70})
+                                      : BuildMonsterPreview(e, preview, *content, {type}, kItemPreviewScale, {0, -70});
+    }
+    // The choice's name, filled by the item when it is bound (the object is renamed to it).
+    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -78}, {kItemCell.x - 8, 40}), "", 24, kInk);
+    label.raycastTarget = false;
+
+    // The lock covers the whole item and sits in front, so no edge of a locked item can be picked.
+    GameObject& lock = UiKit::Fill(root, "BtnAds");
+    UiKit::AddImage(lock, "", Color{0.08f, 0.05f, 0.16f, 0.62f});
+    lock.AddComponent<Button>();
+    lock.AddComponent<EffectScale>();
+    item.btnClickAds = &lock.AddComponent<UIButton>();
+    UiKit::AddImage(UiKit::Node(lock, "Badge", {0, 10}, {96, 96}), "badge_ad").raycastTarget = false;
+    Text& watch = UiKit::AddText(UiKit::Node(lock, "Watch", {0, -62}, {kItemCell.x, 36}), "Unlock", 26);
+    watch.raycastTarget = false;
+    lock.SetActive(false);
+    return root;
+}
+
+// ---- the building view
+
+GameObject& BuildBuildingView(Engine& e, GameObject* parent) {
+    GameObject& root = e.CreateObject({.name = "MonsterBuild", .parent = parent});
+    auto& controller = root.AddComponent<CharactersMixController>();
+    const DataModeMixMonsters* content = MonsterModeContent(e);
+    int order = 0;
+    for (ObjectState type : kMonsterDrawOrder) {
+        if (!content) break;
+        auto it = content->partSkeletons.find(type);
+        if (it == content->partSkeletons.end() || !it->second) continue;
+        GameObject& part = e.CreateObject({.name = std::string("Part_") + EnumName(type), .parent = &root});
+        auto& skeleton = part.AddComponent<SkeletonAnimation>();
+        skeleton.skeletonDataAsset = it->second;
+        if (!it->second->skins().empty()) skeleton.initialSkinName = it->second->skins().front().name();
+        skeleton.Initialize(true);
+        auto& drawer = part.AddComponent<WorldSkeletonDrawer>();
+        drawer.skeleton = &skeleton;
+        drawer.sortingOrder = order++;
+        PartCharacterControl* control = nullptr;
+        if (Draggable(type)) {
+            auto& box = part.AddComponent<BoxCollider2D>();
+            box.SetEnabled(false);  // touchable from the first pick of its type
+            part.AddComponent<WorldDragFollower>();
+            control = &part.AddComponent<PartCharacterDrag>();
+        } else {
+            control = &part.AddComponent<PartCharacterControl>();
+        }
+        control->partType = type;
+        control->skeletonAnimation = &skeleton;
+        controller.parts.emplace_back(control);
+    }
+    return root;
+}
+
+// ---- Next effects: a ring of sparks that bursts out and fades where the Next button sits
+
+GameObject& BuildNextEffect(Engine& e, GameObject* parent, int variant) {
+    GameObject& root = e.CreateObject({.name = "NextPartEffect_" + std::to_string(variant), .parent = parent, .rect = true});
+    Canvas& canvas = root.AddComponent<Canvas>();
+    canvas.sortingOrder = 40;
+    auto& scaler = root.AddComponent<CanvasScaler>();
+    scaler.referenceResolution = {1920, 1080};
+    scaler.matchWidthOrHeight = 0.5f;
+    GameObject& body = Anchored(root, "Burst", {0.5f, 0.5f}, {0, -440}, {10, 10});
+    static const Color kColours[3][2] = {{{1, 0.82f, 0.4f, 1}, {1, 0.45f, 0.6f, 1}},
+                                         {{0.45f, 0.9f, 1, 1}, {0.7f, 1, 0.5f, 1}},
+                                         {{0.85f, 0.6f, 1, 1}, {1, 1, 1, 1}}};
+    const int sparks = 10;
+    for (int i = 0; i < sparks; ++i) {
+        const float a = 6.2831853f * float(i) / float(sparks) + 0.3f * float(variant);
+        const float r = i % 2 ? 150.f : 210.f;
+        GameObject& s = UiKit::Node(body, "Spark" + std::to_string(i), {r * std::cos(a), r * std::sin(a) * 0.6f},
+                                    {i % 2 ? 26.f : 38.f, i % 2 ? 26.f : 38.f});
+        UiKit::AddImage(s, "", kColours[variant % 3][i % 2]).raycastTarget = false;
+    }
+    auto& effect = root.AddComponent<OneShotEffect>();
+    effect.body = &body;
+    return root;
+}
+
+// ---- the view
+
+void BuildMarkers(GamePlayModeMixMonsters& mode, GameObject& row) {
+    const DataModeMixMonsters* content = mode.dataModeMixMonsters;
+    if (!content) return;
+    const size_t n = content->dataParts.size();
+    for (size_t i = 0; i < n; ++i) {
+        GameObject& m = UiKit::Node(row, "Marker_" + std::to_string(i), {kMarkerPitch * float(i) + 50, -50}, {96, 96});
+        m.rect().anchorMin = m.rect().anchorMax = {0, 1};
+        UiKit::AddImage(m, "", Color{1, 1, 1, 0.18f}).raycastTarget = false;
+        GameObject& active = UiKit::Fill(m, "Highlight");
+        UiKit::AddImage(active, "btn_wide_orange").raycastTarget = false;
+        GameObject& completed = UiKit::Fill(m, "Completed");
+        UiKit::AddImage(completed, "btn_wide_green").raycastTarget = false;
+        UiKit::AddText(UiKit::Fill(completed, "Tick"), "\u2713", 56).raycastTarget = false;
+        Text& number = UiKit::AddText(UiKit::Fill(m, "Number"), std::to_string(i + 1), 44);
+        number.raycastTarget = false;
+        Text& label = UiKit::AddText(UiKit::Node(m, "Label", {0, -82}, {300, 56}), "", 40, kGold);
+        label.raycastTarget = false;
+        auto& marker = m.AddComponent<PartCharacter>();
+        marker.textAssetsName = &label;
+        marker.gameObjectCompleted = &completed;
+        marker.objectActivated = &active;
+        mode.partsUI.emplace_back(marker);
+    }
+}
+
+GameObject& BuildWorldStage(Engine& e) {
+    // A world canvas behind the monster: 1 UI unit = 0.01 world units, wide enough for the
+    // Body step's zoom (34 world units high).
+    GameObject& root = e.CreateObject({.name = "MixMonstersWorld", .rect = true});
+    Canvas& canvas = root.AddComponent<Canvas>();
+    canvas.renderMode = RenderMode::WorldSpace;
+    canvas.sortingOrder = -100;
+    root.rect().sizeDelta = {9000, 5000};
+    root.transform().localScale = {0.01f, 0.01f, 1};
+    UiKit::AddImage(UiKit::Fill(root, "Sky"), "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
+    GameObject& glow = UiKit::Node(root, "Glow", {0, 300}, {1400, 1400});
+    UiKit::AddImage(glow, "", Color{0.55f, 0.42f, 0.95f, 0.35f}).raycastTarget = false;
+    GameObject& floor = UiKit::Node(root, "Floor", {0, -1650}, {9000, 2700});
+    UiKit::AddImage(floor, "", Color::Rgb8(40, 28, 80)).raycastTarget = false;
+    root.SetActive(false);
+    return root;
+}
+
+}  // namespace
+
+const DataModeMixMonsters* MonsterModeContent(Engine& e) {
+    AssetCatalogue& catalogue = AssetCatalogue::Of(e);
+    if (catalogue.GroupStatus(MonsterContent::kGroup).state != ContentState::Ready) return nullptr;
+    if (catalogue.IsPending(MonsterContent::kModePath)) return nullptr;
+    MonsterContent::Register(e);
+    std::string error;
+    return catalogue.TryLoad<DataModeMixMonsters>(MonsterContent::kModePath, error);
+}
+
+std::vector<Ref<PartCharactersMixDisplay>> BuildMonsterPreview(Engine& e, GameObject& parent,
+                                                              const DataModeMixMonsters& content,
+                                                              std::initializer_list<ObjectState> types, float scale,
+                                                              Vec2 origin) {
+    std::vector<Ref<PartCharactersMixDisplay>> all = BuildMonsterDisplay(e, parent, content, scale);
+    if (GameObject* root = parent.Find("Monster")) root->rect().anchoredPosition = origin;
+    if (types.size() == 0) return all;
+    std::vector<Ref<PartCharactersMixDisplay>> kept;
+    for (const Ref<PartCharactersMixDisplay>& d : all) {
+        if (std::find(types.begin(), types.end(), d->type) != types.end()) kept.push_back(d);
+        else e.Destroy(&d->gameObject());
+    }
+    return kept;
+}
+
+void RegisterMixMonstersTemplates(Engine& engine) {
+    for (int t = 0; t < int(ObjectState::Completed); ++t) {
+        const auto type = ObjectState(t);
+        const std::string name = std::string(kMonsterItemPrefix) + EnumName(type);
+        if (engine.FindTemplate(name)) continue;
+        engine.RegisterTemplate({name, "Assets/Monsters/" + name + ".prefab",
+                                 [type](Engine& e, GameObject* p) -> GameObject& { return BuildItem(e, p, type); }});
+    }
+    if (!engine.FindTemplate(kBuildingViewTemplate))
+        engine.RegisterTemplate({kBuildingViewTemplate, "Assets/Monsters/MixMonsterCharacter.prefab",
+                                 [](Engine& e, GameObject* p) -> GameObject& { return BuildBuildingView(e, p); }});
+    for (int i = 0; i < kNextEffectCount; ++i) {
+        const std::string name = "NextPartEffect_" + std::to_string(i);
+        if (engine.FindTemplate(name)) continue;
+        engine.RegisterTemplate({name, "Assets/Monsters/" + name + ".prefab",
+                                 [i](Engine& e, GameObject* p) -> GameObject& { return BuildNextEffect(e, p, i); }});
+    }
+}
+
+GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot, GameObject* menu,
+                                              ContentWaitOverlay* overlay) {
+    RegisterMixMonstersTemplates(e);
+    if (!e.FindObjectOfType<PoolingObject::Runtime::ObjectPool>())
+        e.CreateObject({.name = "ObjectPool"}).AddComponent<PoolingObject::Runtime::ObjectPool>();
+
+    GameObject& view = UiKit::Fill(canvasRoot, "MixMonstersView");
+    view.SetActive(false);  // hidden until opened; its components wake on the first opening
+    GameObject& world = BuildWorldStage(e);
+
+    // Top left: Back, then the marker row; the current step's label sits under its marker.
+    UIButton& back = UiKit::AddButton(view, "BtnBack", "btn_prev", {90, -90}, {120, 120});
+    back.gameObject().rect().anchorMin = back.gameObject().rect().anchorMax = {0, 1};
+    GameObject& markers = Anchored(view, "Markers", {0, 1}, {180 + 400, -40 - 50}, {800, 100});
+    markers.rect().pivot = {0.5f, 0.5f};
+    GameObject& title = Anchored(view, "Title", {0, 1}, {330, -250}, {560, 60});
+    Text& titleText = UiKit::AddText(title, "Build your monster!", 40, Color{1, 1, 1, 0.8f}, TextAnchor::MiddleLeft);
+    titleText.raycastTarget = false;
+
+    // Right: the picker, a vertical scroll view over a grid of rows of 5.
+    GameObject& picker = UiKit::Node(view, "Picker", kPickerCentre, {kPickerWidth, kPickerHeight});
+    UiKit::AddImage(picker, "panel_dark", Color{1, 1, 1, 0.92f});
+    GameObject& viewport = UiKit::Node(picker, "Viewport", {0, 0}, {kPickerWidth - 16, kPickerHeight - 24});
+    viewport.AddComponent<RectMask2D>();
+    UiKit::AddImage(viewport, "", Color{0, 0, 0, 0.001f});  // catches drags between the items
+    GameObject& content = e.CreateObject({.name = "Content", .parent = &viewport, .rect = true});
+    content.rect().anchorMin = {0, 1};
+    content.rect().anchorMax = {1, 1};
+    content.rect().pivot = {0.5f, 1};
+    content.rect().sizeDelta = {0, 0};
+    auto& grid = content.AddComponent<GridLayoutGroup>();
+    grid.cellSize = kItemCell;
+    grid.spacing = kItemSpacing;
+    grid.constraintCount = GamePlayModeMixMonsters::kColumns;
+    grid.padding = {6, 6, 16, 16};
+    auto& scroll = picker.AddComponent<ScrollRect>();
+    scroll.content = &content;
+    scroll.viewport = &viewport;
+
+    // Bottom: Restart at the left, Next / Done under the monster; Settings top right.
+    UIButton& restart = UiKit::AddButton(view, "BtnRestart", "btn_reset", {90, 90}, {120, 120});
+    restart.gameObject().rect().anchorMin = restart.gameObject().rect().anchorMax = {0, 0};
+    UIButton& settings = UiKit::AddButton(view, "BtnSettings", "btn_settings", {-90, -90}, {120, 120});
+    settings.gameObject().rect().anchorMin = settings.gameObject().rect().anchorMax = {1, 1};
+
+    GameObject& next = UiKit::Node(view, "BtnNext", {-300, -440}, {360, 130});
+    UiKit::AddImage(next, "btn_wide_orange");
+    next.AddComponent<Button>();
+    next.AddComponent<EffectScale>();
+    next.AddComponent<EffectSound>();
+    auto& nextButton = next.AddComponent<NextPartButton>();
+    UiKit::AddText(UiKit::Fill(next, "Label"), "Next \u25B6", 50).raycastTarget = false;
+    for (int i = 0; i < kNextEffectCount; ++i)
+        nextButton.effects.push_back(e.FindTemplate("NextPartEffect_" + std::to_string(i)));
+    UIButton& done = UiKit::AddLabelButton(view, "BtnDone", "btn_wide_green", "Done!", {-300, -440}, {360, 130});
+    next.SetActive(false);
+    done.gameObject().SetActive(false);
+
+    GameObject& preview = e.CreateObject({.name = "BeatPreview", .parent = &view});
+    auto& channel = preview.AddComponent<AudioSource>();
+
+    auto& mode = view.AddComponent<GamePlayModeMixMonsters>();
+    mode.dataModeMixMonsters = MonsterModeContent(e);
+    mode.partsContainer = &content;
+    mode.nextButton = &nextButton;
+    mode.restartButton = &restart;
+    mode.settingsButton = &settings;
+    mode.doneButton = &done;
+    mode.btnBack = &back;
+    mode.charactersMixController = e.FindTemplate(kBuildingViewTemplate);
+    mode.audioSource = &channel;
+    mode.menuCovered = menu;
+    mode.worldStage = &world;
+    mode.waitOverlay = overlay;
+    Ref<GameObject> row(&markers);
+    mode.onContentReady = [row](GamePlayModeMixMonsters& m) {
+        if (GameObject* r = row.Get()) BuildMarkers(m, *r);
+    };
+    if (mode.dataModeMixMonsters) BuildMarkers(mode, markers);
+    return mode;
+}
