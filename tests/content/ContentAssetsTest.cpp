@@ -18,6 +18,7 @@
 
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/MonsterSources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -248,6 +249,80 @@ TEST_F(GeneratedContent, TotalSizeStaysWithinTheDownloadBudget) {
   for (const auto& e : fs::recursive_directory_iterator(AssetsDir()))
     if (e.is_regular_file()) bytes += e.file_size();
   EXPECT_LT(bytes, 20u * 1024 * 1024);
+}
+
+// The beats of the Mix Monsters modes: one loop each, in their families' loudness, seamless,
+// and together (a stage of every beat, main and alternate clips) within the limiter's reach.
+TEST_F(GeneratedContent, MonsterBeatsAreSeamlessFiveSecondLoopsThatMixTogether) {
+  const json mode = ReadJson(AssetsDir() + "/monsters/mode.json");
+  ASSERT_TRUE(mode["beats"].is_array());
+  ASSERT_GE(mode["beats"].size(), 8u);
+  for (int v = 0; v < 2; ++v) {
+    std::vector<float> mix;
+    for (const json& b : mode["beats"]) {
+      const std::string name = b["name"];
+      const std::string path = AssetsDir() + "/Beats/" + name + (v == 1 && b["alternate"] ? "_2" : "") + ".ogg";
+      SCOPED_TRACE(path);
+      const Decoded d = Decode(path);
+      EXPECT_EQ(d.rate, kSampleRate);
+      EXPECT_EQ(d.frames(), 240000);
+      EXPECT_NEAR(Loudness(d.samples, d.channels), FamilyTarget(*sources_, b["family"]), 1.5);
+      const std::vector<float> x = Mono(d);
+      std::vector<float> steps;
+      for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
+      std::sort(steps.begin(), steps.end());
+      const float normal = std::max(steps[static_cast<size_t>(steps.size() * 0.999)], 1e-4f);
+      EXPECT_LE(std::fabs(x.front() - x.back()), normal) << "step across the join";
+      mix.resize(std::max(mix.size(), x.size()));
+      for (size_t i = 0; i < x.size(); ++i) mix[i] += x[i];
+    }
+    EXPECT_LT(Peak(mix), 2.0f * kLoopCeiling) << "variation " << v + 1;
+  }
+}
+
+TEST(MonsterContentChecks, ShippedContentKeepsEveryNamingTie) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  ASSERT_TRUE(c.monsters.present);
+  for (const std::string& p : CheckAllContent(c)) ADD_FAILURE() << p;
+}
+
+TEST(MonsterContentChecks, CheckSkinCommandIsSilentOverTheShippedAssets) {
+  if (!fs::exists(AssetsDir() + "/monsters/mode.json")) GTEST_SKIP() << "no generated monster content";
+  const std::string out = (fs::temp_directory_path() / ("grooble_checkskin_" + std::to_string(::getpid()))).string();
+  const std::string cmd = std::string(GROOBLE_CONTENTGEN) + " check-skin " + AssetsDir() + " > " + out + " 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "");
+  fs::remove(out);
+}
+
+TEST(MonsterContentChecks, CheckSkinCommandListsASkinWithoutChoice) {
+  if (!fs::exists(AssetsDir() + "/monsters/mode.json")) GTEST_SKIP() << "no generated monster content";
+  // A copy of the tables and skeletons whose Eyes step lost its first choice.
+  const fs::path tmp = fs::temp_directory_path() / ("grooble_checkskin_dir_" + std::to_string(::getpid()));
+  fs::create_directories(tmp / "monsters");
+  fs::copy(AssetsDir() + "/skeletons", tmp / "skeletons", fs::copy_options::recursive);
+  json mode = ReadJson(AssetsDir() + "/monsters/mode.json");
+  std::string label, skin;
+  for (json& step : mode["dataParts"])
+    if (step["partDataMain"]["idPart"] == "Eyes") {
+      label = step["partDataMain"]["partName"];
+      skin = step["partsDataDecor"][0]["partName"];
+      step["partsDataDecor"].erase(0);
+    }
+  ASSERT_FALSE(skin.empty());
+  std::ofstream(tmp / "monsters/mode.json") << mode.dump();
+  const std::string cmd = std::string(GROOBLE_CONTENTGEN) + " check-skin " + tmp.string() + " > " + tmp.string() +
+                          ".out 2>/dev/null";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  std::ifstream in(tmp.string() + ".out");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "Miss skin: " + skin + " on part " + label + "\n");
+  fs::remove_all(tmp);
+  fs::remove(tmp.string() + ".out");
 }
 
 std::map<std::string, std::string> ReadTree(const std::string& dir) {

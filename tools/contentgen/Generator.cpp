@@ -11,6 +11,8 @@
 
 #include "tools/contentgen/Art.h"
 #include "tools/contentgen/Audio.h"
+#include "tools/contentgen/MonsterArt.h"
+#include "tools/contentgen/MonsterSources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -48,15 +50,6 @@ struct LoopSet {
   std::map<std::string, std::vector<std::vector<double>>> onsets;
 };
 
-// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
-void FinishLoop(std::vector<float>& buf, double target) {
-  // Limiting lowers the loudness of peaky loops; a few rounds settle both.
-  for (int round = 0; round < 4; ++round) {
-    NormaliseLoudness(buf, 1, target);
-    if (Peak(buf) <= kLoopCeiling) return;
-    Limit(buf, 1, kLoopCeiling, true);
-  }
-}
 
 LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
                          const std::vector<std::string>& only) {
@@ -160,7 +153,87 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   return out;
 }
 
+// The Mix Monsters assets as they will be written (tables and skeletons; the clips by name).
+MonsterAssets BuildMonsterAssets(const ContentSources& c) {
+  const MonsterSources& m = c.monsters;
+  MonsterAssets a;
+  a.mode = BuildMonsterMode(m);
+  a.bases = BuildMonsterBases(m);
+  a.loopSeconds = m.music.timeReset;
+  for (const std::string& type : MonsterWornTypes())
+    if (m.parts.count(type)) a.skeletons[MonsterSkeletonPath(type)] = BuildMonsterSkeleton(m, type);
+  for (const MonsterBeatSrc& b : m.beats) {
+    if (b.pattern.empty()) continue;
+    a.clips.insert("Beats/" + b.name);
+    if (!b.pattern2.empty()) a.clips.insert("Beats/" + b.name + "_2");
+  }
+  return a;
+}
+
+// Writes the Mix Monsters tables, skeletons and atlases; queues the beat clips.
+void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& out, std::vector<EncodeJob>& jobs,
+                      ordered_json& atlases) {
+  const MonsterSources& m = c.monsters;
+  const MonsterAssets a = BuildMonsterAssets(c);
+  for (const std::string& line : CheckSkinLines(a.mode, [&] {
+         std::vector<const ordered_json*> s;
+         for (const MonsterStepSrc& step : m.steps) {
+           auto it = a.skeletons.find(MonsterSkeletonPath(step.type));
+           s.push_back(it == a.skeletons.end() ? nullptr : &it->second);
+         }
+         return s;
+       }()))
+    std::cerr << "contentgen: warning: " << line << "\n";
+  fs::create_directories(out + "/monsters");
+  fs::create_directories(out + "/skeletons/monsters");
+  fs::create_directories(out + "/Beats");
+  WriteJson(out + "/" + kMonsterModePath, a.mode);
+  WriteJson(out + "/" + kMonsterBasesPath, a.bases);
+  for (const auto& [path, sk] : a.skeletons) WriteJson(out + "/" + path, sk, -1);
+  AtlasBuilder body(kMonsterBodyAtlas), face(kMonsterFaceAtlas), parts(kMonsterPartsAtlas), ui("monsters_ui", 1024);
+  AddMonsterSprites(body, face, parts, m);
+  AddMonsterUiSprites(ui, m);
+  for (AtlasBuilder* b : {&body, &face, &parts, &ui}) {
+    b->Write(out + "/atlases");
+    atlases.push_back("atlases/" + b->name() + ".json");
+  }
+  for (const MonsterBeatSrc& b : m.beats) {
+    for (int v = 0; v < 2; ++v) {
+      const std::string& pattern = v == 0 ? b.pattern : b.pattern2;
+      if (pattern.empty()) continue;
+      CharacterSrc ch;
+      ch.id = b.name;
+      ch.family = b.family;
+      ch.instrument = b.instrument;
+      VariationSrc var;
+      var.animationName = v == 0 ? b.name : b.name + "2";
+      var.pattern = pattern;
+      std::vector<float> buf = RenderLoop(r, c, m.music, ch, var);
+      if (static_cast<int64_t>(buf.size()) != LoopFrames(m.music))
+        throw ContentError("monsters.json beat \"" + b.name + "\": rendered loop length differs from music.timeReset");
+      FinishLoop(buf, FamilyTarget(c, b.family));
+      jobs.push_back({out + "/Beats/" + b.name + (v == 0 ? "" : "_2") + ".ogg", std::move(buf), 1, 0.0f});
+    }
+  }
+}
+
 }  // namespace
+
+void FinishLoop(std::vector<float>& buf, double target) {
+  // Limiting lowers the loudness of peaky loops; a few rounds settle both.
+  for (int round = 0; round < 4; ++round) {
+    NormaliseLoudness(buf, 1, target);
+    if (Peak(buf) <= kLoopCeiling) return;
+    Limit(buf, 1, kLoopCeiling, true);
+  }
+}
+
+std::vector<std::string> CheckAllContent(const ContentSources& c) {
+  std::vector<std::string> errors = CheckContent(c);
+  if (c.monsters.present && errors.empty())
+    for (std::string& e : CheckMonsterTies(BuildMonsterAssets(c), ReservedPreferenceKeys(c))) errors.push_back(std::move(e));
+  return errors;
+}
 
 double FamilyTarget(const ContentSources& c, const std::string& family) {
   auto it = c.familyLoudness.find(family);
@@ -169,14 +242,14 @@ double FamilyTarget(const ContentSources& c, const std::string& family) {
 
 void Generate(const ContentSources& c, const GenerateOptions& o) {
   const auto t0 = std::chrono::steady_clock::now();
-  const std::vector<std::string> errors = CheckContent(c);
+  const std::vector<std::string> errors = CheckAllContent(c);
   if (!errors.empty()) {
     std::string msg = "content refused (" + std::to_string(errors.size()) + " problems):";
     for (const std::string& e : errors) msg += "\n  " + e;
     throw ContentError(msg);
   }
   const std::string out = o.outDir;
-  for (const char* d : {"levels", "skeletons", "clips", "atlases", "Sounds", "fonts"}) fs::remove_all(out + "/" + d);
+  for (const char* d : {"levels", "skeletons", "clips", "atlases", "Sounds", "fonts", "monsters", "Beats"}) fs::remove_all(out + "/" + d);
   for (const char* d : {"levels", "skeletons", "clips", "atlases", "Sounds", "fonts"}) fs::create_directories(out + "/" + d);
   auto log = [&](const std::string& s) {
     if (!o.verbose) return;
@@ -272,6 +345,10 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
   atlases.insert(atlases.begin(), "atlases/ui.json");
   vfxAtlas.Write(out + "/atlases");
   atlases.push_back("atlases/vfx.json");
+  if (c.monsters.present) {
+    log("monsters: art and beats");
+    GenerateMonsters(r, c, out, jobs, atlases);
+  }
   WriteJson(out + "/vfx.json", vfx);
 
   ordered_json sounds = ordered_json::array();

@@ -19,6 +19,13 @@ struct GenerateOptions {
   bool verbose = true;
 };
 
+// Every problem of the content: the source checks, then (when those pass) the naming ties of
+// the Mix Monsters assets as they would be written.
+std::vector<std::string> CheckAllContent(const ContentSources& c);
+
+// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
+void FinishLoop(std::vector<float>& buf, double target);
+
 // Checks, then writes everything. Throws ContentError listing every problem.
 void Generate(const ContentSources& c, const GenerateOptions& o);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
+#include "tools/contentgen/MonsterSources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -206,6 +207,7 @@ ContentSources ParseSources(const SourceTexts& texts) {
     Read(s, "length", x.length, w);
     c.sounds.push_back(std::move(x));
   }
+  c.monsters = ParseMonsterSources(texts);
   return c;
 }
 
@@ -398,6 +400,7 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
   }
   for (const SfxSrc& s : c.sounds)
     if (s.length <= 0 || s.length > 10) err("sound \"" + s.name + "\"", "length", "must be 0 to 10 s");
+  for (std::string& e : CheckMonsterSources(c)) errors.push_back(std::move(e));
   return errors;
 }
 

@@ -121,6 +121,52 @@ struct SfxSrc {
   double length = 0.3;     // seconds
 };
 
+// ---- Mix Monsters (content/monsters.json; parsed and checked in MonsterSources.h) ----
+
+// One skin of a part type: its name (the choice's partName) and how it is drawn.
+struct MonsterSkinSrc {
+  std::string name;
+  std::string style;    // drawing style of the part type ("googly", "cat", ...); Body: shape
+  std::string color = "#ff8a3d";
+  std::string accent = "#ffd23d";
+  std::string pattern;  // Body only: belly, spots, stripes, ""
+};
+
+struct MonsterChoiceSrc {
+  std::string partName;
+  bool isActiveAds = false;
+};
+
+struct MonsterStepSrc {
+  std::string type;   // part type name: Body, Eyes, Mouth, Ears, Hair, Acc, Head, Music
+  std::string label;  // the marker's label
+  std::vector<MonsterChoiceSrc> choices;
+};
+
+struct MonsterBeatSrc {
+  std::string name;
+  std::string role;    // informative: drums, bass, chords, lead, vocal, effects ...
+  std::string family;  // loudness family: beats, melodies, voices, effects
+  std::string instrument;
+  std::string pattern;   // the clip Beats/<name>
+  std::string pattern2;  // the alternate clip Beats/<name>_2; empty = none
+  std::string dance;     // bounce, hop, sway, twist, wobble, groove, sing, pulse
+};
+
+struct MonsterBaseSrc {
+  std::string animName;
+  std::vector<std::pair<std::string, std::string>> parts;  // part type -> skin name
+};
+
+struct MonsterSources {
+  bool present = false;  // content/monsters.json exists
+  LevelSrc music;        // tempo, bars, loop, key and chords every beat shares (modeId "monsters")
+  std::map<std::string, std::vector<MonsterSkinSrc>> parts;  // worn part type -> its skins
+  std::vector<MonsterStepSrc> steps;
+  std::vector<MonsterBeatSrc> beats;
+  std::vector<MonsterBaseSrc> bases;
+};
+
 struct ContentSources {
   int stageBackgroundImages = 2;  // background images the stage screen shows
   double wrapTail = 3.0;          // seconds of rendered tail wrapped onto the loop start
@@ -130,6 +176,7 @@ struct ContentSources {
   std::vector<LevelSrc> levels;
   std::vector<TrackSrc> playlist;
   std::vector<SfxSrc> sounds;
+  MonsterSources monsters;
 };
 
 // Source files by name relative to content/ ("stage.json", "levels/a.json", ...) → text.

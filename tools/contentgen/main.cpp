@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/MonsterArt.h"
+#include "tools/contentgen/MonsterSources.h"
 
 namespace {
 
@@ -11,6 +13,8 @@ int Usage() {
   std::cerr << "usage:\n"
                "  grooble_contentgen generate --content DIR --out DIR [--jobs N] [--soundfont SF2]\n"
                "  grooble_contentgen check --content DIR\n"
+               "  grooble_contentgen check-skin ASSETS_DIR\n"
+               "  grooble_contentgen monster-sheet --content DIR --out FILE.png\n"
                "  grooble_contentgen preview --content DIR --level MODE_ID [--characters a,b,...] [--loops N]\n"
                "                             --out FILE.wav [--soundfont SF2]\n"
                "  grooble_contentgen sheet --content DIR --level MODE_ID --out FILE.png\n";
@@ -23,6 +27,19 @@ int main(int argc, char** argv) {
   using namespace grooble::contentgen;
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
+  if (cmd == "check-skin") {
+    // Every skin of a step's skeleton that no choice of the step names (authoring check).
+    if (argc != 3) return Usage();
+    try {
+      const auto lines = CheckSkinInAssets(argv[2]);
+      for (const auto& l : lines) std::cout << l << "\n";
+      std::cerr << (lines.empty() ? "every skin has its choice\n" : std::to_string(lines.size()) + " skins without a choice\n");
+      return lines.empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::cerr << "grooble_contentgen: " << e.what() << "\n";
+      return 1;
+    }
+  }
   std::string content = "content", out, level, chars, soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
   int jobs = 2, loops = 4;
   for (int i = 2; i < argc; ++i) {
@@ -48,7 +65,7 @@ int main(int argc, char** argv) {
   try {
     const ContentSources c = ParseSources(ReadSourceDir(content));
     if (cmd == "check") {
-      const auto errors = CheckContent(c);
+      const auto errors = CheckAllContent(c);
       for (const auto& e : errors) std::cerr << e << "\n";
       std::cout << (errors.empty() ? "content ok\n" : "content refused\n");
       return errors.empty() ? 0 : 1;
@@ -67,6 +84,9 @@ int main(int argc, char** argv) {
         if (!id.empty()) ids.push_back(id);
       if (level.empty() || loops < 1) return Usage();
       PreviewWav(c, level, ids, loops, soundFont, out);
+      std::cout << "wrote " << out << "\n";
+    } else if (cmd == "monster-sheet") {
+      WriteMonsterSheet(c.monsters, out);
       std::cout << "wrote " << out << "\n";
     } else if (cmd == "sheet") {
       if (level.empty()) return Usage();

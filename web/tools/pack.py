@@ -7,7 +7,8 @@ The boot pack holds what the loading screen and the menu need: the settings, the
 (subset to the glyphs the game's texts use), the content catalogue, the level files (the
 menu's cards), the playlist with its first track, the effect table, the UI and effect atlases
 and the UI sounds. One pack per level (named after its modeId: its atlases, skeletons, loops
-and theme) and one "music" pack (the other playlist tracks) stream in after the menu shows.
+and theme), one "monsters" pack (the Mix Monsters tables, part skeletons, atlases and beat
+clips) and one "music" pack (the other playlist tracks) stream in after the menu shows.
 Pack files are named by their content hash, so they can be cached for good.
 
 Pack layout: b"GRPK", little-endian u32 index length, the JSON index [{"path", "size"}],
@@ -128,6 +129,11 @@ def level_groups(assets):
     return prefixes
 
 
+# The Mix Monsters content: the group MonsterContent::kGroup waits for.
+MONSTER_GROUP = "monsters"
+MONSTER_PREFIXES = ("monsters/", "skeletons/monsters/", "atlases/monsters_", "Beats/")
+
+
 def playlist_late(assets):
     """The playlist's tracks after the first: they play later, so they come later."""
     path = os.path.join(assets, "playlist.json")
@@ -186,18 +192,24 @@ def main():
             before = len(data)
             data = subset_font(data, chars, rel)
             print(f"pack: {rel}: {before} -> {len(data)} bytes ({len(chars)} characters)")
-        group = "music" if rel in late_tracks else next((g for p, g in prefixes.items() if rel.startswith(p)), "boot")
+        if rel in late_tracks:
+            group = "music"
+        elif rel.startswith(MONSTER_PREFIXES):
+            group = MONSTER_GROUP
+        else:
+            group = next((g for p, g in prefixes.items() if rel.startswith(p)), "boot")
         groups.setdefault(group, []).append((rel, data))
 
     os.makedirs(args.out_dir, exist_ok=True)
     boot = write_pack(args.out_dir, "boot", groups.pop("boot"))
-    # Levels in menu order (the first is the likeliest to be opened first), then the music.
+    # Levels in menu order (the first is the likeliest to be opened first), the monsters, then
+    # the music.
     order = []
     catalogue = os.path.join(args.assets, "catalogue.json")
     if os.path.isfile(catalogue):
         with open(catalogue, encoding="utf-8") as f:
             order = [os.path.splitext(os.path.basename(p))[0] for p in json.load(f).get("levels", [])]
-    rank = lambda g: (g == "music", order.index(g) if g in order else len(order), g)
+    rank = lambda g: (g == "music", g == MONSTER_GROUP, order.index(g) if g in order else len(order), g)
     packs = [write_pack(args.out_dir, g, groups[g]) for g in sorted(groups, key=rank)]
     keep = {boot["file"]} | {p["file"] for p in packs}
     for name in os.listdir(args.out_dir):
