@@ -97,6 +97,7 @@ void GamePlayModeMixMonsters::OnReStartNewGame() {
     DestroyBuildingView();
     if (charactersMixController) {
         if (GameObject* clone = engine().Instantiate(*charactersMixController, nullptr)) {
+            clone->SetName(kBuildingViewName);  // a stable path for scripts and tests
             clone->transform().SetPosition({0, 0, 0});
             charactersMixControllerClone = clone->GetComponent<CharactersMixController>();
         }

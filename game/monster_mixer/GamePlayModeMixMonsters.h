@@ -30,6 +30,7 @@ public:
     static constexpr float kPadPartial = 400;  // UI units when the last row is partial
     static constexpr float kRevealStep = 0.1f;  // seconds between items popping in
     static constexpr float kPopSeconds = 0.25f;
+    static constexpr const char* kBuildingViewName = "MonsterBuild";
 
     // The picker content's height for `items` items: whole rows of 5 at 220, plus 200, or 400
     // when a partial row remains.

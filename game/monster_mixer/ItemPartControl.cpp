@@ -17,6 +17,7 @@ void ItemPartControl::OnInitItemPart(const PartElementData& partData, std::funct
     dataInit = partData;
     partSelectCallback = std::move(callback);
     gameObject().SetName(partData.partName);
+    if (Text* name = txtName.Get()) name->SetText(partData.partName);
     if (UIButton* ads = btnClickAds.Get())
         ads->gameObject().SetActive(partData.isActiveAds && !PlayerPrefs::Of(engine()).HasKey(partData.partName));
     OnSetDataPart();

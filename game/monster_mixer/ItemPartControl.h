@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
 #include "game/monster_mixer/PartCharactersMixDisplay.h"
 #include "game/ui/UIButton.h"
@@ -31,6 +32,7 @@ public:
     std::array<const grooble::Sprite*, 2> partSpritesSelected{};
     grooble::Ref<grooble::AudioSource> audioSource;  // not used by the code
     bool isShowHint = false;                          // not used by the code
+    grooble::Ref<grooble::Text> txtName;  // shows the choice's name (optional)
     PartElementData dataInit;
     std::function<void(const PartElementData&)> partSelectCallback;
 

@@ -47,8 +47,24 @@ constexpr float kPickerWidth = 5 * 130 + 4 * 8 + 2 * 14;
 constexpr Vec2 kPickerCentre{960 - 30 - kPickerWidth / 2, -40};
 constexpr float kPickerHeight = 860;
 constexpr float kMarkerPitch = 118;
-constexpr float kItemPreviewScale = 0.2f;  // UI units per skeleton unit in an item
-constexpr float kPopupMonsterScale = 0.55f;
+// What an item's preview looks at: the part's height on the monster (skeleton units above the
+// feet) and the scale that fits it into the card. A whole monster stands about 1100 units tall,
+// its visual centre 560 above the feet.
+struct PreviewFocus {
+    float y;
+    float scale;  // UI units per skeleton unit
+};
+PreviewFocus FocusOf(ObjectState t) {
+    switch (t) {
+        case ObjectState::Eyes: return {690, 0.30f};
+        case ObjectState::Mouth: return {470, 0.30f};
+        case ObjectState::Ears: return {820, 0.15f};
+        case ObjectState::Hair: return {1010, 0.19f};
+        case ObjectState::Acc: return {300, 0.22f};
+        case ObjectState::Head: return {700, 0.2f};
+        default: return {560, 0.13f};  // the whole monster
+    }
+}
 constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};
 constexpr Color kGold{1, 0.82f, 0.4f, 1};
 
@@ -92,30 +108,37 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
     item.btnSelectItemPart = &select;
     item.partSpritesSelected = {on, off};
 
-    GameObject& preview = UiKit::Node(root, "Preview", {0, 0}, {kItemCell.x - 12, kItemCell.y - 12});
+    // The preview fills the card above the name.
+    GameObject& preview = UiKit::Node(root, "Preview", {0, 18}, {kItemCell.x - 14, kItemCell.y - 56});
     preview.AddComponent<RectMask2D>();
     if (type == ObjectState::Music) {
-        UiKit::AddText(UiKit::Node(preview, "Note", {0, 24}, {110, 110}), "\u266B", 96, kGold);
-        item.iconItem = &UiKit::AddImage(UiKit::Node(preview, "Icon", {0, 24}, {0, 0}), "");
+        Image& icon = UiKit::AddImage(UiKit::Node(preview, "Icon", {0, 4}, {96, 96}), "monster_step_Music");
+        icon.raycastTarget = false;
+        if (!icon.sprite) UiKit::AddText(icon.gameObject(), "\u266A", 80, kGold).raycastTarget = false;
+        item.iconItem = &icon;
     } else if (const DataModeMixMonsters* content = MonsterModeContent(e)) {
         // A whole monster for a base body; otherwise the part alone, on the monster's origin.
-        item.partCharactersMixDisplays =
-            type == ObjectState::Body ? BuildMonsterPreview(e, preview, *content, {}, kItemPreviewScale, {0, -70})
-                                      : BuildMonsterPreview(e, preview, *content, {type}, kItemPreviewScale, {0, -70});
+        const PreviewFocus f = FocusOf(type);
+        const Vec2 origin{0, -f.y * f.scale};
+        item.partCharactersMixDisplays = type == ObjectState::Body
+                                             ? BuildMonsterPreview(e, preview, *content, {}, f.scale, origin)
+                                             : BuildMonsterPreview(e, preview, *content, {type}, f.scale, origin);
     }
-    // The choice's name, filled by the item when it is bound (the object is renamed to it).
-    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -78}, {kItemCell.x - 8, 40}), "", 24, kInk);
+    // The choice's name (the item renames its object to it when bound).
+    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -76}, {kItemCell.x - 10, 36}), "", 24, kInk);
     label.raycastTarget = false;
+    item.txtName = &label;
 
     // The lock covers the whole item and sits in front, so no edge of a locked item can be picked.
     GameObject& lock = UiKit::Fill(root, "BtnAds");
-    UiKit::AddImage(lock, "", Color{0.08f, 0.05f, 0.16f, 0.62f});
+    Image& lockImage = UiKit::AddImage(lock, "monster_item_lock");
+    if (!lockImage.sprite) {
+        lockImage.color = Color{0.08f, 0.05f, 0.16f, 0.62f};
+        UiKit::AddImage(UiKit::Node(lock, "Badge", {0, 10}, {96, 96}), "badge_ad").raycastTarget = false;
+    }
     lock.AddComponent<Button>();
     lock.AddComponent<EffectScale>();
     item.btnClickAds = &lock.AddComponent<UIButton>();
-    UiKit::AddImage(UiKit::Node(lock, "Badge", {0, 10}, {96, 96}), "badge_ad").raycastTarget = false;
-    Text& watch = UiKit::AddText(UiKit::Node(lock, "Watch", {0, -62}, {kItemCell.x, 36}), "Unlock", 26);
-    watch.raycastTarget = false;
     lock.SetActive(false);
     return root;
 }
@@ -141,7 +164,11 @@ GameObject& BuildBuildingView(Engine& e, GameObject* parent) {
         drawer.sortingOrder = order++;
         PartCharacterControl* control = nullptr;
         if (Draggable(type)) {
-            auto& box = part.AddComponent<BoxCollider2D>();
+            // The touch area sits on the part in the shared frame; a pick fits it to the skin.
+            GameObject& touch = e.CreateObject({.name = "Touch", .parent = &part});
+            touch.transform().localPosition = {0, FocusOf(type).y * skeleton.scale, 0};
+            auto& box = touch.AddComponent<BoxCollider2D>();
+            box.size = {3, 2};
             box.SetEnabled(false);  // touchable from the first pick of its type
             part.AddComponent<WorldDragFollower>();
             control = &part.AddComponent<PartCharacterDrag>();
@@ -188,19 +215,30 @@ void BuildMarkers(GamePlayModeMixMonsters& mode, GameObject& row) {
     if (!content) return;
     const size_t n = content->dataParts.size();
     for (size_t i = 0; i < n; ++i) {
-        GameObject& m = UiKit::Node(row, "Marker_" + std::to_string(i), {kMarkerPitch * float(i) + 50, -50}, {96, 96});
+        const Vec2 at{kMarkerPitch * float(i) + 50, -50};
+        if (i > 0) {  // the line from the marker before
+            GameObject& line = UiKit::Node(row, "Line_" + std::to_string(i), at - Vec2{kMarkerPitch / 2, 0}, {kMarkerPitch - 80, 14});
+            line.rect().anchorMin = line.rect().anchorMax = {0, 1};
+            Image& img = UiKit::AddImage(line, "monster_marker_line", Color{1, 1, 1, 0.7f});
+            img.raycastTarget = false;
+        }
+        GameObject& m = UiKit::Node(row, "Marker_" + std::to_string(i), at, {96, 96});
         m.rect().anchorMin = m.rect().anchorMax = {0, 1};
-        UiKit::AddImage(m, "", Color{1, 1, 1, 0.18f}).raycastTarget = false;
-        GameObject& active = UiKit::Fill(m, "Highlight");
-        UiKit::AddImage(active, "btn_wide_orange").raycastTarget = false;
+        Image& base = UiKit::AddImage(m, "monster_marker_off");
+        base.raycastTarget = false;
+        if (!base.sprite) base.color = Color{1, 1, 1, 0.18f};
+        GameObject& active = UiKit::Node(m, "Highlight", {0, 0}, {112, 112});
+        UiKit::AddImage(active, "monster_marker_on").raycastTarget = false;
         GameObject& completed = UiKit::Fill(m, "Completed");
-        UiKit::AddImage(completed, "btn_wide_green").raycastTarget = false;
-        UiKit::AddText(UiKit::Fill(completed, "Tick"), "\u2713", 56).raycastTarget = false;
-        Text& number = UiKit::AddText(UiKit::Fill(m, "Number"), std::to_string(i + 1), 44);
-        number.raycastTarget = false;
-        Text& label = UiKit::AddText(UiKit::Node(m, "Label", {0, -82}, {300, 56}), "", 40, kGold);
+        UiKit::AddImage(completed, "monster_marker_done").raycastTarget = false;
+        const std::string type = EnumName(content->dataParts[i].partDataMain.idPart);
+        Image& icon = UiKit::AddImage(UiKit::Node(m, "Icon", {0, 0}, {64, 64}), "monster_step_" + type);
+        icon.raycastTarget = false;
+        if (!icon.sprite) UiKit::AddText(icon.gameObject(), std::to_string(i + 1), 44).raycastTarget = false;
+        Text& label = UiKit::AddText(UiKit::Node(m, "Label", {0, -84}, {300, 56}), "", 40, kGold);
         label.raycastTarget = false;
         auto& marker = m.AddComponent<PartCharacter>();
+        marker.icon = &icon;
         marker.textAssetsName = &label;
         marker.gameObjectCompleted = &completed;
         marker.objectActivated = &active;

@@ -174,10 +174,10 @@ GameObject& BuildCompletedMixPopup(grooble::Engine& engine, GameObject* parent) 
     auto& popup = root.AddComponent<PopupCompletedMixCharacters>();
     GameObject& stage = UiKit::Node(frame, "Stage", {0, 40}, {1040, 560});
     UiKit::AddImage(stage, "panel_dark", Color{1, 1, 1, 0.9f}).raycastTarget = false;
-    UiKit::AddImage(UiKit::Node(stage, "Spot", {0, -170}, {520, 120}), "", Color{1, 0.9f, 0.6f, 0.25f}).raycastTarget =
+    UiKit::AddImage(UiKit::Node(stage, "Spot", {0, -235}, {460, 90}), "", Color{1, 0.9f, 0.6f, 0.25f}).raycastTarget =
         false;
     if (const DataModeMixMonsters* content = MonsterModeContent(engine))
-        popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.55f, {0, -200});
+        popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.42f, {0, -235});
     popup.btnOneMore = UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
     popup.btnMixBeats = UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});
     popup.btnBackHome = UiKit::AddLabelButton(frame, "BtnHome", "btn_wide_green", "Home", {380, -340}, {340, 120});

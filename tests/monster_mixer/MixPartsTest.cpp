@@ -64,7 +64,7 @@ TEST_F(MixParts, ADraggedPartKeepsWhereThePlayerLeftItAndLocksAtNext) {
     // The Body step zoomed the camera out; a drag moves the part by its pixels over the camera's
     // pixels per world unit.
     const float k = camera->PixelsPerUnit();
-    const Vec2 start = ScreenOf({0, 0, 0});
+    const Vec2 start = ScreenOf(eyes->Collider()->transform().position());
     DragScreen(start, start + Vec2{2 * k, k});
     EXPECT_NEAR(eyes->transform().localPosition.x, 0, 1e-4) << "moved before its pick";
     // The drag begins 10 px out; from then on the part follows the finger exactly.
@@ -87,7 +87,7 @@ TEST_F(MixParts, ADraggedPartKeepsWhereThePlayerLeftItAndLocksAtNext) {
 
     Next();
     EXPECT_FALSE(eyes->Collider()->enabled());
-    const Vec2 now = ScreenOf(eyes->transform().position());
+    const Vec2 now = ScreenOf(eyes->Collider()->transform().position());
     follow(now, {-200, -100});
     EXPECT_FLOAT_EQ(eyes->transform().localPosition.x, left.x) << "moved after Next";
     for (const char* pick : {"MouthA", "AccA", "beatA"}) {
