@@ -209,7 +209,7 @@ ojson DumpGameSummary(Engine& engine) {
     if (auto* records = engine.FindObjectOfType<GameDataController>(); records && records->MixCharacterLocalDataSave()) {
         DataMix all;
         all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
-        s["savedMonsters"] = ojson::parse(ToJson(all))["listCharacterMix"];
+        s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
     }
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));

@@ -46,7 +46,7 @@ constexpr Vec2 kItemSpacing{8, 20};  // 200 + 20 = the 220 of a picker row
 constexpr float kPickerWidth = 5 * 130 + 4 * 8 + 2 * 14;
 constexpr Vec2 kPickerCentre{960 - 30 - kPickerWidth / 2, -40};
 constexpr float kPickerHeight = 860;
-constexpr float kMarkerPitch = 118;
+constexpr float kMarkerPitch = 104;
 // What an item's preview looks at: the part's height on the monster (skeleton units above the
 // feet) and the scale that fits it into the card. A whole monster stands about 1100 units tall,
 // its visual centre 560 above the feet.
@@ -125,7 +125,7 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
                                              : BuildMonsterPreview(e, preview, *content, {type}, f.scale, origin);
     }
     // The choice's name (the item renames its object to it when bound).
-    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -76}, {kItemCell.x - 10, 36}), "", 24, kInk);
+    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -76}, {kItemCell.x - 4, 36}), "", 21, kInk);
     label.raycastTarget = false;
     item.txtName = &label;
 
@@ -256,10 +256,14 @@ GameObject& BuildWorldStage(Engine& e) {
     root.rect().sizeDelta = {9000, 5000};
     root.transform().localScale = {0.01f, 0.01f, 1};
     UiKit::AddImage(UiKit::Fill(root, "Sky"), "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
-    GameObject& glow = UiKit::Node(root, "Glow", {0, 300}, {1400, 1400});
-    UiKit::AddImage(glow, "", Color{0.55f, 0.42f, 0.95f, 0.35f}).raycastTarget = false;
-    GameObject& floor = UiKit::Node(root, "Floor", {0, -1650}, {9000, 2700});
+    // The floor's edge just behind the feet (the monster's root is at its feet), and a rug of
+    // light under it.
+    GameObject& floor = UiKit::Node(root, "Floor", {0, 100 - 1350}, {9000, 2700});
     UiKit::AddImage(floor, "", Color::Rgb8(40, 28, 80)).raycastTarget = false;
+    GameObject& rug = UiKit::Node(root, "Rug", {0, 10}, {1000, 240});
+    Image& rugImage = UiKit::AddImage(rug, "mon_shadow", Color{0.75f, 0.65f, 1, 0.22f});
+    rugImage.raycastTarget = false;
+    if (!rugImage.sprite) rug.SetActive(false);
     root.SetActive(false);
     return root;
 }

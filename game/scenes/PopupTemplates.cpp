@@ -174,10 +174,8 @@ GameObject& BuildCompletedMixPopup(grooble::Engine& engine, GameObject* parent) 
     auto& popup = root.AddComponent<PopupCompletedMixCharacters>();
     GameObject& stage = UiKit::Node(frame, "Stage", {0, 40}, {1040, 560});
     UiKit::AddImage(stage, "panel_dark", Color{1, 1, 1, 0.9f}).raycastTarget = false;
-    UiKit::AddImage(UiKit::Node(stage, "Spot", {0, -235}, {460, 90}), "", Color{1, 0.9f, 0.6f, 0.25f}).raycastTarget =
-        false;
     if (const DataModeMixMonsters* content = MonsterModeContent(engine))
-        popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.42f, {0, -235});
+        popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.36f, {0, -215});
     popup.btnOneMore = UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
     popup.btnMixBeats = UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});
     popup.btnBackHome = UiKit::AddLabelButton(frame, "BtnHome", "btn_wide_green", "Home", {380, -340}, {340, 120});
@@ -197,10 +195,11 @@ GameObject& BuildHintPopup(grooble::Engine& engine, GameObject* parent) {
     grow.easeType = grooble::Ease::OutBack;
     grow.autoPlay = false;
     grow.ignoreTimeScale = true;
-    GameObject& card = UiKit::Node(root, "Card", {-200, 300}, {760, 150});
+    // Low on the left, clear of the monster in the middle and the picker on the right.
+    GameObject& card = UiKit::Node(root, "Card", {-580, -230}, {660, 150});
     UiKit::AddImage(card, "panel").raycastTarget = false;
-    UiKit::AddText(UiKit::Node(card, "Hand", {-300, 0}, {110, 110}), "!", 84, kInk).raycastTarget = false;
-    UiKit::AddText(UiKit::Node(card, "Text", {50, 0}, {560, 120}), "Drag the part on your monster to move it!", 38, kInk)
+    UiKit::AddText(UiKit::Node(card, "Hand", {-260, 0}, {110, 110}), "!", 84, kInk).raycastTarget = false;
+    UiKit::AddText(UiKit::Node(card, "Text", {50, 0}, {500, 120}), "Drag the part on your monster to move it!", 38, kInk)
         .raycastTarget = false;
     auto& popup = root.AddComponent<HintPopup>();
     popup.condition = &root.AddComponent<TimeCondition>();
