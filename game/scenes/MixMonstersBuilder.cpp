@@ -255,7 +255,9 @@ GameObject& BuildWorldStage(Engine& e) {
     canvas.sortingOrder = -100;
     root.rect().sizeDelta = {9000, 5000};
     root.transform().localScale = {0.01f, 0.01f, 1};
-    UiKit::AddImage(UiKit::Fill(root, "Sky"), "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
+    // Sky above the floor's edge and floor below it, side by side: no pixel is drawn twice.
+    GameObject& sky = UiKit::Node(root, "Sky", {0, 100 + 1250}, {9000, 2500});
+    UiKit::AddImage(sky, "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
     // The floor's edge just behind the feet (the monster's root is at its feet), and a rug of
     // light under it.
     GameObject& floor = UiKit::Node(root, "Floor", {0, 100 - 1350}, {9000, 2700});
@@ -337,7 +339,6 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
     UiKit::AddImage(picker, "panel_dark", Color{1, 1, 1, 0.92f});
     GameObject& viewport = UiKit::Node(picker, "Viewport", {0, 0}, {kPickerWidth - 16, kPickerHeight - 24});
     viewport.AddComponent<RectMask2D>();
-    UiKit::AddImage(viewport, "", Color{0, 0, 0, 0.001f});  // catches drags between the items
     GameObject& content = e.CreateObject({.name = "Content", .parent = &viewport, .rect = true});
     content.rect().anchorMin = {0, 1};
     content.rect().anchorMax = {1, 1};

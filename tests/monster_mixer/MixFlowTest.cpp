@@ -5,6 +5,7 @@
 #include "tests/monster_mixer/MixerFixture.h"
 
 #include "game/monster_mixer/HintPopup.h"
+#include "game/monster_mixer/NextPartButton.h"
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
 
 namespace mixer_testing {
@@ -211,6 +212,81 @@ TEST_F(MixFlow, TheMusicStepStopsTheMenuMusicAndPicksLoopTheirBeatUntilDoneBackO
     mode->restartButton->ClickEvent.Invoke();
     EXPECT_FALSE(preview.isPlaying()) << "restart silences the beat";
     EXPECT_TRUE(sound->audioSource->isPlaying()) << "and the background music plays again";
+}
+
+TEST_F(MixFlow, NextSpawnsItsEffectsInTurnAndEachEndsItselfOncePlayed) {
+    Open();
+    auto effects = [&] {
+        std::vector<std::string> names;
+        for (GameObject* root : engine.RootObjects())
+            if (root->name().rfind("NextPartEffect_", 0) == 0 && !root->IsDestroyed()) names.push_back(root->name());
+        return names;
+    };
+    std::vector<std::string> spawned;
+    for (const char* pick : {"Blob", "EyesA", "MouthA", "AccA"}) {
+        Pick(pick);
+        PointerEventData click;
+        mode->nextButton->OnPointerClick(click);  // the handler, then the button's effect
+        Run(0.1);
+        auto now = effects();
+        ASSERT_EQ(now.size(), 1u) << "the effect before has ended";
+        spawned.push_back(now[0]);
+        Run(1.0);
+        EXPECT_TRUE(effects().empty()) << "an effect outlived its play";
+    }
+    EXPECT_EQ(spawned, (std::vector<std::string>{"NextPartEffect_0(Clone)", "NextPartEffect_1(Clone)",
+                                                 "NextPartEffect_2(Clone)", "NextPartEffect_0(Clone)"}));
+}
+
+// The camera: the home framing on every new monster; a Body step zooms out as it becomes current.
+struct FramingCase {
+    const char* name;
+    std::vector<ObjectState> steps;
+    float size;
+    Vec3 position;
+};
+class CameraFraming : public MixerFixture, public ::testing::WithParamInterface<FramingCase> {
+protected:
+    CameraFraming() : MixerFixture(GetParam().steps) {}
+};
+TEST_P(CameraFraming, SettlesWhereTheFirstStepPutsIt) {
+    camera->orthographicSize = 5;
+    camera->transform().SetPosition({7, 7, -10});
+    Open();
+    EXPECT_NEAR(camera->orthographicSize, GetParam().size, 0.25f);
+    const Vec3 p = camera->transform().position();
+    EXPECT_NEAR(p.x, GetParam().position.x, 1e-3);
+    EXPECT_NEAR(p.y, GetParam().position.y, 1e-3);
+    EXPECT_NEAR(p.z, GetParam().position.z, 1e-3);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CameraFraming,
+                         ::testing::Values(FramingCase{"BodyFirstZoomsOut", {ObjectState::Body, ObjectState::Music}, 17, {0, 0, -10}},
+                                           FramingCase{"OtherwiseTheHomeFraming", {ObjectState::Eyes, ObjectState::Music}, 13, {0, 4, -10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On the web the content arrives after the menu: opening early waits on the overlay, then the
+// markers and the items are built from the content that came.
+class LateContent : public MixerFixture {
+protected:
+    LateContent() : MixerFixture({ObjectState::Body, ObjectState::Eyes, ObjectState::Music}, nullptr, true) {}
+};
+TEST_F(LateContent, OpeningBeforeTheContentWaitsThenBuildsTheViewFromIt) {
+    EXPECT_TRUE(mode->partsUI.empty());
+    mode->OnReStartNewGame();
+    Run(0.2);
+    EXPECT_TRUE(overlay->waiting());
+    EXPECT_FALSE(mode->gameObject().activeSelf());
+    AssetCatalogue::Of(engine).ArriveGroup(MonsterContent::kGroup);
+    Run(1.2);
+    EXPECT_FALSE(overlay->waiting());
+    ASSERT_TRUE(mode->gameObject().activeSelf());
+    EXPECT_EQ(mode->stepCount(), 3);
+    ASSERT_EQ(mode->lstItemPartControl.size(), 3u);
+    EXPECT_EQ(mode->lstItemPartControl[0]->partCharactersMixDisplays.size(), 4u) << "the Body item shows a whole monster";
+    ASSERT_NE(BuildingView(), nullptr);
+    EXPECT_EQ(BuildingView()->parts.size(), 4u);
+    Pick("Fuzzy");
+    EXPECT_TRUE(Visible(mode->nextButton));
 }
 
 // The hint: armed by Next, opened by the first eyes, mouth or accessory pick after it, kept

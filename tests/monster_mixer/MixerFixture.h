@@ -27,6 +27,7 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
+#include "game/menus/ContentWaitOverlay.h"
 #include "game/monster_mixer/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/GamePlayModeMixMonsters.h"
 #include "game/monster_mixer/MonsterContent.h"
@@ -88,7 +89,7 @@ class MixerFixture : public ::testing::Test {
 protected:
     explicit MixerFixture(std::vector<ObjectState> steps = {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth,
                                                             ObjectState::Acc, ObjectState::Music},
-                          std::unique_ptr<IPrefsBackend> prefs = nullptr) {
+                          std::unique_ptr<IPrefsBackend> prefs = nullptr, bool lateContent = false) {
         if (!prefs) prefs = std::make_unique<MemoryPrefsBackend>();
         PlayerPrefs::Install(engine, std::move(prefs));
         EventSystem::Of(engine);
@@ -99,6 +100,8 @@ protected:
         ads = client.get();
         Services::Of(engine).SetAdMediation(std::move(client));
         AddContent(steps);
+        // On the web the monster content is a group that arrives after the menu.
+        if (lateContent) AssetCatalogue::Of(engine).ExpectGroup(MonsterContent::kGroup, {"monsters/mode.json"}, 1000);
 
         sound = &engine.CreateObject({.name = "SoundController"}).AddComponent<SoundController>();
         engine.CreateObject({.name = "VibrateController"}).AddComponent<VibrateController>();
@@ -123,7 +126,10 @@ protected:
         canvas = &BuildRootCanvas(engine, "Canvas", 0);
         canvas->GetComponent<Canvas>()->ApplyScreenLayout();
         menu = &engine.CreateObject({.name = "Menu", .parent = canvas, .rect = true});
-        mode = &BuildMixMonstersView(engine, *canvas, menu, nullptr);
+        GameObject& wait = BuildRootCanvas(engine, "ContentWait", 60);
+        overlay = &wait.AddComponent<ContentWaitOverlay>();
+        wait.SetActive(false);
+        mode = &BuildMixMonstersView(engine, *canvas, menu, overlay);
         Run(0.1);
         ads->FireInitialized();
         Run(0.05);
@@ -235,6 +241,7 @@ protected:
     GameObject* canvas = nullptr;
     GameObject* menu = nullptr;
     GamePlayModeMixMonsters* mode = nullptr;
+    ContentWaitOverlay* overlay = nullptr;
 };
 
 }  // namespace mixer_testing
