@@ -28,6 +28,7 @@
 #include "game/monster_mixer/NextPartButton.h"
 #include "game/monster_mixer/OneShotEffect.h"
 #include "game/monster_mixer/PartCharacterDrag.h"
+#include "game/monster_mixer/VerticalGradient.h"
 #include "game/monster_mixer/WorldSkeletonDrawer.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/PopupTemplates.h"
@@ -336,7 +337,19 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
 
     // Right: the picker, a vertical scroll view over a grid of rows of 5.
     GameObject& picker = UiKit::Node(view, "Picker", kPickerCentre, {kPickerWidth, kPickerHeight});
-    UiKit::AddImage(picker, "panel_dark", Color{1, 1, 1, 0.92f});
+    // The panel's frame as a 9-slice without its middle, and the middle as a plain fill: the
+    // largest area of the screen is then a solid span for the rasterizer, not a textured one.
+    Image& panel = UiKit::AddImage(picker, "panel_dark", Color{1, 1, 1, 0.92f});
+    if (panel.type == Image::Type::Sliced) {
+        panel.fillCenter = false;
+        const float b = panel.sprite->border.left;
+        GameObject& middle = UiKit::Node(picker, "Middle", {0, 0}, {kPickerWidth - 2 * b, kPickerHeight - 2 * b});
+        // The sprite's middle rows (56 to 200 of 256) shade from Light(#2b2160, 0.15) at the top
+        // to #2b2160 at the bottom: the same shades at the middle's edges.
+        auto& shade = middle.AddComponent<VerticalGradient>();
+        shade.top = Color{67.8f / 255, 59.0f / 255, 114.7f / 255, 0.92f};
+        shade.bottom = Color{50.0f / 255, 40.4f / 255, 101.2f / 255, 0.92f};
+    }
     GameObject& viewport = UiKit::Node(picker, "Viewport", {0, 0}, {kPickerWidth - 16, kPickerHeight - 24});
     viewport.AddComponent<RectMask2D>();
     GameObject& content = e.CreateObject({.name = "Content", .parent = &viewport, .rect = true});
