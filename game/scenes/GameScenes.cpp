@@ -176,7 +176,7 @@ ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
 // One of the two big mode buttons under the level list: a picture, a title and a subtitle.
 UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const char* sprite, const char* title,
                           const char* subtitle, Vec2 position, Color tint) {
-    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 146}).gameObject();
+    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 128}).gameObject();
     if (Image* img = g.GetComponent<Image>()) {
         img->color = tint;
         if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0)) img->type = Image::Type::Sliced;
@@ -184,9 +184,9 @@ UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const c
     g.AddComponent<Button>();
     g.AddComponent<EffectScale>();
     g.AddComponent<EffectSound>();
-    Text& t = MakeText(e, "Title", g, title, 52, {0, 20}, {520, 64});
+    Text& t = MakeText(e, "Title", g, title, 48, {0, 18}, {520, 58});
     t.raycastTarget = false;
-    Text& sub = MakeText(e, "Subtitle", g, subtitle, 28, {0, -34}, {520, 40});
+    Text& sub = MakeText(e, "Subtitle", g, subtitle, 26, {0, -32}, {520, 36});
     sub.color = Color{1, 1, 1, 0.85f};
     sub.raycastTarget = false;
     return g.AddComponent<UIButton>();
@@ -204,10 +204,10 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     Image& bg = MakeFullScreen(e, "Background", menu).AddComponent<Image>();
     bg.color = Color{0.16f, 0.12f, 0.28f, 1};
     bg.raycastTarget = false;
-    GameObject& logo = MakeImage(e, "Logo", menu, "logo", {0, 405}, {560, 200}).gameObject();
+    GameObject& logo = MakeImage(e, "Logo", menu, "logo", {0, 380}, {560, 200}).gameObject();
     logo.rect().anchorMin = logo.rect().anchorMax = {0.5f, 0.5f};
 
-    GameObject& list = MakeRect(e, "ModeList", menu, {0, 70}, {1500, 520});
+    GameObject& list = MakeRect(e, "ModeList", menu, {0, 20}, {1500, 520});
     GameObject& content = MakeRect(e, "Content", list, {0, 0}, {1500, 520});
     // A level whose content is still on its way gets a card; its button waits for the rest.
     std::vector<std::pair<const LevelAsset*, std::string>> levels;
@@ -235,11 +235,12 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
         if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
     }, true);
 
-    // The two other modes, under the level list and above the player bar.
+    // The two other modes, in the band between the level cards and the player bar. (The level
+    // cards stay where they were: the stage screen lets taps on its sky through to the menu.)
     UIButton& monsters = BuildModeChoice(e, menu, "BtnMixMonsters", "btn_wide_orange", "Mix Monsters",
-                                         "Build a monster, part by part", {-310, -262}, Color::White());
+                                         "Build a monster, part by part", {-310, -284}, Color::White());
     UIButton& beats = BuildModeChoice(e, menu, "BtnMixBeats", "btn_wide_purple", "Mix Beats",
-                                      "Your monsters make the band", {310, -262}, Color::White());
+                                      "Your monsters make the band", {310, -284}, Color::White());
 
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();

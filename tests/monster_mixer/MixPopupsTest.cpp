@@ -2,6 +2,8 @@
 #include "tests/monster_mixer/MixerFixture.h"
 
 #include "game/menus/MenuGameController.h"
+#include "game/menus/SettingPopup.h"
+#include "game/monster_mixer/HintPopup.h"
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
@@ -108,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompletedPopupLeave,
                                            LeaveCase{"HomeWithinTwoSeconds", 0.5, 2},
                                            LeaveCase{"HomeLater", 2.5, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CompletedPopup, TheHintClosesItselfThreeSecondsAfterItWasFilledAndWaitsBehindAnOpenPopup) {
+    popups->ShowPopup<HintPopup>();
+    Run(HintPopup::kShowSeconds - 0.1);
+    EXPECT_NE(OpenPopup<HintPopup>(), nullptr) << "closed early";
+    Run(0.2);
+    EXPECT_EQ(OpenPopup<HintPopup>(), nullptr) << "still open after 3 s";
+    // Asked for while another popup shows: filled, but it stays hidden.
+    popups->ShowPopup<SettingPopup>();
+    Run(0.5);
+    popups->ShowPopup<HintPopup>();
+    Run(0.5);
+    EXPECT_EQ(OpenPopup<HintPopup>(), nullptr);
+    EXPECT_NE(OpenPopup<SettingPopup>(), nullptr);
+}
 
 }  // namespace
 }  // namespace mixer_testing
