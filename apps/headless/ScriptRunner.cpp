@@ -171,7 +171,13 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
             return Fail(index, kind, "unexpected key \"" + it.key() + "\"");
 
     auto pointOf = [&](const nlohmann::json& target, Vec2& out) -> bool {
-        if (!target.is_string()) return Fail(index, kind, "expected a hierarchy path (text)");
+        // A place on the canvas ([x, y], reference units) lets a drag end anywhere.
+        if (target.is_array() && target.size() == 2 && target[0].is_number() && target[1].is_number() &&
+            std::fabs(target[0].get<double>()) <= 1e6 && std::fabs(target[1].get<double>()) <= 1e6) {
+            out = CanvasToScreen({target[0].get<float>(), target[1].get<float>()});
+            return true;
+        }
+        if (!target.is_string()) return Fail(index, kind, "expected a hierarchy path (text) or [x, y] in canvas units");
         const std::string path = target.get<std::string>();
         GameObject* g = FindPath(path);
         if (!g) return Fail(index, kind, "no active object at path \"" + path + "\"");
@@ -201,7 +207,7 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     }
     if (kind == "drag") {
         if (!v.is_object() || !v.contains("from") || !v.contains("to"))
-            return Fail(index, kind, "expected {\"from\": path, \"to\": path}");
+            return Fail(index, kind, "expected {\"from\": path or [x, y], \"to\": path or [x, y]}");
         Vec2 a, b;
         if (!pointOf(v["from"], a) || !pointOf(v["to"], b)) return false;
         Drag(a, b);

@@ -15,7 +15,13 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiScene.h"
 #include "game/foundation/SoundController.h"
+#include "game/foundation/GameDataController.h"
+#include "game/foundation/JsonRecord.h"
 #include "game/menus/LoadingPresenter.h"
+#include "game/monster_mixer/GamePlayModeMixMonsters.h"
+#include "game/monster_mixer/PartCharacterDrag.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/ui/Camera.h"
 #include "game/services/AutoNetworkChecker.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
@@ -61,6 +67,65 @@ bool ScreenRect(GameObject& g, Rect& out) {
     for (const Vec2& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     out = {x0, y0, x1 - x0, y1 - y0};
     return true;
+}
+
+ojson Vec3Json(Vec3 p) { return {Round2(p.x), Round2(p.y), Round2(p.z)}; }
+
+// The Mix Monsters view, found open or closed.
+GamePlayModeMixMonsters* MixMonstersMode(Engine& engine) {
+    GameObject* view = engine.FindByPath("Canvas/MixMonstersView", true);
+    return view ? view->GetComponent<GamePlayModeMixMonsters>() : nullptr;
+}
+
+ojson DumpMixMonsters(Engine& engine, GamePlayModeMixMonsters& mode) {
+    ojson m;
+    m["open"] = mode.gameObject().activeInHierarchy();
+    m["step"] = mode.currentStep();
+    m["steps"] = mode.stepCount();
+    const int step = mode.currentStep();
+    if (mode.dataModeMixMonsters && step >= 0 && step < int(mode.dataModeMixMonsters->dataParts.size())) {
+        const PartElementData& main = mode.dataModeMixMonsters->dataParts[size_t(step)].partDataMain;
+        m["stepType"] = EnumName(main.idPart);
+        m["stepLabel"] = main.partName;
+    }
+    m["lastPick"] = mode.endPartElementDataSelected ? ojson(mode.endPartElementDataSelected->partName) : ojson(nullptr);
+    m["next"] = mode.nextButton && mode.nextButton->gameObject().activeInHierarchy();
+    m["done"] = mode.doneButton && mode.doneButton->gameObject().activeInHierarchy();
+    m["hintArmed"] = mode.isCanShowHint;
+    m["revealing"] = mode.revealsRunning() > 0;
+    ojson items = ojson::array();
+    for (const auto& ref : mode.lstItemPartControl)
+        if (ItemPartControl* item = ref.Get())
+            items.push_back({{"name", item->dataInit.partName},
+                             {"path", item->gameObject().Path()},
+                             {"shown", item->gameObject().activeInHierarchy()},
+                             {"locked", item->isLocked()},
+                             {"selected", item->image && item->image->sprite == item->partSpritesSelected[0]}});
+    m["items"] = items;
+    ojson picks = ojson::object();
+    ojson parts = ojson::array();
+    if (CharactersMixController* view = mode.charactersMixControllerClone.Get()) {
+        for (const auto& ref : view->parts) {
+            PartCharacterControl* part = ref.Get();
+            if (!part) continue;
+            ojson p;
+            p["type"] = EnumName(part->partType);
+            p["path"] = part->gameObject().Path();
+            p["pick"] = part->GetPartData() ? ojson(part->GetPartData()->partName) : ojson(nullptr);
+            p["position"] = Vec3Json(part->transform().localPosition);
+            if (auto* drag = dynamic_cast<PartCharacterDrag*>(part))
+                p["touchable"] = drag->Collider() && drag->Collider()->enabled();
+            if (SkeletonAnimation* s = part->skeletonAnimation.Get(); s && s->animationState())
+                if (const TrackEntry* t = s->animationState()->GetCurrent(0)) p["dance"] = t->animation().name;
+            if (part->GetPartData()) picks[EnumName(part->partType)] = part->GetPartData()->partName;
+            parts.push_back(std::move(p));
+        }
+    }
+    m["picks"] = picks;
+    m["parts"] = parts;
+    if (Camera* cam = Camera::main(engine))
+        m["camera"] = {{"size", Round2(cam->orthographicSize)}, {"position", Vec3Json(cam->transform().position())}};
+    return m;
 }
 
 }  // namespace
@@ -146,6 +211,8 @@ ojson DumpGameSummary(Engine& engine) {
     std::string screen = "menu";
     if (loading && loading->phase() != LoadingPresenter::Phase::Done) screen = "loading";
     else if (stageScreen) screen = "stage";
+    GamePlayModeMixMonsters* monsters = MixMonstersMode(engine);
+    if (screen == "menu" && monsters && monsters->gameObject().activeInHierarchy()) screen = "mixMonsters";
     s["screen"] = screen;
     if (loading) {
         static const char* kPhases[] = {"idle", "bar", "loading", "waiting", "done"};
@@ -190,6 +257,12 @@ ojson DumpGameSummary(Engine& engine) {
         AudioSource& music = *sound->audioSource;
         s["music"] = {{"clip", music.clip.name()}, {"volume", Round2(music.volume())}, {"playing", music.isPlaying()},
                       {"startFrame", music.startFrame()}};
+    }
+    if (monsters) s["mixMonsters"] = DumpMixMonsters(engine, *monsters);
+    if (auto* records = engine.FindObjectOfType<GameDataController>(); records && records->MixCharacterLocalDataSave()) {
+        DataMix all;
+        all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
+        s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
     }
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));

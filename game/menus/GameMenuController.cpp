@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/tween/Tween.h"
+#include "game/ui/ButtonPulse.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/menus/MenuAnalytics.h"
@@ -62,24 +62,11 @@ void GameMenuController::OnSelectModeGamePlayHandler(const LevelAsset* dataBack)
 }
 
 Routine GameMenuController::OnStartAnimButton(Vec3 scaleTarget) {
-    co_await WaitForSeconds(kPulseDelay);
-    if (modePlayGameControllers.empty()) co_return;
-    if (sttStart >= int(modePlayGameControllers.size())) sttStart = 0;
-    Ref<GameMenuController> self(this);
-    const int run = pulseRun_;
-    auto next = [self, scaleTarget, run] {
-        if (!self.IsAlive() || self->pulseRun_ != run) return;
-        self->sttStart = (self->sttStart + 1) % int(self->modePlayGameControllers.size());
-        if (self->gameObject().activeInHierarchy()) self->StartCoroutine(self->OnStartAnimButton(scaleTarget));
-    };
-    ModePlayGameController* button = modePlayGameControllers[size_t(sttStart)].Get();
-    if (!button || button->IsDestroyed()) {
-        next();
-        co_return;
-    }
-    Ref<GameObject> target(&button->gameObject());
-    DOScale(*target, scaleTarget, kPulseHalf).OnComplete([target, next] {
-        if (!target.IsAlive()) return next();
-        DOScale(*target, Vec3{1, 1, 1}, kPulseHalf).OnComplete(next);
-    });
+    return ButtonPulse::Round(
+        *this, sttStart, pulseRun_, int(modePlayGameControllers.size()),
+        [this](int i) -> GameObject* {
+            ModePlayGameController* b = modePlayGameControllers[size_t(i)].Get();
+            return b ? &b->gameObject() : nullptr;
+        },
+        scaleTarget, [this, scaleTarget] { StartCoroutine(OnStartAnimButton(scaleTarget)); });
 }

@@ -23,8 +23,6 @@ std::string_view AppStateName(AppState state);
 class GameMenuController : public grooble::Component {
 public:
     static constexpr float kContentHeight = 1600;   // UI units
-    static constexpr float kPulseDelay = 0.5f;       // seconds before each button's pulse
-    static constexpr float kPulseHalf = 1.0f;        // seconds up, and again down
 
     std::vector<grooble::Ref<ModePlayGameController>> modePlayGameControllers;
     grooble::Ref<LoadLevelController> loadLevelController;
@@ -44,6 +42,6 @@ protected:
 
 private:
     // Counts enables: the pulse's tween callbacks outlive the routine, and only the chain of
-    // the latest enable may advance and restart.
+    // the latest enable may advance and restart (ButtonPulse).
     int pulseRun_ = 0;
 };

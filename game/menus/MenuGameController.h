@@ -36,4 +36,10 @@ public:
 protected:
     void Start() override;
     void OnEnable() override;
+
+private:
+    // The buttons' actions: the analytics events around the handlers.
+    void OnClickMixMonster();
+    void OnClickMixBeats();
+    int pulseRun_ = 0;  // counts enables; only the latest enable's pulse chain goes on (ButtonPulse)
 };

@@ -9,7 +9,10 @@
 #include "engine/render/SpriteRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/ui/EffectScale.h"
+#include "game/ui/EffectSound.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "game/foundation/GameDataController.h"
@@ -17,6 +20,13 @@
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
 #include "game/menus/GameMenuController.h"
+#include "game/menus/MenuGameController.h"
+#include "game/monster_mixer/DataInfoBaseMonsters.h"
+#include "game/monster_mixer/MonsterContent.h"
+#include "game/scenes/MixBeatsBuilder.h"
+#include "game/scenes/MixMonstersBuilder.h"
+#include "game/ui/CameraGamePlay.h"
+#include "engine/ui/Camera.h"
 #include "game/menus/ContentWaitOverlay.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/menus/ModePlayGameController.h"
@@ -168,7 +178,33 @@ ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
     return overlay;
 }
 
-void BuildMenu(Engine& e, GameObject& canvas) {
+// One of the two big mode buttons under the level list: a picture, a title and a subtitle.
+UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const char* sprite, const char* title,
+                          const char* subtitle, Vec2 position, Color tint) {
+    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 128}).gameObject();
+    if (Image* img = g.GetComponent<Image>()) {
+        img->color = tint;
+        if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0)) img->type = Image::Type::Sliced;
+    }
+    g.AddComponent<Button>();
+    g.AddComponent<EffectScale>();
+    g.AddComponent<EffectSound>();
+    Text& t = MakeText(e, "Title", g, title, 48, {0, 18}, {520, 58});
+    t.raycastTarget = false;
+    Text& sub = MakeText(e, "Subtitle", g, subtitle, 26, {0, -32}, {520, 36});
+    sub.color = Color{1, 1, 1, 0.85f};
+    sub.raycastTarget = false;
+    return g.AddComponent<UIButton>();
+}
+
+struct MenuParts {
+    GameObject* menu = nullptr;
+    ContentWaitOverlay* overlay = nullptr;
+    UIButton* mixMonsters = nullptr;
+    UIButton* mixBeats = nullptr;
+};
+
+MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& menu = MakeFullScreen(e, "Menu", canvas);
     Image& bg = MakeFullScreen(e, "Background", menu).AddComponent<Image>();
     bg.color = Color{0.16f, 0.12f, 0.28f, 1};
@@ -204,33 +240,28 @@ void BuildMenu(Engine& e, GameObject& canvas) {
         if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
     }, true);
 
+    // The two other modes, in the band between the level cards and the player bar. (The level
+    // cards stay where they were: the stage screen lets taps on its sky through to the menu.)
+    UIButton& monsters = BuildModeChoice(e, menu, "BtnMixMonsters", "btn_wide_orange", "Mix Monsters",
+                                         "Build a monster, part by part", {-310, -284}, Color::White());
+    UIButton& beats = BuildModeChoice(e, menu, "BtnMixBeats", "btn_wide_purple", "Mix Beats",
+                                      "Your monsters make the band", {310, -284}, Color::White());
+
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();
     controller.rectContent = &content;
     controller.btnSettings = &btnSettings;
+    return {&menu, &overlay, &monsters, &beats};
 }
 
-// Mix Beats: the view over the menu, reached through the home menu. Until the scene has its
-// home menu, a provisional one with a single "BtnMixBeats" opens it.
-void BuildMixBeatsEntry(Engine& e, GameObject& canvas) {
-    if (canvas.GetComponentInChildren<GamePlayModeMixBeats>(true)) return;  // the home menu built it
-    GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
-    MenuGameController* home = canvas.GetComponentInChildren<MenuGameController>(true);
-    if (!home) {
-        GameObject* menu = canvas.Find("Menu");
-        if (!menu) return;
-        GameObject& g = MakeImage(e, "BtnMixBeats", *menu, "", {-700, 380}, {360, 110}).gameObject();
-        g.GetComponent<Image>()->color = Color{0.98f, 0.62f, 0.2f, 1};
-        MakeText(e, "Label", g, "Mix Beats", 44, {0, 0}, {360, 110});
-        UIButton& button = g.AddComponent<UIButton>();
-        home = &menu->AddComponent<MenuGameController>();
-        home->btnMixBeats = &button;
-        Ref<MenuGameController> self(home);
-        button.SetUpEvent([self] {
-            if (self.IsAlive()) self->OnClickMixBeatsHandler();
-        }, true);
-    }
-    home->modeMixBeats = &beats;
+// The world camera: the monster mixer's building view is drawn through it. The home framing
+// is the mixer's (CameraGamePlay::OnResetCamera).
+void BuildCamera(Engine& e) {
+    GameObject& g = e.CreateObject({.name = "MainCamera"});
+    auto& camera = g.AddComponent<Camera>();
+    camera.orthographicSize = 13;
+    g.transform().SetPosition({0, 4, -10});
+    g.AddComponent<CameraGamePlay>().cameraMain = &camera;
 }
 
 }  // namespace
@@ -273,18 +304,34 @@ void BuildLoadingScene(Engine& e) {
 
 void BuildGamePlayScene(Engine& e) {
     StageContent::EnsureAtlases(e);  // whatever the preloader has not reached yet
+    BuildCamera(e);
+    if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->dataInfoBaseMonsters &&
+        AssetCatalogue::Of(e).GroupStatus(MonsterContent::kGroup).state == ContentState::Ready &&
+        AssetCatalogue::Of(e).FindFile(MonsterContent::kBasesPath, {"", ".json"})) {
+        MonsterContent::Register(e);
+        data->dataInfoBaseMonsters = AssetCatalogue::Of(e).Load<DataInfoBaseMonsters>(MonsterContent::kBasesPath);
+    }
     GameObject& canvas = BuildRootCanvas(e, "Canvas", 0);
-    BuildMenu(e, canvas);
+    MenuParts menu = BuildMenu(e, canvas);
     MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);
     AddRatingCountdown(bar.gameObject());
     LoadLevelController& stage = BuildStageScreen(e, canvas);
     if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
-    BuildMixBeatsEntry(e, canvas);
+    GamePlayModeMixMonsters& monsters = BuildMixMonstersView(e, canvas, menu.menu, menu.overlay);
+    GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
+    auto& home = menu.menu->AddComponent<MenuGameController>();
+    home.modePlayGameControllers = {&menu.mixMonsters->gameObject(), &menu.mixBeats->gameObject()};
+    home.btnMixMonster = menu.mixMonsters;
+    home.btnMixBeats = menu.mixBeats;
+    home.modeMixMonsters = &monsters;
+    home.modeMixBeats = &beats;
+    home.rectContent = menu.menu;
 }
 
 void RegisterGameScenes(Engine& e) {
     RegisterStageTemplates(e);
     RegisterPopupTemplates(e);
+    RegisterMixMonstersTemplates(e);
     e.RegisterScene(kLoadingScene, [](Engine& eng) { BuildLoadingScene(eng); });
     e.RegisterScene(kGamePlayScene, [](Engine& eng) { BuildGamePlayScene(eng); });
 }

@@ -9,6 +9,9 @@
 #include "game/menus/TutorialPopup.h"
 #include "game/services/NativeAppRatingPopup.h"
 #include "game/services/StarRating.h"
+#include "game/monster_mixer/HintPopup.h"
+#include "game/monster_mixer/PopupCompletedMixCharacters.h"
+#include "game/scenes/MixMonstersBuilder.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EffectSound.h"
 #include "game/ui/PopupUI.h"
@@ -189,6 +192,45 @@ GameObject& BuildRatingPopup(grooble::Engine& engine, GameObject* parent) {
     return root;
 }
 
+// The monster just made, dancing on a spotlight, and the three ways on.
+GameObject& BuildCompletedMixPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "PopupCompletedMixCharacters");
+    GameObject& frame = Frame(root, "Monster made!", {1200, 860});
+    auto& popup = root.AddComponent<PopupCompletedMixCharacters>();
+    GameObject& stage = UiKit::Node(frame, "Stage", {0, 40}, {1040, 560});
+    UiKit::AddImage(stage, "panel_dark", Color{1, 1, 1, 0.9f}).raycastTarget = false;
+    if (const DataModeMixMonsters* content = MonsterModeContent(engine))
+        popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.36f, {0, -215});
+    popup.btnOneMore = UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
+    popup.btnMixBeats = UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});
+    popup.btnBackHome = UiKit::AddLabelButton(frame, "BtnHome", "btn_wide_green", "Home", {380, -340}, {340, 120});
+    return root;
+}
+
+// A small card over the top of the screen that closes itself; no dim, so the player can go on.
+GameObject& BuildHintPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = engine.CreateObject({.name = "HintPopup", .parent = parent, .rect = true});
+    root.rect().StretchToParent();
+    root.AddComponent<grooble::Canvas>();
+    auto& grow = root.AddComponent<grooble::TweenAnimation>();
+    grow.animationType = grooble::TweenAnimationType::Scale;
+    root.transform().localScale = {0.8f, 0.8f, 1};
+    grow.endValueV3 = {1, 1, 1};
+    grow.duration = 0.18f;
+    grow.easeType = grooble::Ease::OutBack;
+    grow.autoPlay = false;
+    grow.ignoreTimeScale = true;
+    // Low on the left, clear of the monster in the middle and the picker on the right.
+    GameObject& card = UiKit::Node(root, "Card", {-580, -230}, {660, 150});
+    UiKit::AddImage(card, "panel").raycastTarget = false;
+    UiKit::AddText(UiKit::Node(card, "Hand", {-260, 0}, {110, 110}), "!", 84, kInk).raycastTarget = false;
+    UiKit::AddText(UiKit::Node(card, "Text", {50, 0}, {500, 120}), "Drag the part on your monster to move it!", 38, kInk)
+        .raycastTarget = false;
+    auto& popup = root.AddComponent<HintPopup>();
+    popup.condition = &root.AddComponent<TimeCondition>();
+    return root;
+}
+
 void Register(grooble::Engine& engine, const std::string& name, grooble::TemplateBuilder build) {
     engine.RegisterTemplate({.name = name, .path = PopupUI::PopupAddress(name), .build = std::move(build)});
 }
@@ -204,5 +246,11 @@ void RegisterPopupTemplates(grooble::Engine& engine) {
     });
     Register(engine, "NativeAppRatingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildRatingPopup(e, parent);
+    });
+    Register(engine, "PopupCompletedMixCharacters", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildCompletedMixPopup(e, parent);
+    });
+    Register(engine, "HintPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildHintPopup(e, parent);
     });
 }
