@@ -91,3 +91,47 @@ TEST(MixBeatsSession, TwoSavedMonstersLoopTogetherOnTheFiveSecondGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The road between the two modes: a monster built from scratch on top of three saved ones,
+// then Mix Beats from the completion popup, where it is the last entry and performs its beat.
+TEST(MixBeatsSession, AMonsterJustMadeIsTheLastPaletteEntryAndSoundsWhenPlaced) {
+    const fs::path out = fs::temp_directory_path() / ("grooble_made_to_beats_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::copy_file(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/mix_beats_prefs.json", out / "prefs.json");
+    // The example session up to the completion popup; its leaving steps are replaced below.
+    nlohmann::json script = ReadJson(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/build_monster.json");
+    while (!script.empty() && !(script.back().contains("screenshot") && script.back()["screenshot"] == "09_completed.png"))
+        script.erase(script.size() - 1);
+    ASSERT_FALSE(script.empty()) << "the example no longer reaches the completion popup";
+    script.push_back({{"tap", "PopupUI/PopupCompletedMixCharacters/Frame/BtnMixBeats"}});
+    script.push_back({{"wait", 1.2}});
+    script.push_back({{"state", "open.json"}});
+    script.push_back({{"tap", "Canvas/MixBeatsView/Palette/Viewport/Content/Monster_3/Icon"}});
+    script.push_back({{"state", "placed.json"}});
+    RunnerOptions o;
+    o.outDir = (out / "run").string();
+    o.prefsFile = (out / "prefs.json").string();
+    o.assetsDir = GROOBLE_ASSETS_DIR;
+    o.scriptPath = "inline";
+    ScriptRunner runner(o);
+    ASSERT_EQ(runner.RunText(script.dump()), 0) << runner.error();
+
+    const nlohmann::json open = ReadJson(out / "run/open.json")["game"];
+    ASSERT_EQ(open["screen"], "mixBeats");
+    ASSERT_EQ(open["savedMonsters"].size(), 4u);
+    EXPECT_EQ(open["savedMonsters"][3]["id"], 3) << "one more than the largest saved id";
+    ASSERT_EQ(open["mixBeats"]["palette"].size(), 4u);
+    EXPECT_EQ(open["mixBeats"]["palette"][3]["id"], 3) << "the monster just made comes last";
+    EXPECT_TRUE(open["popups"].empty()) << "the completion popup closed on its way out";
+
+    const nlohmann::json placed = ReadJson(out / "run/placed.json");
+    auto voices = BeatVoices(placed);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_TRUE(voices.count("WubWub.ogg")) << "the beat picked last in the mixer";
+    fs::remove_all(out);
+}
+
+}  // namespace
