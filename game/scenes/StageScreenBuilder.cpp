@@ -151,7 +151,8 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
         GameObject& f = Stretch(e, "Form" + std::to_string(form), &bgs);
         auto& list = form == 1 ? bg1 : bg2;
         GameObject& back = Stretch(e, "Bg0", &f);
-        list.emplace_back(&AddImage(e, back, "", {0.35f, 0.6f, 0.9f, 1}, false));
+        // Takes the taps meant for the menu below, which stays live under the stage.
+        list.emplace_back(&AddImage(e, back, "", {0.35f, 0.6f, 0.9f, 1}, true));
         // The stage floor; layout 2 sets it a little higher for its staggered second row.
         GameObject& floor = MakeRect(e, "Bg1", &f, {0, form == 1 ? 150.f : 190.f}, {1920, 420}, {0.5f, 0});
         floor.rect().pivot = {0.5f, 0};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "game/stage/LevelItem.h"
 #include "tests/stage/StageFixture.h"
 
@@ -103,6 +104,29 @@ TEST_F(PerformerPanelTest, APressElsewhereClosesThePanelAndStillReachesWhatItLan
     EXPECT_EQ(OpenPanels(), std::vector<int>{});
     ASSERT_NE(Performer(2), nullptr);
     EXPECT_EQ(Performer(2)->Config()->id, "alpha_c2");
+}
+
+// The home menu stays live under the stage screen; a tap on the stage's empty sky must not
+// open whatever menu button lies beneath it.
+TEST_F(PerformerPanelTest, ATapOnTheEmptyStageNeverReachesTheMenuBelow) {
+    GameObject& below = engine.CreateObject({.name = "MenuButton", .parent = canvas, .rect = true});
+    below.rect().StretchToParent();
+    below.SetSiblingIndex(0);  // drawn and hit behind the stage screen, as the menu is
+    below.AddComponent<Image>();
+    int clicks = 0;
+    below.AddComponent<UIButton>().SetUpEvent([&] { ++clicks; }, true);
+    auto tapAt = [&](Vec2 at) {
+        Pointer(PointerPhase::Down, at);
+        Pointer(PointerPhase::Up, at);
+        Run(0.3);
+    };
+    const Vec2 sky{1300, 880};
+    tapAt(sky);
+    ASSERT_EQ(clicks, 1) << "with the stage closed the button takes the tap";
+    Fill(*MakeLevel("alpha", 3), 1);
+    tapAt(sky);
+    tapAt({960, 100});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(PerformerPanelTest, RemovingThroughThePanelLeavesTheOthersWorking) {
