@@ -226,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* 
     if (!g.started) return -1;
     AssetCatalogue& catalogue = AssetCatalogue::Of(g.host->engine());
     const int count = ReadPack(data, size, [&](std::string path, std::vector<uint8_t> bytes) {
-        catalogue.AddFile(std::move(path), std::move(bytes));
+        catalogue.AddContentFile(std::move(path), std::move(bytes));
     });
     if (count < 0) catalogue.FailGroup(group, "the download is damaged");
     else catalogue.ArriveGroup(group);
@@ -272,7 +272,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     Engine& e = g.host->engine();
     PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());
     AssetCatalogue& catalogue = AssetCatalogue::Of(e);
-    for (auto& [path, bytes] : PendingAssets()) catalogue.AddFile(path, std::move(bytes));
+    for (auto& [path, bytes] : PendingAssets()) catalogue.AddContentFile(path, std::move(bytes));
     PendingAssets().clear();
     for (const ExpectedPack& pack : ExpectedPacks()) catalogue.ExpectGroup(pack.group, pack.files, pack.bytes);
     ExpectedPacks().clear();
