@@ -16,6 +16,9 @@ constexpr size_t kMaxHeaderPacket = 1 << 20;
 // byte) for each; libvorbis's largest books have a few thousand.
 constexpr uint64_t kMaxCodebookValues = 1 << 20;
 constexpr int kMaxFloor1Values = 65;  // the format's own limit (63 posts and the two ends)
+// The format allows codewords of 32 bits; stb_vorbis refuses 32 and shifts a signed 1 by 31 for
+// 31 (undefined). libvorbis's books stay far below (ours: 22 at most).
+constexpr uint32_t kMaxCodewordLength = 30;
 
 const std::array<uint32_t, 256>& CrcTable() {
     static const std::array<uint32_t, 256> table = [] {
@@ -104,7 +107,8 @@ std::string CheckSetup(const std::vector<uint8_t>& packet, int channels) {
             for (uint32_t entry = 0; entry < c.entries && !b.over; ++length) {
                 const uint32_t n = b.Read(ILog(c.entries - entry));
                 if (n > c.entries - entry) return at + "ordered lengths overrun the entries";
-                if (n && (length > 32 || !add(length, n))) return at + "over-specified codeword lengths";
+                if (n && length > kMaxCodewordLength) return at + "codewords longer than 30 bits";
+                if (n && !add(length, n)) return at + "over-specified codeword lengths";
                 entry += n;
             }
         } else {
@@ -112,7 +116,8 @@ std::string CheckSetup(const std::vector<uint8_t>& packet, int channels) {
             for (uint32_t e = 0; e < c.entries && !b.over; ++e) {
                 if (sparse && !b.Read(1)) continue;
                 const uint32_t length = b.Read(5) + 1;
-                if (length == 32 || !add(length, 1)) return at + "over-specified codeword lengths";
+                if (length > kMaxCodewordLength) return at + "codewords longer than 30 bits";
+                if (!add(length, 1)) return at + "over-specified codeword lengths";
             }
         }
         const uint32_t lookup = b.Read(4);
@@ -250,6 +255,38 @@ std::string CheckComment(const std::vector<uint8_t>& p) {
     return {};
 }
 
+// Every page stb_vorbis can find when it seeks must have a granule position below 2^31: it
+// assembles the position by shifting bytes into a signed int. It reads the page after the
+// headers unchecked, and any other page it finds by a capture pattern and a good checksum,
+// anywhere in the file. Encoders mark a page on which no packet ends with -1; ours never write
+// one (packets are far shorter than a page), so it is refused too.
+bool CheckGranules(const uint8_t* data, size_t size, size_t firstAudio, std::string& error) {
+    auto inRange = [](const uint8_t* h) { return Le32(h + 10) == 0 && Le32(h + 6) < (1u << 31); };
+    if (size - firstAudio >= kPageHeader && !inRange(data + firstAudio)) {
+        error = "first audio page: granule position out of range";
+        return false;
+    }
+    std::vector<uint8_t> page;
+    for (size_t pos = 0; size - pos >= kPageHeader; ++pos) {
+        const void* hit = std::memchr(data + pos, 'O', size - pos - kPageHeader + 1);
+        if (!hit) break;
+        pos = size_t(static_cast<const uint8_t*>(hit) - data);
+        const uint8_t* h = data + pos;
+        if (std::memcmp(h, "OggS", 4) != 0 || h[4] != 0 || size - pos < kPageHeader + h[26]) continue;
+        size_t length = kPageHeader + h[26];
+        for (size_t s = 0; s < h[26]; ++s) length += h[kPageHeader + s];
+        if (size - pos < length) continue;
+        page.assign(h, h + length);
+        std::memset(&page[22], 0, 4);
+        if (OggCrc(page.data(), page.size()) != Le32(h + 22)) continue;
+        if (!inRange(h)) {
+            error = "page at byte " + std::to_string(pos) + ": granule position out of range";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 uint32_t OggCrc(const uint8_t* data, size_t size) {
@@ -310,7 +347,7 @@ bool CheckOggVorbis(const uint8_t* data, size_t size, OggVorbisInfo& info, std::
     if (std::string why = CheckComment(packets[1]); !why.empty()) { error = why; return false; }
     if (!IsHeader(packets[2], 5)) { error = "no Vorbis setup header"; return false; }
     if (std::string why = CheckSetup(packets[2], info.channels); !why.empty()) { error = "setup header: " + why; return false; }
-    return true;
+    return CheckGranules(data, size, pos, error);
 }
 
 }  // namespace grooble::audio

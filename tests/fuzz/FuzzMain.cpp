@@ -33,12 +33,48 @@ extern "C" const char* __asan_default_options() {
     // A request for gigabytes is a finding (a loader sized something from a hostile field).
     return "allocator_may_return_null=0:max_allocation_size_mb=1024:detect_leaks=1";
 }
+// UBSan keeps its own runtime, which never calls the death callback: it aborts instead, and the
+// SIGABRT handler saves the input.
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:abort_on_error=1"; }
 #endif
 
 namespace fs = std::filesystem;
 using fuzz::Bytes;
 
 namespace {
+
+// Edge coverage of the decoders built with -fsanitize-coverage=trace-pc (CMakeLists.txt): each
+// basic block calls the hook, which counts the pair (previous block, this block), AFL-style.
+constexpr size_t kEdges = 1 << 16;
+uint8_t gEdges[kEdges];
+uint8_t gSeen[kEdges];  // per edge, the count buckets any input has reached
+uintptr_t gPrevBlock = 0;
+
+uint8_t Bucket(uint8_t n) {
+    return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n == 3 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 128 ? 64 : 128;
+}
+
+// True when the last input reached an edge, or a count bucket of one, that none had before.
+bool NewCoverage() {
+    bool fresh = false;
+    for (size_t i = 0; i < kEdges; ++i) {
+        if (!gEdges[i]) continue;
+        const uint8_t b = Bucket(gEdges[i]);
+        if (!(gSeen[i] & b)) {
+            gSeen[i] |= b;
+            fresh = true;
+        }
+    }
+    std::memset(gEdges, 0, sizeof gEdges);
+    gPrevBlock = 0;
+    return fresh;
+}
+
+size_t EdgesSeen() {
+    size_t n = 0;
+    for (uint8_t s : gSeen) n += s != 0;
+    return n;
+}
 
 // The input being run, for the crash handlers (which may only make plain system calls).
 const Bytes* gCurrent = nullptr;
@@ -226,6 +262,18 @@ void AddQuoted(const Bytes& b, std::set<std::string>& out) {
     }
 }
 
+}  // namespace
+
+extern "C" void __sanitizer_cov_trace_pc() {
+    const auto pc = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+    const uintptr_t block = (pc ^ (pc >> 16)) & (kEdges - 1);
+    uint8_t& count = gEdges[block ^ gPrevBlock];
+    if (count < 255) ++count;
+    gPrevBlock = block >> 1;
+}
+
+namespace {
+
 int Usage() {
     std::cerr << "usage: grooble_fuzz TARGET [--seconds S] [--runs N] [--seed N] [--corpus DIR] [--out DIR] [--assets DIR] [--quiet]\n"
                  "       grooble_fuzz TARGET --replay FILE...\n"
@@ -300,7 +348,8 @@ int main(int argc, char** argv) {
         ::alarm(0);
         gCurrent = nullptr;
         ++tried;
-        return outcomes.insert(outcome).second;
+        const bool covered = NewCoverage();
+        return outcomes.insert(outcome).second || covered;
     };
 
     if (!replay.empty()) {
@@ -355,6 +404,7 @@ int main(int argc, char** argv) {
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "fuzz " << target.name << ": " << tried << " inputs in " << int(took + 0.5) << " s, " << outcomes.size()
-              << " distinct outcomes, " << kept << " inputs kept for new outcomes, no findings\n";
+              << " distinct outcomes, " << EdgesSeen() << " decoder edges, " << kept
+              << " inputs kept for new outcomes or edges, no findings\n";
     return 0;
 }

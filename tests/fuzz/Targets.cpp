@@ -31,6 +31,7 @@
 #include "game/monster_mixer/MixCharacterLocalData.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/StageContent.h"
+#include "tests/audio/AudioTestUtil.h"
 #include "tests/fuzz/Fuzz.h"
 
 namespace fuzz {
@@ -253,9 +254,8 @@ std::string Clip(const Bytes& in) {
         outcome = eager.ok() ? "ok" : eager.error;
     }
     {
-        LogCapture log;
-        audio::ClipLoad lazy = audio::AudioClip::FromBytes(in, "fuzz/clip", {.lazy = true, .int16 = true});
-        if (lazy.ok()) lazy.clip().Prepare();
+        LogCapture log;  // the 16-bit path, only probed here: it decodes as the eager load did
+        audio::AudioClip::FromBytes(in, "fuzz/clip", {.lazy = true, .int16 = true});
     }
     audio::ClipLoad streamed = audio::AudioClip::FromBytes(in, "fuzz/clip", {.streamLongerThan = 0});
     if (streamed.ok() && streamed.clip().streamed()) {
@@ -267,7 +267,7 @@ std::string Clip(const Bytes& in) {
             stream->Seek(frames / 2);
             stream->Read(buf.data(), 4096);
             stream->Seek(0);
-            for (int64_t got = 0; got < frames && got < 48000 * 60;) {
+            for (int64_t got = 0; got < frames && got < 48000 * 10;) {
                 const int n = stream->Read(buf.data(), 4096);
                 if (n <= 0) break;
                 got += n;
@@ -275,6 +275,20 @@ std::string Clip(const Bytes& in) {
         }
     }
     return outcome;
+}
+
+// Short clips of each shape the game meets (mono and stereo, 22.05 to 48 kHz, low and high
+// quality), so stereo coupling and every residue type are in the pool from the start.
+std::vector<Bytes> OggSeeds() {
+    using namespace audio::testing;
+    return {MakeOgg(Sine(440, 48000, 2, 4800), 48000, 2), MakeOgg(Sine(300, 44100, 1, 4410), 44100, 1, 0.9f),
+            MakeOgg(Sine(500, 22050, 2, 2205), 22050, 2, 0.0f)};
+}
+
+std::vector<Bytes> WavSeeds() {
+    using namespace audio::testing;
+    return {MakeWav(Sine(440, 48000, 2, 480), 48000, 2, WavKind::Pcm16), MakeWav(Sine(300, 11025, 1, 110), 11025, 1, WavKind::Pcm24),
+            MakeWav(Sine(500, 96000, 2, 960), 96000, 2, WavKind::Float32)};
 }
 
 // Every well-formed page gets its checksum recomputed, so mutations reach past the CRC check
@@ -328,8 +342,8 @@ std::vector<Target> AllTargets(const std::string& assetsDir) {
     t.push_back({"skeleton", wrap(Skeleton), DeepJson, {"skeletons/sunny_park/sp_bass.json"}, kJsonTokens, 512 * 1024});
     t.push_back({"atlas", wrap(Atlas), DeepJson, {"atlases/ui.json", "atlases/vfx.json"}, kJsonTokens, 512 * 1024});
     t.push_back({"png", wrap(Png), PngSeeds, {}, {"IHDR", "IDAT", "IEND", "PLTE", "tRNS", "\x89PNG\r\n\x1a\n", Raw("\0\0\0\0"), "\xff\xff\xff\xff"}, 256 * 1024});
-    t.push_back({"wav", wrap(Clip), nullptr, {}, {"RIFF", "WAVE", "fmt ", "data", "LIST", Raw("\x01\x00"), Raw("\x03\x00"), "\xfe\xff", Raw("\x80\xbb\x00\x00")}, 256 * 1024});
-    t.push_back({"ogg", wrap(Ogg), nullptr, {"Sounds/ID_38.ogg"}, {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "BCV", "\xff\xff\xff\xff", Raw("\x00\x00\x00\x00")}, 256 * 1024});
+    t.push_back({"wav", wrap(Clip), WavSeeds, {}, {"RIFF", "WAVE", "fmt ", "data", "LIST", Raw("\x01\x00"), Raw("\x03\x00"), "\xfe\xff", Raw("\x80\xbb\x00\x00")}, 32 * 1024});
+    t.push_back({"ogg", wrap(Ogg), OggSeeds, {"Sounds/ID_38.ogg"}, {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "BCV", "\xff\xff\xff\xff", Raw("\x00\x00\x00\x00")}, 256 * 1024});
     return t;
 }
 

@@ -101,6 +101,70 @@ def comment(vendor_len, vendor, count, entries, framing=True):
     return body + (b"\x01" if framing else b"")
 
 
+class Bits:
+    """LSB-first bit reader over a packet, as Vorbis packs its setup header."""
+
+    def __init__(self, data, start):
+        self.data, self.bit = data, start * 8
+
+    def read(self, n):
+        v = 0
+        for i in range(n):
+            v |= ((self.data[self.bit >> 3] >> (self.bit & 7)) & 1) << i
+            self.bit += 1
+        return v
+
+
+def ilog(v):
+    return v.bit_length()
+
+
+def long_codeword(setup, length):
+    """The setup header with the last codeword of every small (linear search) book made `length`
+    bits long: the trees stay valid (under-full), and stb_vorbis shifted a signed 1 by 31 for it."""
+    data = bytearray(setup)
+    b = Bits(data, 7)
+    changed = False
+    for _ in range(b.read(8) + 1):
+        b.read(24)
+        dims, entries = b.read(16), b.read(24)
+        ordered = b.read(1)
+        if ordered:
+            b.read(5)
+            e = 0
+            while e < entries:
+                e += b.read(ilog(entries - e))
+        else:
+            sparse = b.read(1)
+            for e in range(entries):
+                if sparse and not b.read(1):
+                    continue
+                at = b.bit
+                b.read(5)
+                if not sparse and entries <= 8 and e == entries - 1:
+                    for i in range(5):  # the stored value is length - 1
+                        bit = ((length - 1) >> i) & 1
+                        byte, shift = (at + i) >> 3, (at + i) & 7
+                        data[byte] = (data[byte] & ~(1 << shift)) | (bit << shift)
+                    changed = True
+        lookup = b.read(4)
+        if lookup:
+            b.read(32), b.read(32)
+            bits = b.read(4) + 1
+            b.read(1)
+            if lookup == 1:
+                r = 1
+                while (r + 1) ** dims <= entries:
+                    r += 1
+                count = r
+            else:
+                count = entries * dims
+            b.read(bits * count) if bits * count < 64 else [b.read(bits) for _ in range(count)]
+    if not changed:
+        raise SystemExit("make_seeds: no small codebook in the good Ogg file")
+    return bytes(data)
+
+
 def ogg_seeds(good):
     put("ogg", "good_mono.ogg", good)
     put("ogg", "comment_vendor_length_max.ogg", rebuild(good, comment(0xFFFFFFFF, b"x", 0, [])))
@@ -117,7 +181,9 @@ def ogg_seeds(good):
     big_book[13:16] = b"\xff\xff\xff"
     put("ogg", "setup_codebook_huge.ogg", rebuild(good, setup=bytes(big_book)))
     put("ogg", "setup_cut.ogg", rebuild(good, setup=setup[:len(setup) // 2]))
+    put("ogg", "codeword_31_bits.ogg", rebuild(good, setup=long_codeword(setup, 31)))
     put("ogg", "granule_huge.ogg", rebuild(good, last_granule=0x7FFFFFFFFFFF))
+    put("ogg", "granule_12_hours.ogg", rebuild(good, last_granule=0x7FFFFFFF))
 
 
 # ---- PNG
