@@ -168,9 +168,12 @@ int ReadPack(const uint8_t* data, int size, const std::function<void(std::string
     size_t offset = 8 + indexSize;
     int count = 0;
     for (const auto& entry : index) {
-        const std::string path = entry.value("path", "");
-        const size_t bytes = entry.value("size", size_t(0));
-        if (path.empty() || offset + bytes > size_t(size)) {
+        // Read without throwing; sizes compared, not added (size_t is 32 bits here).
+        const bool wellFormed = entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
+                                entry.contains("size") && entry["size"].is_number_unsigned();
+        const std::string path = wellFormed ? entry["path"].get<std::string>() : "";
+        const uint64_t bytes = wellFormed ? entry["size"].get<uint64_t>() : 0;
+        if (path.empty() || bytes > uint64_t(size_t(size) - offset)) {
             Log::Error("Asset pack: entry " + std::to_string(count) + " (\"" + path + "\") is truncated");
             return -1;
         }
