@@ -7,8 +7,7 @@
 #include "engine/audio/OggCheck.h"
 #include "engine/audio/Resampler.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "engine/audio/StbVorbisGuarded.h"
 
 namespace grooble::audio {
 namespace {
@@ -67,15 +66,15 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
 }
 
 // stb_vorbis opens every stream inside an arena of at most this many bytes, so no header it
-// accepts can make it allocate more (ours need about 0.1 MB) or free what it never allocated.
-constexpr size_t kMaxDecoderBytes = 4 << 20;
+// accepts can make it allocate more (ours need 0.19 MB at most) or free what it never allocated.
+constexpr size_t kMaxDecoderBytes = 1 << 20;
 
-// Opens `c` inside `arena` (made `bytes` long, not cleared: stb_vorbis writes before it reads);
-// null with `err` set when stb_vorbis refuses it.
+// Opens `c` inside `arena` (made `bytes` long and zeroed, as the vector it replaces was); null
+// with `err` set when stb_vorbis refuses it.
 stb_vorbis* OpenInArena(const EncodedClip& c, std::unique_ptr<char[]>& arena, size_t bytes, int& err) {
-    arena.reset(new char[bytes]);
+    arena = std::make_unique<char[]>(bytes);
     stb_vorbis_alloc alloc{arena.get(), int(bytes)};
-    return stb_vorbis_open_memory(c.bytes.data(), int(c.bytes.size()), &err, &alloc);
+    return grooble_vorbis_open(c.bytes.data(), int(c.bytes.size()), &err, &alloc);
 }
 
 bool ProbeVorbis(EncodedClip& c, std::string& error) {
@@ -92,8 +91,7 @@ bool ProbeVorbis(EncodedClip& c, std::string& error) {
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     c.sampleRate = int(info.sample_rate);
     c.channels = info.channels;
-    c.sourceFrames = stb_vorbis_stream_length_in_samples(v);
-    stb_vorbis_close(v);
+    c.sourceFrames = grooble_vorbis_length(v);  // nothing to close: the arena holds it all
     if (c.channels < 1 || c.channels > 2) { error = "unsupported channel count " + std::to_string(c.channels); return false; }
     if (c.sampleRate < 8000 || c.sampleRate > 192000) { error = "unsupported sample rate " + std::to_string(c.sampleRate); return false; }
     if (c.sourceFrames <= 0) { error = "empty or truncated Ogg Vorbis stream"; return false; }
@@ -159,23 +157,24 @@ public:
         stb_vorbis* probe = OpenInArena(c, probeArena, kMaxDecoderBytes, err);
         if (!probe) { error = "unreadable Ogg Vorbis stream"; return; }
         const stb_vorbis_info info = stb_vorbis_get_info(probe);
-        stb_vorbis_close(probe);
         probeArena.reset();
         v_ = OpenInArena(c, arena_, size_t(info.setup_memory_required) + info.setup_temp_memory_required +
                                         info.temp_memory_required + 64 * 1024, err);
         if (!v_) error = "unreadable Ogg Vorbis stream (error " + std::to_string(err) + ")";
     }
-    ~VorbisSource() override {
-        if (v_) stb_vorbis_close(v_);
-    }
+    // stb_vorbis_close would only walk the arena, which goes with the source.
     bool ok() const { return v_ != nullptr; }
     int Read(float* out, int frames) override {
         int done = 0;
         while (done < frames) {
             const int want = std::min(frames - done, kChunkFrames);
             float* planes[2] = {left_.data(), right_.data()};
-            const int n = stb_vorbis_get_samples_float(v_, c_.channels, planes, want);
-            if (n <= 0) {
+            const int n = failed ? -1 : grooble_vorbis_samples(v_, c_.channels, planes, want);
+            if (n < 0) {
+                failed = true;  // a check inside the decoder failed: the data is corrupt
+                break;
+            }
+            if (n == 0) {
                 // Ending well short of the length in the last page: cut or corrupt data.
                 failed = pos_ + kChunkFrames < c_.sourceFrames;
                 break;
@@ -192,8 +191,10 @@ public:
     }
     bool Seek(int64_t frame) override {
         pos_ = frame;
-        if (frame == 0) return stb_vorbis_seek_start(v_) != 0;
-        return stb_vorbis_seek(v_, unsigned(frame)) != 0;
+        if (failed) return false;
+        const int r = frame == 0 ? grooble_vorbis_seek_start(v_) : grooble_vorbis_seek(v_, unsigned(frame));
+        failed = r < 0;
+        return r > 0;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipStream.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngCodec.h"
 
@@ -63,6 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ClipSeed, ::testing::Values(
     SeedCase{"wav/fmt_short.wav", "truncated fmt chunk"},
     SeedCase{"wav/zero_channels.wav", "channel count 0"},
     SeedCase{"wav/chunk_length_wraps.wav", "no fmt chunk"}));
+
+// Found by the fuzzer: a seek into this stream tripped an assert inside stb_vorbis (abort in a
+// debug build, writes past the channel buffer without asserts). The seek now fails, the stream
+// reports corrupt data, and reading on gives nothing instead of touching the decoder again.
+TEST(ClipSeek, IntoDataThatTripsTheDecodersChecksFailsCleanly) {
+    const audio::ClipLoad load = audio::AudioClip::FromBytes(Seed("ogg/finding_seek_assertion.ogg"), "seek.ogg", {.streamLongerThan = 0});
+    ASSERT_TRUE(load.ok()) << load.error;
+    std::string error;
+    auto stream = audio::ClipStream::Open(load.data->encoded, error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_FALSE(stream->Seek(load.clip().frames() / 2));
+    EXPECT_TRUE(stream->Failed());
+    std::vector<float> out(2 * 1024);
+    EXPECT_EQ(stream->Read(out.data(), 1024), 0);
+}
 
 class PngSeed : public ::testing::TestWithParam<SeedCase> {};
 

@@ -128,12 +128,19 @@ std::string SettingsTarget(const Bytes& in) {
 // ---- headless scripts: one booted runner takes every script; long waits are cut so the
 // driver tries many scripts (waits the runner refuses stay as they are)
 ScriptRunner& Runner() {
-    static std::unique_ptr<ScriptRunner> runner = [] {
+    static const fs::path dir = fs::temp_directory_path() / ("grooble-fuzz-script-" + std::to_string(::getpid()));
+    // Kept to the end (the engine's own statics go before any destructor of ours could run);
+    // the output folder (screenshots, states, recordings) goes when the driver exits.
+    static ScriptRunner* runner = [] {
         RunnerOptions o;
         o.scriptPath = "fuzz.json";
-        o.outDir = (fs::temp_directory_path() / ("grooble-fuzz-script-" + std::to_string(::getpid()))).string();
-        auto r = std::make_unique<ScriptRunner>(o);
+        o.outDir = dir.string();
+        auto* r = new ScriptRunner(o);
         if (!r->Boot()) Finding("the headless runner does not boot: " + r->error());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        });
         return r;
     }();
     return *runner;
