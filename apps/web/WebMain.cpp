@@ -168,9 +168,12 @@ int ReadPack(const uint8_t* data, int size, const std::function<void(std::string
     size_t offset = 8 + indexSize;
     int count = 0;
     for (const auto& entry : index) {
-        const std::string path = entry.value("path", "");
-        const size_t bytes = entry.value("size", size_t(0));
-        if (path.empty() || offset + bytes > size_t(size)) {
+        // Read without throwing; sizes compared, not added (size_t is 32 bits here).
+        const bool wellFormed = entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
+                                entry.contains("size") && entry["size"].is_number_unsigned();
+        const std::string path = wellFormed ? entry["path"].get<std::string>() : "";
+        const uint64_t bytes = wellFormed ? entry["size"].get<uint64_t>() : 0;
+        if (path.empty() || bytes > uint64_t(size_t(size) - offset)) {
             Log::Error("Asset pack: entry " + std::to_string(count) + " (\"" + path + "\") is truncated");
             return -1;
         }
@@ -226,7 +229,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* 
     if (!g.started) return -1;
     AssetCatalogue& catalogue = AssetCatalogue::Of(g.host->engine());
     const int count = ReadPack(data, size, [&](std::string path, std::vector<uint8_t> bytes) {
-        catalogue.AddFile(std::move(path), std::move(bytes));
+        catalogue.AddContentFile(std::move(path), std::move(bytes));
     });
     if (count < 0) catalogue.FailGroup(group, "the download is damaged");
     else catalogue.ArriveGroup(group);
@@ -272,7 +275,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     Engine& e = g.host->engine();
     PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());
     AssetCatalogue& catalogue = AssetCatalogue::Of(e);
-    for (auto& [path, bytes] : PendingAssets()) catalogue.AddFile(path, std::move(bytes));
+    for (auto& [path, bytes] : PendingAssets()) catalogue.AddContentFile(path, std::move(bytes));
     PendingAssets().clear();
     for (const ExpectedPack& pack : ExpectedPacks()) catalogue.ExpectGroup(pack.group, pack.files, pack.bytes);
     ExpectedPacks().clear();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "engine/assets/ContentHash.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -15,7 +17,62 @@ AssetCatalogue& AssetCatalogue::Of(Engine& engine) {
     return c;
 }
 
-void AssetCatalogue::AddFile(std::string path, std::vector<uint8_t> bytes) { memoryFiles_[std::move(path)] = std::move(bytes); }
+void AssetCatalogue::AddFile(std::string path, std::vector<uint8_t> bytes) {
+    if (path == kIndexFile) index_ = {};
+    memoryChecked_[path] = false;
+    memoryFiles_[std::move(path)] = std::move(bytes);
+}
+
+void AssetCatalogue::AddContentFile(std::string path, std::vector<uint8_t> bytes) {
+    if (path == kIndexFile) index_ = {};
+    memoryChecked_[path] = true;
+    memoryFiles_[std::move(path)] = std::move(bytes);
+}
+
+const AssetCatalogue::FileIndex& AssetCatalogue::Index() const {
+    if (index_.loaded) return index_;
+    index_ = {};
+    index_.loaded = true;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (auto it = memoryFiles_.find(kIndexFile); it != memoryFiles_.end()) bytes = it->second;
+    else if (!pendingFiles_.count(kIndexFile)) bytes = ReadFileBytes(FullPath(kIndexFile));
+    if (!bytes) return index_;  // no catalogue: nothing to check against
+    JsonText j = ParseJsonText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!j) {
+        index_.present = true;
+        index_.error = "the content catalogue " + FullPath(kIndexFile) + " cannot be read: " + j.error;
+        return index_;
+    }
+    if (!j.value.is_object() || !j.value.contains("files")) return index_;  // made by hand, without an index
+    index_.present = true;
+    const nlohmann::json& files = j.value["files"];
+    if (!files.is_object()) {
+        index_.error = "the content catalogue's \"files\" is not an object";
+        return index_;
+    }
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it.value().is_string()) index_.hashes[it.key()] = it.value().get<std::string>();
+    return index_;
+}
+
+std::string AssetCatalogue::Check(const std::string& file, const std::vector<uint8_t>& bytes) const {
+    if (file == kIndexFile) return {};
+    const FileIndex& index = Index();
+    if (!index.present) return {};
+    std::string why;
+    if (!index.error.empty()) {
+        why = FullPath(file) + ": not checked, " + index.error;
+    } else if (auto it = index.hashes.find(file); it == index.hashes.end()) {
+        why = FullPath(file) + ": not in the content catalogue's file index (the build did not make it)";
+    } else if (const std::string got = ContentHash(bytes.data(), bytes.size()); got != it->second) {
+        why = FullPath(file) + ": damaged or altered (content hash " + got + ", the catalogue has " + it->second + ")";
+    }
+    if (!why.empty() && reported_[file] != why) {
+        reported_[file] = why;
+        Log::Error(why);
+    }
+    return why;
+}
 
 std::optional<std::string> AssetCatalogue::FindFile(std::string_view path, std::initializer_list<std::string_view> exts) const {
     for (std::string_view ext : exts) {
@@ -28,14 +85,28 @@ std::optional<std::string> AssetCatalogue::FindFile(std::string_view path, std::
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> AssetCatalogue::ReadBytes(const std::string& file) const {
-    if (pendingFiles_.count(file)) return std::nullopt;
-    if (auto it = memoryFiles_.find(file); it != memoryFiles_.end()) return it->second;
-    return ReadFileBytes(FullPath(file));
+std::optional<std::vector<uint8_t>> AssetCatalogue::ReadBytes(const std::string& file, std::string* why) const {
+    auto fail = [&](std::string reason) -> std::optional<std::vector<uint8_t>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (pendingFiles_.count(file)) return fail(FullPath(file) + ": has not arrived yet");
+    std::optional<std::vector<uint8_t>> bytes;
+    bool checked = true;
+    if (auto it = memoryFiles_.find(file); it != memoryFiles_.end()) {
+        bytes = it->second;
+        checked = memoryChecked_.at(file);
+    } else {
+        bytes = ReadFileBytes(FullPath(file));
+        if (!bytes) return fail(FullPath(file) + ": cannot open or read the file");
+    }
+    if (checked)
+        if (std::string bad = Check(file, *bytes); !bad.empty()) return fail(std::move(bad));
+    return bytes;
 }
 
-std::optional<std::string> AssetCatalogue::ReadText(const std::string& file) const {
-    auto bytes = ReadBytes(file);
+std::optional<std::string> AssetCatalogue::ReadText(const std::string& file, std::string* why) const {
+    auto bytes = ReadBytes(file, why);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

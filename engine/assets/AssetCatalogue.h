@@ -4,7 +4,15 @@
 // or from files handed over in memory (the web build). Loaders are registered per type by the
 // modules that own the type. Content may also arrive late in named groups (the web build
 // streams level content after the menu shows): an announced group's files read as absent
-// until it arrives. An engine subsystem; main thread only.
+// until it arrives.
+//
+// The generated catalogue ("catalogue.json") holds a file index, "files": {"levels/a.json":
+// "<16 hex digits>"}, the 64-bit FNV-1a of every file the content generator wrote. Where the
+// assets have an index, every file read from the assets folder or added as content
+// (AddContentFile) is checked against it before anyone decodes it: a file that is not listed,
+// or whose bytes do not match, reads as absent with an error naming it. Files the program adds
+// itself (AddFile: tests, sounds made at run time) and assets without an index (a folder made
+// by hand) are not checked. An engine subsystem; main thread only.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -40,16 +48,25 @@ class AssetCatalogue {
 public:
     static AssetCatalogue& Of(Engine& engine);
 
-    void SetRoot(std::string dir) { root_ = std::move(dir); }
+    void SetRoot(std::string dir) {
+        root_ = std::move(dir);
+        index_ = {};
+    }
     const std::string& root() const { return root_; }
 
-    // In-memory file (path relative to the root, e.g. "Sounds/ID_38.ogg").
+    static constexpr const char* kIndexFile = "catalogue.json";
+
+    // In-memory file (path relative to the root, e.g. "Sounds/ID_38.ogg") made by the program.
     void AddFile(std::string path, std::vector<uint8_t> bytes);
+    // In-memory file that arrived as content (a downloaded pack): checked like a file on disk.
+    void AddContentFile(std::string path, std::vector<uint8_t> bytes);
     // The relative file name that exists for `path` with the first matching extension
     // (extensions include the dot; an empty one means the path as given).
     std::optional<std::string> FindFile(std::string_view path, std::initializer_list<std::string_view> exts = {""}) const;
-    std::optional<std::vector<uint8_t>> ReadBytes(const std::string& file) const;
-    std::optional<std::string> ReadText(const std::string& file) const;
+    // Nothing when the file is absent, cannot be read or fails the file index; then `why`
+    // (when given) says which, naming the file. A failed check is also logged, once a file.
+    std::optional<std::vector<uint8_t>> ReadBytes(const std::string& file, std::string* why = nullptr) const;
+    std::optional<std::string> ReadText(const std::string& file, std::string* why = nullptr) const;
     std::string FullPath(const std::string& file) const { return root_.empty() ? file : root_ + "/" + file; }
 
     // Late content. A group not announced is Ready (everything present from the start, as in
@@ -100,9 +117,21 @@ public:
     }
 
 private:
+    struct FileIndex {
+        bool loaded = false;           // read (or found missing) since the last change
+        bool present = false;          // the catalogue has a "files" member
+        std::string error;             // the catalogue cannot be read: every checked file fails
+        std::map<std::string, std::string, std::less<>> hashes;
+    };
+    const FileIndex& Index() const;
+    // Empty when `bytes` of `file` may be used; else why not, naming the file.
+    std::string Check(const std::string& file, const std::vector<uint8_t>& bytes) const;
     void* LoadErased(std::type_index type, const std::string& path, std::string* errorOut = nullptr);
     std::string root_;
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;
+    std::map<std::string, bool> memoryChecked_;  // in-memory file -> checked against the index
+    mutable FileIndex index_;
+    mutable std::map<std::string, std::string> reported_;  // file -> the check failure logged
     std::map<std::string, ContentGroupStatus> groups_;
     std::map<std::string, std::string, std::less<>> pendingFiles_;  // file -> its group
     std::function<void(const std::string&)> fetch_;

@@ -36,9 +36,10 @@ void AudioEngine::RegisterClipLoader(AssetCatalogue& catalogue) {
                 error = "audio clip " + path + ": no such file";
                 return nullptr;
             }
-            auto bytes = c.ReadBytes(*file);
+            std::string why;
+            auto bytes = c.ReadBytes(*file, &why);
             if (!bytes) {
-                error = "audio clip " + c.FullPath(*file) + ": cannot read file";
+                error = "audio clip " + why;
                 return nullptr;
             }
             // Decoded on first use or prefetch: content holds far more loops than one stage plays.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/audio/AudioFormat.h"
+#include "engine/audio/OggCheck.h"
 #include "engine/audio/Resampler.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "engine/audio/StbVorbisGuarded.h"
 
 namespace grooble::audio {
 namespace {
@@ -26,7 +26,7 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
         const uint32_t size = U32(&b[pos + 4]);
         const size_t body = pos + 8;
         if (std::memcmp(&b[pos], "fmt ", 4) == 0) {
-            if (size < 16 || body + 16 > b.size()) { error = "truncated fmt chunk"; return false; }
+            if (size < 16 || b.size() - body < 16) { error = "truncated fmt chunk"; return false; }
             format = U16(&b[body]);
             c.channels = U16(&b[body + 2]);
             c.sampleRate = int(U32(&b[body + 4]));
@@ -51,30 +51,54 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
                 error = "unsupported sample rate " + std::to_string(c.sampleRate);
                 return false;
             }
-            if (body + size > b.size()) { error = "truncated data chunk"; return false; }
+            if (size > b.size() - body) { error = "truncated data chunk"; return false; }
             c.isFloat = flt;
             c.dataOffset = body;
             c.sourceFrames = int64_t(size) / (c.channels * c.bitsPerSample / 8);
             return true;
         }
+        // Compared, not added, so a huge chunk size cannot wrap a 32-bit size_t (WebAssembly).
+        if (uint64_t(size) + (size & 1) >= b.size() - body) break;
         pos = body + size + (size & 1);
     }
     error = haveFmt ? "no data chunk (file truncated?)" : "no fmt chunk (file truncated?)";
     return false;
 }
 
+// stb_vorbis opens every stream inside an arena of at most this many bytes, so no header it
+// accepts can make it allocate more (ours need 0.19 MB at most) or free what it never allocated.
+constexpr size_t kMaxDecoderBytes = 1 << 20;
+
+// Opens `c` inside `arena` (made `bytes` long and zeroed, as the vector it replaces was); null
+// with `err` set when stb_vorbis refuses it.
+stb_vorbis* OpenInArena(const EncodedClip& c, std::unique_ptr<char[]>& arena, size_t bytes, int& err) {
+    arena = std::make_unique<char[]>(bytes);
+    stb_vorbis_alloc alloc{arena.get(), int(bytes)};
+    return grooble_vorbis_open(c.bytes.data(), int(c.bytes.size()), &err, &alloc);
+}
+
 bool ProbeVorbis(EncodedClip& c, std::string& error) {
+    OggVorbisInfo header;
+    if (c.bytes.size() > size_t(INT32_MAX)) { error = "Ogg Vorbis file larger than 2 GiB"; return false; }
+    if (!CheckOggVorbis(c.bytes.data(), c.bytes.size(), header, error)) {
+        error = "unreadable or truncated Ogg Vorbis stream (" + error + ")";
+        return false;
+    }
     int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(c.bytes.data(), int(c.bytes.size()), &err, nullptr);
+    std::unique_ptr<char[]> arena;
+    stb_vorbis* v = OpenInArena(c, arena, kMaxDecoderBytes, err);
     if (!v) { error = "unreadable or truncated Ogg Vorbis stream (error " + std::to_string(err) + ")"; return false; }
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     c.sampleRate = int(info.sample_rate);
     c.channels = info.channels;
-    c.sourceFrames = stb_vorbis_stream_length_in_samples(v);
-    stb_vorbis_close(v);
+    c.sourceFrames = grooble_vorbis_length(v);  // nothing to close: the arena holds it all
     if (c.channels < 1 || c.channels > 2) { error = "unsupported channel count " + std::to_string(c.channels); return false; }
     if (c.sampleRate < 8000 || c.sampleRate > 192000) { error = "unsupported sample rate " + std::to_string(c.sampleRate); return false; }
     if (c.sourceFrames <= 0) { error = "empty or truncated Ogg Vorbis stream"; return false; }
+    if (c.sourceFrames > kMaxClipSeconds * c.sampleRate) {
+        error = "Ogg Vorbis stream longer than " + std::to_string(kMaxClipSeconds / 60) + " minutes (damaged length?)";
+        return false;
+    }
     return true;
 }
 
@@ -127,28 +151,30 @@ class VorbisSource final : public Source {
 public:
     VorbisSource(const EncodedClip& c, std::string& error) : c_(c) {
         int err = 0;
-        // Sized once from a probe open, so decoding and seeking never touch the heap.
-        stb_vorbis* probe = stb_vorbis_open_memory(c.bytes.data(), int(c.bytes.size()), &err, nullptr);
+        // Sized once from a probe open, so decoding and seeking never touch the heap. The
+        // headers were checked when the clip was probed.
+        std::unique_ptr<char[]> probeArena;
+        stb_vorbis* probe = OpenInArena(c, probeArena, kMaxDecoderBytes, err);
         if (!probe) { error = "unreadable Ogg Vorbis stream"; return; }
         const stb_vorbis_info info = stb_vorbis_get_info(probe);
-        stb_vorbis_close(probe);
-        arena_.resize(size_t(info.setup_memory_required) + info.setup_temp_memory_required +
-                      info.temp_memory_required + 64 * 1024);
-        stb_vorbis_alloc alloc{arena_.data(), int(arena_.size())};
-        v_ = stb_vorbis_open_memory(c.bytes.data(), int(c.bytes.size()), &err, &alloc);
+        probeArena.reset();
+        v_ = OpenInArena(c, arena_, size_t(info.setup_memory_required) + info.setup_temp_memory_required +
+                                        info.temp_memory_required + 64 * 1024, err);
         if (!v_) error = "unreadable Ogg Vorbis stream (error " + std::to_string(err) + ")";
     }
-    ~VorbisSource() override {
-        if (v_) stb_vorbis_close(v_);
-    }
+    // stb_vorbis_close would only walk the arena, which goes with the source.
     bool ok() const { return v_ != nullptr; }
     int Read(float* out, int frames) override {
         int done = 0;
         while (done < frames) {
             const int want = std::min(frames - done, kChunkFrames);
             float* planes[2] = {left_.data(), right_.data()};
-            const int n = stb_vorbis_get_samples_float(v_, c_.channels, planes, want);
-            if (n <= 0) {
+            const int n = failed ? -1 : grooble_vorbis_samples(v_, c_.channels, planes, want);
+            if (n < 0) {
+                failed = true;  // a check inside the decoder failed: the data is corrupt
+                break;
+            }
+            if (n == 0) {
                 // Ending well short of the length in the last page: cut or corrupt data.
                 failed = pos_ + kChunkFrames < c_.sourceFrames;
                 break;
@@ -165,13 +191,15 @@ public:
     }
     bool Seek(int64_t frame) override {
         pos_ = frame;
-        if (frame == 0) return stb_vorbis_seek_start(v_) != 0;
-        return stb_vorbis_seek(v_, unsigned(frame)) != 0;
+        if (failed) return false;
+        const int r = frame == 0 ? grooble_vorbis_seek_start(v_) : grooble_vorbis_seek(v_, unsigned(frame));
+        failed = r < 0;
+        return r > 0;
     }
 
 private:
     const EncodedClip& c_;
-    std::vector<char> arena_;
+    std::unique_ptr<char[]> arena_;
     stb_vorbis* v_ = nullptr;
     std::vector<float> left_ = std::vector<float>(kChunkFrames), right_ = std::vector<float>(kChunkFrames);
     int64_t pos_ = 0;

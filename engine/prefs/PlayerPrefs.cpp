@@ -92,7 +92,9 @@ std::string PlayerPrefs::ToJson() const {
         const std::string& name = key;  // Clang before 16 cannot capture a structured binding
         std::visit([&](auto& x) { j[name] = x; }, v);
     }
-    return j.dump();
+    // A value set with bytes that are not UTF-8 is saved with U+FFFD in their place rather than
+    // stopping the save with an exception.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool PlayerPrefs::Save() {

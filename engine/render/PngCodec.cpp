@@ -22,21 +22,30 @@ namespace grooble {
 namespace {
 // Neither is worth keeping in memory; 16384 px matches what the atlas tools can make.
 constexpr int kMaxDimension = 16384;
+// stb_image allocates the whole inflated image (4 bytes a pixel and a filter byte a row) before
+// it reads any data, so a header alone could ask for a gigabyte: 64 Mpx (256 MB) at most, four
+// times our largest atlas page and far above any screen.
+constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
 uint8_t Div255(uint32_t x) { return static_cast<uint8_t>((x + 128 + ((x + 128) >> 8)) >> 8); }
 
 uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // Walks the chunk list up to IEND. stb_image copies an empty first IDAT chunk from a null
-// buffer, so that is refused here; a list cut short is left for stb to report.
+// buffer, and grows its IDAT buffer by each chunk's stated length before it reads the data (a
+// cut or crafted file asked it for a gigabyte), so both are refused here; any other list cut
+// short is left for stb to report.
 std::string CheckChunks(const uint8_t* bytes, size_t size) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};  // stb names what it is not
     bool imageData = false;
-    for (size_t at = 8; size - at >= 12;) {
+    for (size_t at = 8; size - at >= 8;) {  // a length and a type, at least
         const uint32_t length = BigEndian32(bytes + at);
         const uint8_t* type = bytes + at + 4;
-        if (length > size - at - 12) break;
+        if (size - at < 12 || length > size - at - 12) {
+            if (std::memcmp(type, "IDAT", 4) == 0) return "cannot decode (image data runs past the end of the file)";
+            break;
+        }
         if (std::memcmp(type, "IDAT", 4) == 0) {
             if (length == 0 && !imageData) return "empty IDAT chunk before any image data";
             imageData = imageData || length > 0;
@@ -92,7 +101,7 @@ LoadResult<DecodedImage> DecodePng(const void* data, size_t size, std::string_vi
     if (std::string bad = CheckChunks(bytes, size); !bad.empty()) return Fail("PNG \"" + file + "\": " + bad);
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &comp))
         return Fail("PNG \"" + file + "\": not a PNG image (" + stbi_failure_reason() + ")");
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension)
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension || int64_t(w) * h > kMaxPixels)
         return Fail("PNG \"" + file + "\": size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
     stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &comp, 4);
     if (!rgba) return Fail("PNG \"" + file + "\": cannot decode (" + stbi_failure_reason() + ")");

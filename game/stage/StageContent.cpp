@@ -96,8 +96,9 @@ std::shared_ptr<const SkeletonData> SkeletonAt(AssetCatalogue& c, const std::str
 json ReadJson(AssetCatalogue& c, const std::string& path) {
     const auto file = c.FindFile(path, {"", ".json"});
     if (!file) throw ContentError("no such file");
-    const auto text = c.ReadText(*file);
-    if (!text) throw ContentError("cannot read file");
+    std::string why;
+    const auto text = c.ReadText(*file, &why);
+    if (!text) throw ContentError(why);
     return ParseJsonOrThrow(*text);  // throws "not valid JSON: ..." itself
 }
 
@@ -266,8 +267,9 @@ void StageContent::Register(Engine& engine) {
         return Guarded<SkeletonRef>("skeleton", path, error, [&] {
             const auto file = c.FindFile(path, {"", ".json"});
             if (!file) throw ContentError("no such file");
-            const auto text = c.ReadText(*file);
-            if (!text) throw ContentError("cannot read file");
+            std::string why;
+            const auto text = c.ReadText(*file, &why);
+            if (!text) throw ContentError(why);
             SkeletonLoadResult r = SkeletonLoader::Parse(*text, c.FullPath(*file), SpriteRegionLookup(Sprites(*e)));
             if (!r) throw ContentError(r.error);
             return std::make_unique<SkeletonRef>(SkeletonRef{r.data});
@@ -333,18 +335,19 @@ std::vector<AtlasFiles> AtlasesToLoad(Engine& engine, const std::function<bool(c
     for (const std::string& path : list) {
         if ((only && !only(path)) || state.paths.count(path) || c.IsPending(path)) continue;
         if (skipDecoding && (state.decoding.count(path) || state.failed.count(path))) continue;
-        const auto text = c.ReadText(path);
+        std::string why;
+        const auto text = c.ReadText(path, &why);
         if (!text) {
-            Log::Error("atlas " + c.FullPath(path) + ": cannot read file");
+            Log::Error("atlas " + why);
             ok = false;
             continue;
         }
         std::string error;
         const std::string image = AtlasImagePath(*text, path, &error);
         if (!image.empty() && c.IsPending(image)) continue;  // its picture has not arrived yet
-        auto png = image.empty() ? std::nullopt : c.ReadBytes(image);
+        auto png = image.empty() ? std::nullopt : c.ReadBytes(image, &why);
         if (!png) {
-            Log::Error("atlas " + c.FullPath(path) + ": image " + (image.empty() ? error : c.FullPath(image)) + " cannot be read");
+            Log::Error("atlas " + c.FullPath(path) + ": image " + (image.empty() ? error : why));
             ok = false;
             continue;
         }

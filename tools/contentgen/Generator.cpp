@@ -1,14 +1,17 @@
 #include "tools/contentgen/Generator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
+#include "engine/assets/ContentHash.h"
 #include "tools/contentgen/Art.h"
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/MonsterArt.h"
@@ -382,6 +385,20 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
   catalogue["atlases"] = atlases;
   catalogue["sounds"] = sounds;
   catalogue["fonts"] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+  // The file index the engine checks every file against before it decodes it.
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), out).generic_string());
+  std::sort(files.begin(), files.end());
+  ordered_json index = ordered_json::object();
+  for (const std::string& f : files) {
+    if (f == "catalogue.json") continue;
+    std::ifstream in(out + "/" + f, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!in && !in.eof()) throw ContentError(out + "/" + f + ": cannot be read back for the file index");
+    index[f] = grooble::ContentHash(bytes.data(), bytes.size());
+  }
+  catalogue["files"] = index;
   WriteJson(out + "/catalogue.json", catalogue);
   uintmax_t bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(out))

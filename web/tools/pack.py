@@ -144,6 +144,30 @@ def playlist_late(assets):
     return {t["sound"] for t in tracks[1:] if t.get("sound")}
 
 
+def content_hash(data):
+    """The catalogue's file-index hash (engine/assets/ContentHash.h): 64-bit FNV-1a, 16 hex digits."""
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"{h:016x}"
+
+
+def reindex(groups, changed):
+    """The catalogue's file index gets the hashes of the files the packer changed (the subset
+    fonts), since the game checks every packed file against it before decoding it."""
+    for files in groups.values():
+        for i, (rel, data) in enumerate(files):
+            if rel != "catalogue.json":
+                continue
+            catalogue = json.loads(data)
+            index = catalogue.get("files")
+            if isinstance(index, dict):
+                for path, digest in changed.items():
+                    if path in index:
+                        index[path] = digest
+                files[i] = (rel, json.dumps(catalogue, indent=1, ensure_ascii=False).encode() + b"\n")
+
+
 def write_pack(out_dir, name, files):
     index = [{"path": p, "size": len(b)} for p, b in files]
     head = json.dumps(index, separators=(",", ":")).encode()
@@ -185,6 +209,7 @@ def main():
     prefixes = level_groups(args.assets)
     late_tracks = playlist_late(args.assets)
     groups = {"boot": []}
+    changed = {}
     for rel, full in files:
         with open(full, "rb") as f:
             data = f.read()
@@ -192,6 +217,7 @@ def main():
             before = len(data)
             data = subset_font(data, chars, rel)
             print(f"pack: {rel}: {before} -> {len(data)} bytes ({len(chars)} characters)")
+            changed[rel] = content_hash(data)
         if rel in late_tracks:
             group = "music"
         elif rel.startswith(MONSTER_PREFIXES):
@@ -200,6 +226,7 @@ def main():
             group = next((g for p, g in prefixes.items() if rel.startswith(p)), "boot")
         groups.setdefault(group, []).append((rel, data))
 
+    reindex(groups, changed)
     os.makedirs(args.out_dir, exist_ok=True)
     boot = write_pack(args.out_dir, "boot", groups.pop("boot"))
     # Levels in menu order (the first is the likeliest to be opened first), the monsters, then
