@@ -63,12 +63,7 @@ inline constexpr const char* kPartJson = R"({
   ]
 })";
 
-// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
-inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
-    std::vector<float> s(size_t(frames) * 2, 0.0f);
-    s[0] = s[1] = amp;
-    return audio::AudioClip::FromSamples(name, std::move(s));
-}
+using grooble_testing::Impulse;
 
 class MixBeatsFixture : public grooble_testing::GameDriver {
 protected:
@@ -133,7 +128,6 @@ protected:
     SoundMixItem& Slot(int index) { return *manager->Slots().at(size_t(index)); }
     CharacterMixController* Performer(int slot) { return Slot(slot).CurrentCharacterItemController(); }
     TimeCondition& Clock() { return *manager->timeConditionReset; }
-    int64_t StartOf(CharacterMixController* p) const { return p && p->audioSource ? p->audioSource->startFrame() : -1; }
     // The animation every part of `p` runs on track 0 ("" when a part has none); "mixed" when they differ.
     static std::string Dance(CharacterMixController* p) {
         std::string name = "?";
@@ -150,13 +144,6 @@ protected:
         auto* state = p->parts.at(0)->skeletonGraphic->animationState();
         const TrackEntry* t = state ? state->GetCurrent(0) : nullptr;
         return t ? t->trackTime() : -1;
-    }
-    // A tap on one of the performer's panel buttons, opening the panel with a tap first.
-    void Press(CharacterMixController* p, UIButton& button) {
-        ASSERT_NE(p, nullptr);
-        if (!p->uiClick->activeSelf()) Tap(At(p->gameObject().Path() + "/TapArea"));
-        ASSERT_TRUE(p->uiClick->activeSelf());
-        Tap(button.gameObject());
     }
     size_t ResetEvents() const {
         size_t n = 0;

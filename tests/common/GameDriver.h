@@ -1,7 +1,7 @@
 // A test base that drives a headless engine the way a player would, for the screen fixtures:
 // frames of 1/64 s, the mix rendered alongside when the fixture names its audio engine (so
-// tests read the real output), and taps and drags fed through the event system in screen
-// pixels. The fixture owns
+// tests read the real output), taps and drags fed through the event system in screen pixels,
+// and the panel taps of a stage's performers. The fixture owns
 // the engine and the canvas; the driver only holds them, so content declared before the engine
 // in a fixture still outlives it.
 #pragma once
@@ -15,12 +15,21 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
+#include "game/stage/StagePerformerCore.h"
+#include "game/ui/UIButton.h"
 
 namespace grooble_testing {
 
 using namespace grooble;
 
 inline constexpr double kFrame = 1.0 / 64.0;  // seconds per test frame
+
+// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
+inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
+    std::vector<float> s(size_t(frames) * 2, 0.0f);
+    s[0] = s[1] = amp;
+    return audio::AudioClip::FromSamples(name, std::move(s));
+}
 
 class GameDriver : public ::testing::Test {
 protected:
@@ -84,6 +93,19 @@ protected:
         GameObject* g = driven_.FindByPath(path, true);
         if (!g) ADD_FAILURE() << "no object " << path;
         return g ? *g : *canvas;
+    }
+
+    // ---- performers on a stage (the music stage and Mix Beats)
+    // The mixer frame the performer's clip started on; -1 with none.
+    static int64_t StartOf(const StagePerformerCore* p) {
+        return p && p->audioSource ? p->audioSource->startFrame() : -1;
+    }
+    // A tap on one of the performer's panel buttons, opening the panel with a tap first.
+    void Press(StagePerformerCore* p, UIButton& button) {
+        ASSERT_NE(p, nullptr);
+        if (!p->uiClick->activeSelf()) Tap(At(p->gameObject().Path() + "/TapArea"));
+        ASSERT_TRUE(p->uiClick->activeSelf());
+        Tap(button.gameObject());
     }
 
     AudioEngine* audio = nullptr;  // set by a fixture that listens to the mix

@@ -32,12 +32,7 @@ using namespace grooble;
 using grooble_testing::kFrame;
 inline constexpr int64_t kRate = 48000;
 
-// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
-inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
-    std::vector<float> s(size_t(frames) * 2, 0.0f);
-    s[0] = s[1] = amp;
-    return audio::AudioClip::FromSamples(name, std::move(s));
-}
+using grooble_testing::Impulse;
 
 class StageFixture : public grooble_testing::GameDriver {
 protected:
