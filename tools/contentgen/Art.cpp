@@ -13,16 +13,7 @@ namespace grooble::contentgen {
 namespace {
 
 using nlohmann::ordered_json;
-using draw::kPi;
-using draw::Rgb;
-using draw::Hex;
-using draw::Mix;
-using draw::Dark;
-using draw::Light;
-using draw::Set;
-using draw::RoundRect;
-using draw::Ellipse;
-using draw::VGradient;
+using namespace draw;  // Rgb, Hex, Mix, Set, RoundRect, Ellipse, ...
 
 Rgb Grey(Rgb a) {
   const double l = 0.3 * a.r + 0.59 * a.g + 0.11 * a.b;

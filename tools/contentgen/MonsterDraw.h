@@ -14,16 +14,7 @@
 
 namespace grooble::contentgen::monster_draw {
 
-using draw::kPi;
-using draw::Rgb;
-using draw::Hex;
-using draw::Mix;
-using draw::Dark;
-using draw::Light;
-using draw::Set;
-using draw::RoundRect;
-using draw::Ellipse;
-using draw::VGradient;
+using namespace draw;  // Rgb, Hex, Mix, Set, RoundRect, Ellipse, ...
 
 inline constexpr double kLine = 16;  // outline width, skeleton units (3 px in a picker item at scale 0.2)
 
