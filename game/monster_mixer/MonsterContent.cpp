@@ -9,33 +9,19 @@
 #include "engine/core/JsonRead.h"
 #include "game/monster_mixer/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/stage/ContentJson.h"
 #include "game/stage/StageContent.h"
 
 using namespace grooble;
 using nlohmann::json;
+using namespace grooble::content_json;
 
 namespace {
 
-struct ContentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-const json& Field(const json& obj, const std::string& key, const std::string& at) {
-    if (!obj.is_object() || !obj.contains(key)) throw ContentError(at + key + ": missing");
-    return obj.at(key);
-}
 const json& List(const json& obj, const std::string& key, const std::string& at) {
     const json& v = Field(obj, key, at);
     if (!v.is_array()) throw ContentError(at + key + ": not a list");
     return v;
-}
-std::string Text(const json& obj, const std::string& key, const std::string& at, bool required) {
-    if (!obj.is_object() || !obj.contains(key) || obj.at(key).is_null()) {
-        if (required) throw ContentError(at + key + ": missing");
-        return {};
-    }
-    if (!obj.at(key).is_string()) throw ContentError(at + key + ": not a text");
-    return obj.at(key).get<std::string>();
 }
 std::string Name(const json& obj, const std::string& key, const std::string& at) {
     std::string s = Text(obj, key, at, true);
@@ -62,14 +48,6 @@ PartElementData Element(const json& j, const std::string& at) {
         e.isActiveAds = j["isActiveAds"].get<bool>();
     }
     return e;
-}
-
-json ReadJson(AssetCatalogue& c, const std::string& path) {
-    const auto file = c.FindFile(path, {"", ".json"});
-    if (!file) throw ContentError("no such file");
-    const auto text = c.ReadText(*file);
-    if (!text) throw ContentError("cannot read file");
-    return ParseJsonOrThrow(*text);
 }
 
 std::unique_ptr<DataModeMixMonsters> ParseMode(Engine& e, const json& j) {
@@ -131,16 +109,6 @@ std::unique_ptr<DataInfoBaseMonsters> ParseBases(const json& j) {
     return table;
 }
 
-template <class T, class Fn>
-std::unique_ptr<T> Guarded(const char* kind, const std::string& path, std::string& error, Fn&& fn) {
-    try {
-        return fn();
-    } catch (const std::exception& ex) {
-        error = std::string(kind) + " " + path + ": " + ex.what();
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 void MonsterContent::Register(Engine& engine) {
@@ -149,9 +117,10 @@ void MonsterContent::Register(Engine& engine) {
     Engine* e = &engine;
     cat.RegisterLoader<DataModeMixMonsters>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
         return Guarded<DataModeMixMonsters>("monster steps", path, error,
-                                            [&] { return ParseMode(*e, ReadJson(c, path)); });
+                                            [&] { return ParseMode(*e, ReadJson(c, path, "cannot read file")); });
     });
     cat.RegisterLoader<DataInfoBaseMonsters>([](AssetCatalogue& c, const std::string& path, std::string& error) {
-        return Guarded<DataInfoBaseMonsters>("base monsters", path, error, [&] { return ParseBases(ReadJson(c, path)); });
+        return Guarded<DataInfoBaseMonsters>("base monsters", path, error,
+                                             [&] { return ParseBases(ReadJson(c, path, "cannot read file")); });
     });
 }

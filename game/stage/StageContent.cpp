@@ -18,6 +18,7 @@
 #include "engine/skeleton/SkeletonDisplay.h"
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/ui/Image.h"
+#include "game/stage/ContentJson.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundMusicData.h"
 #include "game/stage/SpriteFrameAnimation.h"
@@ -25,17 +26,13 @@
 
 using namespace grooble;
 using nlohmann::json;
+using namespace grooble::content_json;
 
 namespace {
 
 // Skeleton data shared by every character that names the same file.
 struct SkeletonRef {
     std::shared_ptr<const SkeletonData> data;
-};
-
-// A load failure: the message names the field; the loader prefixes the asset.
-struct ContentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 SpriteRegistry& Sprites(Engine& e) {
@@ -47,18 +44,6 @@ TextureStore& Textures(Engine& e) {
     return e.AddSubsystem(std::make_unique<TextureStore>());
 }
 
-const json& Field(const json& obj, const std::string& key, const std::string& where) {
-    if (!obj.is_object() || !obj.contains(key)) throw ContentError(where + key + ": missing");
-    return obj.at(key);
-}
-std::string Text(const json& obj, const std::string& key, const std::string& where, bool required = true) {
-    if (!obj.is_object() || !obj.contains(key) || obj.at(key).is_null()) {
-        if (required) throw ContentError(where + key + ": missing");
-        return {};
-    }
-    if (!obj.at(key).is_string()) throw ContentError(where + key + ": not a text");
-    return obj.at(key).get<std::string>();
-}
 bool Flag(const json& obj, const std::string& key, const std::string& where) {
     const json& v = Field(obj, key, where);
     if (!v.is_boolean()) throw ContentError(where + key + ": not true or false");
@@ -91,15 +76,6 @@ std::shared_ptr<const SkeletonData> SkeletonAt(AssetCatalogue& c, const std::str
     auto* ref = c.TryLoad<SkeletonRef>(path, error);
     if (!ref) throw ContentError(field + ": " + error);
     return ref->data;
-}
-
-json ReadJson(AssetCatalogue& c, const std::string& path) {
-    const auto file = c.FindFile(path, {"", ".json"});
-    if (!file) throw ContentError("no such file");
-    std::string why;
-    const auto text = c.ReadText(*file, &why);
-    if (!text) throw ContentError(why);
-    return ParseJsonOrThrow(*text);  // throws "not valid JSON: ..." itself
 }
 
 std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json& j) {
@@ -244,17 +220,6 @@ std::unique_ptr<VfxAsset> ParseVfx(Engine& e, const json& j) {
         vfx->vfxModeData.push_back(std::move(v));
     }
     return vfx;
-}
-
-// Runs one parse; any failure becomes the catalogue's error naming the asset.
-template <class T, class Fn>
-std::unique_ptr<T> Guarded(const char* kind, const std::string& path, std::string& error, Fn&& fn) {
-    try {
-        return fn();
-    } catch (const std::exception& ex) {
-        error = std::string(kind) + " " + path + ": " + ex.what();
-        return nullptr;
-    }
 }
 
 }  // namespace

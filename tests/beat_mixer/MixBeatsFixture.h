@@ -36,12 +36,13 @@
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
 #include "game/stage/MenuTapGameController.h"
+#include "tests/common/GameDriver.h"
 
 namespace beats_testing {
 
 using namespace grooble;
 
-inline constexpr double kFrame = 1.0 / 64.0;  // seconds per test frame
+using grooble_testing::kFrame;
 inline constexpr int64_t kRate = 48000;
 inline constexpr int64_t kLoopFrames = 5 * kRate;  // the mode's 5 s loop
 
@@ -62,19 +63,14 @@ inline constexpr const char* kPartJson = R"({
   ]
 })";
 
-// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
-inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
-    std::vector<float> s(size_t(frames) * 2, 0.0f);
-    s[0] = s[1] = amp;
-    return audio::AudioClip::FromSamples(name, std::move(s));
-}
+using grooble_testing::Impulse;
 
-class MixBeatsFixture : public ::testing::Test {
+class MixBeatsFixture : public grooble_testing::GameDriver {
 protected:
     // Impulse heights of the clips, distinct so a sum names who sounded.
     static constexpr float kAmpB = 1.0f / 16, kAmpB2 = 1.0f / 32, kAmpC = 1.0f / 64;
 
-    MixBeatsFixture() {
+    MixBeatsFixture() : GameDriver(engine) {
         // Only the fixture's own content: no click sounds or menu music from a generated build.
         AssetCatalogue::Of(engine).SetRoot("/nonexistent/grooble-beats-fixture");
         audio = &AudioEngine::Of(engine);
@@ -127,65 +123,11 @@ protected:
         Run(0.2 * 4 + 0.1);
     }
 
-    void Run(double seconds) {
-        const double end = engine.time().unscaledTime + seconds - 1e-9;
-        while (engine.time().unscaledTime < end) {
-            engine.Frame(kFrame);
-            std::vector<float> chunk;
-            audio->offline().RenderUntil(audio->StampFrame() - audio->clock().lookAheadFrames(), &chunk);
-            mix.insert(mix.end(), chunk.begin(), chunk.end());
-        }
-    }
-    // Renders everything already scheduled (the look-ahead) without advancing the game.
-    void Flush() {
-        std::vector<float> chunk;
-        audio->offline().RenderUntil(audio->StampFrame() + 2 * audio->clock().lookAheadFrames(), &chunk);
-        mix.insert(mix.end(), chunk.begin(), chunk.end());
-    }
-    // Frames of the rendered mix whose left sample is not zero, with their values.
-    std::vector<std::pair<int64_t, float>> Onsets(int64_t from = 0) const {
-        std::vector<std::pair<int64_t, float>> out;
-        for (size_t i = size_t(from) * 2; i < mix.size(); i += 2)
-            if (std::abs(mix[i]) > 1e-6f) out.push_back({int64_t(i / 2), mix[i]});
-        return out;
-    }
-
-    // ---- pointer input, screen pixels (the canvas is 1:1 with the 1920 x 1080 screen)
-    Vec2 CenterOf(GameObject& g) {
-        std::vector<RaycastResult> ignored;  // a scene walk applies the layout groups first
-        EventSystem::Of(engine).RaycastAll({0, 0}, ignored);
-        Rect r = g.transform().rect();
-        return g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
-    }
-    void Pointer(PointerPhase phase, Vec2 at) {
-        engine.QueuePointer({.phase = phase, .position = at});
-        Run(kFrame);
-    }
-    void Tap(GameObject& g) {
-        const Vec2 at = CenterOf(g);
-        Pointer(PointerPhase::Down, at);
-        Pointer(PointerPhase::Up, at);
-        Run(0.3);  // past the button lock
-    }
-    void Drag(GameObject& from, GameObject& to) {
-        const Vec2 a = CenterOf(from), b = CenterOf(to);
-        Pointer(PointerPhase::Down, a);
-        for (int i = 1; i <= 6; ++i) Pointer(PointerPhase::Move, a + (b - a) * (float(i) / 6));
-        Pointer(PointerPhase::Up, b);
-        Run(0.1);
-    }
-    GameObject& At(const std::string& path) {
-        GameObject* g = engine.FindByPath(path, true);
-        if (!g) ADD_FAILURE() << "no object " << path;
-        return g ? *g : *canvas;
-    }
-
     ItemCharacterMix& Entry(int index) { return *mode->lstItems.at(size_t(index)); }
     GameObject& Icon(int index) { return Entry(index).iconDrag->gameObject(); }
     SoundMixItem& Slot(int index) { return *manager->Slots().at(size_t(index)); }
     CharacterMixController* Performer(int slot) { return Slot(slot).CurrentCharacterItemController(); }
     TimeCondition& Clock() { return *manager->timeConditionReset; }
-    int64_t StartOf(CharacterMixController* p) const { return p && p->audioSource ? p->audioSource->startFrame() : -1; }
     // The animation every part of `p` runs on track 0 ("" when a part has none); "mixed" when they differ.
     static std::string Dance(CharacterMixController* p) {
         std::string name = "?";
@@ -203,13 +145,6 @@ protected:
         const TrackEntry* t = state ? state->GetCurrent(0) : nullptr;
         return t ? t->trackTime() : -1;
     }
-    // A tap on one of the performer's panel buttons, opening the panel with a tap first.
-    void Press(CharacterMixController* p, UIButton& button) {
-        ASSERT_NE(p, nullptr);
-        if (!p->uiClick->activeSelf()) Tap(At(p->gameObject().Path() + "/TapArea"));
-        ASSERT_TRUE(p->uiClick->activeSelf());
-        Tap(button.gameObject());
-    }
     size_t ResetEvents() const {
         size_t n = 0;
         for (const AnalyticsEvent& e : analytics->events) n += e.name == "click_reset";
@@ -217,15 +152,12 @@ protected:
     }
 
     Engine engine;
-    AudioEngine* audio = nullptr;
     RecordingAnalytics* analytics = nullptr;
     GameDataController* data = nullptr;
-    GameObject* canvas = nullptr;
     MenuTapGameController* bar = nullptr;
     GamePlayModeMixBeats* mode = nullptr;
     CharactersModeMixBeatsController* manager = nullptr;
     MenuGameController* menu = nullptr;
-    std::vector<float> mix;  // every rendered frame since the start, interleaved stereo
 };
 
 }  // namespace beats_testing

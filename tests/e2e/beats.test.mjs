@@ -19,9 +19,7 @@ const consoleLines = [];
 
 before(async () => {
   browser = await hook.launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 720 }, hasTouch: false });
-  page.on('console', (m) => consoleLines.push(m.text()));
-  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  page = await hook.newPage(browser, consoleLines);
   // Only on the first load: the game saves the store itself afterwards.
   await page.addInitScript((text) => {
     if (!sessionStorage.getItem('beats-seeded')) {
@@ -39,10 +37,7 @@ after(async () => {
 const state = () => hook.state(page);
 const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
 const pointOf = (objectPath) => hook.pointOf(page, objectPath);
-async function click(objectPath) {
-  const p = await pointOf(objectPath);
-  await page.mouse.click(p.x, p.y);
-}
+const click = (objectPath) => hook.click(page, objectPath);
 const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
 const beatVoices = (s) => s.voices.filter((v) => v.clip.includes('Beats/'));
 
@@ -72,13 +67,7 @@ test('Mix Beats in the browser: saved monsters, drag onto a slot, it sounds, bac
   await t.test('a monster dragged onto a slot with real pointer moves sounds on the loop clock', async () => {
     const from = await pointOf('Canvas/MixBeatsView/Palette/Viewport/Content/Monster_0/Icon');
     const to = await pointOf(slotPath + '/DropSlot');
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    for (let i = 1; i <= 20; i++) {
-      await page.mouse.move(from.x + ((to.x - from.x) * i) / 20, from.y + ((to.y - from.y) * i) / 20);
-      await page.waitForTimeout(16);
-    }
-    await page.mouse.up();
+    await hook.drag(page, from, to);
     const placed = await waitFor('the monster in the slot', (s) =>
       s.game.mixBeats.slots.some((slot) => slot.path === slotPath && slot.monster === 0));
     assert.equal(placed.game.mixBeats.palette[0].onStage, true, 'its icon left the palette');

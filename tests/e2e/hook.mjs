@@ -40,3 +40,28 @@ export async function pointOf(page, objectPath) {
   assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);
   return { x: r.client[0], y: r.client[1] };
 }
+
+// A desktop-sized page whose console lines and page errors ("pageerror: ...") go to `consoleLines`.
+export async function newPage(browser, consoleLines) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 }, hasTouch: false });
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  return page;
+}
+
+// A mouse click on the middle of an object.
+export async function click(page, objectPath) {
+  const p = await pointOf(page, objectPath);
+  await page.mouse.click(p.x, p.y);
+}
+
+// A real pointer drag from `from` to `to` (page coordinates): 20 moves, one a frame (16 ms).
+export async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= 20; i++) {
+    await page.mouse.move(from.x + ((to.x - from.x) * i) / 20, from.y + ((to.y - from.y) * i) / 20);
+    await page.waitForTimeout(16);
+  }
+  await page.mouse.up();
+}

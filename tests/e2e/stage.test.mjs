@@ -18,9 +18,7 @@ const consoleLines = [];
 
 before(async () => {
   browser = await hook.launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 720 }, hasTouch: false });
-  page.on('console', (m) => consoleLines.push(m.text()));
-  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  page = await hook.newPage(browser, consoleLines);
 });
 
 after(async () => {
@@ -32,10 +30,7 @@ const state = () => hook.state(page);
 const command = (c) => hook.command(page, c);
 const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
 const pointOf = (objectPath) => hook.pointOf(page, objectPath);
-async function click(objectPath) {
-  const p = await pointOf(objectPath);
-  await page.mouse.click(p.x, p.y);
-}
+const click = (objectPath) => hook.click(page, objectPath);
 const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
 
 test('the web game: load, menu, stage, place, mute', async (t) => {
@@ -82,13 +77,7 @@ test('the web game: load, menu, stage, place, mute', async (t) => {
     slotPath = s.game.stage.slots[1].path;
     const from = await pointOf(icon);
     const to = await pointOf(slotPath + '/DropSlot');
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    for (let i = 1; i <= 20; i++) {
-      await page.mouse.move(from.x + ((to.x - from.x) * i) / 20, from.y + ((to.y - from.y) * i) / 20);
-      await page.waitForTimeout(16);
-    }
-    await page.mouse.up();
+    await hook.drag(page, from, to);
     const placed = await waitFor('the character in the slot', (s) =>
       s.game.stage.slots.some((slot) => slot.path === slotPath && slot.character !== null));
     const slot = placed.game.stage.slots.find((x) => x.path === slotPath);

@@ -38,12 +38,13 @@
 #include "game/stage/DataController.h"
 #include "game/ui/CameraGamePlay.h"
 #include "game/ui/PopupUI.h"
+#include "tests/common/GameDriver.h"
 
 namespace mixer_testing {
 
 using namespace grooble;
 
-inline constexpr double kFrame = 1.0 / 64.0;  // seconds per test frame
+using grooble_testing::kFrame;
 
 inline PartElementData Element(ObjectState t, std::string name, bool ads = false) {
     PartElementData e;
@@ -85,11 +86,12 @@ inline std::string PartSkeletonJson(ObjectState type) {
            anims + "]}";
 }
 
-class MixerFixture : public ::testing::Test {
+class MixerFixture : public grooble_testing::GameDriver {
 protected:
     explicit MixerFixture(std::vector<ObjectState> steps = {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth,
                                                             ObjectState::Acc, ObjectState::Music},
-                          std::unique_ptr<IPrefsBackend> prefs = nullptr, bool lateContent = false) {
+                          std::unique_ptr<IPrefsBackend> prefs = nullptr, bool lateContent = false)
+        : GameDriver(engine, 8) {
         if (!prefs) prefs = std::make_unique<MemoryPrefsBackend>();
         PlayerPrefs::Install(engine, std::move(prefs));
         EventSystem::Of(engine);
@@ -168,35 +170,6 @@ protected:
                                      std::make_unique<AudioClip>(AudioClip::FromSamples(s, std::vector<float>(2 * 48000 * 3, 0.f))));
     }
 
-    void Run(double seconds) {
-        const double end = engine.time().unscaledTime + seconds - 1e-9;
-        while (engine.time().unscaledTime < end) engine.Frame(kFrame);
-    }
-
-    // ---- pointer input, screen pixels (the canvas is 1:1 with the 1920 x 1080 screen)
-    Vec2 CenterOf(GameObject& g) {
-        std::vector<RaycastResult> ignored;  // a scene walk applies the layout groups first
-        EventSystem::Of(engine).RaycastAll({0, 0}, ignored);
-        Rect r = g.transform().rect();
-        return g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
-    }
-    void Pointer(PointerPhase phase, Vec2 at) {
-        engine.QueuePointer({.phase = phase, .position = at});
-        Run(kFrame);
-    }
-    void TapAt(Vec2 at) {
-        Pointer(PointerPhase::Down, at);
-        Pointer(PointerPhase::Up, at);
-        Run(0.3);  // past the button lock
-    }
-    void Tap(GameObject& g) { TapAt(CenterOf(g)); }
-    void DragScreen(Vec2 a, Vec2 b) {
-        Pointer(PointerPhase::Down, a);
-        for (int i = 1; i <= 8; ++i) Pointer(PointerPhase::Move, a + (b - a) * (float(i) / 8));
-        Pointer(PointerPhase::Up, b);
-        Run(0.1);
-    }
-
     // ---- the mode
     void Open() {
         mode->OnReStartNewGame();
@@ -238,7 +211,6 @@ protected:
     PopupUI* popups = nullptr;
     Camera* camera = nullptr;
     CameraGamePlay* cameraGamePlay = nullptr;
-    GameObject* canvas = nullptr;
     GameObject* menu = nullptr;
     GamePlayModeMixMonsters* mode = nullptr;
     ContentWaitOverlay* overlay = nullptr;

@@ -23,24 +23,20 @@
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "tests/common/GameDriver.h"
 
 namespace stage_testing {
 
 using namespace grooble;
 
-inline constexpr double kFrame = 1.0 / 64.0;  // seconds per test frame
+using grooble_testing::kFrame;
 inline constexpr int64_t kRate = 48000;
 
-// `frames` long, `amp` on frame 0 (both sides), silence after: marks where a loop starts.
-inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float amp) {
-    std::vector<float> s(size_t(frames) * 2, 0.0f);
-    s[0] = s[1] = amp;
-    return audio::AudioClip::FromSamples(name, std::move(s));
-}
+using grooble_testing::Impulse;
 
-class StageFixture : public ::testing::Test {
+class StageFixture : public grooble_testing::GameDriver {
 protected:
-    explicit StageFixture(std::unique_ptr<IPrefsBackend> prefs = nullptr) {
+    explicit StageFixture(std::unique_ptr<IPrefsBackend> prefs = nullptr) : GameDriver(engine) {
         if (prefs) PlayerPrefs::Install(engine, std::move(prefs));
         audio = &AudioEngine::Of(engine);
         audio->SetOfflineFollowsGameTime(false);  // the fixture renders, keeping every frame
@@ -80,59 +76,6 @@ protected:
         Run(0.2 * 8 + 0.1);
     }
 
-    // Runs frames for `seconds`, rendering the mix up to where the engine's clock asks.
-    void Run(double seconds) {
-        const double end = engine.time().unscaledTime + seconds - 1e-9;
-        while (engine.time().unscaledTime < end) {
-            engine.Frame(kFrame);
-            std::vector<float> chunk;
-            audio->offline().RenderUntil(audio->StampFrame() - audio->clock().lookAheadFrames(), &chunk);
-            mix.insert(mix.end(), chunk.begin(), chunk.end());
-        }
-    }
-    // Renders everything already scheduled (the look-ahead) without advancing the game.
-    void Flush() {
-        std::vector<float> chunk;
-        audio->offline().RenderUntil(audio->StampFrame() + 2 * audio->clock().lookAheadFrames(), &chunk);
-        mix.insert(mix.end(), chunk.begin(), chunk.end());
-    }
-    // Frames of the rendered mix whose left sample is not zero, with their values.
-    std::vector<std::pair<int64_t, float>> Onsets(int64_t from = 0) const {
-        std::vector<std::pair<int64_t, float>> out;
-        for (size_t i = size_t(from) * 2; i < mix.size(); i += 2)
-            if (std::abs(mix[i]) > 1e-6f) out.push_back({int64_t(i / 2), mix[i]});
-        return out;
-    }
-
-    // ---- pointer input, screen pixels (the canvas is 1:1 with the 1920 x 1080 screen)
-    Vec2 CenterOf(GameObject& g) {
-        std::vector<RaycastResult> ignored;  // a scene walk applies the layout groups first
-        EventSystem::Of(engine).RaycastAll({0, 0}, ignored);
-        Rect r = g.transform().rect();
-        return g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
-    }
-    void Pointer(PointerPhase phase, Vec2 at) {
-        engine.QueuePointer({.phase = phase, .position = at});
-        Run(kFrame);
-    }
-    void Tap(GameObject& g) {
-        const Vec2 at = CenterOf(g);
-        Pointer(PointerPhase::Down, at);
-        Pointer(PointerPhase::Up, at);
-        Run(0.3);  // past the button lock
-    }
-    void Drag(GameObject& from, GameObject& to) {
-        const Vec2 a = CenterOf(from), b = CenterOf(to);
-        Pointer(PointerPhase::Down, a);
-        for (int i = 1; i <= 6; ++i) Pointer(PointerPhase::Move, a + (b - a) * (float(i) / 6));
-        Pointer(PointerPhase::Up, b);
-        Run(0.1);
-    }
-    GameObject& At(const std::string& path) {
-        GameObject* g = engine.FindByPath(path, true);
-        if (!g) ADD_FAILURE() << "no object " << path;
-        return g ? *g : *canvas;
-    }
     LevelItem& Entry(int index) { return *stage->Items().at(size_t(index)); }
     GameObject& Icon(int index) { return Entry(index).iconOn->gameObject(); }
     SoundGameplayItem& Slot(int index) { return *manager->Slots().at(size_t(index)); }
@@ -143,12 +86,9 @@ protected:
     // Content outlives the engine, as the catalogue's does in the game.
     std::vector<std::unique_ptr<LevelAsset>> levels;
     Engine engine;
-    AudioEngine* audio = nullptr;
-    GameObject* canvas = nullptr;
     LoadLevelController* stage = nullptr;
     MusicGameplayManager* manager = nullptr;
     DataController* data = nullptr;
-    std::vector<float> mix;  // every rendered frame since the start, interleaved stereo
 };
 
 }  // namespace stage_testing

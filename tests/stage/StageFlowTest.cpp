@@ -25,15 +25,7 @@ protected:
     }
     // Voices of the stage's performers (clip name -> start frame), excluding ended ones.
     std::vector<audio::VoiceInfo> Voices() const { return audio->mixer().Voices(); }
-    int64_t StartOf(CharacterItemController* p) const { return p && p->audioSource ? p->audioSource->startFrame() : -1; }
     TimeCondition& Clock() { return *manager->timeConditionReset; }
-    // A tap on one of the performer's panel buttons, opening the panel with a tap first.
-    void Press(CharacterItemController* p, UIButton& button) {
-        ASSERT_NE(p, nullptr);
-        if (!p->uiClick->activeSelf()) Tap(At(p->gameObject().Path() + "/TapArea"));
-        ASSERT_TRUE(p->uiClick->activeSelf());
-        Tap(button.gameObject());
-    }
 
     LevelAsset* level = nullptr;
 };

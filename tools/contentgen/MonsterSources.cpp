@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
+#include "tools/contentgen/SourceFields.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -14,16 +15,11 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
+// The monster sources also refuse a non-object where fields are read.
 template <typename T>
 void Read(const json& obj, const char* field, T& out, const std::string& where) {
   if (!obj.is_object()) throw ContentError(where + ": expected an object");
-  auto it = obj.find(field);
-  if (it == obj.end() || it->is_null()) return;
-  try {
-    out = it->get<T>();
-  } catch (const json::exception&) {
-    throw ContentError(where + ": " + field + ": wrong type (" + it->type_name() + ")");
-  }
+  source_fields::Read(obj, field, out, where);
 }
 
 const json& List(const json& obj, const char* field, const std::string& where) {

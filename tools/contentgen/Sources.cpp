@@ -9,23 +9,14 @@
 
 #include "engine/core/JsonRead.h"
 #include "tools/contentgen/MonsterSources.h"
+#include "tools/contentgen/SourceFields.h"
 
 namespace grooble::contentgen {
 namespace {
 
 using nlohmann::json;
 
-// Reads an optional member with a type check; `where` names the asset for messages.
-template <typename T>
-void Read(const json& obj, const char* field, T& out, const std::string& where) {
-  auto it = obj.find(field);
-  if (it == obj.end() || it->is_null()) return;
-  try {
-    out = it->get<T>();
-  } catch (const json::exception&) {
-    throw ContentError(where + ": " + field + ": wrong type (" + it->type_name() + ")");
-  }
-}
+using source_fields::Read;
 
 const json& Member(const json& obj, const char* field, const std::string& where) {
   static const json empty = json::array();
