@@ -90,6 +90,10 @@ public:
     using Loader = std::function<std::unique_ptr<T>(AssetCatalogue&, const std::string& path, std::string& error)>;
 
     template <class T>
+    bool HasLoader() const {
+        return loaders_.count(std::type_index(typeid(T))) != 0;
+    }
+    template <class T>
     void RegisterLoader(Loader<T> loader) {
         loaders_[std::type_index(typeid(T))] = [loader = std::move(loader)](AssetCatalogue& c, const std::string& p,
                                                                             std::string& err) -> std::shared_ptr<void> {

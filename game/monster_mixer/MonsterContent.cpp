@@ -112,8 +112,9 @@ std::unique_ptr<DataInfoBaseMonsters> ParseBases(const json& j) {
 }  // namespace
 
 void MonsterContent::Register(Engine& engine) {
-    StageContent::Register(engine);  // the skeleton loader
     AssetCatalogue& cat = AssetCatalogue::Of(engine);
+    if (cat.HasLoader<DataModeMixMonsters>()) return;
+    StageContent::Register(engine);  // the skeleton loader
     Engine* e = &engine;
     cat.RegisterLoader<DataModeMixMonsters>([e](AssetCatalogue& c, const std::string& path, std::string& error) {
         return Guarded<DataModeMixMonsters>("monster steps", path, error,
@@ -123,4 +124,12 @@ void MonsterContent::Register(Engine& engine) {
         return Guarded<DataInfoBaseMonsters>("base monsters", path, error,
                                              [&] { return ParseBases(ReadJson(c, path, "cannot read file")); });
     });
+}
+
+const DataModeMixMonsters* MonsterContent::Mode(Engine& engine) {
+    AssetCatalogue& catalogue = AssetCatalogue::Of(engine);
+    if (catalogue.GroupStatus(kGroup).state != ContentState::Ready || catalogue.IsPending(kModePath)) return nullptr;
+    Register(engine);
+    std::string error;
+    return catalogue.TryLoad<DataModeMixMonsters>(kModePath, error);
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include "engine/core/Engine.h"
 
+struct DataModeMixMonsters;
+
 class MonsterContent {
 public:
     static constexpr const char* kModePath = "monsters/mode.json";
@@ -14,6 +16,9 @@ public:
     // The content group that carries the files above on the web (streamed after the menu).
     static constexpr const char* kGroup = "monsters";
 
-    // Registers both loaders with the engine's catalogue. Repeatable.
+    // Registers both loaders with the engine's catalogue (once; later calls return at once).
     static void Register(grooble::Engine& engine);
+    // The steps, once the monster content is here (null while it streams, or when it cannot be
+    // read); builders call this for every template they make.
+    static const DataModeMixMonsters* Mode(grooble::Engine& engine);
 };

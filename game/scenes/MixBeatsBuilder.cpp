@@ -61,11 +61,6 @@ Text& MakeLabel(Engine& e, const std::string& name, GameObject* parent, std::str
     return t;
 }
 
-const DataModeMixMonsters* MonsterData(Engine& e) {
-    std::string error;
-    return AssetCatalogue::Of(e).TryLoad<DataModeMixMonsters>(MonsterContent::kModePath, error);
-}
-
 GameObject& BuildMixSlot(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kMixSlotTemplate, parent, {0, 0}, kSlotSize);
     GameObject& base = MakeRect(e, "Base", &root, {0, -200}, {290, 80});
@@ -116,7 +111,7 @@ GameObject& BuildMixPerformer(Engine& e, GameObject* parent) {
     source.SetLoop(true);  // a muted performer keeps its phase between ticks
     GameObject& stand = MakeRect(e, "Display", &root, {0, -170}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
-    if (const DataModeMixMonsters* content = MonsterData(e)) parts = BuildMonsterDisplay(e, stand, *content, kPerformerScale);
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) parts = BuildMonsterDisplay(e, stand, *content, kPerformerScale);
     const PerformerPanel panel = BuildPerformerPanel(e, root, {105, 230}, {0, 360});
     auto& performer = root.AddComponent<CharacterMixController>();
     performer.parts = std::move(parts);
@@ -141,7 +136,7 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     auto& tap = icon.AddComponent<UIButton>();
     GameObject& stand = MakeRect(e, "Display", &icon, {0, -140}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
-    if (const DataModeMixMonsters* content = MonsterData(e)) parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
     auto& item = root.AddComponent<ItemCharacterMix>();
     item.btnClick = &tap;
     item.iconDrag = &drag;

@@ -117,7 +117,7 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
         icon.raycastTarget = false;
         if (!icon.sprite) UiKit::AddText(icon.gameObject(), "\u266A", 80, kGold).raycastTarget = false;
         item.iconItem = &icon;
-    } else if (const DataModeMixMonsters* content = MonsterModeContent(e)) {
+    } else if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) {
         // A whole monster for a base body; otherwise the part alone, on the monster's origin.
         const PreviewFocus f = FocusOf(type);
         const Vec2 origin{0, -f.y * f.scale};
@@ -149,7 +149,7 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
 GameObject& BuildBuildingView(Engine& e, GameObject* parent) {
     GameObject& root = e.CreateObject({.name = "MonsterBuild", .parent = parent});
     auto& controller = root.AddComponent<CharactersMixController>();
-    const DataModeMixMonsters* content = MonsterModeContent(e);
+    const DataModeMixMonsters* content = MonsterContent::Mode(e);
     int order = 0;
     for (ObjectState type : kMonsterDrawOrder) {
         if (!content) break;
@@ -273,15 +273,6 @@ GameObject& BuildWorldStage(Engine& e) {
 
 }  // namespace
 
-const DataModeMixMonsters* MonsterModeContent(Engine& e) {
-    AssetCatalogue& catalogue = AssetCatalogue::Of(e);
-    if (catalogue.GroupStatus(MonsterContent::kGroup).state != ContentState::Ready) return nullptr;
-    if (catalogue.IsPending(MonsterContent::kModePath)) return nullptr;
-    MonsterContent::Register(e);
-    std::string error;
-    return catalogue.TryLoad<DataModeMixMonsters>(MonsterContent::kModePath, error);
-}
-
 std::vector<Ref<PartCharactersMixDisplay>> BuildMonsterPreview(Engine& e, GameObject& parent,
                                                               const DataModeMixMonsters& content,
                                                               std::initializer_list<ObjectState> types, float scale,
@@ -389,7 +380,7 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
     auto& channel = preview.AddComponent<AudioSource>();
 
     auto& mode = view.AddComponent<GamePlayModeMixMonsters>();
-    mode.dataModeMixMonsters = MonsterModeContent(e);
+    mode.dataModeMixMonsters = MonsterContent::Mode(e);
     mode.partsContainer = &content;
     mode.nextButton = &nextButton;
     mode.restartButton = &restart;

@@ -16,9 +16,6 @@ inline constexpr const char* kMonsterItemPrefix = "MonsterItem_";
 inline constexpr const char* kBuildingViewTemplate = "MixMonsterCharacter";
 inline constexpr int kNextEffectCount = 3;
 
-// The monster content from the catalogue, or null while it is not here (nothing is logged then).
-const DataModeMixMonsters* MonsterModeContent(grooble::Engine& engine);
-
 // Registers the item, building-view and effect templates. Repeatable.
 void RegisterMixMonstersTemplates(grooble::Engine& engine);
 

@@ -10,6 +10,7 @@
 #include "game/services/NativeAppRatingPopup.h"
 #include "game/services/StarRating.h"
 #include "game/monster_mixer/HintPopup.h"
+#include "game/monster_mixer/MonsterContent.h"
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
 #include "game/scenes/MixMonstersBuilder.h"
 #include "game/ui/EffectScale.h"
@@ -199,7 +200,7 @@ GameObject& BuildCompletedMixPopup(grooble::Engine& engine, GameObject* parent) 
     auto& popup = root.AddComponent<PopupCompletedMixCharacters>();
     GameObject& stage = UiKit::Node(frame, "Stage", {0, 40}, {1040, 560});
     UiKit::AddImage(stage, "panel_dark", Color{1, 1, 1, 0.9f}).raycastTarget = false;
-    if (const DataModeMixMonsters* content = MonsterModeContent(engine))
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(engine))
         popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.36f, {0, -215});
     popup.btnOneMore = UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
     popup.btnMixBeats = UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});

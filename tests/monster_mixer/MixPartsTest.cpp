@@ -12,6 +12,7 @@
 #include "engine/ui/BoxCollider2D.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/ObserverKey.h"
+#include "game/monster_mixer/MonsterContent.h"
 #include "game/monster_mixer/PartCharacterDrag.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 
@@ -117,7 +118,7 @@ class MonsterDisplay : public MixerFixture, public ::testing::WithParamInterface
 TEST_P(MonsterDisplay, PlacesAndDressesFromTheSavedMonster) {
     const DisplayCase& c = GetParam();
     GameObject& holder = engine.CreateObject({.name = "Holder", .parent = canvas, .rect = true});
-    const auto* content = MonsterModeContent(engine);
+    const auto* content = MonsterContent::Mode(engine);
     ASSERT_NE(content, nullptr);
     auto displays = BuildMonsterDisplay(engine, holder, *content, 1);
     CharactersMixInfo monster;
