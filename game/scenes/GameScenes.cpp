@@ -131,12 +131,15 @@ void BuildServices(Engine& e) {
     BuildSaveNotice(e);
 }
 
+}  // namespace
+
 GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& level, Vec2 position) {
     const std::string name = "Mode_" + level.modeId;
     GameObject& g = MakeRect(e, name.c_str(), content, position, {420, 460});
     g.AddComponent<Image>().sprite = FindSprite(e, "mode_frame");
     Image& icon = MakeImage(e, "Icon", g, "", {0, 30}, {340, 340});
     icon.raycastTarget = false;
+    icon.preserveAspect = true;  // a level's picture of any shape fits the card undistorted
     Text& title = MakeText(e, "Title", g, level.title.empty() ? level.modeId : level.title, 34, {0, -185}, {400, 60});
     title.color = Color::Rgb8(64, 38, 110);  // on the white lower band of the card
     Image& badge = MakeImage(e, "AdsBadge", g, "badge_ad", {170, 190}, {96, 96});
@@ -147,6 +150,8 @@ GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& le
     mode.dataMode = &level;
     return g;
 }
+
+namespace {
 
 // Hidden until a level is opened before its content has arrived; above the menu and the popups.
 ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {

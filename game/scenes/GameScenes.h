@@ -21,3 +21,9 @@ void BuildGamePlayScene(grooble::Engine& engine);
 grooble::GameObject& BuildLoadingScreen(grooble::Engine& engine);
 // A root overlay canvas fitted to the 1920 x 1080 reference.
 grooble::GameObject& BuildRootCanvas(grooble::Engine& engine, const char* name, int sortingOrder);
+
+struct LevelAsset;
+// One card of the home menu's mode list ("Mode_<modeId>": frame, picture "Icon", title, ad badge)
+// under `content`, at `position` (UI units).
+grooble::GameObject& BuildModeButton(grooble::Engine& engine, grooble::GameObject& content, const LevelAsset& level,
+                                     grooble::Vec2 position);

@@ -13,9 +13,15 @@ using namespace grooble;
 
 void LevelItem::Setup(const GroobleLevelItem* itemData) {
     currentData = itemData;
-    if (DraggableComponent* icon = iconOn.Get())
-        if (auto* img = icon->GetComponent<Image>()) img->sprite = itemData ? itemData->iconOn : nullptr;
-    if (Image* off = iconOff.Get()) off->sprite = itemData ? itemData->iconOff : nullptr;
+    // The builder's stand-in colour only shows while there is no picture: icons are drawn in
+    // their own colours, and the greyed picture is already the desaturated look.
+    auto show = [](Image* img, const Sprite* s) {
+        if (!img) return;
+        img->sprite = s;
+        if (s) img->color = Color::White();
+    };
+    if (DraggableComponent* icon = iconOn.Get()) show(icon->GetComponent<Image>(), itemData ? itemData->iconOn : nullptr);
+    show(iconOff.Get(), itemData ? itemData->iconOff : nullptr);
     OnChangeOnOff(true);
     if (UIButton* ads = btnClickAds.Get())
         ads->gameObject().SetActive(itemData && itemData->isAds && !PlayerPrefs::Of(engine()).HasKey(itemData->id));

@@ -446,6 +446,49 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryTapCase{"LockedNearCorner", {0.98f, -0.98f}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a palette entry draws in each of its states: the picture it shows, untinted (the
+// template's stand-in colour must not multiply the icon's own colours, nor dim the greyed one).
+struct IconTintCase {
+    const char* name;
+    bool locked;
+    bool placed;
+    bool coloured;  // the coloured icon shows (else the greyed one)
+};
+void PrintTo(const IconTintCase& c, std::ostream* os) { *os << c.name; }
+
+class PaletteIconTintTest : public StageFixture, public ::testing::WithParamInterface<IconTintCase> {
+protected:
+    grooble::Sprite on, off;
+};
+
+TEST_P(PaletteIconTintTest, ShowsThePictureInItsOwnColours) {
+    const IconTintCase& c = GetParam();
+    on.name = "icon_on";
+    off.name = "icon_off";
+    LevelAsset* level = MakeLevel("tint", 2);
+    level->levelItems[0]->iconOn = &on;
+    level->levelItems[0]->iconOff = &off;
+    level->levelItems[0]->isAds = c.locked;
+    Open(*level);
+    if (c.placed) Tap(Icon(0));
+    LevelItem& entry = Entry(0);
+    EXPECT_EQ(entry.isLocked(), c.locked);
+    Image* onImg = entry.iconOn->GetComponent<Image>();
+    Image* offImg = entry.iconOff.Get();
+    ASSERT_TRUE(onImg && offImg);
+    EXPECT_EQ(entry.iconOn->gameObject().activeInHierarchy(), c.coloured);
+    EXPECT_EQ(offImg->enabled(), !c.coloured);
+    Image* shown = c.coloured ? onImg : offImg;
+    EXPECT_EQ(shown->sprite, c.coloured ? &on : &off);
+    EXPECT_EQ(shown->color, grooble::Color::White());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stage, PaletteIconTintTest,
+                         ::testing::Values(IconTintCase{"Normal", false, false, true},
+                                           IconTintCase{"Greyed", false, true, false},
+                                           IconTintCase{"Locked", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StageFlowTest, SetTimeResetLogsTheValueInPlainDecimals) {
     const std::pair<float, const char*> cases[] = {{7.5f, "7.5"}, {8.0f, "8"}, {10.0f, "10"}, {0.1f, "0.1"}, {120.0f, "120"}};
     for (auto [value, text] : cases) {

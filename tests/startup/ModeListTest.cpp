@@ -6,6 +6,7 @@
 #include "engine/services/Analytics.h"
 #include "game/menus/GameMenuController.h"
 #include "game/menus/ModePlayGameController.h"
+#include "game/scenes/GameScenes.h"
 #include "game/stage/DataController.h"
 #include "game/stage/LevelAsset.h"
 #include "tests/startup/StartupFixture.h"
@@ -139,6 +140,47 @@ TEST_F(ModeList, ReEnablingDuringAPulseKeepsOneButtonPulsingAtATime) {
     }
     EXPECT_EQ(most, 1);
 }
+
+
+// A card's picture keeps the shape of the level's picture, as large as the card's picture area
+// allows and centred in it: a stretched picture squashes the level's characters.
+struct CardPictureCase {
+    const char* name;
+    float w, h;  // the level's picture, pixels
+};
+void PrintTo(const CardPictureCase& c, std::ostream* os) { *os << c.name; }
+class CardPicture : public StartupFixture, public ::testing::WithParamInterface<CardPictureCase> {};
+
+TEST_P(CardPicture, FitsTheCardWithoutDistortion) {
+    const CardPictureCase& c = GetParam();
+    grooble::Sprite picture;
+    picture.name = "mode_picture";
+    picture.rect = {0, 0, c.w, c.h};
+    LevelAsset level;
+    level.modeId = "m1";
+    level.iconSelectMode = &picture;
+    grooble::GameObject& content = engine.CreateObject({.name = "Content", .rect = true});
+    grooble::GameObject& card = BuildModeButton(engine, content, level, {0, 0});
+    Run(0.05);
+    grooble::GameObject* iconObject = card.Find("Icon");
+    ASSERT_NE(iconObject, nullptr);
+    auto* icon = iconObject->GetComponent<grooble::Image>();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->sprite, &picture);
+    const grooble::Rect area = icon->transform().rect(), drawn = icon->DrawRect();
+    EXPECT_NEAR(drawn.width / drawn.height, c.w / c.h, 1e-3);
+    EXPECT_LE(drawn.width, area.width + 1e-3f);
+    EXPECT_LE(drawn.height, area.height + 1e-3f);
+    EXPECT_TRUE(std::abs(drawn.width - area.width) < 1e-3f || std::abs(drawn.height - area.height) < 1e-3f)
+        << "the picture does not fill the area along either side";
+    EXPECT_NEAR(drawn.x + drawn.width / 2, area.x + area.width / 2, 1e-3);
+    EXPECT_NEAR(drawn.y + drawn.height / 2, area.y + area.height / 2, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, CardPicture,
+                         ::testing::Values(CardPictureCase{"Wide", 320, 200}, CardPictureCase{"Square", 320, 320},
+                                           CardPictureCase{"Tall", 200, 320}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace startup_test

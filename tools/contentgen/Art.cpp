@@ -1,4 +1,5 @@
 #include "tools/contentgen/Art.h"
+#include "tools/contentgen/Dance.h"
 #include "tools/contentgen/Draw.h"
 #include "tools/contentgen/PngOut.h"
 
@@ -444,124 +445,8 @@ void AddCharacterSprites(AtlasBuilder& atlas, const LevelSrc& level, const Chara
 
 // ---- skeleton -----------------------------------------------------------------------
 
-namespace {
-
-ordered_json Key(double t, std::initializer_list<std::pair<const char*, double>> v, bool ease = true) {
-  ordered_json k;
-  k["time"] = std::round(t * 1e6) / 1e6;
-  for (auto& [n, x] : v) k[n] = std::round(x * 1e4) / 1e4;
-  if (ease) k["curve"] = {0.25, 0, 0.75, 1};
-  return k;
-}
-
-struct Timelines {
-  std::map<std::string, ordered_json> rotate, translate, scale;
-  ordered_json mouth = ordered_json::array(), eyes = ordered_json::array();
-};
-
-ordered_json Animation(const std::string& name, double duration, Timelines& t) {
-  ordered_json a;
-  a["name"] = name;
-  a["duration"] = std::round(duration * 1e6) / 1e6;
-  ordered_json bones = ordered_json::object();
-  for (const char* b : {"body", "face", "hat", "armL", "armR"}) {
-    ordered_json bj = ordered_json::object();
-    if (t.rotate.count(b)) bj["rotate"] = t.rotate[b];
-    if (t.translate.count(b)) bj["translate"] = t.translate[b];
-    if (t.scale.count(b)) bj["scale"] = t.scale[b];
-    if (!bj.empty()) bones[b] = bj;
-  }
-  a["bones"] = bones;
-  ordered_json slots = ordered_json::object();
-  if (!t.mouth.empty()) slots["mouth"] = {{"attachment", t.mouth}};
-  if (!t.eyes.empty()) slots["eyes"] = {{"attachment", t.eyes}};
-  a["slots"] = slots;
-  return a;
-}
-
-// A dance: keys on every half beat over the loop, so it restarts with the clip.
-ordered_json Dance(const LevelSrc& level, const CharacterSrc& ch, const VariationSrc& v, int index,
-                   const std::vector<double>& onsets) {
-  const double beat = 60.0 / level.bpm, dur = level.timeReset;
-  const int beats = static_cast<int>(std::lround(dur / beat));
-  std::string move = v.dance;
-  if (move.empty()) {
-    static const std::map<std::string, std::string> d1 = {
-        {"beats", "drum"}, {"effects", "groove"}, {"melodies", "sway"}, {"voices", "sing"}};
-    move = index == 0 ? d1.at(ch.family) : "jump";
-  }
-  Timelines t;
-  auto& sc = t.scale["body"] = ordered_json::array();
-  auto& tr = t.translate["body"] = ordered_json::array();
-  auto& rot = t.rotate["body"] = ordered_json::array();
-  auto& aL = t.rotate["armL"] = ordered_json::array();
-  auto& aR = t.rotate["armR"] = ordered_json::array();
-  auto& face = t.rotate["face"] = ordered_json::array();
-  auto& hat = t.translate["hat"] = ordered_json::array();
-  for (int b = 0; b <= beats; ++b) {
-    const double t0 = b * beat, th = t0 + beat / 2;
-    const bool last = b == beats;
-    const int bar = b % level.beatsPerBar;
-    const double alt = (b % 2 == 0) ? 1 : -1;
-    // Squash on the beat, stretch between: every move shares the pulse.
-    sc.push_back(Key(t0, {{"x", 1.07}, {"y", 0.92}}));
-    if (!last) sc.push_back(Key(th, {{"x", 0.97}, {"y", 1.04}}));
-    if (move == "jump") {
-      const bool hop = bar == 0 || bar == 2;
-      tr.push_back(Key(t0, {{"x", 0}, {"y", 0}}));
-      if (!last) tr.push_back(Key(th, {{"x", 0}, {"y", hop ? 38.0 : 10.0}}));
-      aL.push_back(Key(t0, {{"value", hop ? -150.0 : -30.0}}));
-      aR.push_back(Key(t0, {{"value", hop ? 150.0 : 30.0}}));
-      rot.push_back(Key(t0, {{"value", 0}}));
-    } else if (move == "sway") {
-      rot.push_back(Key(t0, {{"value", (b / 2 % 2 == 0 ? 7.0 : -7.0) * (b % 2 == 0 ? 1.0 : 0.4)}}));
-      tr.push_back(Key(t0, {{"x", (b / 2 % 2 == 0 ? 10.0 : -10.0)}, {"y", 0}}));
-      aL.push_back(Key(t0, {{"value", -60 + 30 * alt}}));
-      aR.push_back(Key(t0, {{"value", 60 + 30 * alt}}));
-    } else if (move == "drum") {
-      tr.push_back(Key(t0, {{"x", 0}, {"y", 0}}));
-      if (!last) tr.push_back(Key(th, {{"x", 0}, {"y", 12}}));
-      aL.push_back(Key(t0, {{"value", alt > 0 ? -20.0 : -100.0}}));
-      aR.push_back(Key(t0, {{"value", alt > 0 ? 100.0 : 20.0}}));
-      rot.push_back(Key(t0, {{"value", 3 * alt}}));
-    } else if (move == "sing") {
-      rot.push_back(Key(t0, {{"value", 4 * alt}}));
-      tr.push_back(Key(t0, {{"x", 0}, {"y", 0}}));
-      if (!last) tr.push_back(Key(th, {{"x", 0}, {"y", 6}}));
-      aL.push_back(Key(t0, {{"value", bar < 2 ? -120.0 : -50.0}}));
-      aR.push_back(Key(t0, {{"value", bar < 2 ? 50.0 : 120.0}}));
-    } else {  // groove: off-beat bounce with a shoulder roll
-      tr.push_back(Key(t0, {{"x", 0}, {"y", 14}}));
-      if (!last) tr.push_back(Key(th, {{"x", 0}, {"y", 0}}));
-      rot.push_back(Key(t0, {{"value", -5 * alt}}));
-      aL.push_back(Key(t0, {{"value", -45 - 25 * alt}}));
-      aR.push_back(Key(t0, {{"value", 45 - 25 * alt}}));
-    }
-    face.push_back(Key(t0, {{"value", -6 * alt}}));
-    hat.push_back(Key(t0, {{"x", 0}, {"y", 0}}));
-    if (!last) hat.push_back(Key(t0 + beat * 0.25, {{"x", 0}, {"y", 8}}));
-  }
-  // Mouth: opens on the notes of voices, on the beat for everybody else's "sing".
-  std::vector<double> opens = onsets;
-  if (opens.empty() && move == "sing")
-    for (int b = 0; b < beats; ++b) opens.push_back(b * beat);
-  // Notes closer than the open time keep the mouth open until the next note, so keys never go back.
-  std::sort(opens.begin(), opens.end());
-  opens.erase(std::unique(opens.begin(), opens.end()), opens.end());
-  auto at = [](double time) { return std::round(time * 1e6) / 1e6; };
-  for (size_t i = 0; i < opens.size(); ++i) {
-    const double next = i + 1 < opens.size() ? opens[i + 1] : dur;
-    const double close = std::min({dur, opens[i] + beat * 0.35, next});
-    t.mouth.push_back({{"time", at(opens[i])}, {"name", "mouth_open"}});
-    if (at(close) < at(next) || i + 1 == opens.size()) t.mouth.push_back({{"time", at(close)}, {"name", "mouth"}});
-  }
-  return Animation(v.animationName, dur, t);
-}
-
-}  // namespace
-
 ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch, const std::string& atlasName,
-                           const std::vector<std::vector<double>>& onsets) {
+                           const std::vector<std::vector<NoteEvent>>& notes) {
   const CharacterRig rig = BuildRig(level, ch);
   ordered_json j;
   j["skeleton"] = {{"name", level.modeId + "_" + ch.id}, {"atlas", atlasName}};
@@ -597,27 +482,9 @@ ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch, const 
   j["skins"] = ordered_json::array({{{"name", "default"}, {"attachments", def}},
                                     {{"name", skinName}, {"attachments", skin}}});
   ordered_json anims = ordered_json::array();
-  {
-    // Idle: a slow breath over two bars with a blink.
-    const double beat = 60.0 / level.bpm, dur = 2 * level.beatsPerBar * beat;
-    Timelines t;
-    auto& sc = t.scale["body"] = ordered_json::array();
-    for (int k = 0; k <= 4; ++k)
-      sc.push_back(Key(k * dur / 4, {{"x", k % 2 ? 1.02 : 1.0}, {"y", k % 2 ? 0.97 : 1.0}}));
-    auto& f = t.rotate["face"] = ordered_json::array();
-    f.push_back(Key(0, {{"value", 0}}));
-    f.push_back(Key(dur / 2, {{"value", 3}}));
-    f.push_back(Key(dur, {{"value", 0}}));
-    t.rotate["armL"] = ordered_json::array({Key(0, {{"value", -8}}), Key(dur / 2, {{"value", -14}}), Key(dur, {{"value", -8}})});
-    t.rotate["armR"] = ordered_json::array({Key(0, {{"value", 8}}), Key(dur / 2, {{"value", 14}}), Key(dur, {{"value", 8}})});
-    t.eyes.push_back({{"time", 0}, {"name", "eyes"}});
-    t.eyes.push_back({{"time", std::round(dur * 0.7 * 1e6) / 1e6}, {"name", "eyes_blink"}});
-    t.eyes.push_back({{"time", std::round((dur * 0.7 + 0.12) * 1e6) / 1e6}, {"name", "eyes"}});
-    anims.push_back(Animation("Idle", dur, t));
-  }
+  anims.push_back(IdleAnimation(level, ch));
   for (size_t v = 0; v < ch.animSoundConfig.size(); ++v)
-    anims.push_back(Dance(level, ch, ch.animSoundConfig[v], static_cast<int>(v),
-                          v < onsets.size() ? onsets[v] : std::vector<double>{}));
+    anims.push_back(DanceAnimation(level, ch, ch.animSoundConfig[v], v < notes.size() ? notes[v] : std::vector<NoteEvent>{}));
   j["animations"] = anims;
   return j;
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Sources.h"
 
 typedef struct _cairo cairo_t;
@@ -70,11 +71,11 @@ CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch);
 void AddCharacterSprites(AtlasBuilder& atlas, const LevelSrc& level, const CharacterSrc& ch);
 
 // Skeleton JSON of the skeleton format: skin named ch.skinName, "Idle", one dance per
-// variation timed to the level's tempo. `onsets` (seconds) per variation drive the mouth of
-// voices; may be empty.
+// variation keyed from that variation's notes (`notes`, one list per variation; a missing or
+// empty list dances on the groove alone).
 nlohmann::ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch,
                                      const std::string& atlasName,
-                                     const std::vector<std::vector<double>>& onsets);
+                                     const std::vector<std::vector<NoteEvent>>& notes);
 
 // Whole character in its setup pose, centred at (cx, feetY) in a cairo context, scaled.
 void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, double cx,

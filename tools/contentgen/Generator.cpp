@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Dance.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,9 +49,8 @@ uint32_t Serial(const std::string& s) {
 }
 
 struct LoopSet {
-  // Per character id: one finished loop per variation, and its note onsets (seconds).
+  // Per character id: one finished loop per variation.
   std::map<std::string, std::vector<std::vector<float>>> loops;
-  std::map<std::string, std::vector<std::vector<double>>> onsets;
 };
 
 
@@ -66,13 +66,6 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
                            ": rendered loop length differs from timeReset");
       FinishLoop(buf, FamilyTarget(c, ch.family));
       set.loops[ch.id].push_back(std::move(buf));
-      std::vector<double> on;
-      if (ch.family == "voices") {
-        const InstrumentSrc& inst = c.instruments.at(ch.instrument);
-        for (const NoteEvent& e : Sequence(l, c.patterns.at(v.pattern), inst, v.bars > 0 ? v.bars : l.bars))
-          if (on.empty() || e.start > on.back() + 1e-6) on.push_back(e.start);
-      }
-      set.onsets[ch.id].push_back(on);
     }
   }
   return set;
@@ -299,7 +292,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       }
       AddCharacterSprites(atlas, l, ch);
       const std::string skel = "skeletons/" + l.modeId + "/" + ch.id + ".json";
-      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, set.onsets[ch.id]), -1);
+      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, VariationNotes(c, l, ch)), -1);
       ordered_json cfg = ordered_json::array();
       for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
         const std::string clip = "clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg";

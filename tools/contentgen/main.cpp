@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tools/contentgen/Dance.h"
 #include "tools/contentgen/Generator.h"
 #include "tools/contentgen/MonsterArt.h"
 #include "tools/contentgen/MonsterSources.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     if (cmd == "check") {
       const auto errors = CheckAllContent(c);
       for (const auto& e : errors) std::cerr << e << "\n";
+      if (errors.empty())  // dances: how many of each level's differ
+        for (const auto& line : DanceFigures(c)) std::cout << line << "\n";
       std::cout << (errors.empty() ? "content ok\n" : "content refused\n");
       return errors.empty() ? 0 : 1;
     }
