@@ -30,12 +30,14 @@ public:
     void SetNativeSize();
 
     void Draw(DrawContext& ctx) override;
+    // Where the picture goes, in the rect's units: the whole rect, or with preserveAspect the
+    // largest rect of the sprite's shape centred in it.
+    Rect DrawRect() const;
 
 private:
     void DrawSimple(DrawContext& ctx, Rect r);
     void DrawSliced(DrawContext& ctx, Rect r);
     void DrawFilled(DrawContext& ctx, Rect r);
-    Rect DrawRect() const;
     float fillAmount_ = 1;
 };
 

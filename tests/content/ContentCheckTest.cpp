@@ -45,6 +45,20 @@ TEST(ContentCheck, CommittedContentPasses) {
   for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
+// Characters of a level tell apart by their shapes, faces and parts, not by colour alone.
+TEST(ContentCheck, CommittedCharactersOfALevelDifferInMoreThanColour) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  auto look = [](const ArtSrc& a) {
+    return a.shape + "/" + a.eyes + "/" + a.mouth + "/" + a.hat + "/" + a.pattern + "/" + a.brows + "/" + a.nose +
+           (a.cheeks ? "/cheeks" : "");
+  };
+  for (const LevelSrc& l : c.levels)
+    for (size_t i = 0; i < l.levelItems.size(); ++i)
+      for (size_t k = i + 1; k < l.levelItems.size(); ++k)
+        EXPECT_NE(look(l.levelItems[i].art), look(l.levelItems[k].art))
+            << l.modeId << ": " << l.levelItems[i].id << " and " << l.levelItems[k].id << " differ only in colour";
+}
+
 struct BrokenCase {
   const char* name;
   std::function<void(json& stage, json& level, json& patterns)> edit;

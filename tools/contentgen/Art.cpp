@@ -16,10 +16,6 @@ namespace {
 using nlohmann::ordered_json;
 using namespace draw;  // Rgb, Hex, Mix, Set, RoundRect, Ellipse, ...
 
-Rgb Grey(Rgb a) {
-  const double l = 0.3 * a.r + 0.59 * a.g + 0.11 * a.b;
-  return Mix({l, l, l}, {0.55, 0.56, 0.6}, 0.4);
-}
 void Text(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb c, bool bold = true,
           double outline = 0, Rgb oc = {0, 0, 0}) {
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
@@ -116,38 +112,100 @@ void DrawBody(cairo_t* cr, const ArtSrc& a) {
   cairo_stroke(cr);
 }
 
+double Luma(Rgb c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+// A colour that reads on a dark glass: the hue kept, lifted until it is bright.
+Rgb Bright(Rgb c) { return Luma(c) >= 0.62 ? c : Light(c, std::min(0.8, (0.62 - Luma(c)) / 0.62 + 0.25)); }
+
+// Eyes sprite 140 x 96: brows along the top, the eyes centred at y 60, cheeks below.
+constexpr double kEyeY = 60;
+
+void DrawBrows(cairo_t* cr, const ArtSrc& a, double spread) {
+  if (a.brows.empty() || a.eyes == "visor") return;
+  const Rgb ink = Dark(Hex(a.color), 0.7);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, 7);
+  for (int s : {-1, 1}) {
+    const double cx = 70 + s * spread, y = a.eyes == "big" ? 16 : 20;
+    const double outer = cx + s * 16, inner = cx - s * 16;
+    if (a.brows == "angry") {  // inner ends down
+      cairo_move_to(cr, outer, y - 3);
+      cairo_line_to(cr, inner, y + 7);
+    } else if (a.brows == "worried") {  // inner ends up
+      cairo_move_to(cr, outer, y + 6);
+      cairo_line_to(cr, inner, y - 3);
+    } else {  // raised arcs
+      cairo_move_to(cr, cx - 16, y + 4);
+      cairo_curve_to(cr, cx - 8, y - 6, cx + 8, y - 6, cx + 16, y + 4);
+    }
+    Set(cr, ink);
+    cairo_stroke(cr);
+  }
+}
+
+void DrawCheeks(cairo_t* cr, const ArtSrc& a) {
+  if (!a.cheeks) return;
+  for (int s : {-1, 1}) {
+    Ellipse(cr, 70 + s * 56, 88, 12, 7);
+    Set(cr, {1, 0.45, 0.55}, 0.55);
+    cairo_fill(cr);
+  }
+}
+
 void DrawEyes(cairo_t* cr, const ArtSrc& a, bool closed) {
   const Rgb ink = {0.13, 0.09, 0.18};
+  DrawCheeks(cr, a);
   if (a.eyes == "visor") {
-    RoundRect(cr, 6, 14, 128, 42, 21);
-    Set(cr, {0.12, 0.12, 0.2});
+    // Dark glass on a light rim, so it reads on any body colour; the glow is kept bright.
+    RoundRect(cr, 6, kEyeY - 22, 128, 44, 22);
+    VGradient(cr, kEyeY - 22, kEyeY + 22, {0.16, 0.17, 0.28}, {0.06, 0.06, 0.12});
     cairo_fill_preserve(cr);
-    Set(cr, ink);
-    cairo_set_line_width(cr, 4);
+    Set(cr, Light(Hex(a.color), 0.6));
+    cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
-    const Rgb glow = Hex(a.accent);
+    const Rgb glow = Bright(Hex(a.accent));
     for (int s : {-1, 1}) {
       if (closed) {
-        cairo_rectangle(cr, 70 + s * 30 - 16, 33, 32, 5);
+        cairo_rectangle(cr, 70 + s * 30 - 16, kEyeY - 2, 32, 5);
       } else {
-        RoundRect(cr, 70 + s * 30 - 16, 24, 32, 22, 8);
+        RoundRect(cr, 70 + s * 30 - 16, kEyeY - 11, 32, 22, 8);
       }
       Set(cr, glow);
       cairo_fill(cr);
     }
+    cairo_move_to(cr, 22, kEyeY - 14);
+    cairo_line_to(cr, 44, kEyeY - 14);
+    Set(cr, {1, 1, 1}, 0.45);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
     return;
   }
+  const bool one = a.eyes == "cyclops", dots = a.eyes == "dots";
   const bool big = a.eyes == "big";
-  const double rx = big ? 27 : 22, ry = big ? 31 : 25;
-  for (int s : {-1, 1}) {
-    const double cx = 70 + s * 34, cy = 36;
-    if (closed) {
-      cairo_move_to(cr, cx - rx * 0.8, cy);
-      cairo_curve_to(cr, cx - rx * 0.4, cy + 10, cx + rx * 0.4, cy + 10, cx + rx * 0.8, cy);
+  const double rx = one ? 34 : big ? 27 : dots ? 13 : 22, ry = one ? 32 : big ? 31 : dots ? 15 : 25;
+  const double spread = dots ? 30 : 34;
+  DrawBrows(cr, a, one ? 0 : spread);
+  auto closedLid = [&](double cx, double cy, double w) {
+    cairo_move_to(cr, cx - w, cy);
+    cairo_curve_to(cr, cx - w * 0.5, cy + 10, cx + w * 0.5, cy + 10, cx + w, cy);
+    Set(cr, ink);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  };
+  for (int s : one ? std::vector<int>{0} : std::vector<int>{-1, 1}) {
+    const double cx = 70 + s * spread, cy = kEyeY;
+    if (a.eyes == "happy") {  // closed, smiling arcs: the same open or blinking
+      cairo_move_to(cr, cx - 17, cy + 6);
+      cairo_curve_to(cr, cx - 10, cy - 14, cx + 10, cy - 14, cx + 17, cy + 6);
       Set(cr, ink);
-      cairo_set_line_width(cr, 5);
+      cairo_set_line_width(cr, closed ? 5 : 7);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_stroke(cr);
+      continue;
+    }
+    if (closed) {
+      closedLid(cx, cy, rx * 0.8);
       continue;
     }
     Ellipse(cr, cx, cy, rx, ry);
@@ -156,9 +214,14 @@ void DrawEyes(cairo_t* cr, const ArtSrc& a, bool closed) {
     Set(cr, ink);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    Ellipse(cr, cx + 3, cy + 4, rx * 0.5, ry * 0.55);
-    Set(cr, ink);
+    Ellipse(cr, cx + (one ? 0 : 3), cy + 4, rx * (dots ? 0.62 : 0.5), ry * (dots ? 0.62 : 0.55));
+    Set(cr, one ? Dark(Hex(a.accent), 0.5) : ink);
     cairo_fill(cr);
+    if (one) {
+      Ellipse(cr, cx, cy + 4, rx * 0.26, ry * 0.3);
+      Set(cr, ink);
+      cairo_fill(cr);
+    }
     Ellipse(cr, cx - 2, cy - 3, rx * 0.18, ry * 0.18);
     Set(cr, {1, 1, 1});
     cairo_fill(cr);
@@ -174,39 +237,118 @@ void DrawEyes(cairo_t* cr, const ArtSrc& a, bool closed) {
   }
 }
 
+// Mouth sprite 80 x 72: the nose at the top, the mouth below (its old 80 x 52 box from y 20).
+constexpr double kMouthTop = 20;
+
+void DrawNose(cairo_t* cr, const ArtSrc& a) {
+  const Rgb c = Hex(a.color);
+  if (a.nose == "dot") {
+    Ellipse(cr, 40, 10, 7, 5);
+    Set(cr, Dark(c, 0.55));
+    cairo_fill(cr);
+  } else if (a.nose == "snout") {
+    Ellipse(cr, 40, 11, 17, 10);
+    Set(cr, Light(c, 0.25));
+    cairo_fill_preserve(cr);
+    Set(cr, Dark(c, 0.5));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    for (int s : {-1, 1}) {
+      Ellipse(cr, 40 + s * 6, 11, 2.6, 3.6);
+      Set(cr, Dark(c, 0.7));
+      cairo_fill(cr);
+    }
+  }
+}
+
 void DrawMouth(cairo_t* cr, const ArtSrc& a, bool open) {
   const Rgb ink = {0.2, 0.06, 0.12};
+  DrawNose(cr, a);
+  cairo_save(cr);
+  cairo_translate(cr, 0, kMouthTop);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  auto tongueIn = [&](double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_clip(cr);
+    Ellipse(cr, cx, cy + ry * 0.8, rx * 0.7, ry * 0.55);
+    Set(cr, {0.95, 0.42, 0.5});
+    cairo_fill(cr);
+    cairo_restore(cr);
+  };
   if (open || a.mouth == "open" || a.mouth == "o") {
     const double rx = open ? 22 : a.mouth == "o" ? 11 : 20, ry = open ? 19 : a.mouth == "o" ? 11 : 13;
     Ellipse(cr, 40, 26, rx, ry);
     Set(cr, ink);
     cairo_fill_preserve(cr);
-    cairo_save(cr);
-    cairo_clip(cr);
-    Ellipse(cr, 40, 26 + ry * 0.8, rx * 0.7, ry * 0.55);
-    Set(cr, {0.95, 0.42, 0.5});
-    cairo_fill(cr);
+    tongueIn(40, 26, rx, ry);
+    if (open && (a.mouth == "fangs" || a.mouth == "teeth")) {
+      for (int s : a.mouth == "fangs" ? std::vector<int>{-1, 1} : std::vector<int>{0}) {
+        const double x = 40 + s * 11;
+        cairo_move_to(cr, x - 5, 9);
+        cairo_line_to(cr, x + 5, 9);
+        cairo_line_to(cr, x + (s == 0 ? 5 : 0), s == 0 ? 19 : 20);
+        if (s == 0) cairo_line_to(cr, x - 5, 19);
+        cairo_close_path(cr);
+        Set(cr, {1, 1, 1});
+        cairo_fill(cr);
+      }
+    }
+    cairo_restore(cr);
+    return;
+  }
+  if (a.mouth == "cat") {  // a "w"
+    cairo_move_to(cr, 14, 18);
+    cairo_curve_to(cr, 18, 32, 36, 32, 40, 20);
+    cairo_curve_to(cr, 44, 32, 62, 32, 66, 18);
+    Set(cr, ink);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
     cairo_restore(cr);
     return;
   }
   cairo_move_to(cr, 14, 16);
   cairo_curve_to(cr, 24, 40, 56, 40, 66, 16);
-  if (a.mouth == "grin") {
+  if (a.mouth == "grin" || a.mouth == "tongue") {
     cairo_close_path(cr);
     Set(cr, ink);
     cairo_fill_preserve(cr);
     cairo_save(cr);
     cairo_clip(cr);
-    cairo_rectangle(cr, 10, 12, 60, 9);
-    Set(cr, {1, 1, 1});
+    if (a.mouth == "grin") {
+      cairo_rectangle(cr, 10, 12, 60, 9);
+      Set(cr, {1, 1, 1});
+    } else {
+      Ellipse(cr, 48, 36, 13, 11);
+      Set(cr, {0.95, 0.42, 0.5});
+    }
     cairo_fill(cr);
+    cairo_restore(cr);
     cairo_restore(cr);
     return;
   }
   Set(cr, ink);
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
+  if (a.mouth == "fangs" || a.mouth == "teeth") {
+    for (int s : a.mouth == "fangs" ? std::vector<int>{-1, 1} : std::vector<int>{0}) {
+      const double x = 40 + s * 14, y = s == 0 ? 31 : 27;
+      cairo_move_to(cr, x - 5, y);
+      cairo_line_to(cr, x + 5, y);
+      if (s == 0) {
+        cairo_line_to(cr, x + 5, y + 9);
+        cairo_line_to(cr, x - 5, y + 9);
+      } else {
+        cairo_line_to(cr, x, y + 10);
+      }
+      cairo_close_path(cr);
+      Set(cr, {1, 1, 1});
+      cairo_fill_preserve(cr);
+      Set(cr, ink);
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
 }
 
 void DrawArm(cairo_t* cr, const ArtSrc& a) {
@@ -300,6 +442,38 @@ void DrawHat(cairo_t* cr, const ArtSrc& a) {
     }
     Ellipse(cr, 130, 110, 14, 14);
     fillStroke(Dark(c, 0.1));
+  } else if (h == "ears_round" || h == "ears_cat" || h == "ears_bunny") {
+    // The body's own colour with the accent inside; the hat bone sits on the head's top.
+    const Rgb body = Hex(a.color), bdk = Dark(body, 0.55);
+    for (int s : {-1, 1}) {
+      const double x = 130 + s * 62;
+      if (h == "ears_round") {
+        Ellipse(cr, x, 118, 30, 28);
+      } else if (h == "ears_cat") {
+        cairo_move_to(cr, x - 30, 150);
+        cairo_line_to(cr, x + s * 6, 72);
+        cairo_line_to(cr, x + 30, 150);
+        cairo_close_path(cr);
+      } else {
+        Ellipse(cr, x - s * 8, 82, 20, 58);
+      }
+      Set(cr, body);
+      cairo_fill_preserve(cr);
+      Set(cr, bdk);
+      cairo_set_line_width(cr, 5);
+      cairo_stroke(cr);
+      if (h == "ears_round") Ellipse(cr, x, 120, 17, 15);
+      else if (h == "ears_cat") {
+        cairo_move_to(cr, x - 15, 142);
+        cairo_line_to(cr, x + s * 4, 96);
+        cairo_line_to(cr, x + 15, 142);
+        cairo_close_path(cr);
+      } else {
+        Ellipse(cr, x - s * 8, 86, 9, 40);
+      }
+      Set(cr, Light(c, 0.3));
+      cairo_fill(cr);
+    }
   } else if (h == "mic") {
     // a head-worn microphone: band and boom
     cairo_arc(cr, 130, 140, 105, kPi * 1.1, kPi * 1.9);
@@ -317,12 +491,13 @@ void DrawHat(cairo_t* cr, const ArtSrc& a) {
 }
 
 // Sprite sizes and bone offsets of the rig.
-constexpr int kBodyW = 240, kBodyH = 270, kEyesW = 140, kEyesH = 72, kMouthW = 80, kMouthH = 52;
+constexpr int kBodyW = 240, kBodyH = 270, kEyesW = 140, kEyesH = 96, kMouthW = 80, kMouthH = 72;
 constexpr int kArmW = 42, kArmH = 96, kHatW = 260, kHatH = 170;
 
 double HatOffset(const std::string& hat) {
   if (hat == "headphones" || hat == "mic") return -85;
   if (hat == "horns" || hat == "antenna") return -5;
+  if (hat.rfind("ears_", 0) == 0) return -30;
   return 12;
 }
 
@@ -360,17 +535,22 @@ CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch) {
                      [a](cairo_t* cr) { DrawArm(cr, a); }});
   r.parts.push_back({"body", "body", PartSprite(level, ch, "body"), "body", kBodyW, kBodyH, 0,
                      kBodyH / 2.0 - 8, [a](cairo_t* cr) { DrawBody(cr, a); }});
-  r.parts.push_back({"eyes", "eyes", PartSprite(level, ch, "eyes"), "face", kEyesW, kEyesH, 0, 18,
+  r.parts.push_back({"eyes", "eyes", PartSprite(level, ch, "eyes"), "face", kEyesW, kEyesH, 0, 30,
                      [a](cairo_t* cr) { DrawEyes(cr, a, false); }});
   r.parts.push_back({"eyes", "eyes_blink", PartSprite(level, ch, "eyes_blink"), "face", kEyesW, kEyesH, 0,
-                     18, [a](cairo_t* cr) { DrawEyes(cr, a, true); }, false});
-  r.parts.push_back({"mouth", "mouth", PartSprite(level, ch, "mouth"), "face", kMouthW, kMouthH, 0, -34,
+                     30, [a](cairo_t* cr) { DrawEyes(cr, a, true); }, false});
+  r.parts.push_back({"mouth", "mouth", PartSprite(level, ch, "mouth"), "face", kMouthW, kMouthH, 0, -24,
                      [a](cairo_t* cr) { DrawMouth(cr, a, false); }});
   r.parts.push_back({"mouth", "mouth_open", PartSprite(level, ch, "mouth_open"), "face", kMouthW, kMouthH,
-                     0, -34, [a](cairo_t* cr) { DrawMouth(cr, a, true); }, false});
-  if (!a.hat.empty())
-    r.parts.push_back({"hat", "hat", PartSprite(level, ch, "hat"), "hat", kHatW, kHatH, 0, HatOffset(a.hat),
-                       [a](cairo_t* cr) { DrawHat(cr, a); }});
+                     0, -24, [a](cairo_t* cr) { DrawMouth(cr, a, true); }, false});
+  if (!a.hat.empty()) {
+    RigPart hat{"hat", "hat", PartSprite(level, ch, "hat"), "hat", kHatW, kHatH, 0, HatOffset(a.hat),
+                [a](cairo_t* cr) { DrawHat(cr, a); }};
+    // Ears grow behind the head; hats sit on it.
+    const bool ears = a.hat.rfind("ears_", 0) == 0;
+    auto body = std::find_if(r.parts.begin(), r.parts.end(), [](const RigPart& p) { return p.slot == "body"; });
+    r.parts.insert(ears ? body : r.parts.end(), std::move(hat));
+  }
   return r;
 }
 
@@ -395,39 +575,66 @@ void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, d
 
 namespace {
 
-void DrawIcon(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, bool on) {
+// The icon's picture framed on the head: from just below the mouth up to the top of the head
+// (a hat may add a little), so every shape shows its whole face at about the same size.
+struct IconFrame { double scale, feetY; };
+IconFrame FrameOnHead(const ArtSrc& a) {
+  const Dims d = BodyDims(a.shape);
+  const double face = d.top * 0.58;
+  const double chin = face - 24 - kMouthH / 2.0 - 6;
+  double top = d.top + 8;
+  if (!a.hat.empty()) top = std::max(top, std::min(face + d.top * 0.42 + HatOffset(a.hat) + kHatH / 2.0, d.top + 50));
+  const double inner = 142, margin = 6;
+  const double scale = std::min((inner - 2 * margin) / (top - chin), (inner - 2 * margin) / (2 * d.halfW + 20));
+  return {scale, 9 + margin + top * scale};
+}
+
+void DrawIconPicture(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch) {
   static const std::map<std::string, std::string> famColor = {
       {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
-  const Rgb fam = Hex(famColor.count(ch.family) ? famColor.at(ch.family) : "#cccccc");
-  const Rgb bg = on ? fam : Grey(fam);
+  const Rgb bg = Hex(famColor.count(ch.family) ? famColor.at(ch.family) : "#cccccc");
   RoundRect(cr, 6, 6, 148, 148, 34);
   VGradient(cr, 6, 154, Light(bg, 0.35), bg);
   cairo_fill_preserve(cr);
-  Set(cr, on ? Dark(bg, 0.45) : Grey(Dark(bg, 0.3)));
+  Set(cr, Dark(bg, 0.45));
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
   cairo_save(cr);
   RoundRect(cr, 9, 9, 142, 142, 31);
   cairo_clip(cr);
-  CharacterSrc c = ch;
-  if (!on) {
-    auto grey = [](const std::string& s) {
-      const Rgb g = Grey(Hex(s));
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(g.r * 255), static_cast<int>(g.g * 255),
-                    static_cast<int>(g.b * 255));
-      return std::string(buf);
-    };
-    c.art.color = grey(c.art.color);
-    c.art.accent = grey(c.art.accent);
-  }
-  DrawCharacter(cr, level, c, 80, 178, 0.5);
+  const IconFrame f = FrameOnHead(ch.art);
+  DrawCharacter(cr, level, ch, 80, f.feetY, f.scale);
   cairo_restore(cr);
-  if (!on) {
-    RoundRect(cr, 6, 6, 148, 148, 34);
-    Set(cr, {0.1, 0.1, 0.15}, 0.25);
-    cairo_fill(cr);
+}
+
+// The coloured icon, or (`on` false) the same picture in one desaturated look: grey by
+// luminance, its contrast softened towards a light grey, so it reads as "on the stage".
+void DrawIcon(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, bool on) {
+  if (on) {
+    DrawIconPicture(cr, level, ch);
+    return;
   }
+  cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 160);
+  cairo_t* pc = cairo_create(pic);
+  DrawIconPicture(pc, level, ch);
+  cairo_destroy(pc);
+  cairo_surface_flush(pic);
+  unsigned char* px = cairo_image_surface_get_data(pic);
+  const int stride = cairo_image_surface_get_stride(pic);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      unsigned char* p = px + y * stride + x * 4;  // premultiplied B, G, R, A
+      const double alpha = p[3];
+      if (alpha == 0) continue;
+      const double l = (0.11 * p[0] + 0.59 * p[1] + 0.3 * p[2]) / alpha;
+      const double g = 0.3 + 0.55 * l;
+      const auto v = static_cast<unsigned char>(std::clamp(g * alpha, 0.0, 255.0));
+      p[0] = p[1] = p[2] = v;
+    }
+  cairo_surface_mark_dirty(pic);
+  cairo_set_source_surface(cr, pic, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(pic);
 }
 
 }  // namespace
@@ -844,7 +1051,7 @@ void AddUiSprites(AtlasBuilder& a, const ContentSources& c) {
            }
          }, {0.5, 0.5}, {}});
   for (const LevelSrc& l : c.levels)
-    a.Add({l.iconSelectMode, 320, 200, [&l](cairo_t* cr) { DrawModeIcon(cr, l, 320, 200); }, {0.5, 0.5}, {}});
+    a.Add({l.iconSelectMode, 320, 320, [&l](cairo_t* cr) { DrawModeIcon(cr, l, 320, 320); }, {0.5, 0.5}, {}});  // the menu card's square
 }
 
 // ---- backgrounds and effects ------------------------------------------------------------
@@ -961,8 +1168,9 @@ void DrawModeIcon(cairo_t* cr, const LevelSrc& l, int w, int h) {
   cairo_clip(cr);
   DrawScene(cr, l, w, h);
   if (!l.levelItems.empty()) {
-    DrawCharacter(cr, l, l.levelItems[0], w * 0.3, h - 16, 0.45);
-    DrawCharacter(cr, l, l.levelItems[l.levelItems.size() / 2], w * 0.7, h - 16, 0.45);
+    const double scale = std::min(0.62, h / 500.0);
+    DrawCharacter(cr, l, l.levelItems[0], w * 0.28, h - 18, scale);
+    DrawCharacter(cr, l, l.levelItems[l.levelItems.size() / 2], w * 0.72, h - 18, scale);
   }
   cairo_restore(cr);
   RoundRect(cr, 4, 4, w - 8, h - 8, 32);

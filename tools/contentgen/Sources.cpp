@@ -56,6 +56,9 @@ ArtSrc ParseArt(const json& j, const std::string& where) {
   Read(j, "mouth", a.mouth, where);
   Read(j, "hat", a.hat, where);
   Read(j, "pattern", a.pattern, where);
+  Read(j, "brows", a.brows, where);
+  Read(j, "nose", a.nose, where);
+  Read(j, "cheeks", a.cheeks, where);
   return a;
 }
 

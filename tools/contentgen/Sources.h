@@ -60,10 +60,14 @@ struct ArtSrc {
   std::string shape = "round";   // round, tall, wide, pear, square
   std::string color = "#ff8a3d";
   std::string accent = "#ffd23d";
-  std::string eyes = "round";    // round, big, sleepy, visor
-  std::string mouth = "smile";   // smile, open, o, grin
-  std::string hat;               // cap, headphones, antenna, bow, crown, beanie, horns, ""
+  std::string eyes = "round";    // round, big, sleepy, visor, happy, cyclops, dots
+  std::string mouth = "smile";   // smile, open, o, grin, fangs, teeth, tongue, cat
+  std::string hat;               // cap, headphones, antenna, bow, crown, beanie, horns, mic,
+                                 // ears_round, ears_cat, ears_bunny, ""
   std::string pattern;           // spots, stripes, belly, ""
+  std::string brows;             // raised, angry, worried, ""
+  std::string nose;              // dot, snout, ""
+  bool cheeks = false;           // blush under the eyes
 };
 
 struct CharacterSrc {

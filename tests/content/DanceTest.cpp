@@ -1,0 +1,184 @@
+// The stage's dances as the generator keys them from a character's notes: which notes become
+// hits and accents, a squash on each hit, a loop that ends in the pose it starts with and lasts
+// exactly the level's loop, dances that differ per character and per variation, an idle that
+// rests, and the committed levels keeping every dance their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/contentgen/Dance.h"
+
+namespace grooble::contentgen {
+namespace {
+
+using nlohmann::ordered_json;
+
+NoteEvent Note(double start, float velocity) {
+  NoteEvent e;
+  e.start = start;
+  e.length = 0.1;
+  e.velocity = velocity;
+  e.lane = "kick";
+  return e;
+}
+
+struct HitsCase {
+  const char* name;
+  std::vector<NoteEvent> notes;
+  std::vector<double> times;    // expected hits, seconds
+  std::vector<bool> accents;
+};
+void PrintTo(const HitsCase& c, std::ostream* os) { *os << c.name; }
+class HitsFromNotes : public testing::TestWithParam<HitsCase> {};
+
+// A loop of 4 s, bars of 2 s.
+TEST_P(HitsFromNotes, MergesFoldsAndFindsAccents) {
+  const HitsCase& c = GetParam();
+  const std::vector<Hit> hits = Hits(c.notes, 4.0, 2.0);
+  ASSERT_EQ(hits.size(), c.times.size());
+  for (size_t i = 0; i < hits.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(hits[i].time, c.times[i], 1e-9);
+    EXPECT_EQ(hits[i].accent, c.accents[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dance, HitsFromNotes,
+    testing::Values(
+        HitsCase{"ChordNotesAreOneHit", {Note(0, 0.8f), Note(0.01, 0.8f), Note(1, 0.8f)}, {0, 1}, {true, false}},
+        HitsCase{"LouderHitsAreAccents", {Note(0, 0.5f), Note(0.5, 1.0f), Note(1, 0.5f), Note(1.5, 0.5f)},
+                 {0, 0.5, 1, 1.5}, {false, true, false, false}},
+        HitsCase{"EvenHitsAccentEachBarsFirst", {Note(0.5, 0.8f), Note(1, 0.8f), Note(2.5, 0.8f), Note(3, 0.8f)},
+                 {0.5, 1, 2.5, 3}, {true, false, true, false}},
+        HitsCase{"NotesPastTheLoopFoldBack", {Note(1, 0.8f), Note(5, 0.8f), Note(4.5, 0.8f)}, {0.5, 1}, {true, false}},
+        HitsCase{"ANoteAtTheLoopsEndIsItsStart", {Note(0, 0.8f), Note(3.99, 1.0f)}, {0}, {true}},
+        HitsCase{"NoNotesNoHits", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+LevelSrc Level() {
+  LevelSrc l;
+  l.modeId = "test";
+  l.bpm = 120;
+  l.beatsPerBar = 4;
+  l.bars = 4;
+  l.timeReset = 8;
+  return l;
+}
+CharacterSrc Character(const std::string& id, const std::string& family = "beats") {
+  CharacterSrc ch;
+  ch.id = id;
+  ch.family = family;
+  ch.animSoundConfig = {{"Sound_1", "p", 0, ""}, {"Sound_2", "p", 0, ""}};
+  return ch;
+}
+std::vector<NoteEvent> FourOnTheFloor(double loop) {
+  std::vector<NoteEvent> n;
+  for (double t = 0; t < loop - 1e-9; t += 0.5) n.push_back(Note(t, std::fmod(t, 2.0) < 1e-9 ? 1.0f : 0.6f));
+  return n;
+}
+
+// The value of a timeline at `t` (linear between keys is enough to see which side of rest it is).
+double ValueAt(const ordered_json& keys, double t, const char* field) {
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    const double t0 = keys[i]["time"], t1 = keys[i + 1]["time"];
+    if (t >= t0 && t <= t1) {
+      const double u = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
+      return double(keys[i][field]) + (double(keys[i + 1][field]) - double(keys[i][field])) * u;
+    }
+  }
+  return keys.back()[field];
+}
+
+TEST(Dance, LastsTheLoopAndEndsInItsFirstPose) {
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("c0");
+  const ordered_json a = DanceAnimation(l, ch, ch.animSoundConfig[0], FourOnTheFloor(8));
+  EXPECT_EQ(a["name"], "Sound_1");
+  EXPECT_DOUBLE_EQ(a["duration"].get<double>(), 8.0);
+  for (const auto& [bone, timelines] : a["bones"].items())
+    for (const auto& [kind, keys] : timelines.items()) {
+      SCOPED_TRACE(bone + " " + kind);
+      ASSERT_GE(keys.size(), 2u);
+      EXPECT_DOUBLE_EQ(keys.front()["time"].get<double>(), 0.0);
+      EXPECT_DOUBLE_EQ(keys.back()["time"].get<double>(), 8.0);
+      for (size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i - 1]["time"], keys[i]["time"]);
+      for (const auto& [field, value] : keys.front().items())
+        if (field != "time" && field != "curve") EXPECT_NEAR(value.get<double>(), keys.back()[field].get<double>(), 1e-3) << field;
+    }
+}
+
+TEST(Dance, SquashesOnEachHitAndRestsBetweenSparseOnes) {
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("c0");
+  const std::vector<NoteEvent> notes = {Note(1.0, 0.8f), Note(3.0, 0.8f), Note(6.25, 0.8f)};
+  const ordered_json scale = DanceAnimation(l, ch, ch.animSoundConfig[0], notes)["bones"]["body"]["scale"];
+  for (double hit : {1.0, 3.0, 6.25}) {
+    SCOPED_TRACE(hit);
+    EXPECT_GT(ValueAt(scale, hit, "x"), 1.03) << "no squash on the hit";
+    EXPECT_LT(ValueAt(scale, hit, "y"), 0.97);
+    EXPECT_NEAR(ValueAt(scale, hit - 0.05, "x"), 1.0, 0.01) << "squashed before the hit";
+  }
+  EXPECT_NEAR(ValueAt(scale, 2.0, "x"), 1.0, 0.01);
+}
+
+TEST(Dance, EachCharacterAndVariationMovesItsOwnWay) {
+  const LevelSrc l = Level();
+  const std::vector<NoteEvent> notes = FourOnTheFloor(8);
+  std::set<std::string> seen;
+  for (const char* id : {"c0", "c1", "c2", "c3"}) {
+    const CharacterSrc ch = Character(id);
+    for (const VariationSrc& v : ch.animSoundConfig)  // the same notes: only the seed differs
+      EXPECT_TRUE(seen.insert(DanceSignature(DanceAnimation(l, ch, v, notes))).second) << id << " " << v.animationName;
+  }
+  // Other notes, other dance, for the same character and variation.
+  const CharacterSrc ch = Character("c0");
+  EXPECT_NE(DanceSignature(DanceAnimation(l, ch, ch.animSoundConfig[0], notes)),
+            DanceSignature(DanceAnimation(l, ch, ch.animSoundConfig[0], {Note(0.25, 0.8f), Note(4.75, 1.0f)})));
+}
+
+TEST(Dance, SameSourcesGiveTheSameDance) {
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("c0", "voices");
+  EXPECT_EQ(DanceAnimation(l, ch, ch.animSoundConfig[1], FourOnTheFloor(8)).dump(),
+            DanceAnimation(l, ch, ch.animSoundConfig[1], FourOnTheFloor(8)).dump());
+}
+
+// Resting reads as small, slow moves: no hop, a breath of a few percent, eyes that close.
+TEST(Dance, IdleBreathesSlowlyAndDozes) {
+  const LevelSrc l = Level();
+  const ordered_json idle = IdleAnimation(l, Character("c0"));
+  EXPECT_EQ(idle["name"], "Idle");
+  const double dur = idle["duration"];
+  EXPECT_GT(dur, 6.0);  // two breaths of several seconds, not a beat's bounce
+  for (const auto& k : idle["bones"]["body"]["scale"]) {
+    EXPECT_NEAR(k["x"].get<double>(), 1.0, 0.03);
+    EXPECT_NEAR(k["y"].get<double>(), 1.0, 0.03);
+  }
+  for (const auto& k : idle["bones"]["body"]["translate"]) EXPECT_LE(std::abs(k["y"].get<double>()), 5.0);
+  EXPECT_FALSE(idle["bones"]["body"].contains("rotate"));
+  bool closes = false;
+  for (const auto& k : idle["slots"]["eyes"]["attachment"]) closes |= k["name"] == "eyes_blink";
+  EXPECT_TRUE(closes);
+  EXPECT_NE(IdleAnimation(l, Character("c0")).dump(), IdleAnimation(l, Character("c1")).dump())
+      << "performers resting in step";
+}
+
+TEST(Dance, CommittedLevelsGiveEveryCharacterItsOwnDances) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  for (const LevelSrc& l : c.levels) {
+    std::set<std::string> seen;
+    for (const CharacterSrc& ch : l.levelItems) {
+      const auto notes = VariationNotes(c, l, ch);
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v)
+        EXPECT_TRUE(seen.insert(DanceSignature(DanceAnimation(l, ch, ch.animSoundConfig[v], notes[v]))).second)
+            << l.modeId << " " << ch.id << " " << ch.animSoundConfig[v].animationName << " dances like another";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace grooble::contentgen
