@@ -106,8 +106,10 @@ TEST(Dance, LastsTheLoopAndEndsInItsFirstPose) {
       EXPECT_DOUBLE_EQ(keys.front()["time"].get<double>(), 0.0);
       EXPECT_DOUBLE_EQ(keys.back()["time"].get<double>(), 8.0);
       for (size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i - 1]["time"], keys[i]["time"]);
-      for (const auto& [field, value] : keys.front().items())
-        if (field != "time" && field != "curve") EXPECT_NEAR(value.get<double>(), keys.back()[field].get<double>(), 1e-3) << field;
+      for (const auto& [field, value] : keys.front().items()) {
+        if (field == "time" || field == "curve") continue;
+        EXPECT_NEAR(value.get<double>(), keys.back()[field].get<double>(), 1e-3) << field;
+      }
     }
 }
 
