@@ -445,8 +445,9 @@ void DrawHat(cairo_t* cr, const ArtSrc& a) {
   } else if (h == "ears_round" || h == "ears_cat" || h == "ears_bunny") {
     // The body's own colour with the accent inside; the hat bone sits on the head's top.
     const Rgb body = Hex(a.color), bdk = Dark(body, 0.55);
+    const double spread = BodyDims(a.shape).halfW * 0.62;  // where the head's curve still stands high
     for (int s : {-1, 1}) {
-      const double x = 130 + s * 62;
+      const double x = 130 + s * spread;
       if (h == "ears_round") {
         Ellipse(cr, x, 118, 30, 28);
       } else if (h == "ears_cat") {
@@ -497,7 +498,7 @@ constexpr int kArmW = 42, kArmH = 96, kHatW = 260, kHatH = 170;
 double HatOffset(const std::string& hat) {
   if (hat == "headphones" || hat == "mic") return -85;
   if (hat == "horns" || hat == "antenna") return -5;
-  if (hat.rfind("ears_", 0) == 0) return -30;
+  if (hat.rfind("ears_", 0) == 0) return 35;
   return 12;
 }
 
