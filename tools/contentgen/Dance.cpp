@@ -356,8 +356,11 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
 
 ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& ch) {
   Rng r(Hash(level.modeId + "/" + ch.id + "/Idle"));
-  // Two slow breaths of about four seconds, unrelated to the tempo: resting, not dancing.
-  const double breath = r.In(3.6, 4.6), dur = 2 * breath;
+  // Two slow breaths of about four seconds each, a whole number of beats (so the idle keeps
+  // the tempo's grid) but far slower than any dance move: resting, not dancing.
+  const double beat = 60.0 / level.bpm;
+  const int beats = std::max(2, static_cast<int>(std::lround(4.1 / beat)) + r.Pick(3) - 1);
+  const double breath = beats * beat, dur = 2 * breath;
   std::vector<double> times;
   for (int k = 0; k <= 8; ++k) times.push_back(k * dur / 8);
   auto inhale = [&](double t) { return 0.5 - 0.5 * std::cos(2 * kPi * t / breath); };
