@@ -7,9 +7,16 @@ function(grooble_warnings target)
   endif()
 endfunction()
 
+if(GROOBLE_SANITIZE AND GROOBLE_SANITIZE_THREAD)
+  message(FATAL_ERROR "GROOBLE_SANITIZE and GROOBLE_SANITIZE_THREAD cannot be combined")
+endif()
 if(GROOBLE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(GROOBLE_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # A source named in a CMakeLists that is not on disk stops the configure, naming the file and
@@ -37,9 +44,9 @@ function(grooble_library name)
   grooble_warnings(${name})
 endfunction()
 
-# A GoogleTest executable registered with CTest.
+# A GoogleTest executable registered with CTest; LABELS tag its cases (ctest -L).
 function(grooble_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   grooble_require_sources(${T_SOURCES})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -47,7 +54,8 @@ function(grooble_test name)
     GROOBLE_ASSETS_DIR="${GROOBLE_ASSETS_DIR}"
     GROOBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   grooble_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "GROOBLE_ASSETS_DIR=${GROOBLE_ASSETS_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES
+    ENVIRONMENT "GROOBLE_ASSETS_DIR=${GROOBLE_ASSETS_DIR}" LABELS "${T_LABELS}")
 endfunction()
 
 function(grooble_bench name)
