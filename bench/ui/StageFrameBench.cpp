@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/setup/Subsystems.h"
 
 namespace grooble {
 namespace {
@@ -73,7 +74,7 @@ struct Stage {
         g.rect().sizeDelta = size;
         return g;
     }
-    Engine engine;
+    StandardEngine engine;
     UiRenderer* renderer;
     Sprite sprite;
 };

@@ -6,13 +6,10 @@ namespace grooble {
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 
-EventSystem& EventSystem::Of(Engine& engine) {
+EventSystem& EventSystem::Install(Engine& engine) {
     if (auto* s = engine.GetSubsystem<EventSystem>()) return *s;
     auto& s = engine.AddSubsystem(std::make_unique<EventSystem>(engine));
-    Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Input, [e] {
-        if (auto* es = e->GetSubsystem<EventSystem>()) es->Process();
-    });
+    engine.AddPhaseHook(FramePhase::Input, "EventSystem", [&s] { s.Process(); });
     return s;
 }
 

@@ -18,8 +18,9 @@ namespace grooble {
 class EventSystem {
 public:
     explicit EventSystem(Engine& engine);
-    // The engine's event system; created (and hooked into the input phase) on first use.
-    static EventSystem& Of(Engine& engine);
+    // Makes the engine's event system and hooks it into the input phase (engine setup only).
+    static EventSystem& Install(Engine& engine);
+    static EventSystem& Of(Engine& engine) { return engine.RequireSubsystem<EventSystem>("EventSystem"); }
 
     float dragThreshold = 10;  // screen pixels
     bool enabled = true;

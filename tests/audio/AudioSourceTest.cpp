@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/setup/Subsystems.h"
 #include "tests/audio/AudioTestUtil.h"
 #include "tests/audio/MixerFixture.h"
 
@@ -19,7 +20,7 @@ protected:
     }
     AudioEngine& audio() { return AudioEngine::Of(engine); }
 
-    Engine engine;
+    StandardEngine engine;
 };
 
 // Starts sources from inside one fixed step, as a loop-clock tick does.
@@ -141,7 +142,7 @@ TEST_F(AudioSourceTest, DestroyedSourceReleasesItsChannelInItsOwnEngine) {
     s.Play();
     engine.Advance(0.1);
 
-    Engine newer;
+    StandardEngine newer;
     AudioSource& other = newer.CreateObject({.name = "Other"}).AddComponent<AudioSource>();
     other.clip = audio::testing::ConstantClip(kSampleRate, 0.1f);
     other.SetLoop(true);

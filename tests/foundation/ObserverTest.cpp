@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/GameManager.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/SceneSingleton.h"
@@ -27,7 +28,7 @@ struct Listener {
 };
 
 struct ObserverFixture : ::testing::Test {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     Observer& bus = Observer::Instance();
     void SetUp() override { calls.clear(); }
 };
@@ -120,15 +121,15 @@ TEST_F(ObserverFixture, CallbackMayChangeItsOwnTopicDuringNotification) {
 TEST(ObserverPerEngine, EachEngineStartsWithAnEmptyBus) {
     Listener a{"a"};
     {
-        grooble::Engine first;
+        grooble::StandardEngine first;
         Observer::Instance().AddObserver("T", {&a, &Listener::OnEvent});
     }
-    grooble::Engine second;
+    grooble::StandardEngine second;
     EXPECT_FALSE(Observer::Instance().dictObserver.count("T"));
 }
 
 TEST(SceneSingletonLookup, FindsLiveComponentAndLooksAgainAfterDestroy) {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     grooble::LogCapture capture;
     EXPECT_EQ(DesignPattern::SceneSingleton<GameManager>::Instance(), nullptr);
     EXPECT_EQ(DesignPattern::SceneSingleton<GameManager>::Instance(), nullptr);
@@ -150,7 +151,7 @@ struct RotationCase {
 class GameManagerRotation : public ::testing::TestWithParam<RotationCase> {};
 TEST_P(GameManagerRotation, LandscapeOnlyAutoRotation) {
     using O = grooble::ScreenOrientation;
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     engine.screen() = GetParam().screen;
     engine.CreateObject({.name = "GM"}).AddComponent<GameManager>().OnSetAutoRotateScene();
     const grooble::Screen& s = engine.screen();
