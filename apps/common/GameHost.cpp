@@ -11,6 +11,7 @@
 #include "engine/services/LocalAdMediation.h"
 #include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Settings.h"
+#include "engine/setup/Subsystems.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/menus/LoadingPresenter.h"
@@ -30,18 +31,13 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     engine_ = std::make_unique<Engine>(config);
     Engine& e = *engine_;
 
-    if (options_.prefsFile.empty()) PlayerPrefs::Install(e, std::make_unique<MemoryPrefsBackend>());
-    else PlayerPrefs::Install(e, std::make_unique<FilePrefsBackend>(options_.prefsFile));
-    AssetCatalogue::Of(e).SetRoot(options_.assetsDir);
-    Settings::Of(e);
-    Services::Of(e);
-    AudioEngine::Of(e);
-    ImageDecoder::Install(e, options_.backgroundDecode ? ImageDecoder::Mode::Thread : ImageDecoder::Mode::Synchronous);
-    RenderSettings render;
-    render.width = options_.renderWidth;
-    render.height = options_.renderHeight;
-    UiRenderer::Of(e, render);
-    EventSystem::Of(e);
+    SubsystemsDesc subsystems;
+    if (!options_.prefsFile.empty()) subsystems.prefs = std::make_unique<FilePrefsBackend>(options_.prefsFile);
+    subsystems.assetsRoot = options_.assetsDir;
+    subsystems.decode = options_.backgroundDecode ? ImageDecoder::Mode::Thread : ImageDecoder::Mode::Synchronous;
+    subsystems.render.width = options_.renderWidth;
+    subsystems.render.height = options_.renderHeight;
+    InstallSubsystems(e, std::move(subsystems));
     // The local outside clients: an in-game ad break, the partner network, analytics lines, the
     // attribution start-up, a review flow that answers like a store, a reminder schedule file.
     // The backends replace what they can do for real (the web's console and notifications, the
@@ -57,7 +53,7 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     services.SetNotifications(std::make_unique<FileNotifications>(options_.notificationsFile, wallClock));
     services.SetUrlOpener(std::make_unique<LogUrlOpener>());
     // Outside clients answer on the main thread, before the frame's game code runs.
-    e.AddPhaseHook(FramePhase::Input, [&e] {
+    e.AddPhaseHook(FramePhase::Input, "Http", [&e] {
         if (IHttpClient* http = Services::Of(e).http()) http->Poll();
     });
 }

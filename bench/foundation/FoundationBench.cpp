@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/JsonRecord.h"
 #include "game/foundation/Observer.h"
 #include "game/monster_mixer/DataMix.h"
@@ -18,7 +19,7 @@ struct Listener {
 };
 
 void BM_NotifyThousandCallbacks(benchmark::State& state) {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     std::vector<Listener> listeners(1000);
     for (auto& l : listeners) Observer::Instance().AddObserver("PlayMusic", {&l, &Listener::On});
     for (auto _ : state) Observer::Instance().Notify("PlayMusic");

@@ -1,6 +1,7 @@
 // A synthetic full stage at 1280 x 720: a background, seven characters of twelve textured
 // quads each, a palette of sixteen icons, texts and buttons. Measures one frame of the engine
-// (update + draw list + raster) and, separately, the draw list and the raster alone.
+// (update + draw list + raster) and, separately, the draw list and the raster alone, and one
+// drag move over the stage (the input phase: scene walk and raycasts, without the render).
 #include <benchmark/benchmark.h>
 
 #include "engine/render/PngCodec.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/setup/Subsystems.h"
 
 namespace grooble {
 namespace {
@@ -72,7 +74,7 @@ struct Stage {
         g.rect().sizeDelta = size;
         return g;
     }
-    Engine engine;
+    StandardEngine engine;
     UiRenderer* renderer;
     Sprite sprite;
 };
@@ -98,6 +100,38 @@ void BM_StageRaster(benchmark::State& state) {
     for (auto _ : state) raster.Render(list, stage.renderer->textures(), frame, 0xFF000000u);
 }
 BENCHMARK(BM_StageRaster)->Unit(benchmark::kMillisecond);
+
+// Asks what is under the pointer on every drag move, as the game's draggable does to light
+// the slot it would drop on.
+class DropProbe : public Component, public IDragHandler {
+public:
+    void OnDrag(PointerEventData& e) override {
+        hits.clear();
+        EventSystem::Of(engine()).RaycastAll(e.position, hits);
+    }
+    std::vector<RaycastResult> hits;
+};
+
+void BM_StageDragMove(benchmark::State& state) {
+    Stage stage;
+    stage.renderer->autoRender = false;  // the input phase only
+    GameObject* icon = stage.engine.FindByPath("Canvas/Palette/Icon");
+    icon->AddComponent<DropProbe>();
+    EventSystem& events = EventSystem::Of(stage.engine);
+    stage.engine.QueuePointer({.phase = PointerPhase::Down, .position = {90, 120}});  // on the first icon
+    stage.engine.Frame(1.0 / 60);
+    const uint64_t builds = events.sceneBuilds(), raycasts = events.raycasts();
+    int64_t moves = 0;
+    for (auto _ : state) {
+        const float x = moves % 2 ? 600.f : 610.f;
+        stage.engine.QueuePointer({.phase = PointerPhase::Move, .position = {x, 500}});
+        stage.engine.Frame(1.0 / 60);
+        ++moves;
+    }
+    state.counters["walks/move"] = double(events.sceneBuilds() - builds) / double(moves);
+    state.counters["raycasts/move"] = double(events.raycasts() - raycasts) / double(moves);
+}
+BENCHMARK(BM_StageDragMove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace grooble

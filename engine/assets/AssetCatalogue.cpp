@@ -10,13 +10,6 @@
 
 namespace grooble {
 
-AssetCatalogue& AssetCatalogue::Of(Engine& engine) {
-    if (auto* c = engine.GetSubsystem<AssetCatalogue>()) return *c;
-    auto& c = engine.AddSubsystem(std::make_unique<AssetCatalogue>());
-    if (const char* env = std::getenv("GROOBLE_ASSETS_DIR")) c.SetRoot(env);
-    return c;
-}
-
 void AssetCatalogue::AddFile(std::string path, std::vector<uint8_t> bytes) {
     if (path == kIndexFile) index_ = {};
     memoryChecked_[path] = false;

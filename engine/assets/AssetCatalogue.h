@@ -46,7 +46,7 @@ struct ContentGroupStatus {
 
 class AssetCatalogue {
 public:
-    static AssetCatalogue& Of(Engine& engine);
+    static AssetCatalogue& Of(Engine& engine) { return engine.RequireSubsystem<AssetCatalogue>("AssetCatalogue"); }
 
     void SetRoot(std::string dir) {
         root_ = std::move(dir);

@@ -18,15 +18,15 @@ AudioEngine::~AudioEngine() {
     offline_.Stop();
 }
 
-AudioEngine& AudioEngine::Of(Engine& engine) {
+AudioEngine& AudioEngine::Install(Engine& engine) {
     if (auto* a = engine.GetSubsystem<AudioEngine>()) return *a;
     AudioEngine& a = engine.AddSubsystem(std::make_unique<AudioEngine>(engine));
-    engine.AddPhaseHook(FramePhase::Input, [&engine] {
-        if (auto* s = engine.GetSubsystem<AudioEngine>()) s->Pump();
-    });
+    engine.AddPhaseHook(FramePhase::Input, "AudioEngine", [&a] { a.Pump(); });
     RegisterClipLoader(AssetCatalogue::Of(engine));
     return a;
 }
+
+AudioEngine& AudioEngine::Of(Engine& engine) { return engine.RequireSubsystem<AudioEngine>("AudioEngine"); }
 
 void AudioEngine::RegisterClipLoader(AssetCatalogue& catalogue) {
     catalogue.RegisterLoader<audio::AudioClip>(

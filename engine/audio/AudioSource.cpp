@@ -79,9 +79,10 @@ void AudioSource::OnDestroy() { Release(); }
 
 void AudioSource::Release() {
     if (channel_ == audio::kNoChannel) return;
-    // The engine may already be tearing down its subsystems.
-    if (Engine* e = Engine::Current())
-        if (auto* a = e->GetSubsystem<AudioEngine>()) a->mixer().DestroyChannel(channel_);
+    // The channel lives in the mixer of this source's own engine, which unloads its scenes
+    // (and so this source) before it drops its subsystems; the lookup still tolerates a
+    // missing audio subsystem.
+    if (auto* a = engine().GetSubsystem<AudioEngine>()) a->mixer().DestroyChannel(channel_);
     channel_ = audio::kNoChannel;
 }
 

@@ -208,7 +208,12 @@ void Mixer::Render(float* out, int frames) {
             commands_->Pop();
         }
         int n = std::min(frames - done, kSegmentFrames);
-        if ((c = commands_->Peek()) && c->frame < now + n) n = int(c->frame - now);
+        if ((c = commands_->Peek()) && c->frame < now + n) {
+            // The main thread may have sent a late command since the loop above found the
+            // queue empty: apply it first rather than render a segment of negative length.
+            if (c->frame <= now) continue;
+            n = int(c->frame - now);
+        }
         RenderSegment(out + size_t(done) * kChannels, n);
         now += n;
         done += n;

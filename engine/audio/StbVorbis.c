@@ -10,6 +10,7 @@
 #include <alloca.h>
 #include <limits.h>
 #include <math.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,11 +23,24 @@ static void grooble_vorbis_check_failed(void) {
 }
 
 #define assert(x) ((x) ? (void)0 : grooble_vorbis_check_failed())
+
+/* stb_vorbis refills its global CRC table (read when seeking) on every open, so opening a
+ * stream on the main thread wrote it while the render thread sought in another: a data race
+ * (ThreadSanitizer), same values or not. The macro sends the definition, `crc32_init(void)`,
+ * to the fill and the call in the decoder's setup, `crc32_init()`, to a once-only guard. */
+static void grooble_vorbis_crc_fill(void);
+static void grooble_vorbis_crc_once(void);
+#define GROOBLE_CRC32_INIT_void grooble_vorbis_crc_fill(void)
+#define GROOBLE_CRC32_INIT_ grooble_vorbis_crc_once()
+#define crc32_init(...) GROOBLE_CRC32_INIT_##__VA_ARGS__
 #define STB_VORBIS_NO_CRT
 #define STB_VORBIS_NO_INTEGER_CONVERSION /* the float API only (its short one needs realloc) */
 #include <stb_vorbis.h>
 
 #include "engine/audio/StbVorbisGuarded.h" /* after the implementation, which it would skip */
+
+static pthread_once_t grooble_vorbis_crc_done = PTHREAD_ONCE_INIT;
+static void grooble_vorbis_crc_once(void) { pthread_once(&grooble_vorbis_crc_done, grooble_vorbis_crc_fill); }
 
 /* Runs `call` under a guard; `failed` is the result when a check fails inside. */
 #define GUARDED(type, failed, call)                   \

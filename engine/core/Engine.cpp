@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -389,7 +391,21 @@ GameObject* Engine::FindByPath(std::string_view path, bool includeInactive) cons
 
 // ---------------------------------------------------------------- frames
 
-void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) { hooks_[phase].push_back(std::move(hook)); }
+void Engine::AddPhaseHook(FramePhase phase, std::string name, std::function<void()> hook) {
+    hooks_[phase].push_back({std::move(name), std::move(hook)});
+}
+
+std::vector<std::string> Engine::PhaseHooks(FramePhase phase) const {
+    std::vector<std::string> names;
+    if (auto it = hooks_.find(phase); it != hooks_.end())
+        for (const PhaseHook& h : it->second) names.push_back(h.name);
+    return names;
+}
+
+void Engine::MissingSubsystem(const char* name) {
+    std::fprintf(stderr, "grooble: no %s on this engine: subsystems are made by InstallSubsystems at engine start\n", name);
+    std::abort();
+}
 
 std::vector<PointerEvent> Engine::TakePointerEvents() {
     std::vector<PointerEvent> out(pointerQueue_.begin(), pointerQueue_.end());
@@ -469,12 +485,12 @@ void Engine::Frame(double unscaledDelta) {
     // Fixed steps at whole multiples of 1/128 s of scaled time.
     while ((time_.fixedStepIndex + 1) * kAudioFramesPerStep <= time_.timeFrames) RunFixedStep();
 
-    for (auto& h : hooks_[FramePhase::Input]) h();
+    for (auto& h : hooks_[FramePhase::Input]) h.run();
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = components_[i]; c && c->started_ && c->live_ && !c->IsDestroyed()) c->Update();
     RunRoutines();
-    for (auto& h : hooks_[FramePhase::Tweens]) h();
+    for (auto& h : hooks_[FramePhase::Tweens]) h.run();
     n = components_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = components_[i]; c && c->started_ && c->live_ && !c->IsDestroyed()) c->LateUpdate();
@@ -486,7 +502,7 @@ void Engine::Frame(double unscaledDelta) {
         ActivateScene(name);
     }
     if (WillThisFrameRender())
-        for (auto& h : hooks_[FramePhase::Render]) h();
+        for (auto& h : hooks_[FramePhase::Render]) h.run();
 }
 
 void Engine::Advance(double seconds, double frameDelta) {

@@ -95,7 +95,10 @@ public:
     void SetRenderFrameInterval(int interval) { renderFrameInterval_ = interval < 1 ? 1 : interval; }
     int renderFrameInterval() const { return renderFrameInterval_; }
     bool WillThisFrameRender() const { return time_.frameCount % static_cast<uint64_t>(renderFrameInterval_) == 0; }
-    void AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    // Runs `hook` in `phase` of every frame, after the hooks added before it; `name` says whose
+    // it is (PhaseHooks lists them, so the order can be checked).
+    void AddPhaseHook(FramePhase phase, std::string name, std::function<void()> hook);
+    std::vector<std::string> PhaseHooks(FramePhase phase) const;
 
     // ---- input, screen, focus
     void QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
@@ -117,6 +120,13 @@ public:
     T* GetSubsystem() const {
         auto it = subsystems_.find(std::type_index(typeid(T)));
         return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.p.get());
+    }
+    // The subsystem, which the engine's setup made; a missing one is a programmer error that
+    // stops the program with its name (every build, not only debug).
+    template <class T>
+    T& RequireSubsystem(const char* name) const {
+        if (T* s = GetSubsystem<T>()) return *s;
+        MissingSubsystem(name);
     }
     // A plain per-engine object created on first use.
     template <class T>
@@ -146,6 +156,11 @@ private:
     struct Holder {
         std::shared_ptr<void> p;  // type-erased owner; only this map holds it
     };
+    struct PhaseHook {
+        std::string name;
+        std::function<void()> run;
+    };
+    [[noreturn]] static void MissingSubsystem(const char* name);
     struct RoutineEntry {
         uint64_t id;
         Ref<Component> owner;
@@ -208,7 +223,7 @@ private:
     std::vector<std::string> pendingSyncLoads_;
     bool inFrame_ = false;
     std::deque<PointerEvent> pointerQueue_;
-    std::map<FramePhase, std::vector<std::function<void()>>> hooks_;
+    std::map<FramePhase, std::vector<PhaseHook>> hooks_;
     std::map<std::type_index, Holder> subsystems_;
     std::vector<std::type_index> subsystemOrder_;
     std::map<std::type_index, Holder> singletons_;

@@ -12,10 +12,7 @@ namespace grooble {
 
 PlayerPrefs::PlayerPrefs(std::unique_ptr<IPrefsBackend> backend) : backend_(std::move(backend)) { LoadFromBackend(); }
 
-PlayerPrefs& PlayerPrefs::Of(Engine& engine) {
-    if (auto* p = engine.GetSubsystem<PlayerPrefs>()) return *p;
-    return Install(engine, std::make_unique<MemoryPrefsBackend>());
-}
+PlayerPrefs& PlayerPrefs::Of(Engine& engine) { return engine.RequireSubsystem<PlayerPrefs>("PlayerPrefs"); }
 
 PlayerPrefs& PlayerPrefs::Install(Engine& engine, std::unique_ptr<IPrefsBackend> backend) {
     return engine.AddSubsystem(std::make_unique<PlayerPrefs>(std::move(backend)));

@@ -30,7 +30,7 @@ public:
     static constexpr const char* kCannotSaveNotice = "Progress can't be saved on this device right now.";
 
     explicit PlayerPrefs(std::unique_ptr<IPrefsBackend> backend);
-    // The store of this engine; a memory store is made on first use if none was installed.
+    // The store of this engine, which its setup installed.
     static PlayerPrefs& Of(Engine& engine);
     static PlayerPrefs& Install(Engine& engine, std::unique_ptr<IPrefsBackend> backend);
 

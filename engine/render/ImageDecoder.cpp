@@ -37,11 +37,11 @@ ImageDecoder& ImageDecoder::Install(Engine& engine, Mode mode) {
     ImageDecoder& d = engine.AddSubsystem(std::make_unique<ImageDecoder>(mode));
     // Before the frame's game code, like the other outside answers, so a texture made here is
     // drawn in this frame. Hooks are dropped before subsystems when the engine goes.
-    engine.AddPhaseHook(FramePhase::Input, [&d] { d.Poll(); });
+    engine.AddPhaseHook(FramePhase::Input, "ImageDecoder", [&d] { d.Poll(); });
     return d;
 }
 
-ImageDecoder& ImageDecoder::Of(Engine& engine) { return Install(engine, Mode::Synchronous); }
+ImageDecoder& ImageDecoder::Of(Engine& engine) { return engine.RequireSubsystem<ImageDecoder>("ImageDecoder"); }
 
 void ImageDecoder::Decode(Job& job) {
     job.image = DecodePng(job.png.data(), job.png.size(), job.name, false);  // logged at delivery, on the main thread

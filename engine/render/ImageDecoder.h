@@ -34,8 +34,8 @@ public:
     ImageDecoder(const ImageDecoder&) = delete;
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
-    // Adds the engine's decoder (replacing none: a second call returns the first) and polls it
-    // each frame. Of installs a Synchronous one on first use.
+    // Adds the engine's decoder and polls it in the input phase of each frame (engine setup
+    // only; a second call returns the first).
     static ImageDecoder& Install(Engine& engine, Mode mode);
     static ImageDecoder& Of(Engine& engine);
     static bool ThreadsAvailable();

@@ -61,7 +61,7 @@ struct LocalAdMediation::State {
 LocalAdMediation::LocalAdMediation(Engine& engine) : state_(std::make_shared<State>()) {
     state_->engine = &engine;
     std::weak_ptr<State> weak = state_;
-    engine.AddPhaseHook(FramePhase::Input, [weak] {
+    engine.AddPhaseHook(FramePhase::Input, "LocalAdMediation", [weak] {
         if (auto s = weak.lock()) s->Tick();
     });
 }

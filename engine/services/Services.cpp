@@ -4,11 +4,6 @@
 
 namespace grooble {
 
-Services& Services::Of(Engine& engine) {
-    if (auto* s = engine.GetSubsystem<Services>()) return *s;
-    return engine.AddSubsystem(std::make_unique<Services>());
-}
-
 IVibration& Services::vibration() {
     if (!vibration_) vibration_ = std::make_unique<RecordingVibration>();
     return *vibration_;

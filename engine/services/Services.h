@@ -21,7 +21,7 @@ namespace grooble {
 
 class Services {
 public:
-    static Services& Of(Engine& engine);
+    static Services& Of(Engine& engine) { return engine.RequireSubsystem<Services>("Services"); }
 
     IVibration& vibration();
     IHttpClient* http() { return http_.get(); }

@@ -5,11 +5,6 @@
 
 namespace grooble {
 
-Settings& Settings::Of(Engine& engine) {
-    if (auto* s = engine.GetSubsystem<Settings>()) return *s;
-    return engine.AddSubsystem(std::make_unique<Settings>());
-}
-
 bool Settings::LoadFile(const std::string& path) {
     std::optional<std::string> text = ReadFileText(path);
     if (!text) {

@@ -11,7 +11,7 @@ namespace grooble {
 
 class Settings {
 public:
-    static Settings& Of(Engine& engine);
+    static Settings& Of(Engine& engine) { return engine.RequireSubsystem<Settings>("Settings"); }
 
     // Merges a settings file; false (with an error naming the file) when it cannot be read.
     bool LoadFile(const std::string& path);

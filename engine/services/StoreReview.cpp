@@ -45,7 +45,7 @@ struct LocalStoreReview::State {
 LocalStoreReview::LocalStoreReview(Engine& engine) : state_(std::make_shared<State>()) {
     state_->engine = &engine;
     std::weak_ptr<State> weak = state_;
-    engine.AddPhaseHook(FramePhase::Input, [weak] {
+    engine.AddPhaseHook(FramePhase::Input, "LocalStoreReview", [weak] {
         if (auto s = weak.lock()) s->Tick();
     });
 }

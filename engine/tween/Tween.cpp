@@ -5,16 +5,16 @@
 
 namespace grooble {
 
-TweenManager& TweenManager::Of(Engine& engine) {
+TweenManager& TweenManager::Install(Engine& engine) {
     if (auto* m = engine.GetSubsystem<TweenManager>()) return *m;
     auto& m = engine.AddSubsystem(std::make_unique<TweenManager>());
-    Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Tweens, [e] {
-        if (auto* mgr = e->GetSubsystem<TweenManager>())
-            mgr->Update(e->time().deltaTime, e->time().unscaledDeltaTime);
+    engine.AddPhaseHook(FramePhase::Tweens, "TweenManager", [&m, &engine] {
+        m.Update(engine.time().deltaTime, engine.time().unscaledDeltaTime);
     });
     return m;
 }
+
+TweenManager& TweenManager::Of(Engine& engine) { return engine.RequireSubsystem<TweenManager>("TweenManager"); }
 
 TweenHandle TweenManager::Add(TweenState state) {
     state.id = nextId_++;

@@ -75,6 +75,8 @@ private:
 
 class TweenManager {
 public:
+    // Makes the engine's tween manager and hooks it into the tween phase (engine setup only).
+    static TweenManager& Install(Engine& engine);
     static TweenManager& Of(Engine& engine);
     TweenHandle Add(TweenState state);
     TweenState* Find(uint64_t id);

@@ -6,29 +6,53 @@ namespace grooble {
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 
-EventSystem& EventSystem::Of(Engine& engine) {
+EventSystem& EventSystem::Install(Engine& engine) {
     if (auto* s = engine.GetSubsystem<EventSystem>()) return *s;
     auto& s = engine.AddSubsystem(std::make_unique<EventSystem>(engine));
-    Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Input, [e] {
-        if (auto* es = e->GetSubsystem<EventSystem>()) es->Process();
-    });
+    engine.AddPhaseHook(FramePhase::Input, "EventSystem", [&s] { s.Process(); });
     return s;
 }
 
-void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) {
+void EventSystem::EnsureScene() {
+    if (inFrame_ && sceneBuilt_) return;
     // The frame size only matters for clip rects, which scale with it: use the screen's.
     scene_.Build(engine_, engine_.screen().width, engine_.screen().height);
+    ++sceneBuilds_;
+    sceneBuilt_ = inFrame_;
+}
+
+void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) {
+    if (inFrame_ && hitsValid_ && screen == hitsAt_) {
+        out = hits_;  // a handler asking about the point its event already raycast
+        return;
+    }
+    EnsureScene();
     scene_.Raycast(engine_, screen, out);
+    ++raycasts_;
 }
 
 RaycastResult EventSystem::Front(Vec2 screen) {
+    // Every event raycasts anew (a handler of the one before may have hidden or shown
+    // something); only the scene walk is shared within the frame.
+    hitsValid_ = false;
     RaycastAll(screen, hits_);
+    hitsAt_ = screen;
+    hitsValid_ = true;
     return hits_.empty() ? RaycastResult{} : hits_.front();
 }
 
 void EventSystem::Process() {
-    for (const PointerEvent& e : engine_.TakePointerEvents())
+    std::vector<PointerEvent> events = engine_.TakePointerEvents();
+    if (events.empty() || !enabled) return;  // taken either way: a disabled system drops them
+    // Layout and the walk are the costly part of a raycast, and a frame's events see one
+    // scene: walk it once. Objects a handler destroys stay in memory until the frame ends, and
+    // the raycast skips what was hidden since the walk.
+    struct FrameScope {
+        EventSystem& s;
+        explicit FrameScope(EventSystem& s) : s(s) { s.inFrame_ = true; }
+        ~FrameScope() { s.inFrame_ = s.sceneBuilt_ = s.hitsValid_ = false; }
+    } scope(*this);
+    for (const PointerEvent& e : events)
         if (enabled) Handle(e);
 }
 

@@ -18,8 +18,9 @@ namespace grooble {
 class EventSystem {
 public:
     explicit EventSystem(Engine& engine);
-    // The engine's event system; created (and hooked into the input phase) on first use.
-    static EventSystem& Of(Engine& engine);
+    // Makes the engine's event system and hooks it into the input phase (engine setup only).
+    static EventSystem& Install(Engine& engine);
+    static EventSystem& Of(Engine& engine) { return engine.RequireSubsystem<EventSystem>("EventSystem"); }
 
     float dragThreshold = 10;  // screen pixels
     bool enabled = true;
@@ -27,23 +28,38 @@ public:
     // handler runs: for things that close when the player presses elsewhere.
     UiEvent<const PointerEventData&> onPress;
 
-    // Every raycast target under the screen point, front-most first (fresh scene walk).
+    // Every raycast target under the screen point, front-most first. Outside the input phase
+    // it walks the scene afresh; from a handler run by Process it uses the frame's walk, and at
+    // the point of the event being handled it answers with that event's hits.
     void RaycastAll(Vec2 screen, std::vector<RaycastResult>& out);
-    // Handles queued pointer events now (the input-phase hook calls it).
+    // Handles the frame's queued pointer events now (the input-phase hook calls it): one scene
+    // walk for all of them, one raycast for each.
     void Process();
+    // One event on its own (a fresh scene walk).
     void Handle(const PointerEvent& e);
     bool IsPointerPressed() const { return pressed_; }
     const PointerEventData& current() const { return data_; }
+
+    // Work done so far, for tests and benchmarks: UI scene walks and raycasts.
+    uint64_t sceneBuilds() const { return sceneBuilds_; }
+    uint64_t raycasts() const { return raycasts_; }
 
 private:
     void Down(const PointerEvent& e);
     void Move(const PointerEvent& e);
     void Up(const PointerEvent& e, bool cancelled);
     RaycastResult Front(Vec2 screen);
+    void EnsureScene();
 
     Engine& engine_;
     UiScene scene_;
-    std::vector<RaycastResult> hits_;
+    std::vector<RaycastResult> hits_;  // of the event being handled, at hitsAt_
+    Vec2 hitsAt_;
+    bool hitsValid_ = false;
+    bool inFrame_ = false;     // inside Process: scene_ is this frame's walk once sceneBuilt_
+    bool sceneBuilt_ = false;
+    uint64_t sceneBuilds_ = 0;
+    uint64_t raycasts_ = 0;
     PointerEventData data_;
     bool pressed_ = false;
 };

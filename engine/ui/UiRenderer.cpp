@@ -11,12 +11,11 @@ UiRenderer::UiRenderer(Engine& engine, RenderSettings settings) : engine_(engine
     if (!sprites_) sprites_ = &engine.AddSubsystem(std::make_unique<SpriteRegistry>());
 }
 
-UiRenderer& UiRenderer::Of(Engine& engine, RenderSettings settings) {
+UiRenderer& UiRenderer::Install(Engine& engine, RenderSettings settings) {
     if (auto* r = engine.GetSubsystem<UiRenderer>()) return *r;
     auto& r = engine.AddSubsystem(std::make_unique<UiRenderer>(engine, settings));
-    Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Render, [e] {
-        if (auto* ur = e->GetSubsystem<UiRenderer>(); ur && ur->autoRender) ur->RenderFrame();
+    engine.AddPhaseHook(FramePhase::Render, "UiRenderer", [&r] {
+        if (r.autoRender) r.RenderFrame();
     });
     return r;
 }

@@ -25,9 +25,10 @@ inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejav
 class UiRenderer {
 public:
     explicit UiRenderer(Engine& engine, RenderSettings settings = {});
-    // The engine's renderer, created (and hooked into the render phase) on first use. Also
+    // Makes the engine's renderer and hooks it into the render phase (engine setup only). Also
     // registers the engine's TextureStore and SpriteRegistry subsystems if they are missing.
-    static UiRenderer& Of(Engine& engine, RenderSettings settings = {});
+    static UiRenderer& Install(Engine& engine, RenderSettings settings = {});
+    static UiRenderer& Of(Engine& engine) { return engine.RequireSubsystem<UiRenderer>("UiRenderer"); }
 
     RenderSettings& settings() { return settings_; }
     TextureStore& textures() { return *textures_; }

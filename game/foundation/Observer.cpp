@@ -40,7 +40,9 @@ void Observer::AddObserver(const std::string& topicName, const grooble::CallBack
 }
 
 void Observer::RemoveObserver(const std::string& topicName, const grooble::CallBackObserver& callbackObserver) {
-    auto& list = CreateListObserverForTopic(topicName);
+    const auto it = dictObserver.find(topicName);
+    if (it == dictObserver.end()) return;
+    auto& list = it->second;
     list.erase(std::remove(list.begin(), list.end(), callbackObserver), list.end());
 }
 

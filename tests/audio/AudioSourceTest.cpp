@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/setup/Subsystems.h"
 #include "tests/audio/AudioTestUtil.h"
 #include "tests/audio/MixerFixture.h"
 
@@ -19,7 +20,7 @@ protected:
     }
     AudioEngine& audio() { return AudioEngine::Of(engine); }
 
-    Engine engine;
+    StandardEngine engine;
 };
 
 // Starts sources from inside one fixed step, as a loop-clock tick does.
@@ -129,6 +130,33 @@ TEST_F(AudioSourceTest, DestroyedSourceReleasesItsVoices) {
     engine.Destroy(&s.gameObject());
     engine.Advance(0.1);
     EXPECT_TRUE(audio().mixer().Voices().empty());
+}
+
+// A source belongs to the engine of its object, not to whichever engine was made last: its
+// channel goes back to its own mixer, and the newer engine's voice on the same channel number
+// keeps sounding.
+TEST_F(AudioSourceTest, DestroyedSourceReleasesItsChannelInItsOwnEngine) {
+    AudioSource& s = NewSource();
+    s.clip = audio::testing::ConstantClip(kSampleRate, 0.1f);
+    s.SetLoop(true);
+    s.Play();
+    engine.Advance(0.1);
+
+    StandardEngine newer;
+    AudioSource& other = newer.CreateObject({.name = "Other"}).AddComponent<AudioSource>();
+    other.clip = audio::testing::ConstantClip(kSampleRate, 0.1f);
+    other.SetLoop(true);
+    other.Play();
+    newer.Advance(0.1);
+    ASSERT_EQ(AudioEngine::Of(newer).mixer().Voices().size(), 1u);
+    ASSERT_EQ(AudioEngine::Of(newer).mixer().Voices()[0].channel, audio().mixer().Voices()[0].channel);
+
+    engine.Destroy(&s.gameObject());
+    engine.Advance(0.1);
+    newer.Advance(0.1);
+    EXPECT_TRUE(audio().mixer().Voices().empty());
+    EXPECT_EQ(AudioEngine::Of(newer).mixer().Voices().size(), 1u);
+    EXPECT_TRUE(other.isPlaying());
 }
 
 // ---- clips that decode on first use ----

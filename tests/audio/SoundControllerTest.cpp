@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/MusicIcon.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/SceneSingleton.h"
@@ -58,7 +59,7 @@ protected:
     PlayerPrefs& prefs() { return PlayerPrefs::Of(engine); }
     const audio::Mixer& mixer() { return AudioEngine::Of(engine).mixer(); }
 
-    Engine engine;
+    StandardEngine engine;
     MemoryPrefsBackend* prefsBackend = nullptr;
     SoundController* sound = nullptr;
     TopicCounter* counter = nullptr;

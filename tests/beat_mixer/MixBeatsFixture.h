@@ -20,6 +20,7 @@
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/setup/Subsystems.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/GamePlayModeMixBeats.h"
@@ -151,7 +152,7 @@ protected:
         return n;
     }
 
-    Engine engine;
+    StandardEngine engine;
     RecordingAnalytics* analytics = nullptr;
     GameDataController* data = nullptr;
     MenuTapGameController* bar = nullptr;

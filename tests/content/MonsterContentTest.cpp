@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonLoader.h"
+#include "engine/setup/Subsystems.h"
 #include "game/monster_mixer/CheckSkinController.h"
 #include "game/monster_mixer/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     LogCapture log_;
-    Engine engine_;
+    StandardEngine engine_;
     std::string dir_;
     DataModeMixMonsters* mode_ = nullptr;
     DataInfoBaseMonsters* bases_ = nullptr;
@@ -150,7 +151,7 @@ TEST(CheckSkin, LogsOnlyTheSkinWithoutAChoice) {
     step.partsDataDecor = {{ObjectState::Eyes, "Gamma", "", "", false}, {ObjectState::Eyes, "Alpha", "", "", false},
                            {ObjectState::Eyes, "Delta", "", "", false}};
     mode.dataParts = {step};
-    Engine engine;
+    StandardEngine engine;
     auto& check = engine.CreateObject({.name = "CheckSkin"}).AddComponent<CheckSkinController>();
     check.dataModeMixMonsters = &mode;
     check.skeletonDataAssets = {sk.data};
@@ -168,7 +169,7 @@ TEST(CheckSkin, CaseMattersAndAStepWithoutSkeletonIsSkipped) {
     mode.dataParts[0].partDataMain = {ObjectState::Music, "Beat", "", "", false};
     mode.dataParts[1].partDataMain = {ObjectState::Hair, "Hair", "", "", false};
     mode.dataParts[1].partsDataDecor = {{ObjectState::Hair, "beta", "", "", false}};
-    Engine engine;
+    StandardEngine engine;
     auto& check = engine.CreateObject({.name = "CheckSkin"}).AddComponent<CheckSkinController>();
     check.dataModeMixMonsters = &mode;
     check.skeletonDataAssets = {nullptr, sk.data};

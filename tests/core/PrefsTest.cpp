@@ -108,17 +108,30 @@ TEST(PlayerPrefs, KilledMidSaveLeavesOldOrNewFileWhole) {
     ASSERT_TRUE(WriteFileAtomically(file, initial));
     const std::string b = record('b'), c = record('c');
     for (int round = 0; round < 12; ++round) {
+        ASSERT_TRUE(WriteFileAtomically(file, initial));
+        int saving[2];
+        ASSERT_EQ(::pipe(saving), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) WriteFileAtomically(file, i % 2 ? b : c);
+            // Tells the parent once the first write is whole: from then on the child does
+            // nothing but write, so every later moment is inside (or between) writes.
+            WriteFileAtomically(file, c);
+            const char go = 1;
+            if (::write(saving[1], &go, 1) != 1) ::_exit(1);
+            for (int i = 1;; ++i) WriteFileAtomically(file, i % 2 ? b : c);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + round * 700));
+        ::close(saving[1]);
+        char go = 0;
+        const bool writing = ::read(saving[0], &go, 1) == 1;
+        ::close(saving[0]);
+        if (writing) std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ASSERT_TRUE(writing) << "round " << round << ": the child never wrote";
         std::string now = ReadAll(file);
-        EXPECT_TRUE(now == initial || now == b || now == c) << "round " << round << " size " << now.size();
+        EXPECT_TRUE(now == b || now == c) << "round " << round << " size " << now.size();
         EXPECT_FALSE(nlohmann::json::parse(now, nullptr, false).is_discarded());
     }
 }
@@ -330,6 +343,7 @@ TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> delayMicros(0, 30000);
     int killedMidSave = 0;
+    int generationBefore = 0;
     for (int round = 0; round < 36; ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -337,21 +351,26 @@ TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             PlayerPrefs prefs(std::make_unique<FilePrefsBackend>(file));
-            const char go = 1;
-            if (::write(ready[1], &go, 1) != 1) ::_exit(1);
             for (int g = prefs.GetInt("generation") + 1;; ++g) {
                 prefs.SetInt("generation", g);
                 prefs.SetString("DataMixMonsters", record(g));
                 prefs.Save();
+                if (ready[1] >= 0) {  // the first save is whole: from here on it only saves
+                    const char go = 1;
+                    if (::write(ready[1], &go, 1) != 1) ::_exit(1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
         ::close(ready[1]);
         char go = 0;
-        EXPECT_EQ(::read(ready[0], &go, 1), 1);  // loaded: from here on it only saves
+        const bool saving = ::read(ready[0], &go, 1) == 1;
         ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        if (saving) std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(saving) << "round " << round << ": the child never saved";
         for (auto& e : fs::directory_iterator(dir.path)) killedMidSave += e.path().filename() != "prefs.json";
 
         LogCapture capture;
@@ -359,7 +378,8 @@ TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
         EXPECT_TRUE(capture.Errors().empty()) << "round " << round << ": " << capture.Errors().front();
         EXPECT_EQ(again.status(), PlayerPrefs::Status::Ok);
         const int g = again.GetInt("generation", -1);
-        EXPECT_GE(g, 0) << "round " << round;
+        EXPECT_GT(g, generationBefore) << "round " << round << ": the child's first save is on disk";
+        generationBefore = g;
         EXPECT_EQ(again.GetString("DataMixMonsters"), record(g)) << "round " << round;
         for (auto& e : fs::directory_iterator(dir.path))
             EXPECT_EQ(e.path().filename(), "prefs.json") << "round " << round;

@@ -3,11 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenAnimation.h"
+#include "engine/setup/Subsystems.h"
 
 using namespace grooble;
 
 struct TweenFixture : ::testing::Test {
-    Engine engine;
+    StandardEngine engine;
     GameObject& obj = engine.CreateObject({.name = "T"});
 };
 

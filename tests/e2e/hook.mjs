@@ -65,3 +65,18 @@ export async function drag(page, from, to) {
   }
   await page.mouse.up();
 }
+
+// Waits until every object whose path starts with one of `prefixes` has stopped moving: its
+// rect (or world position) is the same in two state dumps in a row, 100 ms apart, with at
+// least one such object. For a screenshot after a tween (a press effect, a panel sliding in).
+export async function waitForRest(page, what, prefixes, timeoutMs = 10000) {
+  const under = (p) => [].concat(prefixes).some((prefix) => p.startsWith(prefix));
+  const placeOf = (s) => JSON.stringify(s.objects.filter((o) => under(o.path)).map((o) => [o.path, o.rect || o.position]));
+  let previous = null;
+  return waitFor(page, what + ' at rest', (s) => {
+    const now = placeOf(s);
+    const rest = now === previous && now !== '[]';
+    previous = now;
+    return rest;
+  }, timeoutMs);
+}

@@ -142,10 +142,19 @@ test('the frame follows resizes and turns, at device pixels', async (t) => {
   const page = await open('', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
   await waitFor(page, 'the menu', (s) => s.game.screen === 'menu');
   const sizes = [];
+  // The frame after a resize or a turn: the game has sized its canvas to the box the page gives
+  // it (same aspect) and renders at that size.
   const frameOf = async () => {
-    await page.waitForTimeout(400);
-    const s = await stats(page);
-    const c = await page.evaluate(() => ({ w: canvas.width, h: canvas.height, cssW: canvas.clientWidth, cssH: canvas.clientHeight }));
+    const end = Date.now() + 10000;
+    let s, c;
+    for (;;) {
+      s = await stats(page);
+      c = await page.evaluate(() => ({ w: canvas.width, h: canvas.height, cssW: canvas.clientWidth, cssH: canvas.clientHeight }));
+      const sameAspect = c.h > 0 && c.cssH > 0 && Math.abs(c.w / c.h - c.cssW / c.cssH) < 0.01;
+      if (sameAspect && s.renderWidth === c.w && s.renderHeight === c.h) break;
+      assert.ok(Date.now() < end, `the frame never followed the page: ${JSON.stringify({ stats: s, canvas: c })}`);
+      await page.waitForTimeout(50);
+    }
     sizes.push(`${s.renderWidth}x${s.renderHeight}`);
     return { ...s, canvas: c };
   };

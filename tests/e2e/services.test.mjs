@@ -101,7 +101,7 @@ test('rating prompt and reminders on the page', async (t) => {
     await context.grantPermissions(['notifications'], { origin: new URL(hook.url).origin });  // the player says yes
     s = await waitFor('reminders on', (s) => activePath(s, /SettingPopup\/Frame\/Reminders\/On$/));
     assert.equal(s.prefs.IsOnReminders, 1);
-    await page.waitForTimeout(400);
+    await hook.waitForRest(page, 'the settings popup', 'PopupUI/SettingPopup/');  // the switch's press effect
     await shot('03_settings_reminders_on.png');
     await click('PopupUI/SettingPopup/Frame/Close');
   });

@@ -102,8 +102,10 @@ test('the web game: load, menu, stage, place, mute', async (t) => {
     const performer = slotPath + '/*';
     await click(performer + '/TapArea');
     const mute = (o) => o.path.startsWith(slotPath + '/') && o.path.endsWith('/UiClick/BtnMute');
-    await waitFor('the tap panel', (s) => s.objects.some(mute));
-    await page.waitForTimeout(400);  // the panel's opening tween
+    const s = await waitFor('the tap panel', (s) => s.objects.some(mute));
+    const panel = s.objects.find(mute).path.replace(/\/BtnMute$/, '');
+    const tapArea = s.objects.find((o) => o.path.startsWith(slotPath + '/') && o.path.endsWith('/TapArea')).path;
+    await hook.waitForRest(page, 'the tap panel', [panel, tapArea]);  // the tap's press effect
     await shot('05_panel.png');
     await click(performer + '/UiClick/BtnMute');
     await waitFor('the performer muted', (s) => s.game.stage.slots.find((x) => x.path === slotPath).muted === true);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/Random.h"
+#include "engine/setup/Subsystems.h"
 
 using namespace grooble;
 using json_record::FromJson;
@@ -123,12 +124,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadRecord,
                                            BadRecordCase{"{\"listCharacterMix\":[{\"id\":1e400}]}", "number overflow"}));
 
 struct DataControllerFixture : ::testing::Test {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::unique_ptr<Engine> engine = std::make_unique<StandardEngine>();
     MemoryPrefsBackend* backend = nullptr;
     std::optional<std::string> stored;
 
     void Boot() {
-        engine = std::make_unique<Engine>();
+        engine = std::make_unique<StandardEngine>();
         auto b = std::make_unique<MemoryPrefsBackend>();
         b->stored = stored;
         backend = b.get();

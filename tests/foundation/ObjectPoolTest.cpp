@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/ObjectPool.h"
 #include "game/foundation/TimePool.h"
 
@@ -8,7 +9,7 @@ using namespace grooble;
 using PoolingObject::Runtime::ObjectPool;
 
 struct PoolFixture : ::testing::Test {
-    Engine engine{EngineConfig{.wallClockStart = 1000}};
+    StandardEngine engine{EngineConfig{.wallClockStart = 1000}};
     ObjectPool* pool = nullptr;
     GameObject* parentA = nullptr;
     GameObject* parentB = nullptr;

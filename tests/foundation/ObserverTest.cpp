@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/GameManager.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/SceneSingleton.h"
@@ -25,7 +28,7 @@ struct Listener {
 };
 
 struct ObserverFixture : ::testing::Test {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     Observer& bus = Observer::Instance();
     void SetUp() override { calls.clear(); }
 };
@@ -52,15 +55,35 @@ TEST_F(ObserverFixture, DifferentTargetsOrFunctionsAreDistinct) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a:none", "b:none", "a.other"}));
 }
 
-TEST_F(ObserverFixture, TopicsAreCaseSensitiveAndCreatedByAnyOperation) {
+// A topic is its exact name: another case neither reaches nor removes its observers.
+struct TopicCase {
+    const char* notified;
+    const char* removed;  // nullptr: nothing removed before the notification
+    bool reached;
+    friend std::ostream& operator<<(std::ostream& os, const TopicCase& c) {
+        return os << "notify '" << c.notified << "' after removing '" << (c.removed ? c.removed : "") << "'";
+    }
+};
+class TopicNames : public ObserverFixture, public ::testing::WithParamInterface<TopicCase> {};
+TEST_P(TopicNames, TopicsAreCaseSensitive) {
     Listener a{"a"};
-    bus.RemoveObserver("NeverUsed", {&a, &Listener::OnEvent});
-    EXPECT_TRUE(bus.dictObserver.count("NeverUsed"));
-    EXPECT_TRUE(bus.dictObserver["NeverUsed"].empty());
     bus.AddObserver("PlayMusic", {&a, &Listener::OnEvent});
-    bus.Notify("playmusic");
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(bus.dictObserver.count("playmusic"));
+    if (GetParam().removed) bus.RemoveObserver(GetParam().removed, {&a, &Listener::OnEvent});
+    bus.Notify(GetParam().notified);
+    EXPECT_EQ(calls, GetParam().reached ? std::vector<std::string>{"a:none"} : std::vector<std::string>{});
+}
+INSTANTIATE_TEST_SUITE_P(Names, TopicNames, ::testing::Values(
+    TopicCase{"PlayMusic", nullptr, true}, TopicCase{"playmusic", nullptr, false},
+    TopicCase{"PLAYMUSIC", nullptr, false}, TopicCase{"PlayMusic ", nullptr, false},
+    TopicCase{"PlayMusic", "playmusic", true}, TopicCase{"PlayMusic", "PlayMusic", false}));
+
+// Removing from a topic nobody used changes nothing, and leaves no topic behind.
+TEST_F(ObserverFixture, RemovingFromAnUnknownTopicChangesNothing) {
+    Listener a{"a"};
+    bus.AddObserver("PlayMusic", {&a, &Listener::OnEvent});
+    const auto before = bus.dictObserver;
+    bus.RemoveObserver("NeverUsed", {&a, &Listener::OnEvent});
+    EXPECT_EQ(bus.dictObserver, before);
 }
 
 TEST_F(ObserverFixture, FailingCallbackIsLoggedAndOthersStillRunInOrder) {
@@ -98,15 +121,15 @@ TEST_F(ObserverFixture, CallbackMayChangeItsOwnTopicDuringNotification) {
 TEST(ObserverPerEngine, EachEngineStartsWithAnEmptyBus) {
     Listener a{"a"};
     {
-        grooble::Engine first;
+        grooble::StandardEngine first;
         Observer::Instance().AddObserver("T", {&a, &Listener::OnEvent});
     }
-    grooble::Engine second;
+    grooble::StandardEngine second;
     EXPECT_FALSE(Observer::Instance().dictObserver.count("T"));
 }
 
 TEST(SceneSingletonLookup, FindsLiveComponentAndLooksAgainAfterDestroy) {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     grooble::LogCapture capture;
     EXPECT_EQ(DesignPattern::SceneSingleton<GameManager>::Instance(), nullptr);
     EXPECT_EQ(DesignPattern::SceneSingleton<GameManager>::Instance(), nullptr);
@@ -119,12 +142,36 @@ TEST(SceneSingletonLookup, FindsLiveComponentAndLooksAgainAfterDestroy) {
     EXPECT_EQ(DesignPattern::SceneSingleton<GameManager>::Instance(), &second);
 }
 
-TEST(GameManagerRotation, LandscapeOnlyAutoRotation) {
-    grooble::Engine engine;
+// Whatever the screen allowed before, the game scene turns only between the two landscapes.
+struct RotationCase {
+    const char* before;
+    grooble::Screen screen;
+    friend std::ostream& operator<<(std::ostream& os, const RotationCase& c) { return os << c.before; }
+};
+class GameManagerRotation : public ::testing::TestWithParam<RotationCase> {};
+TEST_P(GameManagerRotation, LandscapeOnlyAutoRotation) {
+    using O = grooble::ScreenOrientation;
+    grooble::StandardEngine engine;
+    engine.screen() = GetParam().screen;
     engine.CreateObject({.name = "GM"}).AddComponent<GameManager>().OnSetAutoRotateScene();
-    const auto& s = engine.screen();
-    EXPECT_FALSE(s.autorotateToPortrait);
-    EXPECT_FALSE(s.autorotateToPortraitUpsideDown);
-    EXPECT_TRUE(s.autorotateToLandscapeLeft && s.autorotateToLandscapeRight);
-    EXPECT_EQ(s.orientation, grooble::ScreenOrientation::AutoRotation);
+    const grooble::Screen& s = engine.screen();
+    std::vector<O> turnsTo;
+    if (s.autorotateToPortrait) turnsTo.push_back(O::Portrait);
+    if (s.autorotateToPortraitUpsideDown) turnsTo.push_back(O::PortraitUpsideDown);
+    if (s.autorotateToLandscapeLeft) turnsTo.push_back(O::LandscapeLeft);
+    if (s.autorotateToLandscapeRight) turnsTo.push_back(O::LandscapeRight);
+    EXPECT_EQ(turnsTo, (std::vector<O>{O::LandscapeLeft, O::LandscapeRight}));
+    EXPECT_EQ(s.orientation, O::AutoRotation);
 }
+INSTANTIATE_TEST_SUITE_P(Before, GameManagerRotation, ::testing::Values(
+    RotationCase{"defaults", {}},
+    RotationCase{"portrait only", {.orientation = grooble::ScreenOrientation::Portrait,
+                                   .autorotateToLandscapeLeft = false, .autorotateToLandscapeRight = false}},
+    RotationCase{"fixed landscape", {.orientation = grooble::ScreenOrientation::LandscapeRight,
+                                     .autorotateToPortrait = false, .autorotateToPortraitUpsideDown = false,
+                                     .autorotateToLandscapeLeft = false}}),
+    [](const auto& info) {
+        std::string name = info.param.before;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });

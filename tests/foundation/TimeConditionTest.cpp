@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/TimeCondition.h"
 #include "game/foundation/TimeConditionText.h"
 #include "game/foundation/TimeConditionUI.h"
@@ -10,7 +11,7 @@
 using namespace grooble;
 
 struct TimerFixture : ::testing::Test {
-    Engine engine;
+    StandardEngine engine;
     TimeCondition& timer = engine.CreateObject({.name = "Timer"}).AddComponent<TimeCondition>();
     int completions = 0;
     double completedAt = -1;
@@ -91,7 +92,7 @@ TEST_F(TimerFixture, StopBeforeFirstRestartIsIgnoredAndInactiveTimerDoesNotAdvan
 }
 
 TEST(TimeConditionTextDisplay, ShowsTruncatedSecondsAndHidesWhenDone) {
-    Engine engine;
+    StandardEngine engine;
     auto& canvas = engine.CreateObject({.name = "Canvas", .rect = true});
     auto& obj = engine.CreateObject({.name = "Countdown", .parent = &canvas});
     auto& text = obj.AddComponent<Text>();
@@ -120,7 +121,7 @@ struct FillCase {
 class TimeConditionUIFill : public ::testing::TestWithParam<FillCase> {};
 TEST_P(TimeConditionUIFill, AtQuarterTime) {
     auto [type, expected] = GetParam();
-    Engine engine;
+    StandardEngine engine;
     auto& canvas = engine.CreateObject({.name = "Canvas", .rect = true});
     auto& obj = engine.CreateObject({.name = "Ring", .parent = &canvas});
     auto& cover = engine.CreateObject({.name = "Cover", .parent = &obj}).AddComponent<Image>();

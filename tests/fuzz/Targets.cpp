@@ -28,6 +28,7 @@
 #include "engine/render/TextureStore.h"
 #include "engine/services/Settings.h"
 #include "engine/skeleton/SkeletonLoader.h"
+#include "engine/setup/Subsystems.h"
 #include "game/monster_mixer/MixCharacterLocalData.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/StageContent.h"
@@ -86,7 +87,7 @@ std::string Prefs(const Bytes& in) {
 // ---- the saved-monster record: loads, takes the next id, saves, and the save loads back
 std::string Record(const Bytes& in) {
     LogCapture log;
-    Engine engine;
+    StandardEngine engine;
     auto backend = std::make_unique<MemoryPrefsBackend>();
     backend->stored = "{}";
     PlayerPrefs& prefs = PlayerPrefs::Install(engine, std::move(backend));
@@ -169,7 +170,7 @@ std::string Script(const Bytes& in) {
 
 // ---- the content catalogue (the game's lists and the file index)
 std::string Catalogue(const Bytes& in) {
-    static Engine engine;
+    static StandardEngine engine;
     static bool registered = [] {
         StageContent::Register(engine);
         AssetCatalogue::Of(engine).SetRoot("/nonexistent-grooble-fuzz");

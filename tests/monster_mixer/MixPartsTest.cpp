@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/ui/BoxCollider2D.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/ObserverKey.h"
 #include "game/monster_mixer/MonsterContent.h"
@@ -225,7 +226,7 @@ TEST_F(AdLock, TheLockCoversTheWholeItemAndAGrantedAdUnlocksItForGood) {
     Run(1.0);
     EXPECT_FALSE(Item("EyesLock")->isLocked());
     {
-        Engine second;
+        StandardEngine second;
         PlayerPrefs::Install(second, std::make_unique<FilePrefsBackend>(PrefsPath()));
         RegisterMixMonstersTemplates(second);
         GameObject* item = second.Instantiate(std::string(kMonsterItemPrefix) + "Eyes");

@@ -24,6 +24,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
@@ -201,7 +202,7 @@ protected:
     std::vector<CharactersMixInfo>& Saved() { return records->MixCharacterLocalDataSave()->OnGetCharacterMix(); }
 
     DataInfoBaseMonsters bases;  // outlives the engine, as the catalogue's assets do
-    Engine engine;
+    StandardEngine engine;
     RecordingAnalytics* analytics = nullptr;
     RecordingAdMediation* ads = nullptr;
     SoundController* sound = nullptr;

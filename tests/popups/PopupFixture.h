@@ -10,6 +10,7 @@
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Canvas.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
 #include "game/scenes/PopupTemplates.h"
@@ -45,7 +46,7 @@ protected:
         engine.Advance(0.3);  // past the button lock (0.25 s)
     }
 
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     grooble::MemoryPrefsBackend* store = nullptr;
     grooble::RecordingVibration* vibration = nullptr;
     SoundController* sound = nullptr;

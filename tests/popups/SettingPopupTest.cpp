@@ -3,6 +3,7 @@
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
 #include "tests/popups/PopupFixture.h"
+#include "engine/setup/Subsystems.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(Settings, SwitchesPersistAcrossARestartWithTheSameStore) {
     PressAndWait(p.btnClickOnHaptic);
     PlayerPrefs::Of(engine).Save();
     // A new engine over a copy of the same stored data.
-    Engine second;
+    StandardEngine second;
     auto backend = std::make_unique<MemoryPrefsBackend>(*store);
     PlayerPrefs::Install(second, std::move(backend));
     second.CreateObject({.name = "SoundController"}).AddComponent<SoundController>();

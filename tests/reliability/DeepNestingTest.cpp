@@ -16,6 +16,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/services/Settings.h"
 #include "engine/skeleton/SkeletonLoader.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/JsonRecord.h"
 #include "game/monster_mixer/DataMix.h"
 #include "game/stage/LevelAsset.h"
@@ -78,7 +79,7 @@ const ReaderCase kReaders[] = {
      }},
     {"Catalogue",
      [](const std::string& t) {
-         Engine engine;
+         StandardEngine engine;
          StageContent::Register(engine);
          AssetCatalogue::Of(engine).AddFile("levels/deep.json", std::vector<uint8_t>(t.begin(), t.end()));
          std::string error;

@@ -9,6 +9,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/GameAnalytics.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct EventCase {
 class GameEvents : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(GameEvents, HaveTheirExactNamesAndParameters) {
-    Engine engine;
+    StandardEngine engine;
     auto rec = std::make_unique<RecordingAnalytics>();
     auto* analytics = rec.get();
     Services::Of(engine).SetAnalytics(std::move(rec));

@@ -9,6 +9,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/UiEvent.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/AdBreakView.h"
 #include "game/services/MaxAdsManager.h"
 #include "game/ui/UIButton.h"
@@ -43,7 +44,7 @@ protected:
     }
     AdBreakView* View() { return engine.FindObjectOfType<AdBreakView>(); }
 
-    Engine engine;
+    StandardEngine engine;
     LocalAdMediation* client = nullptr;
     MaxAdsManager* ads = nullptr;
     int rewards = 0, closes = 0;
@@ -115,7 +116,7 @@ TEST_F(LocalAds, UnknownModeIsNamedAndFills) {
 }
 
 TEST(LocalAdsHeadless, WithoutAViewTheBreakClosesItselfAfterTheReward) {
-    Engine engine;
+    StandardEngine engine;
     Settings::Of(engine).Set("adLocalLoadSeconds", 0.0);
     Settings::Of(engine).Set("adLocalBreakSeconds", 1.0);
     LocalAdMediation client(engine);

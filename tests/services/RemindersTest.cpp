@@ -14,6 +14,7 @@
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/services/Notifications.h"
 #include "engine/services/Services.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/NotificationAndroid.h"
 #include "game/services/NotificationLocal.h"
 
@@ -69,7 +70,7 @@ protected:
         for (const auto& n : client->scheduled) out.push_back((n.fireTime - now) / 3600);
         return out;
     }
-    Engine engine;
+    StandardEngine engine;
     RecordingNotifications* client = nullptr;
     NotificationAndroid* android = nullptr;
     NotificationLocal* local = nullptr;

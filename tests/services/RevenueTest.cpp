@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/Utils.h"
 #include "game/services/AdRevenueAnalytic.h"
 #include "game/services/MaxAdsManager.h"
@@ -190,7 +191,7 @@ TEST(SecondClientLines, StayValidJsonForNanAmountsOddNamesAndBadPayloads) {
 // ---- the whole order through the facade
 
 TEST(PaidImpression, RunsTheRevenueStepsInOrder) {
-    Engine engine;
+    StandardEngine engine;
     auto client = std::make_unique<RecordingAdMediation>();
     auto* ads = client.get();
     auto analytics = std::make_unique<RecordingAnalytics>();

@@ -10,6 +10,7 @@
 #include "engine/services/LocalAdMediation.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/MaxAdsManager.h"
 #include "game/services/MediationPartner.h"
 #include "game/services/RewardAds.h"
@@ -101,7 +102,7 @@ protected:
         client->FireInitialized();
         client->FireLoaded();
     }
-    Engine engine;
+    StandardEngine engine;
     RecordingAdMediation* client = nullptr;
     MaxAdsManager* ads = nullptr;
     LogCapture log;
@@ -233,7 +234,7 @@ TEST(MediationPartnerStartUp, SetsTheInvariantCultureAndStartsThePartner) {
         before << 0.5;
         ASSERT_EQ(before.str(), "0,5");
     }
-    Engine engine;
+    StandardEngine engine;
     auto fake = std::make_unique<RecordingPartnerAdNetwork>();
     auto* partner = fake.get();
     Services::Of(engine).SetPartnerAdNetwork(std::move(fake));
@@ -263,7 +264,7 @@ TEST(MediationPartnerStartUp, SetsTheInvariantCultureAndStartsThePartner) {
 namespace {
 
 TEST(ShippedSettings, CarryAdIdentifiersOfTheRightShape) {
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     auto& settings = grooble::Settings::Of(engine);
     ASSERT_TRUE(settings.LoadFile(std::string(GROOBLE_SOURCE_DIR) + "/apps/common/settings.json"));
     EXPECT_TRUE(MaxAdsManager::IsValidSdkKey(settings.GetString("adSdkKey")));

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/setup/Subsystems.h"
 #include "game/menus/MenuAnalytics.h"
 #include "game/services/AttributionTracker.h"
 
@@ -28,7 +29,7 @@ std::vector<nlohmann::json> JsonLines(const fs::path& p) {
 }
 
 TEST(MenuEvents, GoToTheSecondClientAndTheLog) {
-    Engine engine;
+    StandardEngine engine;
     auto rec = std::make_unique<RecordingSecondAnalytics>();
     auto* second = rec.get();
     Services::Of(engine).SetSecondAnalytics(std::move(rec));
@@ -95,7 +96,7 @@ protected:
         engine.Advance(0.2);
         return got;
     }
-    Engine engine;
+    StandardEngine engine;
     LocalStoreReview review{engine};
     RecordingUrlOpener* opener = nullptr;
 };
@@ -126,7 +127,7 @@ TEST_F(LocalReview, ModesRefuseTheRequestOrTheLaunch) {
 }
 
 TEST(Attribution, StartsWithThePackageAndAppIdAndLogsOutWhenDestroyed) {
-    Engine engine;
+    StandardEngine engine;
     auto rec = std::make_unique<RecordingAttribution>();
     auto* attribution = rec.get();
     Services::Of(engine).SetAttribution(std::move(rec));
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, WebAddress,
                                            AddressCase{"https://a\nb", false}, AddressCase{"", false}));
 
 TEST(ShippedServiceSettings, HaveTheRightShape) {
-    Engine engine;
+    StandardEngine engine;
     auto& settings = Settings::Of(engine);
     ASSERT_TRUE(settings.LoadFile(std::string(GROOBLE_SOURCE_DIR) + "/apps/common/settings.json"));
     EXPECT_TRUE(AttributionTracker::IsValidAppId(settings.GetString("attributionAppId")));

@@ -8,6 +8,7 @@
 #include "engine/skeleton/RandomSkeletonAnimation.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/setup/Subsystems.h"
 #include "tests/skeleton/TestSkeleton.h"
 
 namespace grooble {
@@ -27,7 +28,7 @@ protected:
         g.Initialize(true);
         return g;
     }
-    Engine engine{EngineConfig{.seed = 42}};
+    StandardEngine engine{EngineConfig{.seed = 42}};
 };
 
 TEST_F(DisplayTest, GraphicAdvancesWithGameTimeAndPosesInTheSameFrame) {
@@ -104,7 +105,7 @@ TEST_F(DisplayTest, WorldSkeletonFollowsItsTransformAtAHundredUnitsPerWorldUnit)
 
 // Names picked, and the frame (64 per second) of each pick.
 std::vector<std::string> RandomPicks(uint64_t seed, int seconds, std::vector<int>* frames = nullptr) {
-    Engine engine{EngineConfig{.seed = seed}};
+    StandardEngine engine{EngineConfig{.seed = seed}};
     auto data = test::Dancer();
     GameObject& go = engine.CreateObject({.name = "Dancer", .rect = true});
     auto& g = go.AddComponent<SkeletonGraphic>();
@@ -140,7 +141,7 @@ TEST(RandomAnimation, DefaultPicksAtStartAndEveryThreeSeconds) {
 }
 
 TEST(RandomAnimation, NothingToPickLeavesTheTrackEmpty) {
-    Engine engine;
+    StandardEngine engine;
     auto data = test::LoadOrFail(R"({"bones": [{"name": "root"}]})");
     GameObject& go = engine.CreateObject({.name = "Still", .rect = true});
     auto& g = go.AddComponent<SkeletonGraphic>();

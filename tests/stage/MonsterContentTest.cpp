@@ -8,6 +8,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRegistry.h"
+#include "engine/setup/Subsystems.h"
 #include "game/monster_mixer/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
 #include "game/monster_mixer/MonsterContent.h"
@@ -40,7 +41,7 @@ void AddDancer(Engine& e) {
 #define SKELETONS R"("partSkeletons": {"Body": "skeletons/dancer.json", "Eyes": "skeletons/dancer.json"})"
 
 TEST(MonsterContentTest, StepsChoicesAndSharedSkeletonsLoad) {
-    Engine engine;
+    StandardEngine engine;
     MonsterContent::Register(engine);
     AddDancer(engine);
     AddText(engine, MonsterContent::kModePath,
@@ -74,7 +75,7 @@ struct BrokenCase {
 class BrokenMonsterContentTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenMonsterContentTest, FailsWithTheAssetAndTheFieldNamed) {
-    Engine engine;
+    StandardEngine engine;
     MonsterContent::Register(engine);
     AddDancer(engine);
     AddText(engine, GetParam().path, GetParam().json);
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonsterContentTest, BaseMonsterLookupTakesTheFirstEntryByExactName) {
-    Engine engine;
+    StandardEngine engine;
     auto& data = engine.CreateObject({.name = "Data"}).AddComponent<DataController>();
     DataInfoBaseMonsters table{{{"blob", {{ObjectState::Body, "blob_1", ""}}},
                                 {"blob", {{ObjectState::Body, "blob_2", ""}}},

@@ -14,6 +14,7 @@
 #include "engine/services/AdMediation.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/MaxAdsManager.h"
 #include "game/stage/SoundMusicData.h"
 #include "game/stage/StageContent.h"
@@ -33,7 +34,7 @@ std::string AssetsDir() {
 TEST(StageContentTest, GeneratedLevelsPlaylistAndEffectsLoadWithEveryReference) {
     const std::string dir = AssetsDir();
     if (dir.empty()) GTEST_SKIP() << "no generated assets";
-    Engine engine;
+    StandardEngine engine;
     AssetCatalogue::Of(engine).SetRoot(dir);
     RegisterStageTemplates(engine);
     LogCapture log;
@@ -81,7 +82,7 @@ struct BrokenCase {
 class BrokenLevelTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenLevelTest, FailsWithTheAssetAndTheFieldNamed) {
-    Engine engine;
+    StandardEngine engine;
     RegisterStageTemplates(engine);
     auto& sprites = engine.GetSubsystem<SpriteRegistry>() ? *engine.GetSubsystem<SpriteRegistry>()
                                                           : engine.AddSubsystem(std::make_unique<SpriteRegistry>());
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageContentTest, EffectLookupTakesTheFirstEntryOfTheOpenModeOnly) {
-    Engine engine;
+    StandardEngine engine;
     auto& data = engine.CreateObject({.name = "Data"}).AddComponent<DataController>();
     Template a{"a", "", nullptr}, b{"b", "", nullptr};
     VfxAsset vfx{{{"m1", &a, nullptr}, {"m1", &b, nullptr}, {"m2", &b, nullptr}}};
@@ -273,7 +274,7 @@ TEST_F(AdUnlockTest, ACompletedViewUnlocksForGoodAndADismissedOneDoesNot) {
 
     // A new run of the game on the same store opens the entry unlocked.
     {
-        Engine second;
+        StandardEngine second;
         PlayerPrefs::Install(second, std::make_unique<FilePrefsBackend>(PrefsPath()));
         GameObject& root = second.CreateObject({.name = "Canvas", .rect = true});
         root.AddComponent<Canvas>();

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/setup/Subsystems.h"
 #include "game/foundation/VibrateController.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/StageScreenBuilder.h"
@@ -85,7 +86,7 @@ protected:
 
     // Content outlives the engine, as the catalogue's does in the game.
     std::vector<std::unique_ptr<LevelAsset>> levels;
-    Engine engine;
+    StandardEngine engine;
     LoadLevelController* stage = nullptr;
     MusicGameplayManager* manager = nullptr;
     DataController* data = nullptr;

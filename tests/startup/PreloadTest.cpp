@@ -42,3 +42,19 @@ TEST(ContentPreload, LevelContentIsLoadedWhileTheBarFills) {
 }
 
 }  // namespace
+
+namespace {
+// The host makes the engine's subsystems in the fixed order, then the local outside clients
+// (the ad break, the review flow) and its HTTP poll add theirs: the answers of outside clients
+// come after this frame's pointer events, as before the order was written down.
+TEST(HostSetup, FrameHooksRunInTheFixedOrder) {
+    GameHostOptions o;
+    o.assetsDir = GROOBLE_ASSETS_DIR;
+    GameHost host(o);
+    grooble::Engine& e = host.engine();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Input), (Names{"AudioEngine", "ImageDecoder", "EventSystem", "LocalAdMediation", "LocalStoreReview", "Http"}));
+    EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Tweens), Names{"TweenManager"});
+    EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Render), Names{"UiRenderer"});
+}
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/LocalHttpClient.h"
 #include "engine/services/Services.h"
+#include "engine/setup/Subsystems.h"
 #include "game/services/AutoNetworkChecker.h"
 
 namespace startup_test {
@@ -19,7 +20,7 @@ protected:
         auto fake = std::make_unique<grooble::FakeHttpClient>();
         http = fake.get();
         grooble::Services::Of(engine).SetHttp(std::move(fake));
-        engine.AddPhaseHook(grooble::FramePhase::Input, [this] { http->Poll(); });
+        engine.AddPhaseHook(grooble::FramePhase::Input, "FakeHttp", [this] { http->Poll(); });
     }
     AutoNetworkChecker& MakeProbe(const char* url = "https://probe.test/") {
         grooble::GameObject& g = engine.CreateObject({.name = "AutoNetworkChecker"});
@@ -31,7 +32,7 @@ protected:
     void Run(double seconds) { engine.Advance(seconds, 1.0 / 64.0); }
 
     grooble::LogCapture log;
-    grooble::Engine engine;
+    grooble::StandardEngine engine;
     grooble::FakeHttpClient* http = nullptr;
 };
 

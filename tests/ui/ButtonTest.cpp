@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/Services.h"
+#include "engine/tween/Tween.h"
 #include "game/foundation/VibrateController.h"
 #include "game/ui/EffectMotionManager.h"
 #include "game/ui/EffectPosition.h"
@@ -95,11 +96,22 @@ TEST_F(Buttons, LockedByCodeIgnoresPressAndClickButHidesOnRelease) {
     EXPECT_EQ(log, std::vector<std::string>{"Btn:hide"});
 }
 
+// The unlock is a delayed call that outlives the button: it still runs after the destroy (so
+// the dead-button path is taken, and under ASan a write to the freed button would stop the
+// test), and it is gone afterwards.
 TEST_F(Buttons, DestroyedButtonIsNotTouchedByTheUnlock) {
+    TweenManager& tweens = TweenManager::Of(engine);
+    const size_t before = tweens.ActiveCount();
     TapButton();
+    ASSERT_EQ(tweens.ActiveCount(), before + 1) << "the click schedules its unlock";
+    Ref<UIButton> dead(button);
     engine.Destroy(&button->gameObject());
-    engine.Advance(0.5, kFrame);  // the delayed unlock fires on a dead button: must not crash
-    SUCCEED();
+    engine.Advance(0.1, kFrame);
+    ASSERT_FALSE(dead.IsAlive());
+    ASSERT_EQ(tweens.ActiveCount(), before + 1) << "the unlock is still pending after the destroy";
+    engine.Advance(0.4, kFrame);  // past timeUnlock
+    EXPECT_EQ(tweens.ActiveCount(), before) << "the unlock ran and was dropped";
+    EXPECT_EQ(clicks, 1);
 }
 
 class Effects : public UiFixture {};

@@ -1,6 +1,7 @@
 // The event system: which handlers hear press, release, click and drag, and when.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,22 @@ private:
 class ClickOnly : public Component, public IPointerClickHandler {
 public:
     void OnPointerClick(PointerEventData&) override { gLog->push_back(name() + ":click"); }
+};
+
+// Asks the event system what lies under the pointer on every drag move, as a draggable looking
+// for a drop slot does, and keeps the front-most name it was told.
+class DropFinder : public Component, public IDragHandler, public IEndDragHandler {
+public:
+    void OnDrag(PointerEventData& e) override { Look(e); }
+    void OnEndDrag(PointerEventData& e) override { Look(e); }
+    std::vector<std::string> seen;
+
+private:
+    void Look(PointerEventData& e) {
+        std::vector<RaycastResult> hits;
+        EventSystem::Of(engine()).RaycastAll(e.position, hits);
+        seen.push_back(hits.empty() ? "-" : hits.front().gameObject->name());
+    }
 };
 
 class Events : public UiFixture {
@@ -160,6 +177,62 @@ TEST_F(Events, EngineButtonClicksOnlyWhenInteractable) {
     b.interactable = false;
     Tap({960, 540});
     EXPECT_EQ(clicks, 1);
+}
+
+// The scene walk (layout and all) is made once per frame that has pointer events, and each
+// event raycasts once, also when a drag handler asks what is under the pointer.
+struct WorkCase {
+    const char* what;
+    int movesPerFrame;  // 0: press, moves and release all in one frame
+    int frames, builds, raycasts;
+    friend std::ostream& operator<<(std::ostream& os, const WorkCase& c) { return os << c.what; }
+};
+class EventWork : public Events, public ::testing::WithParamInterface<WorkCase> {};
+TEST_P(EventWork, OneSceneWalkPerFrameOneRaycastPerEvent) {
+    const WorkCase c = GetParam();
+    GameObject& canvas = MakeCanvas("Canvas");
+    auto& finder = MakeImage("Item", canvas, {-400, 0}, {300, 300}).gameObject().AddComponent<DropFinder>();
+    MakeImage("Slot", canvas, {400, 0}, {300, 300});
+    engine.Frame(kFrame);
+    const uint64_t builds = events->sceneBuilds(), raycasts = events->raycasts();
+    const int frames = int(engine.time().frameCount);
+    const Vec2 from{560, 540}, to{1360, 540};
+    constexpr int kMoves = 8;
+    auto queue = [&](PointerPhase phase, Vec2 at) { engine.QueuePointer({.phase = phase, .position = at}); };
+    queue(PointerPhase::Down, from);
+    for (int i = 1; i <= kMoves; ++i) {
+        queue(PointerPhase::Move, from + (to - from) * (float(i) / kMoves));
+        if (c.movesPerFrame && i % c.movesPerFrame == 0) engine.Frame(kFrame);
+    }
+    queue(PointerPhase::Up, to);
+    engine.Frame(kFrame);
+    engine.Frame(kFrame);  // a frame without events walks nothing
+    EXPECT_EQ(int(engine.time().frameCount) - frames, c.frames) << c.what;
+    EXPECT_EQ(events->sceneBuilds() - builds, uint64_t(c.builds)) << c.what;
+    EXPECT_EQ(events->raycasts() - raycasts, uint64_t(c.raycasts)) << c.what;
+    // The drag handler's answers are those of its own moves: over the item, then over the slot.
+    ASSERT_EQ(finder.seen.size(), size_t(kMoves + 1)) << c.what;  // every move drags (100 px each), and the end
+    EXPECT_EQ(finder.seen.front(), "Item") << c.what;
+    EXPECT_EQ(finder.seen.back(), "Slot") << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(Drags, EventWork, ::testing::Values(
+    // press + 8 moves + release = 10 events, 10 raycasts
+    WorkCase{"one move a frame", 1, 10, 9, 10},
+    WorkCase{"two moves a frame", 2, 6, 5, 10},
+    WorkCase{"the whole drag in one frame", 0, 2, 1, 10}));
+
+// A raycast made outside the input phase sees the scene as it is now.
+TEST_F(Events, RaycastOutsideTheInputPhaseWalksTheSceneAfresh) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    Image& a = MakeImage("A", canvas, {0, 0}, {100, 100});
+    std::vector<RaycastResult> hits;
+    events->RaycastAll({960, 540}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    MakeImage("B", canvas, {0, 0}, {100, 100});
+    a.gameObject().SetActive(false);
+    events->RaycastAll({960, 540}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits.front().gameObject->name(), "B");
 }
 
 class World : public UiFixture {};

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 class UiGolden : public UiFixture {
 protected:
     void SetUp() override {
-        renderer = &UiRenderer::Of(engine, {.width = 320, .height = 180, .clearColor = Color::Rgb8(24, 24, 40)});
+        renderer = &UiRenderer::Of(engine);
+        renderer->settings() = {.width = 320, .height = 180, .clearColor = Color::Rgb8(24, 24, 40)};
         // A 16 x 16 sprite: a white frame 4 px wide around a checker, for the sliced image.
         std::vector<Rgba8> px(16 * 16);
         for (int y = 0; y < 16; ++y)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/setup/Subsystems.h"
 #include "game/ui/AutoScalerCanvas.h"
 #include "game/ui/AutoScalerCanvasImage.h"
 #include "game/ui/CameraGamePlay.h"
@@ -20,7 +21,7 @@ struct FitCase {
 class Fit : public ::testing::TestWithParam<FitCase> {};
 TEST_P(Fit, ChoosesTheMatchAndWidensTallScreens) {
     auto [w, h, match, widened] = GetParam();
-    Engine engine({.screenWidth = w, .screenHeight = h});
+    StandardEngine engine({.screenWidth = w, .screenHeight = h});
     engine.screen().width = w;
     engine.screen().height = h;
     GameObject& canvas = engine.CreateObject({.name = "Canvas", .active = false, .rect = true});

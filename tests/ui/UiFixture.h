@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/setup/Subsystems.h"
 
 namespace grooble::testing {
 
@@ -54,7 +55,7 @@ protected:
         Pointer(PointerPhase::Up, to);
     }
 
-    Engine engine;
+    StandardEngine engine;
     EventSystem* events = nullptr;
 };
 
