@@ -63,7 +63,7 @@ TEST_F(Settings, SwitchesPersistAcrossARestartWithTheSameStore) {
     SettingPopup& p = Open();
     PressAndWait(p.btnClickOnMusic);
     PressAndWait(p.btnClickOnHaptic);
-    PlayerPrefs::Of(engine).Save();
+    // No save here: each switch is saved when pressed (the desktop saves nothing on its own).
     // A new engine over a copy of the same stored data.
     Engine second;
     auto backend = std::make_unique<MemoryPrefsBackend>(*store);
