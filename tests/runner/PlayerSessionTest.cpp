@@ -1,0 +1,162 @@
+// What a player meets, on the real game and content through the headless runner: the menu
+// music after a stage and the back key.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/headless/ScriptRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/services/LocalHttpClient.h"
+#include "engine/ui/Text.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+#include "game/stage/SoundAutoNext.h"
+#include "game/ui/BackNavigation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using grooble::GameObject;
+
+constexpr const char* kMode = "Canvas/Menu/ModeList/Content/Mode_moon_lofi";
+constexpr const char* kPalette = "Canvas/StageScreen/Palette/Content/";
+// The seven free characters of Moonlight Lo-Fi (the rest are behind ads), and one more.
+const char* const kSeven[] = {"ml_kick", "ml_snare", "ml_hats", "ml_vinyl", "ml_chime", "ml_wind", "ml_bass"};
+constexpr const char* kEighth = "ml_rhodes";
+
+// The character standing in a slot of a state dump, "" for an empty slot.
+std::string CharacterOf(const nlohmann::ordered_json& slot) {
+    const auto& c = slot["character"];
+    return c.is_string() ? c.get<std::string>() : "";
+}
+
+class PlayerSession : public ::testing::Test {
+protected:
+    void Boot(bool offline = false) {
+        RunnerOptions o;
+        o.outDir = (fs::temp_directory_path() / ("grooble_player_" + std::to_string(::getpid()))).string();
+        o.assetsDir = GROOBLE_ASSETS_DIR;
+        o.offline = offline;
+        runner = std::make_unique<ScriptRunner>(o);
+        ASSERT_TRUE(runner->Boot()) << runner->error();
+    }
+    void Step(const json& step) {
+        ASSERT_TRUE(runner->RunStep(0, step)) << runner->error();
+    }
+    void Tap(const std::string& path) { Step({{"tap", path}}); }
+    void Wait(double s) { runner->Wait(s); }
+    grooble::Engine& engine() { return runner->host().engine(); }
+    GameObject* Find(const std::string& path) { return engine().FindByPath(path); }
+    std::string Screen() { return runner->StateDump()["game"]["screen"]; }
+    void OpenStage() {
+        Wait(3);
+        Tap(kMode);
+        Wait(1.6);
+        ASSERT_EQ(Screen(), "stage");
+    }
+    void FillStage() {
+        for (const char* id : kSeven) {
+            Tap(std::string(kPalette) + "Item_" + id + "/IconOn");
+            Wait(0.3);
+        }
+        const auto dump = runner->StateDump();
+        ASSERT_EQ(dump["game"]["stage"]["slots"].size(), 7u);
+        for (const auto& slot : dump["game"]["stage"]["slots"]) ASSERT_NE(CharacterOf(slot), "");
+    }
+
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+// ---- menu music after a stage
+
+TEST_F(PlayerSession, LeavingAStagePlaysTheTrackTheBarNamesFromWhereItStands) {
+    Boot();
+    Wait(3);
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    auto* playlist = DesignPattern::SceneSingleton<SoundAutoNext>::Instance();
+    ASSERT_TRUE(sound && playlist && playlist->GetSoundRunning());
+    Tap(kMode);
+    Wait(4);
+    const std::string track = playlist->GetSoundRunning()->id;
+    const float shown = playlist->timeCurrentValue();
+    EXPECT_NE(sound->musicKey(), track) << "the level plays its own theme";
+    Tap("Canvas/StageScreen/TopBar/BtnClose");
+    Wait(1);
+    EXPECT_EQ(Screen(), "menu");
+    EXPECT_EQ(sound->musicKey(), track);
+    EXPECT_EQ(playlist->GetSoundRunning()->id, track);
+    EXPECT_TRUE(sound->isMusicPlaying());
+    EXPECT_FALSE(sound->audioSource->loop());
+    // The bar went on from where it stood when the stage opened; the clip follows it.
+    EXPECT_NEAR(playlist->timeCurrentValue(), shown + 1.0, 0.1);
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
+    const auto dump = runner->StateDump();
+    EXPECT_NE(dump["game"]["music"]["clip"].get<std::string>().find(track), std::string::npos) << dump["game"]["music"];
+}
+
+TEST_F(PlayerSession, PauseAndResumeOnTheBarKeepClipAndProgressTogether) {
+    Boot();
+    Wait(6);
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    auto* playlist = DesignPattern::SceneSingleton<SoundAutoNext>::Instance();
+    ASSERT_TRUE(sound && playlist);
+    Tap("Canvas/MusicPlayerBar/Bar/Pause");
+    EXPECT_FALSE(sound->isMusicPlaying());
+    Wait(3);
+    Tap("Canvas/MusicPlayerBar/Bar/Pause");
+    EXPECT_TRUE(sound->isMusicPlaying());
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05) << "not from the clip's start";
+    Wait(2);
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
+}
+
+// ---- the back key: the front-most thing first, then leave
+
+struct BackCase {
+    const char* name;
+    std::vector<const char*> open;  // taps after the stage is open ("" = stay on the menu)
+    BackNavigation::Result first;
+    const char* screenAfterFirst;
+    BackNavigation::Result second;
+};
+class BackKey : public PlayerSession, public ::testing::WithParamInterface<BackCase> {};
+
+const char* kPanelTap = "Canvas/StageScreen/Slots/*/Anchor_0/SoundGameplayItem(Clone)/Performer/TapArea";
+const char* kPanel = "Canvas/StageScreen/Slots/*/Anchor_0/SoundGameplayItem(Clone)/Performer/UiClick";
+
+TEST_P(BackKey, ClosesTheFrontMostThingThenLeaves) {
+    const BackCase& c = GetParam();
+    Boot();
+    Wait(3);
+    for (const char* path : c.open) {
+        Tap(path);
+        Wait(path == std::string(kMode) ? 1.6 : 0.6);
+    }
+    const BackNavigation::Result first = BackNavigation::Back(engine());
+    Wait(0.6);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(Screen(), c.screenAfterFirst);
+    const auto popups = runner->StateDump()["game"].value("popups", nlohmann::ordered_json::array());
+    EXPECT_TRUE(popups.empty()) << popups;
+    EXPECT_EQ(Find(kPanel), nullptr) << "the panel is closed";
+    EXPECT_EQ(BackNavigation::Back(engine()), c.second);
+    Wait(0.6);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, BackKey, ::testing::Values(
+    BackCase{"SettingsOnTheMenu", {"Canvas/Menu/BtnSettings"}, BackNavigation::Result::ClosedPopup, "menu",
+             BackNavigation::Result::Nothing},
+    BackCase{"SettingsOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnSetting"}, BackNavigation::Result::ClosedPopup,
+             "stage", BackNavigation::Result::LeftStage},
+    BackCase{"TutorialOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnTutorial"}, BackNavigation::Result::ClosedPopup,
+             "stage", BackNavigation::Result::LeftStage},
+    BackCase{"PerformerPanel", {kMode, "Canvas/StageScreen/Palette/Content/Item_ml_kick/IconOn", kPanelTap},
+             BackNavigation::Result::ClosedPanel, "stage", BackNavigation::Result::LeftStage},
+    BackCase{"BareStage", {kMode}, BackNavigation::Result::LeftStage, "menu", BackNavigation::Result::Nothing},
+    BackCase{"BareMenu", {}, BackNavigation::Result::Nothing, "menu", BackNavigation::Result::Nothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
