@@ -1,5 +1,5 @@
 // What a player meets, on the real game and content through the headless runner: the menu
-// music after a stage and the back key.
+// music after a stage, the offline start and the back key.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +112,29 @@ TEST_F(PlayerSession, PauseAndResumeOnTheBarKeepClipAndProgressTogether) {
     EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05) << "not from the clip's start";
     Wait(2);
     EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
+}
+
+// ---- offline start
+
+TEST_F(PlayerSession, AnOfflineStartSaysWhyItWaitsUntilTheConnectionIsBack) {
+    Boot(/*offline=*/true);
+    const std::string notice = "LoadingScreen/Status";
+    Wait(2.5);  // the bar fills
+    EXPECT_EQ(Find(notice), nullptr) << "no message while the bar fills";
+    Wait(2);
+    EXPECT_EQ(runner->StateDump()["game"]["loading"]["phase"], "waiting");
+    EXPECT_EQ(Find(notice), nullptr) << "not at once: a probe may be about to answer";
+    Wait(3);
+    GameObject* shown = Find(notice);
+    ASSERT_NE(shown, nullptr) << "after a few seconds of waiting the screen says why";
+    EXPECT_NE(shown->GetComponent<grooble::Text>()->text.find("internet connection"), std::string::npos);
+    Wait(10);
+    EXPECT_NE(Find(notice), nullptr) << "it stays while the connection is missing";
+    EXPECT_EQ(Screen(), "loading");
+    Step({{"network", true}});
+    Wait(6);  // within one probe period
+    EXPECT_EQ(Find(notice), nullptr);
+    EXPECT_EQ(Screen(), "menu");
 }
 
 // ---- the back key: the front-most thing first, then leave
