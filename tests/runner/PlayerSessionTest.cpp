@@ -1,5 +1,5 @@
 // What a player meets, on the real game and content through the headless runner: the menu
-// music after a stage, the offline start and the back key.
+// music after a stage, the offline start, a tap on a full stage, and the back key.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "game/foundation/SoundController.h"
 #include "game/stage/SoundAutoNext.h"
 #include "game/ui/BackNavigation.h"
+#include "game/ui/RefuseShake.h"
 
 namespace {
 
@@ -135,6 +136,52 @@ TEST_F(PlayerSession, AnOfflineStartSaysWhyItWaitsUntilTheConnectionIsBack) {
     Wait(6);  // within one probe period
     EXPECT_EQ(Find(notice), nullptr);
     EXPECT_EQ(Screen(), "menu");
+}
+
+// ---- a full stage
+
+TEST_F(PlayerSession, TappingAnIconOnAFullStageRefusesWithAShakeAndASound) {
+    Boot();
+    OpenStage();
+    FillStage();
+    Wait(1);
+    const std::string icon = std::string(kPalette) + "Item_" + kEighth + "/IconOn";
+    Tap(icon);  // one frame down, one up
+    GameObject* g = Find(icon);
+    ASSERT_NE(g, nullptr) << "the icon stays in the palette";
+    auto* shake = g->GetComponent<RefuseShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->shaking());
+    Wait(0.05);
+    EXPECT_GT(std::abs(g->transform().localRotation), 1.0f) << "visibly turned";
+    bool refused = false;
+    const auto voices = runner->StateDump()["voices"];
+    for (const auto& v : voices)
+        refused = refused || v["clip"].get<std::string>().find(RefuseShake::kSound) != std::string::npos;
+    EXPECT_TRUE(refused) << "the soft sound plays";
+    Wait(RefuseShake::kSeconds);
+    EXPECT_FALSE(shake->shaking());
+    EXPECT_EQ(g->transform().localRotation, 0.0f) << "back upright";
+    const auto slots = runner->StateDump()["game"]["stage"]["slots"];
+    for (const auto& slot : slots) EXPECT_NE(CharacterOf(slot), kEighth) << "nothing was placed";
+}
+
+TEST_F(PlayerSession, TakingAPerformerBackFromAFullStageIsNoRefusal) {
+    Boot();
+    OpenStage();
+    FillStage();
+    Wait(1);
+    Tap(std::string(kPalette) + "Item_" + kSeven[0]);  // the greyed entry: takes it back
+    Wait(0.5);
+    for (const char* id : kSeven) {
+        if (GameObject* g = Find(std::string(kPalette) + "Item_" + id + "/IconOn")) {
+            EXPECT_EQ(g->GetComponent<RefuseShake>(), nullptr) << id;
+        }
+    }
+    int placed = 0;
+    const auto slots = runner->StateDump()["game"]["stage"]["slots"];
+    for (const auto& slot : slots) placed += !CharacterOf(slot).empty();
+    EXPECT_EQ(placed, 6);
 }
 
 // ---- the back key: the front-most thing first, then leave
