@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
@@ -197,5 +200,50 @@ TEST_F(MusicBar, AOneTrackPlaylistRestartsOnNext) {
     EXPECT_EQ(timer().currentSound, 0);
     EXPECT_NEAR(timer().timeCurrentValue(), 0.3f, 0.02f);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace grooble;
+
+// An object's rect in canvas units (the test canvas is unscaled).
+grooble::Rect WorldRect(grooble::GameObject& g) {
+    const grooble::Rect r = g.transform().rect();
+    const grooble::Vec2 a = g.transform().WorldMatrix().Apply({r.x, r.y});
+    const grooble::Vec2 b = g.transform().WorldMatrix().Apply({r.x + r.width, r.y + r.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// Units between two rects along x (negative: they overlap).
+float GapX(const grooble::Rect& left, const grooble::Rect& right) { return right.x - (left.x + left.width); }
+
+struct ApartCase {
+    const char* left;
+    const char* right;
+    float minGap;  // UI units
+};
+class MusicBarLayout : public MusicBar, public ::testing::WithParamInterface<ApartCase> {};
+
+TEST_P(MusicBarLayout, NeighboursKeepApartInsideTheBar) {
+    const ApartCase& c = GetParam();
+    GameObject* a = engine.FindByPath(std::string("Canvas/MusicPlayerBar/Bar/") + c.left);
+    GameObject* b = engine.FindByPath(std::string("Canvas/MusicPlayerBar/Bar/") + c.right);
+    GameObject* bar = engine.FindByPath("Canvas/MusicPlayerBar/Bar");
+    ASSERT_TRUE(a && b && bar);
+    EXPECT_GE(GapX(WorldRect(*a), WorldRect(*b)), c.minGap) << c.left << " | " << c.right;
+    const grooble::Rect outer = WorldRect(*bar);
+    for (GameObject* g : {a, b}) {
+        const grooble::Rect r = WorldRect(*g);
+        EXPECT_GE(r.x, outer.x) << g->name();
+        EXPECT_LE(r.x + r.width, outer.x + outer.width) << g->name();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Parts, MusicBarLayout,
+                         ::testing::Values(ApartCase{"Prev", "Pause", 0}, ApartCase{"Pause", "Next", 0},
+                                           ApartCase{"Next", "Note", 0},
+                                           // The glyph's box and the name's (which starts at its left edge).
+                                           ApartCase{"Note", "TrackName", 12}),
+                         [](const auto& info) { return std::string(info.param.left) + "_" + info.param.right; });
 
 }  // namespace
