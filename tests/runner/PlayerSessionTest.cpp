@@ -1,7 +1,9 @@
 // What a player meets, on the real game and content through the headless runner: the menu
-// music after a stage, the offline start, a tap on a full stage, and the back key.
+// music after a stage, the offline start, a tap on a full stage, what draws over what on the
+// stage, and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "apps/headless/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/services/LocalHttpClient.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
@@ -37,8 +40,10 @@ std::string CharacterOf(const nlohmann::ordered_json& slot) {
 
 class PlayerSession : public ::testing::Test {
 protected:
-    void Boot(bool offline = false) {
+    void Boot(bool offline = false, int screenWidth = 0, int screenHeight = 0) {
         RunnerOptions o;
+        o.screenWidth = screenWidth;
+        o.screenHeight = screenHeight;
         o.outDir = (fs::temp_directory_path() / ("grooble_player_" + std::to_string(::getpid()))).string();
         o.assetsDir = GROOBLE_ASSETS_DIR;
         o.offline = offline;
@@ -183,6 +188,67 @@ TEST_F(PlayerSession, TakingAPerformerBackFromAFullStageIsNoRefusal) {
     for (const auto& slot : slots) placed += !CharacterOf(slot).empty();
     EXPECT_EQ(placed, 6);
 }
+
+// ---- what draws over what on the stage
+
+// A rect in screen pixels (the stage's UI is axis-aligned).
+grooble::Rect ScreenRect(GameObject& g) {
+    const grooble::Rect r = g.transform().rect();
+    const grooble::Vec2 a = g.transform().WorldMatrix().Apply({r.x, r.y});
+    const grooble::Vec2 b = g.transform().WorldMatrix().Apply({r.xMax(), r.yMax()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+TEST_F(PlayerSession, APerformersNotesStepAsideWhileItsPanelIsOpenAndPanelsDrawOverEveryPerformer) {
+    Boot();
+    OpenStage();
+    for (const char* id : {"ml_kick", "ml_snare", "ml_hats"}) {
+        Tap(std::string(kPalette) + "Item_" + id + "/IconOn");
+        Wait(0.3);
+    }
+    Wait(11);  // a loop tick: every performer sounds and shows its notes
+    const std::string performer = "Canvas/StageScreen/Slots/*/Anchor_1/SoundGameplayItem(Clone)/Performer";
+    const std::string notes = performer + "/vfx_moon_lofi_music(Clone)";
+    ASSERT_NE(Find(notes), nullptr) << "the notes float over a sounding performer";
+    Tap(performer + "/TapArea");
+    GameObject* panel = Find(performer + "/UiClick");
+    ASSERT_NE(panel, nullptr);
+    Wait(0.1);
+    EXPECT_EQ(Find(notes), nullptr) << "they would cover the panel's buttons";
+    // Every performer's canvas sorts below the open panel's, so no other notes draw over it.
+    const int panelOrder = panel->GetComponent<grooble::Canvas>()->sortingOrder;
+    for (int slot = 0; slot < 3; ++slot) {
+        GameObject* p = Find("Canvas/StageScreen/Slots/*/Anchor_" + std::to_string(slot) + "/SoundGameplayItem(Clone)/Performer");
+        ASSERT_NE(p, nullptr) << slot;
+        EXPECT_LT(p->GetComponent<grooble::Canvas>()->sortingOrder, panelOrder) << slot;
+    }
+    Tap(performer + "/TapArea");  // its own tap closes it again
+    Wait(0.1);
+    EXPECT_EQ(Find(performer + "/UiClick"), nullptr);
+    EXPECT_NE(Find(notes), nullptr) << "back once the panel is closed";
+}
+
+struct FloorCase {
+    const char* name;
+    int width, height;
+};
+class StageFloor : public PlayerSession, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(StageFloor, RunsOffBothEdgesOfTheScreen) {
+    Boot(false, GetParam().width, GetParam().height);
+    OpenStage();
+    for (const char* form : {"Form1", "Form2"}) {
+        GameObject* floor = engine().FindByPath(std::string("Canvas/StageScreen/Backgrounds/") + form + "/Bg1");
+        if (!floor) continue;  // the level's other layout
+        const grooble::Rect r = ScreenRect(*floor);
+        EXPECT_LE(r.x, 0.0f) << form;
+        EXPECT_GE(r.xMax(), float(GetParam().width)) << form;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Screens, StageFloor,
+                         ::testing::Values(FloorCase{"FourByThree", 1440, 1080}, FloorCase{"Wide", 1920, 1080},
+                                           FloorCase{"UltraWide", 2520, 1080}, FloorCase{"Phone", 2400, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the back key: the front-most thing first, then leave
 
