@@ -1,20 +1,5 @@
 #include "apps/desktop/BackKey.h"
 
-#include "game/stage/LoadLevelController.h"
-#include "game/ui/BasePopup.h"
+#include "game/ui/BackNavigation.h"
 
-bool HandleBackKey(grooble::Engine& engine) {
-    // The last popup in creation order among the visible ones is the front-most.
-    BasePopup* front = nullptr;
-    for (BasePopup* p : engine.FindObjectsOfType<BasePopup>())
-        if (!p->canvas || p->canvas->enabled()) front = p;
-    if (front) {
-        front->OnClickCloseHandler();
-        return true;
-    }
-    if (auto* stage = engine.FindObjectOfType<LoadLevelController>()) {
-        stage->OnBackMenuHandler();
-        return true;
-    }
-    return false;
-}
+bool HandleBackKey(grooble::Engine& engine) { return BackNavigation::Back(engine) != BackNavigation::Result::Nothing; }

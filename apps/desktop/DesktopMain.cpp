@@ -34,6 +34,8 @@ using namespace grooble;
 
 namespace {
 
+constexpr double kIdleFrameSeconds = 1.0 / 60;  // the pace of a pass that drew nothing
+
 double SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -97,6 +99,7 @@ bool CompareRender(UiRenderer& renderer, sdl::SdlPresenter& presenter) {
         return true;
     }
     presenter.RequestReadback();
+    renderer.ForceNextPresent();  // drawn even when the screen has not changed
     renderer.RenderFrame();
     const Frame& soft = renderer.RasterizeFrame(false);
     const std::vector<uint8_t>& gpu = presenter.readback();
@@ -158,6 +161,8 @@ int main(int argc, char** argv) {
         Services::Of(e).SetUrlOpener(std::make_unique<sdl::DesktopUrlOpener>());
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
+        // An idle screen costs nothing to show again: only frames that changed are drawn.
+        host.renderer().presentOnlyChanges = true;
         if (!host.Boot()) {
             exitCode = 1;
         } else {
@@ -212,6 +217,7 @@ int main(int argc, char** argv) {
                     case SDL_WINDOWEVENT:
                         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetApplicationFocus(false);
                         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetApplicationFocus(true);
+                        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) host.renderer().ForceNextPresent();
                         break;
                     default: break;
                     }
@@ -225,8 +231,15 @@ int main(int argc, char** argv) {
                 }
                 last = now;
                 if (presenter.drawsLists()) FitFrameToOutput(renderer, e.screen(), host.renderer().settings());
+                const uint64_t drawnBefore = host.renderer().gpuFrames() + host.renderer().rasterFrames();
                 if (delta > 0) host.Frame(delta);
                 else SDL_Delay(1);
+                // Nothing drawn (an unchanged screen): no vsync wait paced this pass, so wait
+                // for input or the rest of a 60 Hz frame instead of spinning.
+                if (host.renderer().gpuFrames() + host.renderer().rasterFrames() == drawnBefore) {
+                    const double left = kIdleFrameSeconds - (SteadySeconds() - now);
+                    if (left > 0.001) SDL_WaitEventTimeout(nullptr, int(left * 1000));
+                }
                 if (args.quitAfter >= 0 && now - start >= args.quitAfter) {
                     if (args.compareRender && !CompareRender(host.renderer(), presenter)) exitCode = 1;
                     if (!args.screenshot.empty()) {

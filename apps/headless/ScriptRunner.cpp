@@ -67,6 +67,10 @@ bool ScriptRunner::Boot() {
         o.settingOverrides.push_back(std::string(AutoNetworkChecker::kProbeUrlSetting) + "=" + options_.probeUrl);
     o.seed = options_.seed;
     o.wallClockStart = options_.wallClockStart;
+    if (options_.screenWidth > 0 && options_.screenHeight > 0) {
+        o.screenWidth = o.renderWidth = options_.screenWidth;
+        o.screenHeight = o.renderHeight = options_.screenHeight;
+    }
     host_ = std::make_unique<GameHost>(o);
     // Frames are rendered only for screenshots; the mix follows game time.
     host_->renderer().autoRender = false;

@@ -32,6 +32,7 @@ struct RunnerOptions {
     bool offline = false;
     bool liveNetwork = false;                   // probe the real network (libcurl)
     double wallClockStart = 1767225600;         // 2026-01-01 00:00 UTC, so runs repeat exactly
+    int screenWidth = 0, screenHeight = 0;      // pixels, 0 = the host's; screenshots then take this size
 };
 
 class ScriptRunner {

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
@@ -29,14 +30,17 @@ void AudioSource::SetLoop(bool loop) {
     if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetLoop(channel_, loop_, now);
 }
 
-void AudioSource::Play() {
+void AudioSource::Play() { PlayFrom(0); }
+
+void AudioSource::PlayFrom(double seconds) {
     if (!clip || !isActiveAndEnabled()) return;
     auto& a = AudioEngine::Of(engine());
     clip.Prepare();  // a clip that cannot decode still plays, silently, so the timing stays right
     const int64_t now = Now();
-    if (!a.mixer().Play(Channel(), clip, now, {.volume = 1.0f, .loop = loop_})) return;
+    const int64_t offset = seconds > 0 ? int64_t(std::llround(seconds * audio::kSampleRate)) : 0;
+    if (!a.mixer().Play(Channel(), clip, now, {.volume = 1.0f, .loop = loop_, .offset = offset})) return;
     playing_ = true;
-    start_ = now;
+    start_ = now - offset;  // where the clip's start would have been: time() and the end follow
     length_ = clip.frames();
 }
 

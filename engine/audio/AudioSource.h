@@ -26,6 +26,7 @@ public:
     void SetLoop(bool loop);
 
     void Play();                                              // `clip` from its start
+    void PlayFrom(double seconds);                            // `clip` from that far in (a looping clip wraps)
     void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);  // overlaps, scaled by volume
     void Stop();                                              // the clip and the one-shots
 

@@ -68,6 +68,7 @@ struct Mixer::Command {
     int voice = -1;
     float value = 0;
     int64_t frame = 0;
+    int64_t offset = 0;  // clip frames skipped at `frame`
     const ClipData* clip = nullptr;
     const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
@@ -149,10 +150,13 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
     r.clip = clip.data();
     r.pcm = clip.streamed() ? nullptr : clip.data()->pcm;
     r.busy = true;
-    r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame,
+    const int64_t offset = std::max<int64_t>(0, options.offset);
+    // The frame the clip's start would have sounded on, so state dumps keep the clip's phase.
+    r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame - offset,
               .loop = options.loop, .oneShot = options.oneShot};
     Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = channel,
-          .voice = v, .value = options.volume, .frame = frame, .clip = r.clip.get(), .pcm = r.pcm.get(), .stream = r.stream.get()});
+          .voice = v, .value = options.volume, .frame = frame, .offset = offset, .clip = r.clip.get(), .pcm = r.pcm.get(),
+          .stream = r.stream.get()});
     return true;
 }
 
@@ -264,11 +268,12 @@ void Mixer::StartVoice(const Command& c, int64_t now) {
         lateStarts_.store(lateStarts_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         lastLate_.store(late, std::memory_order_relaxed);
     }
-    if (length <= 0 || (!c.loop && late >= length)) {
+    const int64_t into = std::max<int64_t>(0, late) + c.offset;
+    if (length <= 0 || (!c.loop && into >= length)) {
         EndVoice(c.voice);
         return;
     }
-    v.pos = c.loop ? late % length : late;
+    v.pos = c.loop ? into % length : into;
     if (!c.oneShot) {
         ChannelState& ch = channels_[size_t(c.channel)];
         const int old = ch.mainVoice;

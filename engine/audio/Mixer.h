@@ -41,6 +41,7 @@ struct PlayOptions {
     float volume = 1.0f;   // voice scale, multiplied with the channel volume
     bool loop = false;
     bool oneShot = false;  // false: replaces the channel's main voice
+    int64_t offset = 0;    // frames into the clip at `frame` (a resumed track); a late start adds to it
 };
 
 // What the main thread knows of a voice (start frames for state dumps and tests).

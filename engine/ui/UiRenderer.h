@@ -58,9 +58,21 @@ public:
     // Writes the frame rendered next (by the render phase) as PNG.
     void RequestScreenshot(std::string path) { pendingShots_.push_back(std::move(path)); }
     bool autoRender = true;  // the render-phase hook renders when true
+    // With a presenter: a rendered frame whose draw list (and the textures it samples) shows
+    // nothing new, within kUnchangedPixels, against the last presented one is not presented
+    // again. For a host whose drawing costs (the desktop's software GL); a screenshot always draws.
+    bool presentOnlyChanges = false;
+    static constexpr float kUnchangedPixels = 0.5f;
+    // Rendered frames that presentOnlyChanges left out, and whether the last one was.
+    uint64_t unchangedFrames() const { return unchangedFrames_; }
+    bool lastFrameUnchanged() const { return lastUnchanged_; }
+    // The next rendered frame is presented whatever it shows (the window was uncovered).
+    void ForceNextPresent() { hasPresented_ = false; }
 
 private:
     const Frame& RasterizeBuilt(bool present);
+    bool SameAsPresented() const;
+    void RememberPresented();
 
     Engine& engine_;
     RenderSettings settings_;
@@ -75,6 +87,13 @@ private:
     Frame frame_;
     std::vector<std::string> pendingShots_;
     uint64_t gpuFrames_ = 0, rasterFrames_ = 0;
+    // What was last presented: the list, the frame size and the versions of its textures.
+    DrawList presented_;
+    int presentedWidth_ = 0, presentedHeight_ = 0;
+    std::vector<uint32_t> presentedVersions_;
+    bool hasPresented_ = false;
+    uint64_t unchangedFrames_ = 0;
+    bool lastUnchanged_ = false;
 };
 
 }  // namespace grooble

@@ -17,6 +17,7 @@ void CharacterMixController::Setup(const CharactersMixInfo* itemData, std::funct
     if (itemData) FillMonsterDisplay(parts, *itemData, nullptr);
     if (vfxMusic) {
         vfxPlayMusic = CreateVfxMusic(*vfxMusic);
+        vfxStepsAsideForPanel_ = false;  // a glow under the feet, below the panel
         ShowVfx(false);
     }
 }

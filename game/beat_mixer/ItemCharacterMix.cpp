@@ -5,6 +5,7 @@
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/SoundMixItem.h"
 #include "game/foundation/SceneSingleton.h"
+#include "game/ui/RefuseShake.h"
 
 using namespace grooble;
 
@@ -48,8 +49,10 @@ void ItemCharacterMix::OnClickItem() {
     for (SoundMixItem* slot : manager->Slots())
         if (CharacterMixController* c = slot->CurrentCharacterItemController(); c && c->EqualConfig(charactersMixInfo)) {
             icon->gameObject().SetActive(false);
-            break;
+            return;
         }
+    // Not placed: every slot is taken by another monster.
+    if (manager->IsFull()) RefuseShake::On(button->gameObject());
 }
 
 void ItemCharacterMix::OnExitDragHandler() {

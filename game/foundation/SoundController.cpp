@@ -52,14 +52,15 @@ grooble::AudioClip SoundController::LoadSound(const std::string& key, bool logMi
     return {};
 }
 
-void SoundController::PlayMusic(const std::string& key, bool isloop, float volum) {
+void SoundController::PlayMusic(const std::string& key, bool isloop, float volum, double fromSeconds) {
     if (!audioSource) return;
     audioSource->Stop();
     audioSource->SetLoop(isloop);
     audioSource->clip = LoadSound(key, false);
     audioSource->SetVolume(volum);
+    musicKey_ = key;
     IsPauseMusic = false;
-    if (IsOnMusic()) audioSource->Play();
+    if (IsOnMusic()) audioSource->PlayFrom(fromSeconds);
 }
 
 void SoundController::PlayMusic(SoundIDEnum soundID, bool isloop, float volum) {

@@ -33,8 +33,12 @@ public:
     bool IsOnSoundEffect() const;
     void IsOnSoundEffect(bool value);
 
-    void PlayMusic(const std::string& key, bool isloop, float volum);
+    // `fromSeconds` into the clip: a track resumed where its player left it.
+    void PlayMusic(const std::string& key, bool isloop, float volum, double fromSeconds = 0);
     void PlayMusic(SoundIDEnum soundID, bool isloop, float volum);
+    const std::string& musicKey() const { return musicKey_; }  // the last PlayMusic's, sounding or not
+    bool isMusicPlaying() const { return audioSource && audioSource->isPlaying(); }
+    double musicTime() const { return audioSource ? audioSource->time() : 0; }  // seconds into the clip
     void StopMusic(bool value);
     void PlaySound(const std::string& key, float volum);
     void PlaySound(SoundIDEnum soundID, float volum);
@@ -47,6 +51,8 @@ protected:
 private:
     grooble::AudioClip LoadSound(const std::string& key, bool logMissing);
     void SetSetting(const char* key, bool value);
+
+    std::string musicKey_;
 };
 
 }  // namespace Base::Sounds::Runtime

@@ -10,8 +10,12 @@ namespace Base::Vibrate {
 bool VibrateController::IsOn() const { return grooble::PlayerPrefs::Of(engine()).GetInt(KEY_VIBRATE, 1) == 1; }
 
 void VibrateController::IsOn(bool value) {
-    grooble::PlayerPrefs::Of(engine()).SetInt(KEY_VIBRATE, value ? 1 : 0);
+    auto& prefs = grooble::PlayerPrefs::Of(engine());
+    prefs.SetInt(KEY_VIBRATE, value ? 1 : 0);
     Observer::Instance().Notify(OBSERVER_CHANGE_VIBRATE);
+    // Saved at once like the sound switches: the desktop writes the store only when asked, and
+    // the switch is the player's choice whether or not this device can vibrate.
+    prefs.Save();
 }
 
 void VibrateController::Vibrate(int64_t milliseconds, int /*amplitude*/) {

@@ -18,7 +18,7 @@ public:
     static constexpr double maxDuration = 3.0;  // seconds of a repeat routine
 
     bool IsOn() const;
-    void IsOn(bool value);  // stored, announced, not written to the device at once
+    void IsOn(bool value);  // stored, announced and saved; the device is not touched
 
     void Vibrate(int64_t milliseconds, int amplitude);
     void VibrateLoop(int64_t milliseconds, int amplitude, float loopTime);

@@ -53,14 +53,22 @@ Routine LoadingPresenter::LoadYourAsyncScene(float timeLoad) {
     phase_ = Phase::Loading;
     AsyncOperation& asyncLoad = engine().LoadSceneAsync(kGameScene);
     asyncLoad.allowSceneActivation = false;
+    double waitedOffline = 0;  // seconds of real time the loaded scene has waited for a connection
+    auto showNotice = [this](bool show) {
+        if (GameObject* n = offlineNotice.Get(); n && n->activeSelf() != show) n->SetActive(show);
+    };
     while (!asyncLoad.isDone) {
         if (asyncLoad.progress >= 0.9f) {
             phase_ = Phase::Waiting;
             AutoNetworkChecker* checker = DesignPattern::SceneSingleton<AutoNetworkChecker>::Instance();
-            if (checker && checker->IsHasNetworkConnected()) asyncLoad.allowSceneActivation = true;
+            const bool connected = checker && checker->IsHasNetworkConnected();
+            if (connected) asyncLoad.allowSceneActivation = true;
+            waitedOffline = connected ? 0 : waitedOffline + engine().time().unscaledDeltaTime;
+            showNotice(!connected && waitedOffline >= kOfflineNoticeSeconds);
         }
         co_await NextFrame();
     }
+    showNotice(false);
     co_await WaitForSeconds(timeLoad);
     if (canvas) canvas->SetEnabled(false);
     phase_ = Phase::Done;

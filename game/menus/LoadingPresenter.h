@@ -1,7 +1,8 @@
 // The loading screen: fills its bar for `duration` seconds while the icon travels along it
 // (seconds the platform already spent loading count towards them: LoadingHeadStart),
 // then loads "GamePlay" with activation held back and lets it activate once the load stands
-// at 0.9 and the connectivity probe reports a connection; then hides its canvas. Survives the
+// at 0.9 and the connectivity probe reports a connection (saying so when that wait is long);
+// then hides its canvas. Survives the
 // scene switch (the object stays, hidden). Lives in the "Loading" scene; main thread only.
 #pragma once
 #include "engine/core/Component.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 // Seconds the platform spent loading before the game ran (the web page's download and
 // compile): the bar starts that far along, so the whole load takes the bar's duration. Set on
@@ -28,6 +30,11 @@ public:
     static constexpr float kMaxHeadStart = 0.9f;
     // The screen's own canvas; taken from this object or its children when not set.
     grooble::Ref<grooble::Canvas> canvas;
+    // Shown while the full bar has waited this long for the connectivity probe, hidden as
+    // soon as it reports a connection, so a player offline knows why nothing happens.
+    grooble::Ref<grooble::GameObject> offlineNotice;
+    static constexpr float kOfflineNoticeSeconds = 3;
+    static constexpr const char* kOfflineText = "Waiting for an internet connection...";
 
     void OnLoadSceneGame(float timeLoad);
     grooble::Routine LoadYourAsyncScene(float timeLoad);

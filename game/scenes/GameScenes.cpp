@@ -292,9 +292,13 @@ GameObject& BuildLoadingScreen(Engine& e) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.fillOrigin = Image::FillOrigin::Left;
     Image& icon = MakeImage(e, "Icon", bar, "loading_icon", {-202, 2}, {72, 72});
+    Text& status = MakeText(e, "Status", root, LoadingPresenter::kOfflineText, 40, {0, -380}, {1200, 60});
+    status.color = Color{1, 0.85f, 0.55f, 1};
+    status.gameObject().SetActive(false);
     // Nothing on the loading screen takes input; it must never catch taps meant for the game.
     for (Image* img : root.GetComponentsInChildren<Image>(true)) img->raycastTarget = false;
     auto& presenter = root.AddComponent<LoadingPresenter>();
+    presenter.offlineNotice = &status.gameObject();
     presenter.loadingProgress = &fill;
     presenter.icon = &icon;
     presenter.canvas = root.GetComponent<Canvas>();

@@ -29,9 +29,13 @@ MenuTapGameController& BuildMusicPlayerBar(grooble::Engine& engine, GameObject& 
     widget.btnPause = UiKit::AddButton(bar, "Pause", "btn_pause", {-330, 0}, {112, 112});
     widget.btnNextRight = UiKit::AddButton(bar, "Next", "btn_next", {-210, 0}, {96, 96});
     widget.pauseSprites = {UiKit::FindSprite(engine, "btn_play"), UiKit::FindSprite(engine, "btn_pause")};
-    UiKit::AddText(UiKit::Node(bar, "Note", {-120, 18}, {60, 60}), "\u266A", 44, Color{1, 0.82f, 0.4f, 1});
-    widget.txtSoundName = UiKit::AddText(UiKit::Node(bar, "TrackName", {160, 22}, {560, 56}), "", 38, Color::White(),
-                                         grooble::TextAnchor::MiddleLeft);
+    // The name starts kNoteGap units right of the note glyph's box, so the two never touch.
+    constexpr float kNoteGap = 16;
+    constexpr float kNoteX = -120, kNoteWidth = 60, kNameWidth = 540;
+    UiKit::AddText(UiKit::Node(bar, "Note", {kNoteX, 18}, {kNoteWidth, 60}), "\u266A", 44, Color{1, 0.82f, 0.4f, 1});
+    const float nameLeft = kNoteX + kNoteWidth / 2 + kNoteGap;
+    widget.txtSoundName = UiKit::AddText(UiKit::Node(bar, "TrackName", {nameLeft + kNameWidth / 2, 22}, {kNameWidth, 56}), "",
+                                         38, Color::White(), grooble::TextAnchor::MiddleLeft);
     UiKit::AddImage(UiKit::Node(bar, "ProgressBack", {150, -30}, {600, 22}), "progress_bg");
     auto& fill = UiKit::AddImage(UiKit::Node(bar, "Progress", {150, -30}, {600, 22}), "progress_fill");
     fill.type = grooble::Image::Type::Filled;

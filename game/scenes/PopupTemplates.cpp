@@ -139,22 +139,29 @@ GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     return root;
 }
 
-// One illustrated step of the tutorial: a numbered card with a picture and a caption.
+// One illustrated step of the tutorial: a numbered card with a picture and a caption. The
+// caption keeps kTutorialCaptionPadding clear of the card's edges on every side: on a phone
+// the small font wraps into one line more than on a monitor, and must still not touch them.
 void TutorialStep(GameObject& frame, int number, float x, const std::string& caption,
                   std::initializer_list<const char*> pictures) {
-    GameObject& card = UiKit::Node(frame, "Step" + std::to_string(number), {x, 10}, {400, 460});
+    constexpr Vec2 kCard{400, 460};
+    GameObject& card = UiKit::Node(frame, "Step" + std::to_string(number), {x, 10}, kCard);
     UiKit::AddImage(card, "panel");
     GameObject& badge = UiKit::Node(card, "Number", {-150, 190}, {84, 84});
     UiKit::AddImage(badge, "btn_wide_orange");
     UiKit::AddText(badge, std::to_string(number), 48);
-    GameObject& picture = UiKit::Node(card, "Picture", {0, 60}, {360, 220});
+    GameObject& picture = UiKit::Node(card, "Picture", {0, 80}, {360, 190});
     const float step = 360.f / static_cast<float>(pictures.size());
     float px = -180 + step / 2;
     for (const char* p : pictures) {
-        UiKit::AddImage(UiKit::Node(picture, p, {px, 0}, {std::min(step - 10, 200.f), std::min(step - 10, 200.f)}), p);
+        const float side = std::min(step - 10, 180.f);
+        UiKit::AddImage(UiKit::Node(picture, p, {px, 0}, {side, side}), p);
         px += step;
     }
-    UiKit::AddText(UiKit::Node(card, "Caption", {0, -140}, {360, 150}), caption, 32, kInk);
+    // Four lines of 30-unit text; the rect runs from the picture's foot to the padding.
+    const float bottom = -kCard.y / 2 + kTutorialCaptionPadding, top = -25;
+    UiKit::AddText(UiKit::Node(card, "Caption", {0, (top + bottom) / 2}, {kCard.x - 2 * kTutorialCaptionPadding, top - bottom}),
+                   caption, 30, kInk);
 }
 
 GameObject& BuildTutorialPopup(grooble::Engine& engine, GameObject* parent) {

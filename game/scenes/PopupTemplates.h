@@ -13,6 +13,9 @@ class UIButton;
 
 void RegisterPopupTemplates(grooble::Engine& engine);
 
+// UI units between a tutorial card's caption and the card's edges.
+inline constexpr float kTutorialCaptionPadding = 28;
+
 namespace UiKit {
 // A rect child centred on `pos` (from the parent's centre) with `size`.
 grooble::GameObject& Node(grooble::GameObject& parent, const std::string& name, grooble::Vec2 pos, grooble::Vec2 size);

@@ -1,4 +1,6 @@
 #include "game/scenes/StageScreenBuilder.h"
+
+#include "game/ui/CoverParentWidth.h"
 #include "game/scenes/StageWidgets.h"
 
 #include <string>
@@ -156,6 +158,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
         // The stage floor; layout 2 sets it a little higher for its staggered second row.
         GameObject& floor = MakeRect(e, "Bg1", &f, {0, form == 1 ? 150.f : 190.f}, {1920, 420}, {0.5f, 0});
         floor.rect().pivot = {0.5f, 0};
+        floor.AddComponent<CoverParentWidth>().minWidth = 1920;
         list.emplace_back(&AddImage(e, floor, "", {0.3f, 0.5f, 0.2f, 1}, false));
     }
 

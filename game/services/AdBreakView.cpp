@@ -13,7 +13,9 @@ using grooble::Color;
 using grooble::Vec2;
 
 namespace {
-constexpr Color kCloseIdle{0.45f, 0.45f, 0.5f, 0.6f};
+// While the countdown runs the close button is a faint outline with the seconds left on it:
+// nothing about it says "press me" until it works.
+constexpr Color kCloseWaiting{1, 1, 1, 0.18f};
 }
 
 AdBreakView& AdBreakView::Attach(grooble::Engine& engine, grooble::LocalAdMediation& client) {
@@ -32,11 +34,15 @@ AdBreakView& AdBreakView::Attach(grooble::Engine& engine, grooble::LocalAdMediat
     view.client_ = &client;
 
     grooble::GameObject& screen = UiKit::Fill(root, "Screen");
-    UiKit::AddImage(screen, "", Color{0.03f, 0.02f, 0.08f, 0.92f});  // blocks taps to the game
+    // Opaque: the game's own buttons must not show through the break (they cannot be pressed).
+    UiKit::AddImage(screen, "", Color{0.03f, 0.02f, 0.08f, 1});  // blocks taps to the game
     view.screen = screen;
 
-    grooble::GameObject& sponsored = UiKit::Node(screen, "Sponsored", {-760, 470}, {300, 60});
-    UiKit::AddText(sponsored, "Ad", 34, Color{1, 0.82f, 0.4f, 1}, grooble::TextAnchor::MiddleLeft);
+    // The corners follow the screen's edges, so 4:3 to 21:9 screens keep them on screen.
+    grooble::GameObject& sponsored = UiKit::Node(screen, "Sponsored", {110, -60}, {140, 56});
+    sponsored.rect().anchorMin = sponsored.rect().anchorMax = {0, 1};
+    UiKit::AddImage(sponsored, "", Color{1, 0.82f, 0.4f, 0.16f});
+    UiKit::AddText(sponsored, "Ad", 34, Color{1, 0.82f, 0.4f, 1});
 
     grooble::GameObject& card = UiKit::Node(screen, "Card", {0, 40}, {1100, 640});
     UiKit::AddImage(card, "panel", Color::White());
@@ -62,10 +68,12 @@ AdBreakView& AdBreakView::Attach(grooble::Engine& engine, grooble::LocalAdMediat
     grooble::GameObject& countdown = UiKit::Node(screen, "Countdown", {0, -450}, {900, 70});
     view.txtCountdown = UiKit::AddText(countdown, "", 40);
 
-    UIButton& close = UiKit::AddButton(screen, "Close", "btn_close", {860, 440}, {110, 110});
+    UIButton& close = UiKit::AddButton(screen, "Close", "btn_close", {-100, -100}, {110, 110});
+    close.gameObject().rect().anchorMin = close.gameObject().rect().anchorMax = {1, 1};
     close.SetUpEvent([self] { if (self.IsAlive() && self->client_) self->client_->PressClose(); }, true);
     view.btnClose = close;
     view.imgClose = close.GetComponent<grooble::Image>();
+    view.txtCloseWait = UiKit::AddText(UiKit::Fill(close.gameObject(), "Wait"), "", 44, Color{1, 1, 1, 0.7f});
 
     screen.SetActive(false);
     client.SetView(root, view);
@@ -82,8 +90,15 @@ void AdBreakView::OpenAdBreak(const std::string&, double durationSeconds) {
     duration_ = durationSeconds;
     if (screen) screen->SetActive(true);
     gameObject().SetAsLastSibling();
-    if (imgClose) imgClose->color = kCloseIdle;
+    SetCloseWorks(false);
     UpdateAdBreak(durationSeconds);
+}
+
+void AdBreakView::SetCloseWorks(bool works) {
+    if (imgClose) imgClose->color = works ? Color::White() : kCloseWaiting;
+    // No press effect (grow, click sound) from a button that does nothing yet.
+    if (UIButton* b = btnClose.Get()) b->SetCanClick(works);
+    if (txtCloseWait) txtCloseWait->gameObject().SetActive(!works);
 }
 
 void AdBreakView::UpdateAdBreak(double remainingSeconds) {
@@ -92,6 +107,7 @@ void AdBreakView::UpdateAdBreak(double remainingSeconds) {
                                  ? "Reward in " + std::to_string(static_cast<int>(std::ceil(remainingSeconds))) + " s"
                                  : "Reward granted! Close the ad";
     if (imgProgress) imgProgress->SetFillAmount(duration_ > 0 ? static_cast<float>(1 - remainingSeconds / duration_) : 1);
+    if (txtCloseWait) txtCloseWait->text = remainingSeconds > 0 ? std::to_string(static_cast<int>(std::ceil(remainingSeconds))) : "";
     if (card) {
         // A gentle bounce, 1.5 beats per second, so the break reads as an animated ad.
         const double t = duration_ - remainingSeconds;
@@ -101,7 +117,7 @@ void AdBreakView::UpdateAdBreak(double remainingSeconds) {
 }
 
 void AdBreakView::EnableAdBreakClose() {
-    if (imgClose) imgClose->color = Color::White();
+    SetCloseWorks(true);
     UpdateAdBreak(0);
 }
 

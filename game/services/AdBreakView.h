@@ -1,6 +1,6 @@
-// The full-screen in-game ad break that the local ad client shows: a dimmed screen, an animated
-// "ad" card, a countdown to the reward and a close button that only works once the countdown
-// has ended. Object names: "AdBreak/Screen/Card", ".../Countdown", ".../Progress", ".../Close".
+// The full-screen in-game ad break that the local ad client shows: an opaque screen, an animated
+// "ad" card, a countdown to the reward and a close button that only works, and only looks like
+// a button, once the countdown has ended (till then it shows the seconds left). Object names: "AdBreak/Screen/Card", ".../Countdown", ".../Progress", ".../Close".
 // One scene component on its own overlay canvas that survives scene loads; main thread only.
 #pragma once
 #include <string>
@@ -31,11 +31,14 @@ public:
     grooble::Ref<grooble::Image> imgProgress;
     grooble::Ref<UIButton> btnClose;
     grooble::Ref<grooble::Image> imgClose;
+    grooble::Ref<grooble::Text> txtCloseWait;  // the seconds left, on the close button
 
 protected:
     void OnDestroy() override;
 
 private:
+    void SetCloseWorks(bool works);
+
     grooble::LocalAdMediation* client_ = nullptr;  // Services owns it for the engine's life
     double duration_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "game/stage/SoundGameplayItem.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/MaxAdsManager.h"
+#include "game/ui/RefuseShake.h"
 
 using namespace grooble;
 
@@ -66,13 +67,23 @@ void LevelItem::OnClickItemDrag() {
     const Vec3 b = off->transform().position();
     if (a.x != b.x || a.y != b.y || a.z != b.z) return;  // in the middle of a drag
     auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance();
-    if (manager && manager->AssignMusic(currentData, icon)) OnChangeOnOff(false);
+    if (!manager) return;
+    if (manager->AssignMusic(currentData, icon)) OnChangeOnOff(false);
+    else RefuseWhenFull(*manager);
 }
 
 void LevelItem::OnClickItem() {
-    if (auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance())
-        manager->AssignMusic(currentData, iconOn.Get());
+    if (auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance()) {
+        if (!manager->AssignMusic(currentData, iconOn.Get())) RefuseWhenFull(*manager);
+    }
     OnChangeOnOff(true);
+}
+
+void LevelItem::RefuseWhenFull(const MusicGameplayManager& manager) {
+    // A tap that took its performer back has just freed a slot: only a full stage refuses.
+    if (!manager.IsFull()) return;
+    if (DraggableComponent* icon = iconOn.Get(); icon && icon->gameObject().activeInHierarchy())
+        RefuseShake::On(icon->gameObject());
 }
 
 void LevelItem::OnDragHandler(PointerEventData&, bool dropped) {

@@ -39,6 +39,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    void RefuseWhenFull(const class MusicGameplayManager& manager);
+
     bool available_ = true;
     bool subscribed_ = false;
 };

@@ -69,7 +69,6 @@ void LoadLevelController::OnBackMenuHandler() {
     if (auto* bar = DesignPattern::SceneSingleton<MenuTapGameController>::Instance()) bar->OnShow(true);
     OnRefresh();
     gameObject().SetActive(false);
-    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->StopMusic(false);
 }
 
 void LoadLevelController::OnSettingHandler() {

@@ -1,5 +1,7 @@
 #include "game/stage/SoundAutoNext.h"
 
+#include <cmath>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "game/foundation/SceneSingleton.h"
@@ -28,7 +30,7 @@ void SoundAutoNext::StartNextMusic() {
     if (!soundMusicData || currentSound < 0 || currentSound >= static_cast<int>(soundMusicData->dataSounds.size())) return;
     currentSoundElement = &soundMusicData->dataSounds[currentSound];
     if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
-        sound->PlayMusic(currentSoundElement->id, false, 1.0f);
+        sound->PlayMusic(currentSoundElement->id, false, kTrackVolume);
     const double length = currentSoundElement->sound ? currentSoundElement->sound.length() : currentSoundElement->length;
     if (length <= 0) {
         // A zero target would skip through the whole playlist, one track per step.
@@ -44,7 +46,13 @@ void SoundAutoNext::OnPlayMusic(bool value) {
     auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
     if (value) {
         ContinueTiming();
-        if (sound) sound->StopMusic(false);
+        // What sounds is the track the bar names, from where its progress stands: the music
+        // channel may hold another clip meanwhile (a level's theme), or have been stopped.
+        if (sound && currentSoundElement && sound->IsOnMusic()) {
+            const bool inStep = sound->musicKey() == currentSoundElement->id && sound->isMusicPlaying() &&
+                                std::abs(sound->musicTime() - double(timeCurrent)) < kResumeToleranceSeconds;
+            if (!inStep) sound->PlayMusic(currentSoundElement->id, false, kTrackVolume, timeCurrent);
+        }
     } else {
         StopTiming();
         if (sound) sound->StopMusic(true);

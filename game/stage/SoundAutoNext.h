@@ -9,6 +9,10 @@
 
 class SoundAutoNext : public TimeCondition {
 public:
+    static constexpr float kTrackVolume = 1.0f;
+    // A track already sounding this close to the shown position (s) is left to play on.
+    static constexpr double kResumeToleranceSeconds = 0.05;
+
     const SoundMusicData* soundMusicData = nullptr;  // read-only content, owned by the catalogue
     const SoundElement* currentSoundElement = nullptr;
     int currentSound = 0;

@@ -38,6 +38,7 @@ public:
     // Stops and hides the loop clock once the stage is empty.
     void Stop();
     int GetCharacterCount() const;
+    bool IsFull() const { return GetCharacterCount() == int(Slots().size()); }  // every slot taken
     void ChangePlayMusicMode(PlayMusicMode mode);
 
     // Live slots in order (for the screens, state dumps and tests).

@@ -40,7 +40,16 @@ void StagePerformerCore::Front(bool front) {
 }
 
 void StagePerformerCore::ShowVfx(bool show) {
-    if (GameObject* v = vfxPlayMusic.Get()) v->SetActive(show);
+    vfxWanted_ = show;
+    LateUpdate();
+}
+
+void StagePerformerCore::LateUpdate() {
+    GameObject* v = vfxPlayMusic.Get();
+    if (!v) return;
+    const GameObject* panel = uiClick.Get();
+    const bool show = vfxWanted_ && !(vfxStepsAsideForPanel_ && panel && panel->activeSelf());
+    if (v->activeSelf() != show) v->SetActive(show);
 }
 
 void StagePerformerCore::Play() {

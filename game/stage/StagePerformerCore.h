@@ -49,6 +49,9 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
+    // The note effect steps aside while the tap panel is open: it floats where the panel's
+    // buttons are, whoever opened or closed the panel.
+    void LateUpdate() override;
 
     // The dance of the variation `soundIndex` stands for, looping, from its first frame.
     virtual void PlayVariationAnimation() = 0;
@@ -65,6 +68,8 @@ protected:
     void ShowVfx(bool show);
     grooble::GameObject* CreateVfxMusic(const grooble::Template& tmpl);
     bool loopsClip_ = false;  // Play turns the source's looping on (else the template's setting stands)
+    bool vfxWanted_ = false;  // the note effect's state when the panel is closed
+    bool vfxStepsAsideForPanel_ = true;  // false where the effect is nowhere near the panel
 
 private:
     void OnClickMuteButton();

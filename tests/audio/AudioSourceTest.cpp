@@ -66,6 +66,18 @@ TEST_F(AudioSourceTest, OneTimeClipPlaysForItsLengthOfGameTime) {
     EXPECT_EQ(s.time(), 0.0);
 }
 
+TEST_F(AudioSourceTest, PlayFromStartsThatFarInAndEndsWhenTheClipDoes) {
+    AudioSource& s = NewSource();
+    s.clip = audio::testing::ConstantClip(kSampleRate, 0.1f);  // 1 s
+    s.PlayFrom(0.75);
+    EXPECT_NEAR(s.time(), 0.75, 1.0 / 128);
+    engine.Advance(0.2);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 0.95, 1.0 / 64);
+    engine.Advance(0.1);
+    EXPECT_FALSE(s.isPlaying()) << "the rest of the clip, not a whole clip";
+}
+
 TEST_F(AudioSourceTest, LoopKeepsPlayingAndTimeWraps) {
     AudioSource& s = NewSource();
     s.clip = audio::testing::ConstantClip(kSampleRate, 0.1f);  // 1 s

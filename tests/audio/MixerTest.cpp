@@ -249,5 +249,56 @@ TEST_F(MixerTest, StreamedClipSoundsLikeTheDecodedOneAndJoinsLateInPhase) {
     }
 }
 
+// ---- starting into a clip (a resumed track) ----
+
+struct OffsetCase {
+    const char* name;
+    bool streamed;
+    int64_t offset;  // frames into the clip
+    int64_t late;    // frames the command arrives after its stamp
+    bool loop;
+};
+class MixerOffset : public MixerTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(MixerOffset, StartsThatFarIntoTheClipAndLatenessAddsToIt) {
+    const OffsetCase& c = GetParam();
+    const auto bytes = testing::MakeWav(testing::Sine(220, 48000, 2, 48000), 48000, 2, testing::WavKind::Float32);
+    const AudioClip whole = AudioClip::FromBytes(bytes, "t").clip();
+    const AudioClip clip = c.streamed ? AudioClip::FromBytes(bytes, "t", {.streamLongerThan = 0.1}).clip() : whole;
+    ASSERT_EQ(clip.streamed(), c.streamed);
+    const ChannelId ch = mixer.CreateChannel();
+    const int64_t stamp = 1000;
+    Render(stamp + c.late);
+    ASSERT_TRUE(mixer.Play(ch, clip, stamp, {.loop = c.loop, .offset = c.offset}));
+    EXPECT_EQ(mixer.Voices().back().startFrame, stamp - c.offset) << "where the clip's start would have been";
+    const int64_t frames = 30000;
+    const auto out = Render(frames);
+    const auto s = testing::Stereo(whole);
+    for (int64_t i = kRampFrames; i < frames; ++i) {
+        int64_t pos = c.offset + c.late + i;
+        if (c.loop) pos %= whole.frames();
+        const float want = pos < whole.frames() ? s[size_t(pos) * 2] : 0.0f;
+        ASSERT_NEAR(out[size_t(i) * 2], want, 1e-4) << "frame " << i;
+    }
+    // A start into the clip fades in, so the cut does not click.
+    EXPECT_LT(std::abs(out[0]), 0.01f);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MixerOffset, ::testing::Values(
+    OffsetCase{"DecodedOnTime", false, 12000, 0, false},
+    OffsetCase{"StreamedOnTime", true, 12000, 0, false},
+    OffsetCase{"StreamedLate", true, 12000, 2000, false},
+    OffsetCase{"EndsAtTheClipEnd", false, 40000, 0, false},
+    OffsetCase{"LoopWrapsRound", true, 40000, 500, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixerTest, AnOffsetPastTheEndOfAOneTimeClipPlaysNothing) {
+    const ChannelId ch = mixer.CreateChannel();
+    const int before = mixer.freeVoices();
+    ASSERT_TRUE(mixer.Play(ch, ConstantClip(2000, 0.5f), 0, {.offset = 2000}));
+    EXPECT_EQ(FirstNonZero(Render(4096)), -1);
+    EXPECT_EQ(mixer.freeVoices(), before);
+    EXPECT_EQ(mixer.lateStarts(), 0) << "a start into the clip is not a late start";
+}
+
 }  // namespace
 }  // namespace grooble::audio

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 #include "engine/assets/AssetCatalogue.h"
@@ -99,28 +101,40 @@ INSTANTIATE_TEST_SUITE_P(Keys, Settings, ::testing::Values(
     SettingCase{"IsOnMusic", 0, false}, SettingCase{"IsOnSFX", 0, false}, SettingCase{"IsOnVibrate", 0, false},
     SettingCase{"IsOnMusic", 2, false}, SettingCase{"IsOnSFX", 1, true}, SettingCase{"IsOnVibrate", 7, false}));
 
-TEST_F(SoundTest, WritingASoundSettingStoresNotifiesAndSaves) {
-    counter->Listen(SoundController::OBSERVER_CHANGE_MUSIC_SOUND);
+// Every switch of the settings popup is saved when it is written, on every backend: the
+// desktop writes its store only when asked.
+struct WriteCase {
+    const char* name;
+    const char* key;
+    const char* topic;
+    void (*write)(Engine&, SoundController&, bool);
+};
+class SettingWrite : public SoundTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SettingWrite, StoresNotifiesAndSaves) {
+    const WriteCase& c = GetParam();
+    engine.CreateObject({.name = "Vibrate"}).AddComponent<VibrateController>();
+    counter->Listen(c.topic);
     const int saves = prefsBackend->saves;
-    sound->IsOnMusic(false);
-    EXPECT_EQ(prefs().GetInt("IsOnMusic", -1), 0);
+    c.write(engine, *sound, false);
+    EXPECT_EQ(prefs().GetInt(c.key, -1), 0);
     EXPECT_EQ(counter->count, 1);
     EXPECT_EQ(prefsBackend->saves, saves + 1);
-    sound->IsOnSoundEffect(true);
-    EXPECT_EQ(prefs().GetInt("IsOnSFX", -1), 1);
+    ASSERT_TRUE(prefsBackend->stored.has_value());
+    EXPECT_EQ(nlohmann::json::parse(*prefsBackend->stored).value(c.key, -1), 0) << "the saved data holds the switch";
+    c.write(engine, *sound, true);
+    EXPECT_EQ(prefs().GetInt(c.key, -1), 1);
     EXPECT_EQ(counter->count, 2);
     EXPECT_EQ(prefsBackend->saves, saves + 2);
 }
-
-TEST_F(SoundTest, WritingTheHapticsSettingNotifiesWithoutSaving) {
-    auto& vibrate = engine.CreateObject({.name = "Vibrate"}).AddComponent<VibrateController>();
-    counter->Listen(VibrateController::OBSERVER_CHANGE_VIBRATE);
-    const int saves = prefsBackend->saves;
-    vibrate.IsOn(false);
-    EXPECT_EQ(prefs().GetInt("IsOnVibrate", -1), 0);
-    EXPECT_EQ(counter->count, 1);
-    EXPECT_EQ(prefsBackend->saves, saves);
-}
+INSTANTIATE_TEST_SUITE_P(Switches, SettingWrite, ::testing::Values(
+    WriteCase{"Music", "IsOnMusic", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+              [](Engine&, SoundController& s, bool on) { s.IsOnMusic(on); }},
+    WriteCase{"Effects", "IsOnSFX", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+              [](Engine&, SoundController& s, bool on) { s.IsOnSoundEffect(on); }},
+    WriteCase{"Haptics", "IsOnVibrate", VibrateController::OBSERVER_CHANGE_VIBRATE,
+              [](Engine& e, SoundController&, bool on) { e.FindObjectOfType<VibrateController>()->IsOn(on); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- music ----
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Skips, MusicBarSkip,
                                            SkipCase{"Next", 0, true, 1}, SkipCase{"Previous", 2, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MusicBar, PauseStopsTimerAndMusicAndResumeReplaysTheClipButKeepsThePosition) {
+TEST_F(MusicBar, PauseStopsTimerAndMusicAndResumeGoesOnFromTheShownPosition) {
     engine.Advance(0.5);
     PressAndWait(widget->btnPause);
     EXPECT_TRUE(sound->IsPauseMusic);
@@ -108,11 +111,15 @@ TEST_F(MusicBar, PauseStopsTimerAndMusicAndResumeReplaysTheClipButKeepsThePositi
     EXPECT_FALSE(sound->IsPauseMusic);
     EXPECT_TRUE(sound->audioSource->isPlaying());
     EXPECT_EQ(PausePicture(*widget), &playingPicture);
-    // The replayed clip is cut short: the track changes when the timer reaches 2 s.
+    EXPECT_NEAR(sound->audioSource->time(), at, 1.0 / 64) << "the clip goes on where the bar stands";
+    // The clip and the timer end together: the track sounds to its end, then the next starts.
     engine.Advance(2.0 - at - 0.05);
     EXPECT_EQ(timer().currentSound, 0);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_NEAR(sound->audioSource->time(), timer().timeCurrentValue(), 1.0 / 64);
     engine.Advance(0.1);
     EXPECT_EQ(timer().currentSound, 1);
+    EXPECT_NE(MusicClip().find("Track_2"), std::string::npos);
 }
 
 TEST_F(MusicBar, HidingStopsTheMusicAndShowingResumes) {
@@ -127,7 +134,46 @@ TEST_F(MusicBar, HidingStopsTheMusicAndShowingResumes) {
     EXPECT_TRUE(host->gameObject().activeSelf());
     EXPECT_FALSE(sound->IsPauseMusic);
     EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_NEAR(sound->audioSource->time(), at, 1.0 / 64);
     EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+
+// What a level leaves in the music channel when the bar comes back: its theme, looping, or
+// nothing (music stopped). Either way the bar plays the track it names, from where it shows.
+struct ComeBackCase {
+    const char* name;
+    bool themePlays;
+};
+class MusicBarComeBack : public MusicBar, public ::testing::WithParamInterface<ComeBackCase> {};
+
+TEST_P(MusicBarComeBack, PlaysTheNamedTrackFromTheShownPosition) {
+    AssetCatalogue::Of(engine).AddFile(
+        "Sounds/Theme_Level.wav",
+        audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16));
+    engine.Advance(0.75);
+    host->OnShow(false);  // a level opens
+    if (GetParam().themePlays) sound->PlayMusic("Theme_Level", true, 0.5f);
+    engine.Advance(6.0);
+    const float at = timer().timeCurrentValue();
+    host->OnShow(true);  // back on the menu
+    EXPECT_NE(MusicClip().find("Track_1"), std::string::npos) << MusicClip();
+    EXPECT_EQ(widget->txtSoundName->text, "Song 1");
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_FALSE(sound->audioSource->loop());
+    EXPECT_FLOAT_EQ(sound->audioSource->volume(), SoundAutoNext::kTrackVolume);
+    EXPECT_NEAR(sound->audioSource->time(), at, 1.0 / 64);
+    engine.Advance(0.5);
+    EXPECT_NEAR(sound->audioSource->time(), timer().timeCurrentValue(), 1.0 / 64);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MusicBarComeBack,
+                         ::testing::Values(ComeBackCase{"ThemeStillPlaying", true}, ComeBackCase{"MusicStopped", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicBar, ShowingWhileTheTrackPlaysInStepLeavesItAlone) {
+    engine.Advance(0.5);
+    const int64_t start = sound->audioSource->startFrame();
+    host->OnShow(true);
+    EXPECT_EQ(sound->audioSource->startFrame(), start) << "no restart, no fade";
 }
 
 TEST_F(MusicBar, TwoWidgetsAlwaysShowTheSamePausePicture) {
@@ -154,5 +200,50 @@ TEST_F(MusicBar, AOneTrackPlaylistRestartsOnNext) {
     EXPECT_EQ(timer().currentSound, 0);
     EXPECT_NEAR(timer().timeCurrentValue(), 0.3f, 0.02f);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace grooble;
+
+// An object's rect in canvas units (the test canvas is unscaled).
+grooble::Rect WorldRect(grooble::GameObject& g) {
+    const grooble::Rect r = g.transform().rect();
+    const grooble::Vec2 a = g.transform().WorldMatrix().Apply({r.x, r.y});
+    const grooble::Vec2 b = g.transform().WorldMatrix().Apply({r.x + r.width, r.y + r.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// Units between two rects along x (negative: they overlap).
+float GapX(const grooble::Rect& left, const grooble::Rect& right) { return right.x - (left.x + left.width); }
+
+struct ApartCase {
+    const char* left;
+    const char* right;
+    float minGap;  // UI units
+};
+class MusicBarLayout : public MusicBar, public ::testing::WithParamInterface<ApartCase> {};
+
+TEST_P(MusicBarLayout, NeighboursKeepApartInsideTheBar) {
+    const ApartCase& c = GetParam();
+    GameObject* a = engine.FindByPath(std::string("Canvas/MusicPlayerBar/Bar/") + c.left);
+    GameObject* b = engine.FindByPath(std::string("Canvas/MusicPlayerBar/Bar/") + c.right);
+    GameObject* bar = engine.FindByPath("Canvas/MusicPlayerBar/Bar");
+    ASSERT_TRUE(a && b && bar);
+    EXPECT_GE(GapX(WorldRect(*a), WorldRect(*b)), c.minGap) << c.left << " | " << c.right;
+    const grooble::Rect outer = WorldRect(*bar);
+    for (GameObject* g : {a, b}) {
+        const grooble::Rect r = WorldRect(*g);
+        EXPECT_GE(r.x, outer.x) << g->name();
+        EXPECT_LE(r.x + r.width, outer.x + outer.width) << g->name();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Parts, MusicBarLayout,
+                         ::testing::Values(ApartCase{"Prev", "Pause", 0}, ApartCase{"Pause", "Next", 0},
+                                           ApartCase{"Next", "Note", 0},
+                                           // The glyph's box and the name's (which starts at its left edge).
+                                           ApartCase{"Note", "TrackName", 12}),
+                         [](const auto& info) { return std::string(info.param.left) + "_" + info.param.right; });
 
 }  // namespace

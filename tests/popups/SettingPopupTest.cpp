@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
+#include "game/scenes/PopupTemplates.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/UiRenderer.h"
 #include "tests/popups/PopupFixture.h"
 #include "engine/setup/Subsystems.h"
 
@@ -64,7 +71,7 @@ TEST_F(Settings, SwitchesPersistAcrossARestartWithTheSameStore) {
     SettingPopup& p = Open();
     PressAndWait(p.btnClickOnMusic);
     PressAndWait(p.btnClickOnHaptic);
-    PlayerPrefs::Of(engine).Save();
+    // No save here: each switch is saved when pressed (the desktop saves nothing on its own).
     // A new engine over a copy of the same stored data.
     StandardEngine second;
     auto backend = std::make_unique<MemoryPrefsBackend>(*store);
@@ -105,5 +112,60 @@ TEST_F(Settings, TutorialOpensWithItsThreeStepsAndClosesFromItsButton) {
     EXPECT_FALSE(t->gameObject().activeSelf());
     EXPECT_EQ(&t->closeButton->gameObject(), engine.FindByPath("PopupUI/TutorialPopup/Frame/Ok", true));
 }
+
+}  // namespace
+
+namespace {
+
+using namespace grooble;
+
+Rect LocalRectIn(GameObject& g, GameObject& frame) {
+    // Both rects in the frame's space: the caption's centre moved by its parents up to the frame.
+    Rect r = g.transform().rect();
+    for (GameObject* p = &g; p && p != &frame; p = p->parent()) {
+        r.x += p->transform().anchoredPosition.x;
+        r.y += p->transform().anchoredPosition.y;
+    }
+    return r;
+}
+
+// On a phone held sideways (the canvas drawn at 0.4 of its units: 844 x 390) and on a monitor,
+// each caption keeps its padding inside its card, and its wrapped lines fit its rect.
+struct CaptionCase {
+    const char* step;
+    float pixelsPerUnit;
+};
+class TutorialCaption : public Settings, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(TutorialCaption, KeepsItsPaddingInsideTheCard) {
+    const CaptionCase& c = GetParam();
+    popups->ShowPopup<TutorialPopup>();
+    engine.Advance(0.5);
+    const std::string card = std::string("PopupUI/TutorialPopup/Frame/") + c.step;
+    GameObject* cardObject = engine.FindByPath(card);
+    GameObject* caption = engine.FindByPath(card + "/Caption");
+    ASSERT_TRUE(cardObject && caption);
+    const Rect outer = LocalRectIn(*cardObject, *cardObject->parent());
+    const Rect inner = LocalRectIn(*caption, *cardObject->parent());
+    EXPECT_GE(inner.x - outer.x, kTutorialCaptionPadding);
+    EXPECT_GE(outer.xMax() - inner.xMax(), kTutorialCaptionPadding);
+    EXPECT_GE(inner.y - outer.y, kTutorialCaptionPadding);
+    auto* text = caption->GetComponent<Text>();
+    ASSERT_NE(text, nullptr);
+    Font* font = UiRenderer::Of(engine).defaultFont();
+    ASSERT_NE(font, nullptr);
+    const int px = int(std::lround(float(text->fontSize) * c.pixelsPerUnit));
+    std::vector<TextLine> lines;
+    BreakLines(*font, text->text, px, inner.width * c.pixelsPerUnit, lines);
+    EXPECT_LE(float(lines.size()) * LineHeight(*font, px, text->lineSpacing), inner.height * c.pixelsPerUnit)
+        << lines.size() << " lines at " << px << " px";
+}
+INSTANTIATE_TEST_SUITE_P(Cards, TutorialCaption,
+                         ::testing::Values(CaptionCase{"Step1", 0.4f}, CaptionCase{"Step2", 0.4f}, CaptionCase{"Step3", 0.4f},
+                                           CaptionCase{"Step1", 0.36f}, CaptionCase{"Step3", 0.36f},
+                                           CaptionCase{"Step3", 1.0f}),
+                         [](const auto& info) {
+                             return std::string(info.param.step) + "_" + std::to_string(int(info.param.pixelsPerUnit * 100));
+                         });
 
 }  // namespace

@@ -2,12 +2,19 @@
 // by simulated time in each of the modes settings.json can choose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/LocalAdMediation.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiEvent.h"
 #include "engine/setup/Subsystems.h"
 #include "game/services/AdBreakView.h"
@@ -132,6 +139,72 @@ TEST(LocalAdsHeadless, WithoutAViewTheBreakClosesItselfAfterTheReward) {
     client.ShowRewardedAd("u", "p");
     engine.Advance(1.1);
     EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "reward", "hidden"}));
+}
+
+}  // namespace
+
+namespace {
+
+Rect ScreenRect(GameObject& g) {
+    const Rect r = g.transform().rect();
+    const Vec2 a = g.transform().WorldMatrix().Apply({r.x, r.y});
+    const Vec2 b = g.transform().WorldMatrix().Apply({r.x + r.width, r.y + r.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+struct AdScreenCase {
+    const char* name;
+    int width, height;
+};
+class AdBreakLayout : public LocalAds, public ::testing::WithParamInterface<AdScreenCase> {};
+
+TEST_P(AdBreakLayout, CornersStayOnScreenApartFromTheCardAndNothingShowsThrough) {
+    engine.screen().width = GetParam().width;
+    engine.screen().height = GetParam().height;
+    Boot("fill");
+    Request();
+    engine.Advance(1.0 / 64);
+    std::vector<RaycastResult> ignored;  // a scene walk applies the canvas scaler
+    EventSystem::Of(engine).RaycastAll({0, 0}, ignored);
+    const char* parts[] = {"Sponsored", "Close", "Card", "Countdown"};
+    std::vector<Rect> rects;
+    for (const char* part : parts) {
+        GameObject* g = engine.FindByPath(std::string("AdBreak/Screen/") + part);
+        ASSERT_NE(g, nullptr) << part;
+        const Rect r = ScreenRect(*g);
+        EXPECT_GE(r.x, 0) << part;
+        EXPECT_GE(r.y, 0) << part;
+        EXPECT_LE(r.xMax(), float(GetParam().width)) << part;
+        EXPECT_LE(r.yMax(), float(GetParam().height)) << part;
+        rects.push_back(r);
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(Overlap(rects[i], rects[j])) << parts[i] << " / " << parts[j];
+    EXPECT_EQ(engine.FindByPath("AdBreak/Screen")->GetComponent<Image>()->color.a, 1.0f) << "opaque: the game's buttons stay hidden";
+}
+INSTANTIATE_TEST_SUITE_P(Screens, AdBreakLayout,
+                         ::testing::Values(AdScreenCase{"FourByThree", 1440, 1080}, AdScreenCase{"Wide", 1920, 1080},
+                                           AdScreenCase{"UltraWide", 2520, 1080}, AdScreenCase{"Phone", 844, 390}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAds, TheCloseButtonLooksAndActsPressableOnlyOnceItWorks) {
+    Boot("fill");
+    Request();
+    engine.Advance(1.2);
+    AdBreakView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->btnClose->CanClick()) << "no press effect during the countdown";
+    EXPECT_LT(view->imgClose->color.a, 0.5f);
+    ASSERT_TRUE(view->txtCloseWait && view->txtCloseWait->gameObject().activeInHierarchy());
+    const std::string left = view->txtCloseWait->text;
+    EXPECT_TRUE(left == "3" || left == "4") << "the seconds left on it: " << left;
+    engine.Advance(3.0);
+    EXPECT_TRUE(view->btnClose->CanClick());
+    EXPECT_EQ(view->imgClose->color.a, 1.0f);
+    EXPECT_FALSE(view->txtCloseWait->gameObject().activeInHierarchy());
 }
 
 }  // namespace

@@ -187,5 +187,49 @@ TEST_F(UiGolden, GpuPresenterDrawsTheListAndScreenshotsStayRasterized) {
     renderer->SetPresenter(nullptr);
 }
 
+// With presentOnlyChanges, a frame goes to the presenter only when it would look different.
+struct ChangeCase {
+    const char* name;
+    void (*change)(Engine&, UiRenderer&);
+    bool presented;
+};
+class UiPresentOnlyChanges : public UiGolden, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(UiPresentOnlyChanges, PresentsAFrameOnlyWhenItLooksDifferent) {
+    RecordingGpuPresenter gpu;
+    renderer->SetPresenter(&gpu);
+    renderer->presentOnlyChanges = true;
+    engine.Frame(kFrame);
+    ASSERT_EQ(gpu.lists, 1) << "the first frame is always drawn";
+    engine.Frame(kFrame);
+    ASSERT_EQ(gpu.lists, 1) << "an unchanged frame is not";
+    EXPECT_TRUE(renderer->lastFrameUnchanged());
+    GetParam().change(engine, *renderer);
+    engine.Frame(kFrame);
+    EXPECT_EQ(gpu.lists, GetParam().presented ? 2 : 1);
+    EXPECT_EQ(renderer->lastFrameUnchanged(), !GetParam().presented);
+    renderer->SetPresenter(nullptr);
+}
+
+Image& Part(Engine& e, const char* name) { return *e.FindByPath(std::string("Canvas/") + name)->GetComponent<Image>(); }
+
+INSTANTIATE_TEST_SUITE_P(Changes, UiPresentOnlyChanges, ::testing::Values(
+    ChangeCase{"Nothing", [](Engine&, UiRenderer&) {}, false},
+    // 1920 reference units over 320 pixels: 0.6 units is a tenth of a pixel, 30 units five.
+    ChangeCase{"SubPixelMove", [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 0.6f; }, false},
+    ChangeCase{"Move", [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 30; }, true},
+    ChangeCase{"Colour", [](Engine& e, UiRenderer&) { Part(e, "Simple").color = Color::Rgb8(10, 200, 10); }, true},
+    ChangeCase{"FillCreeps", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.6002f); }, false},
+    ChangeCase{"FillMoves", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.7f); }, true},
+    ChangeCase{"Hidden", [](Engine& e, UiRenderer&) { Part(e, "Simple").gameObject().SetActive(false); }, true},
+    ChangeCase{"TexturePixels", [](Engine& e, UiRenderer& r) {
+        const TextureId id = Part(e, "Simple").sprite->texture;
+        r.textures().GetMutable(id)->pixels[5 * 16 + 5] = PackPremultiplied(Color::Rgb8(0, 255, 0));
+        r.textures().Refresh(id);
+    }, true},
+    ChangeCase{"Resized", [](Engine&, UiRenderer& r) { r.settings().width = 480; }, true},
+    ChangeCase{"Uncovered", [](Engine&, UiRenderer& r) { r.ForceNextPresent(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace grooble::testing

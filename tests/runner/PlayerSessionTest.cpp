@@ -1,0 +1,298 @@
+// What a player meets, on the real game and content through the headless runner: the menu
+// music after a stage, the offline start, a tap on a full stage, what draws over what on the
+// stage, and the back key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/headless/ScriptRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/services/LocalHttpClient.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/foundation/SceneSingleton.h"
+#include "game/foundation/SoundController.h"
+#include "game/stage/SoundAutoNext.h"
+#include "game/ui/BackNavigation.h"
+#include "game/ui/RefuseShake.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using grooble::GameObject;
+
+constexpr const char* kMode = "Canvas/Menu/ModeList/Content/Mode_moon_lofi";
+constexpr const char* kPalette = "Canvas/StageScreen/Palette/Content/";
+// The seven free characters of Moonlight Lo-Fi (the rest are behind ads), and one more.
+const char* const kSeven[] = {"ml_kick", "ml_snare", "ml_hats", "ml_vinyl", "ml_chime", "ml_wind", "ml_bass"};
+constexpr const char* kEighth = "ml_rhodes";
+
+// The character standing in a slot of a state dump, "" for an empty slot.
+std::string CharacterOf(const nlohmann::ordered_json& slot) {
+    const auto& c = slot["character"];
+    return c.is_string() ? c.get<std::string>() : "";
+}
+
+class PlayerSession : public ::testing::Test {
+protected:
+    void Boot(bool offline = false, int screenWidth = 0, int screenHeight = 0) {
+        RunnerOptions o;
+        o.screenWidth = screenWidth;
+        o.screenHeight = screenHeight;
+        o.outDir = (fs::temp_directory_path() / ("grooble_player_" + std::to_string(::getpid()))).string();
+        o.assetsDir = GROOBLE_ASSETS_DIR;
+        o.offline = offline;
+        runner = std::make_unique<ScriptRunner>(o);
+        ASSERT_TRUE(runner->Boot()) << runner->error();
+    }
+    void Step(const json& step) {
+        ASSERT_TRUE(runner->RunStep(0, step)) << runner->error();
+    }
+    void Tap(const std::string& path) { Step({{"tap", path}}); }
+    void Wait(double s) { runner->Wait(s); }
+    grooble::Engine& engine() { return runner->host().engine(); }
+    GameObject* Find(const std::string& path) { return engine().FindByPath(path); }
+    std::string Screen() { return runner->StateDump()["game"]["screen"]; }
+    void OpenStage() {
+        Wait(3);
+        Tap(kMode);
+        Wait(1.6);
+        ASSERT_EQ(Screen(), "stage");
+    }
+    void FillStage() {
+        for (const char* id : kSeven) {
+            Tap(std::string(kPalette) + "Item_" + id + "/IconOn");
+            Wait(0.3);
+        }
+        const auto dump = runner->StateDump();
+        ASSERT_EQ(dump["game"]["stage"]["slots"].size(), 7u);
+        for (const auto& slot : dump["game"]["stage"]["slots"]) ASSERT_NE(CharacterOf(slot), "");
+    }
+
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+// ---- menu music after a stage
+
+TEST_F(PlayerSession, LeavingAStagePlaysTheTrackTheBarNamesFromWhereItStands) {
+    Boot();
+    Wait(3);
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    auto* playlist = DesignPattern::SceneSingleton<SoundAutoNext>::Instance();
+    ASSERT_TRUE(sound && playlist && playlist->GetSoundRunning());
+    Tap(kMode);
+    Wait(4);
+    const std::string track = playlist->GetSoundRunning()->id;
+    const float shown = playlist->timeCurrentValue();
+    EXPECT_NE(sound->musicKey(), track) << "the level plays its own theme";
+    Tap("Canvas/StageScreen/TopBar/BtnClose");
+    Wait(1);
+    EXPECT_EQ(Screen(), "menu");
+    EXPECT_EQ(sound->musicKey(), track);
+    EXPECT_EQ(playlist->GetSoundRunning()->id, track);
+    EXPECT_TRUE(sound->isMusicPlaying());
+    EXPECT_FALSE(sound->audioSource->loop());
+    // The bar went on from where it stood when the stage opened; the clip follows it.
+    EXPECT_NEAR(playlist->timeCurrentValue(), shown + 1.0, 0.1);
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
+    const auto dump = runner->StateDump();
+    EXPECT_NE(dump["game"]["music"]["clip"].get<std::string>().find(track), std::string::npos) << dump["game"]["music"];
+}
+
+TEST_F(PlayerSession, PauseAndResumeOnTheBarKeepClipAndProgressTogether) {
+    Boot();
+    Wait(6);
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    auto* playlist = DesignPattern::SceneSingleton<SoundAutoNext>::Instance();
+    ASSERT_TRUE(sound && playlist);
+    Tap("Canvas/MusicPlayerBar/Bar/Pause");
+    EXPECT_FALSE(sound->isMusicPlaying());
+    Wait(3);
+    Tap("Canvas/MusicPlayerBar/Bar/Pause");
+    EXPECT_TRUE(sound->isMusicPlaying());
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05) << "not from the clip's start";
+    Wait(2);
+    EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
+}
+
+// ---- offline start
+
+TEST_F(PlayerSession, AnOfflineStartSaysWhyItWaitsUntilTheConnectionIsBack) {
+    Boot(/*offline=*/true);
+    const std::string notice = "LoadingScreen/Status";
+    Wait(2.5);  // the bar fills
+    EXPECT_EQ(Find(notice), nullptr) << "no message while the bar fills";
+    Wait(2);
+    EXPECT_EQ(runner->StateDump()["game"]["loading"]["phase"], "waiting");
+    EXPECT_EQ(Find(notice), nullptr) << "not at once: a probe may be about to answer";
+    Wait(3);
+    GameObject* shown = Find(notice);
+    ASSERT_NE(shown, nullptr) << "after a few seconds of waiting the screen says why";
+    EXPECT_NE(shown->GetComponent<grooble::Text>()->text.find("internet connection"), std::string::npos);
+    Wait(10);
+    EXPECT_NE(Find(notice), nullptr) << "it stays while the connection is missing";
+    EXPECT_EQ(Screen(), "loading");
+    Step({{"network", true}});
+    Wait(6);  // within one probe period
+    EXPECT_EQ(Find(notice), nullptr);
+    EXPECT_EQ(Screen(), "menu");
+}
+
+// ---- a full stage
+
+TEST_F(PlayerSession, TappingAnIconOnAFullStageRefusesWithAShakeAndASound) {
+    Boot();
+    OpenStage();
+    FillStage();
+    Wait(1);
+    const std::string icon = std::string(kPalette) + "Item_" + kEighth + "/IconOn";
+    Tap(icon);  // one frame down, one up
+    GameObject* g = Find(icon);
+    ASSERT_NE(g, nullptr) << "the icon stays in the palette";
+    auto* shake = g->GetComponent<RefuseShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->shaking());
+    Wait(0.05);
+    EXPECT_GT(std::abs(g->transform().localRotation), 1.0f) << "visibly turned";
+    bool refused = false;
+    const auto voices = runner->StateDump()["voices"];
+    for (const auto& v : voices)
+        refused = refused || v["clip"].get<std::string>().find(RefuseShake::kSound) != std::string::npos;
+    EXPECT_TRUE(refused) << "the soft sound plays";
+    Wait(RefuseShake::kSeconds);
+    EXPECT_FALSE(shake->shaking());
+    EXPECT_EQ(g->transform().localRotation, 0.0f) << "back upright";
+    const auto slots = runner->StateDump()["game"]["stage"]["slots"];
+    for (const auto& slot : slots) EXPECT_NE(CharacterOf(slot), kEighth) << "nothing was placed";
+}
+
+TEST_F(PlayerSession, TakingAPerformerBackFromAFullStageIsNoRefusal) {
+    Boot();
+    OpenStage();
+    FillStage();
+    Wait(1);
+    Tap(std::string(kPalette) + "Item_" + kSeven[0]);  // the greyed entry: takes it back
+    Wait(0.5);
+    for (const char* id : kSeven) {
+        if (GameObject* g = Find(std::string(kPalette) + "Item_" + id + "/IconOn")) {
+            EXPECT_EQ(g->GetComponent<RefuseShake>(), nullptr) << id;
+        }
+    }
+    int placed = 0;
+    const auto slots = runner->StateDump()["game"]["stage"]["slots"];
+    for (const auto& slot : slots) placed += !CharacterOf(slot).empty();
+    EXPECT_EQ(placed, 6);
+}
+
+// ---- what draws over what on the stage
+
+// A rect in screen pixels (the stage's UI is axis-aligned).
+grooble::Rect ScreenRect(GameObject& g) {
+    const grooble::Rect r = g.transform().rect();
+    const grooble::Vec2 a = g.transform().WorldMatrix().Apply({r.x, r.y});
+    const grooble::Vec2 b = g.transform().WorldMatrix().Apply({r.xMax(), r.yMax()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+TEST_F(PlayerSession, APerformersNotesStepAsideWhileItsPanelIsOpenAndPanelsDrawOverEveryPerformer) {
+    Boot();
+    OpenStage();
+    for (const char* id : {"ml_kick", "ml_snare", "ml_hats"}) {
+        Tap(std::string(kPalette) + "Item_" + id + "/IconOn");
+        Wait(0.3);
+    }
+    Wait(11);  // a loop tick: every performer sounds and shows its notes
+    const std::string performer = "Canvas/StageScreen/Slots/*/Anchor_1/SoundGameplayItem(Clone)/Performer";
+    const std::string notes = performer + "/vfx_moon_lofi_music(Clone)";
+    ASSERT_NE(Find(notes), nullptr) << "the notes float over a sounding performer";
+    Tap(performer + "/TapArea");
+    GameObject* panel = Find(performer + "/UiClick");
+    ASSERT_NE(panel, nullptr);
+    Wait(0.1);
+    EXPECT_EQ(Find(notes), nullptr) << "they would cover the panel's buttons";
+    // Every performer's canvas sorts below the open panel's, so no other notes draw over it.
+    const int panelOrder = panel->GetComponent<grooble::Canvas>()->sortingOrder;
+    for (int slot = 0; slot < 3; ++slot) {
+        GameObject* p = Find("Canvas/StageScreen/Slots/*/Anchor_" + std::to_string(slot) + "/SoundGameplayItem(Clone)/Performer");
+        ASSERT_NE(p, nullptr) << slot;
+        EXPECT_LT(p->GetComponent<grooble::Canvas>()->sortingOrder, panelOrder) << slot;
+    }
+    Tap(performer + "/TapArea");  // its own tap closes it again
+    Wait(0.1);
+    EXPECT_EQ(Find(performer + "/UiClick"), nullptr);
+    EXPECT_NE(Find(notes), nullptr) << "back once the panel is closed";
+}
+
+struct FloorCase {
+    const char* name;
+    int width, height;
+};
+class StageFloor : public PlayerSession, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(StageFloor, RunsOffBothEdgesOfTheScreen) {
+    Boot(false, GetParam().width, GetParam().height);
+    OpenStage();
+    for (const char* form : {"Form1", "Form2"}) {
+        GameObject* floor = engine().FindByPath(std::string("Canvas/StageScreen/Backgrounds/") + form + "/Bg1");
+        if (!floor) continue;  // the level's other layout
+        const grooble::Rect r = ScreenRect(*floor);
+        EXPECT_LE(r.x, 0.0f) << form;
+        EXPECT_GE(r.xMax(), float(GetParam().width)) << form;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Screens, StageFloor,
+                         ::testing::Values(FloorCase{"FourByThree", 1440, 1080}, FloorCase{"Wide", 1920, 1080},
+                                           FloorCase{"UltraWide", 2520, 1080}, FloorCase{"Phone", 2400, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the back key: the front-most thing first, then leave
+
+struct BackCase {
+    const char* name;
+    std::vector<const char*> open;  // taps after the stage is open ("" = stay on the menu)
+    BackNavigation::Result first;
+    const char* screenAfterFirst;
+    BackNavigation::Result second;
+};
+class BackKey : public PlayerSession, public ::testing::WithParamInterface<BackCase> {};
+
+const char* kPanelTap = "Canvas/StageScreen/Slots/*/Anchor_0/SoundGameplayItem(Clone)/Performer/TapArea";
+const char* kPanel = "Canvas/StageScreen/Slots/*/Anchor_0/SoundGameplayItem(Clone)/Performer/UiClick";
+
+TEST_P(BackKey, ClosesTheFrontMostThingThenLeaves) {
+    const BackCase& c = GetParam();
+    Boot();
+    Wait(3);
+    for (const char* path : c.open) {
+        Tap(path);
+        Wait(path == std::string(kMode) ? 1.6 : 0.6);
+    }
+    const BackNavigation::Result first = BackNavigation::Back(engine());
+    Wait(0.6);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(Screen(), c.screenAfterFirst);
+    const auto popups = runner->StateDump()["game"].value("popups", nlohmann::ordered_json::array());
+    EXPECT_TRUE(popups.empty()) << popups;
+    EXPECT_EQ(Find(kPanel), nullptr) << "the panel is closed";
+    EXPECT_EQ(BackNavigation::Back(engine()), c.second);
+    Wait(0.6);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, BackKey, ::testing::Values(
+    BackCase{"SettingsOnTheMenu", {"Canvas/Menu/BtnSettings"}, BackNavigation::Result::ClosedPopup, "menu",
+             BackNavigation::Result::Nothing},
+    BackCase{"SettingsOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnSetting"}, BackNavigation::Result::ClosedPopup,
+             "stage", BackNavigation::Result::LeftStage},
+    BackCase{"TutorialOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnTutorial"}, BackNavigation::Result::ClosedPopup,
+             "stage", BackNavigation::Result::LeftStage},
+    BackCase{"PerformerPanel", {kMode, "Canvas/StageScreen/Palette/Content/Item_ml_kick/IconOn", kPanelTap},
+             BackNavigation::Result::ClosedPanel, "stage", BackNavigation::Result::LeftStage},
+    BackCase{"BareStage", {kMode}, BackNavigation::Result::LeftStage, "menu", BackNavigation::Result::Nothing},
+    BackCase{"BareMenu", {}, BackNavigation::Result::Nothing, "menu", BackNavigation::Result::Nothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
