@@ -14,6 +14,11 @@ IVibration& Services::vibration() {
     return *vibration_;
 }
 
+IShareSheet& Services::shareSheet() {
+    if (!shareSheet_) shareSheet_ = std::make_unique<RecordingShareSheet>();
+    return *shareSheet_;
+}
+
 IUrlOpener& Services::urlOpener() {
     if (!urlOpener_) urlOpener_ = std::make_unique<RecordingUrlOpener>();
     return *urlOpener_;

@@ -66,9 +66,12 @@ protected:
     grooble::GameObject* CreateVfxMusic(const grooble::Template& tmpl);
     bool loopsClip_ = false;  // Play turns the source's looping on (else the template's setting stands)
 
-private:
+public:
+    // The panel buttons' actions (a rebuilt mix sets mute and preview through them too).
     void OnClickMuteButton();
     void OnClickPreviewButton();
+
+private:
     void OnClickRemoveButton();
     void OnPreviewOnly(const grooble::ObserverData& data);
     void OnPlayAllMode(const grooble::ObserverData& data);
