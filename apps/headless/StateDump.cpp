@@ -37,6 +37,7 @@
 #include "game/stage/SoundGameplayItem.h"
 #include "game/share/MixPopup.h"
 #include "game/share/MixShare.h"
+#include "game/stage/SlotAdLock.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
 
