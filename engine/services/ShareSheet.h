@@ -22,6 +22,13 @@ public:
     virtual std::string PageAddress() = 0;
 };
 
+// Headless: nothing to hand it to, so it is logged ("share: ...") and the game shows it.
+class LogShareSheet final : public IShareSheet {
+public:
+    ShareOutcome Share(const std::string& title, const std::string& text, const std::string& url) override;
+    std::string PageAddress() override { return {}; }
+};
+
 class RecordingShareSheet final : public IShareSheet {
 public:
     struct Item {

@@ -10,7 +10,10 @@ void MixPopup::InitializePopup(const std::any& data) {
     if (auto* t = txtDetail.Get()) t->SetText(data_.detail);
     if (auto* t = txtYes.Get()) t->SetText(data_.yesLabel);
     if (auto* t = txtNo.Get()) t->SetText(data_.noLabel);
-    if (UIButton* b = btnNo.Get()) b->gameObject().SetActive(!data_.noLabel.empty());
+    const bool two = !data_.noLabel.empty();
+    if (UIButton* b = btnNo.Get()) b->gameObject().SetActive(two);
+    // One button stands in the middle; two share the row.
+    if (UIButton* b = btnYes.Get()) b->gameObject().rect().anchoredPosition.x = two ? -kButtonOffset : 0;
 }
 
 void MixPopup::OnClickCloseHandler() {

@@ -22,6 +22,8 @@ struct MixPopupData {
 
 class MixPopup : public BasePopup {
 public:
+    static constexpr float kButtonOffset = 230;  // UI units from the frame's centre, with two buttons
+
     grooble::Ref<grooble::Text> txtTitle;
     grooble::Ref<grooble::Text> txtMessage;
     grooble::Ref<grooble::Text> txtDetail;

@@ -47,9 +47,12 @@ struct PendingMixCodes {
 };
 
 constexpr const char* kShareTitle = "Grooble Mix";
-// The ad lock sits over the slot's placeholder: UI units above the slot's origin.
-constexpr Vec2 kMusicLockAt{0, 200};
-constexpr Vec2 kBeatsLockAt{0, 300};
+// The ad lock covers the slot's placeholder (a child of the slot).
+template <class Slot>
+Vec2 LockPlace(Slot& slot) {
+    GameObject* p = slot.defaultSound.Get();
+    return p && p->transform().isRect ? p->rect().anchoredPosition : Vec2{0, 0};
+}
 
 const DataPartCharacter* StepOf(const DataModeMixMonsters& content, ObjectState type) {
     for (const DataPartCharacter& step : content.dataParts)
@@ -233,7 +236,7 @@ void MixShare::Notice(const std::string& title, const std::string& message, cons
 void MixShare::Refuse(const std::string& message) {
     lastRefusal_ = message;
     Log::Info("mix refused: " + message);
-    Notice("Can't open this mix", message, "");
+    Notice("Oops!", message, "");
 }
 
 bool MixShare::Open(const std::string& text) {
@@ -408,7 +411,7 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
         LevelItem* entry = entryOf(item);
         if (!entry) continue;
         if (entry->isLocked()) {
-            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), kMusicLockAt);
+            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), LockPlace(*slots[i]));
             lock.entry = m;
             lock.characterId = item->id;
             Ref<LevelItem> entryRef(entry);
@@ -543,7 +546,7 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
         ItemCharacterMix* entry = entryOf(MonsterOf(s.monster, *content));
         if (!entry) continue;
         if (std::vector<std::string> locked = LockedParts(engine(), s.monster, *content); !locked.empty()) {
-            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), kBeatsLockAt);
+            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), LockPlace(*slots[i]));
             lock.entry = s;
             lock.characterId = locked.front();
             Ref<ItemCharacterMix> entryRef(entry);

@@ -150,7 +150,7 @@ TEST_P(MixShareRefusal, ShowsWhyAndLeavesTheStageAlone) {
     EXPECT_EQ(share->lastRefusal(), GetParam().message);
     ASSERT_TRUE(ShownPopup());
     EXPECT_EQ(ShownPopup()->shown().message, GetParam().message);
-    EXPECT_EQ(ShownPopup()->shown().title, "Can't open this mix");
+    EXPECT_EQ(ShownPopup()->shown().title, "Oops!");
 }
 
 MixSlot C(uint8_t c, bool preview = false) { return {.filled = true, .preview = preview, .character = c}; }
