@@ -351,15 +351,19 @@ bool MixShare::OpenMusic(const Mix& mix) {
     return true;
 }
 
-void MixShare::StartMusic(Mix mix, const LevelAsset* level) {
+void MixShare::StartMusic(Mix mix, const LevelAsset* level, bool reopen) {
     if (GamePlayModeMixBeats* b = beats.Get(); b && b->isOpen()) b->OnHideMode();
     if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->HidePopup<MixPopup>();
     offering_ = false;
     rebuilding_ = true;
     StopCoroutine(rebuild_);
     const int run = ++run_;
-    if (GameMenuController* menu = levelMenu.Get()) menu->OnSelectModeGamePlayHandler(level);
-    else if (LoadLevelController* s = stage.Get()) s->OnLoadGamePlay(level);
+    if (!reopen) {
+    } else if (GameMenuController* menu = levelMenu.Get()) {
+        menu->OnSelectModeGamePlayHandler(level);
+    } else if (LoadLevelController* s = stage.Get()) {
+        s->OnLoadGamePlay(level);
+    }
     rebuild_ = StartCoroutine(RebuildMusic(std::move(mix), level, run));
 }
 
@@ -378,11 +382,15 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
         return stageRef && managerRef && stageRef->gameObject().activeInHierarchy() && stageRef->levelDataDefault == level &&
                managerRef->Slots().size() == managerRef->transformsSoundGamePlay.size();
     };
-    co_await WaitUntil([&] { return ready() || run != run_ || engine().time().unscaledTime > deadline; });
+    // The player may leave, or open another level, before the slots are all there.
+    auto gone = [&] {
+        return !stageRef || !managerRef || !stageRef->gameObject().activeInHierarchy() || stageRef->levelDataDefault != level;
+    };
+    co_await WaitUntil([&] { return ready() || gone() || run != run_ || engine().time().unscaledTime > deadline; });
     if (run != run_) co_return;
     if (!ready()) {
         rebuilding_ = false;
-        co_return;  // the player left before the stage was built
+        co_return;
     }
     std::vector<SoundGameplayItem*> slots = managerRef->Slots();
     auto entryOf = [&](const GroobleLevelItem* item) -> LevelItem* {
@@ -513,7 +521,8 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
         return mode && managerRef && mode->isOpen() &&
                managerRef->Slots().size() == managerRef->transformsSoundGamePlay.size();
     };
-    co_await WaitUntil([&] { return ready() || run != run_ || engine().time().unscaledTime > deadline; });
+    auto gone = [&] { return !mode || !managerRef || !mode->isOpen(); };
+    co_await WaitUntil([&] { return ready() || gone() || run != run_ || engine().time().unscaledTime > deadline; });
     if (run != run_) co_return;
     if (!ready()) {
         rebuilding_ = false;
@@ -612,11 +621,24 @@ void MixShare::OnStageOpened(const std::string& level) {
         .onYes = [self, code] {
             if (!self.IsAlive()) return;
             self->offering_ = false;
-            self->Open(code);
+            self->ContinueKept(code);
         },
         .onNo = [self] {
             if (self.IsAlive()) self->offering_ = false;
         }});
+}
+
+void MixShare::ContinueKept(const std::string& code) {
+    const mix_code::Decoded d = mix_code::Decode(code);
+    LoadLevelController* s = stage.Get();
+    if (d.mix && d.mix->stage == StageKind::Music && s && s->gameObject().activeInHierarchy() && s->levelDataDefault &&
+        s->levelDataDefault->modeId == d.mix->level) {
+        // The level is open already: the kept mix goes onto it without opening it again.
+        if (std::string bad = CheckMusic(*d.mix, *s->levelDataDefault); !bad.empty()) return Refuse(bad);
+        StartMusic(*d.mix, s->levelDataDefault, false);
+        return;
+    }
+    Open(code);  // Mix Beats opens again, with any monster of the mix the player has not saved
 }
 
 void MixShare::Keep() {

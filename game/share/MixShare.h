@@ -86,7 +86,9 @@ private:
     void Notice(const std::string& title, const std::string& message, const std::string& detail);
     bool OpenMusic(const mix_code::Mix& mix);
     bool OpenBeats(const mix_code::Mix& mix);
-    void StartMusic(mix_code::Mix mix, const LevelAsset* level);
+    // `reopen` false: the level is open and its slots are spawning (a kept mix continued).
+    void StartMusic(mix_code::Mix mix, const LevelAsset* level, bool reopen = true);
+    void ContinueKept(const std::string& code);
     void StartBeats(mix_code::Mix mix);
     grooble::Routine RebuildMusic(mix_code::Mix mix, const LevelAsset* level, int run);
     grooble::Routine RebuildBeats(mix_code::Mix mix, int run);

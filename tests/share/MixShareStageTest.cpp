@@ -245,9 +245,26 @@ TEST_F(MixShareStage, EveryChangeIsKeptAndOfferedWhenTheLevelOpensAgain) {
     ASSERT_TRUE(ShownPopup());
     EXPECT_EQ(ShownPopup()->shown().message, "Continue your mix?");
     EXPECT_EQ(manager->GetCharacterCount(), 0);
+    LogCapture log;
     ShownPopup()->OnYes();
     Run(0.2 * 8 + 0.2);
     EXPECT_EQ(View(), kept);
+    EXPECT_FALSE(log.Contains("OnSetTimeResetPlay1")) << "the open level is not opened a second time";
+}
+
+TEST_F(MixShareStage, LeavingDuringARebuildEndsItAndTheNextOpeningOffersAgain) {
+    Open(*park);
+    TapEntry(1);
+    Run(kFrame);
+    CloseStage();
+    share->Open(mix_code::Encode(Mix{StageKind::Music, "lofi", {C(3)}}));
+    Run(0.3);  // two of seven slots are up
+    ASSERT_TRUE(share->rebuilding());
+    CloseStage();
+    Run(kFrame);
+    EXPECT_FALSE(share->rebuilding());
+    Open(*park);
+    EXPECT_TRUE(share->offering());
 }
 
 TEST_F(MixShareStage, SayingNoStartsEmptyAndKeepsTheOldMixUntilTheStageChanges) {
