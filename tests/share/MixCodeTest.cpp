@@ -54,10 +54,11 @@ TEST_P(MixCodeRoundTrip, DecodesToTheSameMixAndStaysShort) {
     ASSERT_TRUE(d.mix) << Message(d);
     EXPECT_EQ(*d.mix, mix);
     EXPECT_EQ(d.version, kVersion);
-    // A full music stage of 7 fits in a short link fragment.
-    if (mix.stage == StageKind::Music && mix.slots.size() <= 7 && mix.level.size() <= 12) {
-        EXPECT_LE(code.size(), 40u) << code;
-    }
+    // Nothing but the documented bytes: header, level id, slot count, per slot its flags and
+    // what it holds, the checksum; four characters per three bytes, no padding.
+    size_t bytes = 3 + (mix.stage == StageKind::Music ? mix.level.size() : 0) + 1 + 2;
+    for (const MixSlot& s : mix.slots) bytes += !s.filled ? 1 : mix.stage == StageKind::Music ? 2 : 2 + 2 * s.monster.size();
+    EXPECT_EQ(code.size(), (bytes * 8 + 5) / 6) << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(
