@@ -173,8 +173,7 @@ bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
     // The step's kind is its one known key ("record" may carry "file" beside it).
-    static const char* kKinds[] = {"wait",  "tap",    "tap_at", "drag",      "focus",   "network",
-                                   "screenshot", "state", "record", "share_mix", "open_mix"};
+    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix"};
     std::string kind;
     for (const char* k : kKinds)
         if (step.contains(k)) {
