@@ -52,6 +52,7 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     services.SetStoreReview(std::make_unique<LocalStoreReview>(e));
     services.SetNotifications(std::make_unique<FileNotifications>(options_.notificationsFile, wallClock));
     services.SetUrlOpener(std::make_unique<LogUrlOpener>());
+    services.SetShareSheet(std::make_unique<LogShareSheet>());
     // Outside clients answer on the main thread, before the frame's game code runs.
     e.AddPhaseHook(FramePhase::Input, "Http", [&e] {
         if (IHttpClient* http = Services::Of(e).http()) http->Poll();

@@ -2,8 +2,8 @@
 // game's frames (the draw list drawn by SDL's renderer at the window's pixels, or rasterized
 // frames where the renderer cannot blend premultiplied alpha), mouse and touch as the engine's pointer, the SDL audio device driving the game
 // clock, the preference store in the user's data folder and libcurl HTTP. Escape closes the
-// open popup or goes back.
-//   grooble_desktop [--settings FILE] [--set key=value]... [--prefs FILE]
+// open popup or goes back; Ctrl+V opens a mix code or link from the clipboard.
+//   grooble_desktop [--settings FILE] [--set key=value]... [--prefs FILE] [--mix=CODE]
 //                   [--screenshot PNG --quit-after SECONDS] [--compare-render]   (the smoke test)
 // Main thread only (SDL's audio thread renders the mixer).
 #include <SDL.h>
@@ -22,6 +22,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/curl/CurlHttpClient.h"
 #include "engine/platform/sdl/DesktopUrlOpener.h"
+#include "engine/platform/sdl/SdlClipboardShare.h"
+#include "game/share/MixShare.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -46,6 +48,7 @@ struct Args {
     std::string screenshot;
     double quitAfter = -1;
     bool compareRender = false;
+    std::string mix;  // --mix=<code or link>: opened once the game runs
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -63,6 +66,7 @@ bool Parse(int argc, char** argv, Args& a) {
         else if (k == "--screenshot" && value(v)) a.screenshot = v;
         else if (k == "--quit-after" && value(v)) a.quitAfter = std::atof(v.c_str());
         else if (k == "--compare-render") a.compareRender = true;
+        else if (k.rfind("--mix=", 0) == 0) a.mix = k.substr(6);
         else {
             std::fprintf(stderr, "grooble_desktop: unknown or incomplete option %s\n", k.c_str());
             return false;
@@ -116,6 +120,12 @@ bool CompareRender(UiRenderer& renderer, sdl::SdlPresenter& presenter) {
     return d.shareOver <= kMaxShare;
 }
 
+// Ctrl+V: a mix code or link on the clipboard opens as a shared link would.
+void PasteMix(Engine& e) {
+    const std::string text = sdl::SdlClipboardShare::Paste();
+    if (!text.empty()) MixShare::Request(e, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +169,8 @@ int main(int argc, char** argv) {
         Engine& e = host.engine();
         host.SetHttp(std::make_unique<CurlHttpClient>());
         Services::Of(e).SetUrlOpener(std::make_unique<sdl::DesktopUrlOpener>());
+        Services::Of(e).SetShareSheet(std::make_unique<sdl::SdlClipboardShare>());
+        if (!args.mix.empty()) MixShare::Request(e, args.mix);
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
         // An idle screen costs nothing to show again: only frames that changed are drawn.
@@ -186,6 +198,7 @@ int main(int argc, char** argv) {
                     case SDL_KEYDOWN:
                         if (ev.key.repeat) break;
                         if (ev.key.keysym.sym == SDLK_ESCAPE) HandleBackKey(e);
+                        if (ev.key.keysym.sym == SDLK_v && (ev.key.keysym.mod & KMOD_CTRL)) PasteMix(e);
                         if (ev.key.keysym.sym == SDLK_F11) {
                             fullscreen = !fullscreen;
                             SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

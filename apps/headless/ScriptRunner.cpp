@@ -17,6 +17,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiScene.h"
 #include "game/services/AutoNetworkChecker.h"
+#include "game/share/MixShare.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
@@ -36,6 +37,21 @@ std::string OutNameProblem(const std::string& name) {
         return "\"" + name + "\" is an absolute path; names are relative to the output folder";
     for (const fs::path& part : p)
         if (part == "..") return "\"" + name + "\" leaves the output folder (\"..\")";
+    return {};
+}
+// {"share_mix": true}: the share button's action (the code goes into the state dump's
+// game.mix.shared); {"open_mix": "<code, #mix=code or link>"}: opens it as a link would (a
+// refusal is the game's own popup, not a failed step). Empty, or why the step is wrong.
+std::string MixStep(Engine& engine, const std::string& kind, const nlohmann::json& v) {
+    auto* share = engine.FindObjectOfType<MixShare>();
+    if (!share) return "the game scene is not running yet";
+    if (kind == "share_mix") {
+        if (v != true) return "expected true";
+        share->Share();
+        return {};
+    }
+    if (!v.is_string()) return "expected the code (text)";
+    share->Open(v.get<std::string>());
     return {};
 }
 }  // namespace
@@ -161,7 +177,7 @@ bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
     // The step's kind is its one known key ("record" may carry "file" beside it).
-    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record"};
+    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix"};
     std::string kind;
     for (const char* k : kKinds)
         if (step.contains(k)) {
@@ -266,6 +282,11 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
             return true;
         }
         return Fail(index, kind, "expected \"start\" or \"stop\"");
+    }
+    if (kind == "share_mix" || kind == "open_mix") {
+        if (std::string err = MixStep(host_->engine(), kind, v); !err.empty()) return Fail(index, kind, err);
+        Frames(1);
+        return true;
     }
     return Fail(index, kind, "unknown step");
 }

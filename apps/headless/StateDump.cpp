@@ -35,6 +35,9 @@
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/share/MixPopup.h"
+#include "game/share/MixShare.h"
+#include "game/stage/SlotAdLock.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
 
@@ -193,12 +196,32 @@ ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
                 e["audio"] = {{"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
         } else {
             e["monster"] = nullptr;
+            if (slot->HeldLock()) e["locked"] = true;
         }
         slots.push_back(std::move(e));
     }
     o["slots"] = slots;
     if (TimeCondition* clock = manager->timeConditionReset.Get())
         o["loopClock"] = {{"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
+    return o;
+}
+}  // namespace
+
+namespace {
+// The stage as a share code, the last code shared, the last refusal and an open mix popup.
+ojson DumpMixShare(Engine& engine, MixShare& share) {
+    ojson o;
+    const std::optional<mix_code::Mix> mix = share.CurrentMix();
+    o["code"] = mix ? ojson(mix_code::Encode(*mix)) : ojson(nullptr);
+    if (const auto& shared = share.lastShared()) {
+        static const char* kOutcomes[] = {"sheet", "copied", "notShared"};
+        o["shared"] = {{"code", shared->code}, {"link", shared->link}, {"outcome", kOutcomes[int(shared->outcome)]}};
+    }
+    o["refusal"] = share.lastRefusal();
+    o["rebuilding"] = share.rebuilding();
+    o["offering"] = share.offering();
+    for (MixPopup* p : engine.FindObjectsOfType<MixPopup>())
+        o["popup"] = {{"title", p->shown().title}, {"message", p->shown().message}, {"detail", p->shown().detail}};
     return o;
 }
 }  // namespace
@@ -239,6 +262,7 @@ ojson DumpGameSummary(Engine& engine) {
                 o["variation"] = p->soundIndex;
             } else {
                 o["character"] = nullptr;
+                if (SlotAdLock* lock = slot->HeldLock()) o["locked"] = lock->characterId;
             }
             slots.push_back(std::move(o));
         }
@@ -264,6 +288,7 @@ ojson DumpGameSummary(Engine& engine) {
         all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
         s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
     }
+    if (auto* share = engine.FindObjectOfType<MixShare>()) s["mix"] = DumpMixShare(engine, *share);
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));
     s["popups"] = popups;

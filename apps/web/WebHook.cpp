@@ -19,6 +19,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiScene.h"
+#include "game/share/MixShare.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
@@ -53,6 +54,21 @@ TextureId BusiestTexture(const DrawList& list) {
         if (it->second > most) most = it->second, best = c.texture;
     }
     return best;
+}
+
+// {"share_mix": true} presses share; {"open_mix": "<code or link>"} opens it (as the runner's
+// steps do). Empty, or why the command is wrong.
+std::string MixCommand(Engine& engine, const std::string& kind, const nlohmann::json& v) {
+    auto* share = engine.FindObjectOfType<MixShare>();
+    if (!share) return "the game scene is not running yet";
+    if (kind == "share_mix") {
+        if (v != true) return "expected true";
+        share->Share();
+        return {};
+    }
+    if (!v.is_string()) return "expected the code (text)";
+    share->Open(v.get<std::string>());
+    return {};
 }
 
 }  // namespace
@@ -194,11 +210,15 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         out["right"] = std::move(right);
         return out;
     }
+    if (kind == "share_mix" || kind == "open_mix") {
+        if (std::string err = MixCommand(e, kind, v); !err.empty()) return fail(err);
+        return out;
+    }
     if (kind == "compare_render") {
         if (!v.is_boolean() && !v.is_object()) return fail("expected true or {\"fault\", \"change_texture\", \"tolerance\"}");
         return CompareRender(v);
     }
-    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render, clip)");
+    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render, clip, share_mix, open_mix)");
 }
 
 // Draws the current scene both ways at the render size and compares the pictures channel by

@@ -4,6 +4,7 @@
 //   {"point": "path"}             where an object is: engine screen pixels and page coordinates
 //   {"tap": "path"} {"tap_at": [x, y]} {"drag": {"from": "path", "to": "path"}}
 //   {"focus": false|true} {"back": true}
+//   {"share_mix": true} {"open_mix": "code or link"}  the share button; opening a mix
 //   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
 //                                 drawn by WebGL and by the software rasterizer, compared
 // Taps and drags are played as pointer events over the next animation frames, like a finger;

@@ -25,6 +25,7 @@
 
 #include "apps/common/GameHost.h"
 #include "apps/web/WebHook.h"
+#include "apps/web/WebMixLink.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/JsonRead.h"
@@ -35,6 +36,7 @@
 #include "engine/platform/web/WebPrefsBackend.h"
 #include "engine/platform/web/WebPresenter.h"
 #include "engine/platform/web/WebServices.h"
+#include "engine/platform/web/WebShareSheet.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
@@ -131,6 +133,7 @@ EM_BOOL OnAnimationFrame(double, void*) {
     if (delta > 0) {
         g.lastGameTime = target;
         g.hook->Tick();
+        PollMixLink(g.host->engine());
         const double t0 = emscripten_get_now();
         g.host->Frame(delta);
         g.frameMs += emscripten_get_now() - t0;
@@ -283,6 +286,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.host->SetHttp(std::make_unique<web::FetchHttpClient>());
     Services::Of(e).SetVibration(std::make_unique<web::WebVibration>());
     Services::Of(e).SetUrlOpener(std::make_unique<web::WebUrlOpener>());
+    Services::Of(e).SetShareSheet(std::make_unique<web::WebShareSheet>());
     // The second analytics client and the reminders on the page (console, local storage,
     // the Notification API).
     const auto wallClock = [&e] { return e.time().WallClockNow(); };

@@ -9,6 +9,16 @@ IVibration& Services::vibration() {
     return *vibration_;
 }
 
+ShareOutcome LogShareSheet::Share(const std::string& title, const std::string& text, const std::string& url) {
+    Log::Info("share: " + title + ": " + text + (url.empty() ? "" : " " + url));
+    return ShareOutcome::NotShared;
+}
+
+IShareSheet& Services::shareSheet() {
+    if (!shareSheet_) shareSheet_ = std::make_unique<RecordingShareSheet>();
+    return *shareSheet_;
+}
+
 IUrlOpener& Services::urlOpener() {
     if (!urlOpener_) urlOpener_ = std::make_unique<RecordingUrlOpener>();
     return *urlOpener_;

@@ -15,6 +15,7 @@
 #include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Http.h"
 #include "engine/services/OpenUrl.h"
+#include "engine/services/ShareSheet.h"
 #include "engine/services/Vibration.h"
 
 namespace grooble {
@@ -30,6 +31,8 @@ public:
     void SetVibration(std::unique_ptr<IVibration> v) { vibration_ = std::move(v); }
     void SetHttp(std::unique_ptr<IHttpClient> h) { http_ = std::move(h); }
     void SetUrlOpener(std::unique_ptr<IUrlOpener> u) { urlOpener_ = std::move(u); }
+    IShareSheet& shareSheet();
+    void SetShareSheet(std::unique_ptr<IShareSheet> s) { shareSheet_ = std::move(s); }
 
     // Rewarded ads, the partner ad network and the first analytics client.
     IAdMediation& adMediation();
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<IVibration> vibration_;
     std::unique_ptr<IHttpClient> http_;
     std::unique_ptr<IUrlOpener> urlOpener_;
+    std::unique_ptr<IShareSheet> shareSheet_;
     std::unique_ptr<IAdMediation> adMediation_;
     std::unique_ptr<IPartnerAdNetwork> partnerAdNetwork_;
     std::unique_ptr<IAnalytics> analytics_;

@@ -11,6 +11,7 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/menus/ContentWaitOverlay.h"
 #include "game/monster_mixer/MonsterContent.h"
+#include "game/share/MixShare.h"
 #include "game/stage/MenuTapGameController.h"
 
 using namespace grooble;
@@ -57,6 +58,7 @@ void GamePlayModeMixBeats::Open() {
     monsters_.clear();
     if (auto* data = DesignPattern::SceneSingleton<GameDataController>::Instance())
         if (MixCharacterLocalData* saved = data->MixCharacterLocalDataSave()) monsters_ = saved->OnGetCharacterMix();
+    monsters_.insert(monsters_.end(), guests.begin(), guests.end());
     GameObject* content = container.Get();
     if (content && characterMixObject) {
         for (const CharactersMixInfo& monster : monsters_) {
@@ -71,6 +73,7 @@ void GamePlayModeMixBeats::Open() {
     const int n = int(lstItems.size());
     if (content) content->rect().sizeDelta = {content->rect().sizeDelta.x, PaletteHeight(n)};
     if (GameObject* empty = emptyState.Get()) empty->SetActive(n == 0);
+    if (auto* share = engine().FindObjectOfType<MixShare>()) share->OnStageOpened(mix_code::kBeatsLevel);
 }
 
 void GamePlayModeMixBeats::ClearPalette() {
@@ -81,6 +84,7 @@ void GamePlayModeMixBeats::ClearPalette() {
 
 void GamePlayModeMixBeats::OnHideMode() {
     ClearPalette();
+    guests.clear();
     if (CharactersModeMixBeatsController* stage = modeMixBeatsController.Get()) stage->ClearStage();
     gameObject().SetActive(false);
     if (auto* bar = DesignPattern::SceneSingleton<MenuTapGameController>::Instance()) bar->OnShow(true);

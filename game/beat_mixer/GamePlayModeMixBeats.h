@@ -29,6 +29,10 @@ public:
     std::vector<grooble::Ref<ItemCharacterMix>> lstItems;
     grooble::Ref<grooble::GameObject> emptyState;  // shown while no monster is saved
     grooble::Ref<ContentWaitOverlay> waitOverlay;
+    grooble::Ref<UIButton> btnShare;  // bound by MixShare
+    // Monsters of a shared mix that are not among the saved ones: shown in the palette after
+    // them while the mode is open, never saved. Set before opening; cleared on leaving.
+    std::vector<CharactersMixInfo> guests;
 
     void OnReStartNewGame();
     void OnHideMode();

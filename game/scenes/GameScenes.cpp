@@ -45,6 +45,7 @@
 #include "game/services/OutsideServices.h"
 #include "game/stage/MenuTapGameController.h"
 #include "game/ui/PopupUI.h"
+#include "game/share/MixShare.h"
 #include "game/ui/SaveNotice.h"
 
 using namespace grooble;
@@ -335,6 +336,11 @@ void BuildGamePlayScene(Engine& e) {
     home.modeMixMonsters = &monsters;
     home.modeMixBeats = &beats;
     home.rectContent = menu.menu;
+    auto& share = canvas.AddComponent<MixShare>();
+    share.stage = &stage;
+    share.beats = &beats;
+    share.levelMenu = canvas.GetComponentInChildren<GameMenuController>(true);
+    share.home = &home;
 }
 
 void RegisterGameScenes(Engine& e) {

@@ -186,6 +186,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     GameObject& clock = loopClock.gameObject();
     clock.SetActive(false);
     UIButton& reset = MakeButton(e, "BtnReset", &view, "btn_reset", {-740, 110}, {112, 112}, {0.5f, 0});
+    UIButton& share = MakeShareButton(e, &view, {-560, 110}, {0.5f, 0});
 
     GameObject& palette = MakeRect(e, "Palette", &view, {kPaletteX, -40}, kPaletteSize);
     AddImage(e, palette, "panel_dark", {0.08f, 0.08f, 0.15f, 0.85f}, false).type = Image::Type::Sliced;
@@ -223,6 +224,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 
     auto& mode = view.AddComponent<GamePlayModeMixBeats>();
+    mode.btnShare = &share;
     mode.container = &content;
     mode.btnClickBackHome = &back;
     mode.characterMixObject = e.FindTemplate(kMixEntryTemplate);

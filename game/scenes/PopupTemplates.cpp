@@ -13,6 +13,7 @@
 #include "game/monster_mixer/MonsterContent.h"
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
 #include "game/scenes/MixMonstersBuilder.h"
+#include "game/share/MixPopup.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EffectSound.h"
 #include "game/ui/PopupUI.h"
@@ -239,6 +240,24 @@ GameObject& BuildHintPopup(grooble::Engine& engine, GameObject* parent) {
     return root;
 }
 
+// A question or a notice about a mix: message, a code or link under it, one or two buttons.
+GameObject& BuildMixPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "MixPopup");
+    GameObject& frame = Frame(root, "", {1240, 700});
+    auto& popup = root.AddComponent<MixPopup>();
+    popup.txtTitle = frame.Find("Ribbon")->Find("Title")->GetComponent<grooble::Text>();
+    popup.txtMessage = &UiKit::AddText(UiKit::Node(frame, "Message", {0, 110}, {1080, 220}), "", 44, kInk);
+    popup.txtDetail = &UiKit::AddText(UiKit::Node(frame, "Detail", {0, -50}, {1100, 110}), "", 30, kInk);
+    UIButton& yes = UiKit::AddLabelButton(frame, "BtnYes", "btn_wide_green", "OK", {-230, -230}, {400, 130});
+    UIButton& no = UiKit::AddLabelButton(frame, "BtnNo", "btn_wide_orange", "No", {230, -230}, {400, 130});
+    popup.btnYes = &yes;
+    popup.btnNo = &no;
+    popup.txtYes = yes.gameObject().Find("Label")->GetComponent<grooble::Text>();
+    popup.txtNo = no.gameObject().Find("Label")->GetComponent<grooble::Text>();
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {570, 300}, {110, 110});
+    return root;
+}
+
 void Register(grooble::Engine& engine, const std::string& name, grooble::TemplateBuilder build) {
     engine.RegisterTemplate({.name = name, .path = PopupUI::PopupAddress(name), .build = std::move(build)});
 }
@@ -260,5 +279,8 @@ void RegisterPopupTemplates(grooble::Engine& engine) {
     });
     Register(engine, "HintPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildHintPopup(e, parent);
+    });
+    Register(engine, "MixPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildMixPopup(e, parent);
     });
 }

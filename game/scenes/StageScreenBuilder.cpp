@@ -179,6 +179,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     UIButton& close = MakeButton(e, "BtnClose", &top, "btn_close", {80, -75}, {96, 96}, {0, 1});
     UIButton& tutorial = MakeButton(e, "BtnTutorial", &top, "btn_tutorial", {-220, -75}, {112, 112}, {1, 1});
     UIButton& setting = MakeButton(e, "BtnSetting", &top, "btn_settings", {-90, -75}, {112, 112}, {1, 1});
+    UIButton& share = MakeShareButton(e, &top, {-410, -75}, {1, 1});
     GameObject& title = MakeRect(e, "Title", &top, {0, -60}, {800, 70}, {0.5f, 1});
     auto& titleText = title.AddComponent<Text>();
     titleText.fontSize = 48;
@@ -215,6 +216,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     manager.bgPreviewObject = &backdrop;
 
     auto& stage = screen.AddComponent<LoadLevelController>();
+    stage.btnShare = &share;
     stage.container = &content;
     stage.bgMode = bg1;
     stage.bgModeForm2 = bg2;

@@ -3,6 +3,8 @@
 #include "engine/render/SpriteRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/stage/SlotAdLock.h"
 #include "game/stage/StagePerformerCore.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/KeepInsideCanvas.h"
@@ -126,6 +128,31 @@ GameObject& BuildPreviewBackdrop(Engine& e, GameObject& parent) {
     dim.color = {0, 0, 0, 0.55f};
     backdrop.SetActive(false);
     return backdrop;
+}
+
+UIButton& MakeShareButton(Engine& e, GameObject* parent, Vec2 pos, Vec2 anchor) {
+    UIButton& b = MakeButton(e, "BtnShare", parent, "btn_wide_orange", pos, {220, 100}, anchor, {0.95f, 0.55f, 0.2f, 1});
+    GameObject& label = Stretch(e, "Label", &b.gameObject());
+    auto& text = label.AddComponent<Text>();
+    text.text = "Share";
+    text.fontSize = 44;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.raycastTarget = false;
+    return b;
+}
+
+SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
+    GameObject& root = MakeRect(e, "AdLock", &slot, at, {240, 240});
+    // Over the slot's placeholder and any neighbour's performer, below the tap panels.
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.overrideSorting = true;
+    canvas.sortingOrder = StagePerformerCore::kFrontSortingOrder;
+    UIButton& ads = MakeButton(e, "BtnAds", &root, "lock_ad", {0, 0}, {240, 240}, {0.5f, 0.5f}, {0, 0, 0, 0.6f});
+    GameObject& badge = MakeRect(e, "Badge", &ads.gameObject(), {0, -70}, {140, 76});
+    AddImage(e, badge, "badge_ad", {1, 0.8f, 0.1f, 1}, false);
+    auto& lock = root.AddComponent<SlotAdLock>();
+    lock.btnAds = &ads;
+    return lock;
 }
 
 }  // namespace stage_widgets

@@ -12,6 +12,7 @@
 #include "game/ui/UIButton.h"
 
 class StagePerformerCore;
+class SlotAdLock;
 
 namespace stage_widgets {
 
@@ -64,5 +65,11 @@ void WirePerformerPanel(StagePerformerCore& performer, const PerformerPanel& pan
 TimeConditionUI& BuildLoopClock(grooble::Engine& e, grooble::GameObject& parent, grooble::Vec2 pos, grooble::Vec2 size);
 // "PreviewBackdrop" over `parent` (hidden): dims everything behind a sounding performer.
 grooble::GameObject& BuildPreviewBackdrop(grooble::Engine& e, grooble::GameObject& parent);
+
+// "BtnShare": the wide share button both stages show (MixShare binds it).
+UIButton& MakeShareButton(grooble::Engine& e, grooble::GameObject* parent, grooble::Vec2 pos, grooble::Vec2 anchor);
+// "AdLock" over a slot held for a locked character, centred `at` from the slot's origin: the
+// palette's lock picture with its ad badge, the whole of it the ad button ("AdLock/BtnAds").
+SlotAdLock& BuildSlotAdLock(grooble::Engine& e, grooble::GameObject& slot, grooble::Vec2 at);
 
 }  // namespace stage_widgets

@@ -8,6 +8,7 @@
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
 #include "game/stage/MenuTapGameController.h"
+#include "game/share/MixShare.h"
 #include "game/ui/PopupUI.h"
 
 using namespace grooble;
@@ -63,6 +64,7 @@ void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
     if (!levelData->soundTheme.empty())
         if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
             sound->PlayMusic(levelData->soundTheme, true, kThemeVolume);
+    if (auto* share = engine().FindObjectOfType<MixShare>()) share->OnStageOpened(levelData->modeId);
 }
 
 void LoadLevelController::OnBackMenuHandler() {

@@ -50,7 +50,7 @@ protected:
     void OnDestroy() override;
 
     // The slot walk of a tap: the slot holding `data` is emptied (false), else the first
-    // empty slot takes it (true), else nothing changes (false).
+    // empty slot not held for a locked character takes it (true), else nothing changes (false).
     template <class Data>
     bool AssignWalk(const Data* data, DraggableComponent* draggableItem);
     // Rebuild steps shared by both stages: every slot destroyed with its performer, then Stop.

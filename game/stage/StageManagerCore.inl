@@ -61,7 +61,7 @@ bool StageManagerCore<Slot>::AssignWalk(const Data* data, DraggableComponent* dr
             slot->OnReset();
             return false;
         }
-        if (!c && !firstEmpty) firstEmpty = slot;
+        if (!c && !firstEmpty && !slot->HeldLock()) firstEmpty = slot;
     }
     if (!firstEmpty) return false;
     firstEmpty->AssignItem(data, draggableItem);

@@ -71,9 +71,12 @@ protected:
     bool vfxWanted_ = false;  // the note effect's state when the panel is closed
     bool vfxStepsAsideForPanel_ = true;  // false where the effect is nowhere near the panel
 
-private:
+public:
+    // The panel buttons' actions (a rebuilt mix sets mute and preview through them too).
     void OnClickMuteButton();
     void OnClickPreviewButton();
+
+private:
     void OnClickRemoveButton();
     void OnPreviewOnly(const grooble::ObserverData& data);
     void OnPlayAllMode(const grooble::ObserverData& data);

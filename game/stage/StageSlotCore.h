@@ -11,6 +11,7 @@
 
 class DraggableComponent;
 class EquipmentSlot;
+class SlotAdLock;
 
 template <class Manager, class Performer, class Data>
 class StageSlotCore : public grooble::Component {
@@ -23,6 +24,7 @@ public:
     const grooble::Template* animationSound = nullptr;  // the performer template
     grooble::Ref<Performer> currentCharacterItemController;
     grooble::Ref<EquipmentSlot> equipmentSlot;
+    grooble::Ref<SlotAdLock> adLock;  // set while the slot is held for a locked character
 
     void AssignItem(const Data* itemData, DraggableComponent* draggableItem);
     void RemoveCharacterItemController();
@@ -30,6 +32,9 @@ public:
     virtual void ShowDefault(bool value, bool isSortingOrder) = 0;
     void Hide();
     Performer* CurrentCharacterItemController() const;
+    // Held for an ad-locked character: empty, yet not free for a tap.
+    SlotAdLock* HeldLock() const;
+    void ReleaseLock();
 
 protected:
     void Awake() override;

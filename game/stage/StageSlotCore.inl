@@ -6,6 +6,7 @@
 #include "engine/tween/Tween.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/stage/StageSlotCore.h"
+#include "game/stage/SlotAdLock.h"
 #include "game/ui/EquipmentSlot.h"
 
 template <class Manager, class Performer, class Data>
@@ -21,7 +22,20 @@ Performer* StageSlotCore<Manager, Performer, Data>::CurrentCharacterItemControll
 }
 
 template <class Manager, class Performer, class Data>
+SlotAdLock* StageSlotCore<Manager, Performer, Data>::HeldLock() const {
+    SlotAdLock* l = adLock.Get();
+    return l && !l->IsDestroyed() ? l : nullptr;
+}
+
+template <class Manager, class Performer, class Data>
+void StageSlotCore<Manager, Performer, Data>::ReleaseLock() {
+    if (SlotAdLock* l = HeldLock()) engine().Destroy(&l->gameObject());
+    adLock.Reset();
+}
+
+template <class Manager, class Performer, class Data>
 void StageSlotCore<Manager, Performer, Data>::AssignItem(const Data* itemData, DraggableComponent* draggableItem) {
+    ReleaseLock();
     ShowDefault(false, true);
     grooble::GameObject* performer = animationSound ? engine().Instantiate(*animationSound, &gameObject()) : nullptr;
     if (performer) {
@@ -56,6 +70,7 @@ void StageSlotCore<Manager, Performer, Data>::OnReset() {
 
 template <class Manager, class Performer, class Data>
 void StageSlotCore<Manager, Performer, Data>::Hide() {
+    ReleaseLock();
     grooble::DOLocalMoveY(gameObject(), kHiddenY, kSlideSeconds);
     if (Performer* c = CurrentCharacterItemController()) c->OnHideUiClick();
 }

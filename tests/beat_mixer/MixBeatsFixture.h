@@ -101,6 +101,15 @@ protected:
         auto content = std::make_unique<DataModeMixMonsters>();
         content->partSkeletons[ObjectState::Body] = part.data;
         content->partSkeletons[ObjectState::Head] = part.data;
+        // The steps as the picker lists them; a head in spots is behind an ad.
+        auto step = [&](ObjectState type, std::vector<std::pair<std::string, bool>> choices) {
+            DataPartCharacter& s = content->dataParts.emplace_back();
+            s.partDataMain.idPart = type;
+            for (auto& [name, ads] : choices) s.partsDataDecor.push_back({type, name, "", "", ads});
+        };
+        step(ObjectState::Body, {{"plain", false}, {"spots", false}});
+        step(ObjectState::Head, {{"plain", false}, {"spots", true}});
+        step(ObjectState::Music, {{"B", false}, {"C", false}});
         catalogue.Add<DataModeMixMonsters>(MonsterContent::kModePath, std::move(content));
         catalogue.Add<audio::AudioClip>("Beats/B", std::make_unique<audio::AudioClip>(Impulse("Beats/B", kLoopFrames, kAmpB)));
         catalogue.Add<audio::AudioClip>("Beats/B_2",
@@ -108,13 +117,13 @@ protected:
         catalogue.Add<audio::AudioClip>("Beats/C", std::make_unique<audio::AudioClip>(Impulse("Beats/C", kLoopFrames, kAmpC)));
     }
 
-    // A saved monster with the given id and beat, dressed in "spots" on both parts.
-    void Save(int32_t id, const std::string& beat) {
+    // A saved monster with the given id and beat, dressed in "spots" on both parts (or `head`).
+    void Save(int32_t id, const std::string& beat, const std::string& head = "spots") {
         CharactersMixInfo m;
         m.id = id;
         m.soundID = beat;
         m.partsCharacters[ObjectState::Body] = {ObjectState::Body, "spots", 0, 0, 0};
-        m.partsCharacters[ObjectState::Head] = {ObjectState::Head, "spots", 0, 1.5f, 0};
+        m.partsCharacters[ObjectState::Head] = {ObjectState::Head, head, 0, 1.5f, 0};
         data->MixCharacterLocalDataSave()->OnGetCharacterMix().push_back(m);
     }
 

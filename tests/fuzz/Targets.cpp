@@ -30,6 +30,7 @@
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/setup/Subsystems.h"
 #include "game/monster_mixer/MixCharacterLocalData.h"
+#include "game/share/MixCode.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/StageContent.h"
 #include "tests/audio/AudioTestUtil.h"
@@ -111,6 +112,36 @@ std::string Record(const Bytes& in) {
             Finding("the new monster took an id already in use");
     }
     return outcome;
+}
+
+// ---- mix codes: the input is a code's body; the checksum is added so the layout reader sees
+// it (a mutated checksum only tells "damaged"), and the raw input is tried as a pasted text
+std::string MixCodeTarget(const Bytes& in) {
+    mix_code::Decode(Text(in));
+    Bytes body = in;
+    const uint16_t crc = mix_code::Crc16(body.data(), body.size());
+    body.push_back(uint8_t(crc >> 8));
+    body.push_back(uint8_t(crc & 0xFF));
+    const mix_code::Decoded d = mix_code::Decode(mix_code::Base64UrlEncode(body));
+    if (!d.mix) return mix_code::Message(d);
+    const mix_code::Decoded again = mix_code::Decode(mix_code::Encode(*d.mix));
+    if (!again.mix || !(*again.mix == *d.mix)) Finding("a mix that reads does not read back the same after writing it");
+    return "ok";
+}
+
+std::vector<Bytes> MixCodeSeeds() {
+    using namespace mix_code;
+    auto body = [](const Mix& m) {
+        Bytes b;
+        if (!Base64UrlDecode(Encode(m), b) || b.size() < 2) return b;
+        b.resize(b.size() - 2);  // the target adds the checksum
+        return b;
+    };
+    const MixSlot kick{.filled = true, .character = 0}, muted{.filled = true, .muted = true, .character = 5},
+        solo{.filled = true, .preview = true, .character = 9};
+    const MixSlot monster{.filled = true, .monster = {{0, 1}, {3, 2}, {5, 0}}};
+    return {body(Mix{StageKind::Music, "sunny_park", {kick, MixSlot{}, muted, solo}}),
+            body(Mix{StageKind::Beats, kBeatsLevel, {monster, MixSlot{}, monster}})};
 }
 
 // ---- settings
@@ -344,6 +375,7 @@ std::vector<Target> AllTargets(const std::string& assetsDir) {
     t.push_back({"prefs", wrap(Prefs), DeepJson, {}, kJsonTokens, 512 * 1024});
     t.push_back({"record", wrap(Record), DeepJson, {}, kJsonTokens, 512 * 1024});
     t.push_back({"settings", wrap(SettingsTarget), DeepJson, {}, kJsonTokens, 512 * 1024});
+    t.push_back({"mixcode", wrap(MixCodeTarget), MixCodeSeeds, {}, {"#mix=", "sunny_park", Raw("\x01\x00"), Raw("\x01\x01\x00")}, 4 * 1024});
     t.push_back({"script", wrap(Script), DeepJson, {}, kJsonTokens, 512 * 1024, 60});
     t.push_back({"catalogue", wrap(Catalogue), DeepJson, {"catalogue.json"}, kJsonTokens, 512 * 1024});
     t.push_back({"level", wrap(Level), DeepJson, {"levels/sunny_park.json", "levels/neon_space.json"}, kJsonTokens, 512 * 1024, 60});
