@@ -706,6 +706,8 @@ void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
   }
 }
 
+void MasterLimit(std::vector<float>& x, int channels, bool wrap) { Limit(x, channels, 0.89f, wrap); }
+
 void Reverb(std::vector<float>& mono, double wet, double room) {
   if (wet <= 0) return;
   // A small Schroeder/Freeverb-style room: 6 damped combs into 3 all-passes.

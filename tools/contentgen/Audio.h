@@ -82,6 +82,8 @@ double NormaliseLoudness(std::vector<float>& interleaved, int channels, double t
 float Peak(const std::vector<float>& buf);
 // Look-ahead peak limiter (interleaved), ceiling linear; `wrap` treats the buffer as a loop.
 void Limit(std::vector<float>& interleaved, int channels, float ceiling, bool wrap);
+// The limiter every stage mix and preview goes through (interleaved).
+void MasterLimit(std::vector<float>& interleaved, int channels, bool wrap);
 void Reverb(std::vector<float>& mono, double wet, double room);
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,

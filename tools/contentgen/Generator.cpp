@@ -16,6 +16,7 @@
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/MonsterArt.h"
 #include "tools/contentgen/MonsterSources.h"
+#include "tools/contentgen/Report.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -45,37 +46,6 @@ uint32_t Serial(const std::string& s) {
   uint32_t h = 2166136261u;
   for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
   return h;
-}
-
-struct LoopSet {
-  // Per character id: one finished loop per variation, and its note onsets (seconds).
-  std::map<std::string, std::vector<std::vector<float>>> loops;
-  std::map<std::string, std::vector<std::vector<double>>> onsets;
-};
-
-
-LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
-                         const std::vector<std::string>& only) {
-  LoopSet set;
-  for (const CharacterSrc& ch : l.levelItems) {
-    if (!only.empty() && std::find(only.begin(), only.end(), ch.id) == only.end()) continue;
-    for (const VariationSrc& v : ch.animSoundConfig) {
-      std::vector<float> buf = RenderLoop(r, c, l, ch, v);
-      if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
-        throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
-                           ": rendered loop length differs from timeReset");
-      FinishLoop(buf, FamilyTarget(c, ch.family));
-      set.loops[ch.id].push_back(std::move(buf));
-      std::vector<double> on;
-      if (ch.family == "voices") {
-        const InstrumentSrc& inst = c.instruments.at(ch.instrument);
-        for (const NoteEvent& e : Sequence(l, c.patterns.at(v.pattern), inst, v.bars > 0 ? v.bars : l.bars))
-          if (on.empty() || e.start > on.back() + 1e-6) on.push_back(e.start);
-      }
-      set.onsets[ch.id].push_back(on);
-    }
-  }
-  return set;
 }
 
 void AddPanned(std::vector<float>& stereo, const std::vector<float>& mono, int64_t at, double pan, double gain) {
@@ -222,6 +192,30 @@ void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& o
 
 }  // namespace
 
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
+                         const std::vector<std::string>& only) {
+  LoopSet set;
+  for (const CharacterSrc& ch : l.levelItems) {
+    if (!only.empty() && std::find(only.begin(), only.end(), ch.id) == only.end()) continue;
+    for (const VariationSrc& v : ch.animSoundConfig) {
+      std::vector<float> buf = RenderLoop(r, c, l, ch, v);
+      if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
+        throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
+                           ": rendered loop length differs from timeReset");
+      FinishLoop(buf, FamilyTarget(c, ch.family));
+      set.loops[ch.id].push_back(std::move(buf));
+      std::vector<double> on;
+      if (ch.family == "voices") {
+        const InstrumentSrc& inst = c.instruments.at(ch.instrument);
+        for (const NoteEvent& e : Sequence(l, c.patterns.at(v.pattern), inst, v.bars > 0 ? v.bars : l.bars))
+          if (on.empty() || e.start > on.back() + 1e-6) on.push_back(e.start);
+      }
+      set.onsets[ch.id].push_back(on);
+    }
+  }
+  return set;
+}
+
 void FinishLoop(std::vector<float>& buf, double target) {
   // Limiting lowers the loudness of peaky loops; a few rounds settle both.
   for (int round = 0; round < 4; ++round) {
@@ -236,6 +230,20 @@ std::vector<std::string> CheckAllContent(const ContentSources& c) {
   if (c.monsters.present && errors.empty())
     for (std::string& e : CheckMonsterTies(BuildMonsterAssets(c), ReservedPreferenceKeys(c))) errors.push_back(std::move(e));
   return errors;
+}
+
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out) {
+  Renderer r(soundFont);
+  std::vector<std::string> problems;
+  for (const LevelSrc& l : c.levels) {
+    const LoopSet set = RenderLevelLoops(r, c, l, {});
+    const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
+    for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
+    for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
+    for (const PercussionTone& t : tones)
+      if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
+  }
+  return problems;
 }
 
 double FamilyTarget(const ContentSources& c, const std::string& family) {

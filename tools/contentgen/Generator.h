@@ -3,6 +3,7 @@
 // tools/contentgen; runs on the calling thread with a few encoder threads.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,9 +20,24 @@ struct GenerateOptions {
   bool verbose = true;
 };
 
+struct LoopSet {
+  // Per character id: one finished loop per variation, and its note onsets (seconds).
+  std::map<std::string, std::vector<std::vector<float>>> loops;
+  std::map<std::string, std::vector<std::vector<double>>> onsets;
+};
+
+class Renderer;
+// Every finished loop of a level's characters (all when `only` is empty).
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
+                         const std::vector<std::string>& only);
+
 // Every problem of the content: the source checks, then (when those pass) the naming ties of
 // the Mix Monsters assets as they would be written.
 std::vector<std::string> CheckAllContent(const ContentSources& c);
+
+// Renders every level's music and prints its measured report to `out`; returns the refusals
+// of the rendered music (stage mixes over the true-peak limit, percussion off the key).
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out);
 
 // Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
 void FinishLoop(std::vector<float>& buf, double target);
