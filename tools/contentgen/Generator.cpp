@@ -232,6 +232,21 @@ std::vector<std::string> CheckAllContent(const ContentSources& c) {
   return errors;
 }
 
+std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l) {
+  const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
+  std::vector<float> theme = RenderTheme(r, c, l, secs);
+  NormaliseLoudness(theme, 1, -28.0);
+  Limit(theme, 1, kLoopCeiling, true);
+  return theme;
+}
+
+std::vector<float> FinishedSfx(const SfxSrc& s) {
+  std::vector<float> buf = RenderSfx(s);
+  const float p = Peak(buf);
+  if (p > 0) for (float& v : buf) v *= 0.7f / p;
+  return buf;
+}
+
 std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out) {
   Renderer r(soundFont);
   std::vector<std::string> problems;
@@ -239,10 +254,12 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
     const LoopSet set = RenderLevelLoops(r, c, l, {});
     const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
     for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
+    if (!l.themeInstrument.empty()) out << ThemeReport(FinishedTheme(r, c, l)) << "\n";
     for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
     for (const PercussionTone& t : tones)
       if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
   }
+  for (const std::string& line : SfxReport(c)) out << line << "\n";
   return problems;
 }
 
@@ -286,11 +303,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     for (const TrackSrc& t : c.playlist)
       if (t.level == l.modeId) jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set), 2, 0.0f});
     if (!l.soundTheme.empty()) {
-      const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
-      std::vector<float> theme = RenderTheme(r, c, l, secs);
-      NormaliseLoudness(theme, 1, -28.0);
-      Limit(theme, 1, kLoopCeiling, true);
-      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", std::move(theme), 1, 0.0f});
+      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, 0.0f});
     }
 
     log("level " + l.modeId + ": art");
@@ -364,10 +377,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
   ordered_json sounds = ordered_json::array();
   for (const SfxSrc& s : c.sounds) {
-    std::vector<float> buf = RenderSfx(s);
-    const float p = Peak(buf);
-    if (p > 0) for (float& v : buf) v *= 0.7f / p;
-    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", std::move(buf), 1, 0.2f});
+    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", FinishedSfx(s), 1, 0.2f});
     sounds.push_back(s.name);
   }
   ordered_json playlist = {{"dataSounds", ordered_json::array()}};

@@ -39,6 +39,10 @@ std::vector<std::string> CheckAllContent(const ContentSources& c);
 // of the rendered music (stage mixes over the true-peak limit, percussion off the key).
 std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out);
 
+// A level's theme and a UI sound as they are written (loudness and peak finished).
+std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l);
+std::vector<float> FinishedSfx(const SfxSrc& s);
+
 // Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
 void FinishLoop(std::vector<float>& buf, double target);
 

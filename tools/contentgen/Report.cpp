@@ -72,7 +72,72 @@ std::string VelocitySpread(const ContentSources& c, const LevelSrc& l, bool drum
   return Fixed(lo, 2) + ".." + Fixed(hi, 2) + " (" + std::to_string(levels.size()) + " levels)";
 }
 
+// RMS of consecutive windows of `window` frames over the buffer played as a loop, dB.
+std::vector<double> WindowDb(const std::vector<float>& x, size_t window) {
+  std::vector<double> out;
+  for (size_t at = 0; at < x.size(); at += window / 2) {
+    double sum = 0;
+    for (size_t i = 0; i < window; ++i) {
+      const double v = x[(at + i) % x.size()];
+      sum += v * v;
+    }
+    out.push_back(10 * std::log10(sum / window + 1e-20));
+  }
+  return out;
+}
+
+// Largest rise of the level from one window to the next (a re-attack), dB.
+double LargestRiseDb(const std::vector<double>& w) {
+  double rise = 0;
+  for (size_t i = 0; i < w.size(); ++i) rise = std::max(rise, w[(i + 1) % w.size()] - w[i]);
+  return rise;
+}
+
+// Short sounds are below the 400 ms gate of integrated loudness: the loudest 100 ms window
+// stands in for how loud a sound is heard, for UI sounds and loops alike.
+double LoudestWindowDb(const std::vector<float>& x) {
+  double sum = 0, best = 0;
+  const size_t win = kSampleRate / 10;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sum += static_cast<double>(x[i]) * x[i];
+    if (i >= win) sum -= static_cast<double>(x[i - win]) * x[i - win];
+    best = std::max(best, sum);
+  }
+  return 10 * std::log10(best / win + 1e-20);
+}
+
 }  // namespace
+
+std::string ThemeReport(const std::vector<float>& theme) {
+  const std::vector<double> ob = OctaveBalanceDb(theme);
+  double high = 0;
+  for (size_t b = 0; b < ob.size(); ++b)
+    if (OctaveEdges()[b] >= 2560 && std::isfinite(ob[b])) high += std::pow(10.0, ob[b] / 10);
+  const std::vector<double> w = WindowDb(theme, kSampleRate * 2 / 5);
+  double mean = 0;
+  for (double v : w) mean += std::pow(10.0, v / 10);
+  mean = 10 * std::log10(mean / w.size());
+  return "  theme: " + Fixed(100 * high, 2) + " % of the energy above 2.5 kHz, level sags to " +
+         Fixed(*std::min_element(w.begin(), w.end()) - mean) + " dB of its mean, largest re-attack +" +
+         Fixed(LargestRiseDb(w)) + " dB";
+}
+
+std::vector<std::string> SfxReport(const ContentSources& c) {
+  std::vector<std::string> out;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const SfxSrc& s : c.sounds) {
+    const std::vector<float> x = FinishedSfx(s);
+    const double db = LoudestWindowDb(x);
+    lo = std::min(lo, db);
+    hi = std::max(hi, db);
+    if (s.style == "shimmer") {
+      const std::vector<double> w = WindowDb(x, kSampleRate / 20);
+      out.push_back("ui sound " + s.name + " (looping): largest re-attack +" + Fixed(LargestRiseDb(w)) + " dB (50 ms windows, wrapped)");
+    }
+  }
+  out.push_back("ui sounds: loudest 100 ms RMS " + Fixed(lo) + ".." + Fixed(hi) + " dBFS");
+  return out;
+}
 
 bool PitchedLane(const std::string& lane, double& lo, double& hi) {
   static const struct { const char* lane; double lo, hi; } table[] = {
@@ -246,6 +311,13 @@ std::vector<std::string> LevelReport(const ContentSources& c, const LevelSrc& l,
   std::string loud = "  loudness per family (LUFS, loops):";
   for (const auto& [f, r] : fam) loud += " " + f + " " + Fixed(r.first) + ".." + Fixed(r.second);
   out.push_back(loud);
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const CharacterSrc& ch : l.levelItems)
+    for (const std::vector<float>& loop : set.loops.at(ch.id)) {
+      lo = std::min(lo, LoudestWindowDb(loop));
+      hi = std::max(hi, LoudestWindowDb(loop));
+    }
+  out.push_back("  single loops: loudest 100 ms RMS " + Fixed(lo) + ".." + Fixed(hi) + " dBFS");
   std::string perc = "  percussion body tones:";
   for (const PercussionTone& t : tones)
     perc += " " + t.character + "/" + t.lane + " " + (t.hz > 0 ? PitchName(t.pitchClass) : "-") + (t.onKey ? "" : " (off)");

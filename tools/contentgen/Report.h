@@ -53,4 +53,10 @@ std::string PercussionProblem(const LevelSrc& l, const PercussionTone& t);
 std::vector<std::string> LevelReport(const ContentSources& c, const LevelSrc& l, const LoopSet& set,
                                      const std::vector<PercussionTone>& tones);
 
+// One line on a finished theme: energy above 2.5 kHz, and how far its level sags and jumps
+// (400 ms RMS windows, the loop wrapped round).
+std::string ThemeReport(const std::vector<float>& theme);
+// Lines on the UI sounds: their loudness against a single loop's, and the looping ones' join.
+std::vector<std::string> SfxReport(const ContentSources& c);
+
 }  // namespace grooble::contentgen
