@@ -1,9 +1,12 @@
 #include "tools/contentgen/Audio.h"
 
+#include "tools/contentgen/Measure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <sstream>
 
 #include <ebur128.h>
@@ -222,7 +225,7 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
       f1.Lowpass(400);
       for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
         const double t = i / kSr;
-        const double f = 48 + 90 * std::exp(-t / 0.03);
+        const double f = (48 + 90 * std::exp(-t / 0.03)) * std::pow(2.0, e.tune / 12);
         ph += f / kSr;
         const double v = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
         AddAt(out, start + i, (v + f1.Process(rng.Bipolar()) * 0.3 * std::exp(-t / 0.005)) * e.velocity);
@@ -265,7 +268,7 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
   } else {  // woodblock-like tick
     double ph = 0;
     for (int64_t i = 0; i < static_cast<int64_t>(0.08 * kSr); ++i) {
-      ph += 1400 / kSr;
+      ph += 1400 * std::pow(2.0, e.tune / 12) / kSr;
       AddAt(out, start + i, std::sin(2 * kPi * ph) * std::exp(-(i / kSr) / 0.015) * e.velocity);
     }
   }
@@ -486,17 +489,34 @@ std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vect
   fluid_synth_t* s = fluid_->synth;
   fluid_synth_system_reset(s);
   const bool drums = inst.kind == InstrumentKind::GmDrums;
-  const int chan = drums ? 9 : 0;
-  if (drums) fluid_synth_set_channel_type(s, 9, CHANNEL_TYPE_DRUM);
-  fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
-  struct Ev { int64_t frame; bool on; int key; int vel; };
+  // Retuned hits play on a drum channel of their own, bent by the pitch wheel (12 semitones
+  // of range); a kit has few lanes, so the 16 channels are plenty.
+  std::map<long, int> channelOfTune;
+  auto channelFor = [&](double tune) {
+    const long key = std::lround(tune * 1000);
+    auto it = channelOfTune.find(key);
+    if (it != channelOfTune.end()) return it->second;
+    static const int order[] = {9, 10, 11, 12, 13, 14, 15, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const int chan = drums ? order[std::min<size_t>(channelOfTune.size(), 15)] : 0;
+    if (drums) fluid_synth_set_channel_type(s, chan, CHANNEL_TYPE_DRUM);
+    fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
+    if (tune != 0) {
+      fluid_synth_pitch_wheel_sens(s, chan, 12);
+      fluid_synth_pitch_bend(s, chan, std::clamp(8192 + static_cast<int>(std::lround(tune / 12 * 8192)), 0, 16383));
+    }
+    channelOfTune[key] = chan;
+    return chan;
+  };
+  channelFor(0);
+  struct Ev { int64_t frame; bool on; int key; int vel; int chan; };
   std::vector<Ev> evs;
   for (const NoteEvent& e : events) {
     if (e.pitch < 0 || e.pitch > 127) continue;
+    const int chan = channelFor(drums ? e.tune : 0);
     const int64_t on = std::llround(e.start * kSr);
     const int64_t off = std::llround((e.start + e.length * 0.95) * kSr);
-    evs.push_back({on, true, e.pitch, std::clamp(static_cast<int>(e.velocity * 127), 1, 127)});
-    evs.push_back({std::max(off, on + 1), false, e.pitch, 0});
+    evs.push_back({on, true, e.pitch, std::clamp(static_cast<int>(e.velocity * 127), 1, 127), chan});
+    evs.push_back({std::max(off, on + 1), false, e.pitch, 0, chan});
   }
   std::stable_sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) {
     return a.frame != b.frame ? a.frame < b.frame : (!a.on && b.on);
@@ -513,8 +533,8 @@ std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vect
   };
   for (const Ev& e : evs) {
     renderTo(e.frame);
-    if (e.on) fluid_synth_noteon(s, chan, e.key, e.vel);
-    else fluid_synth_noteoff(s, chan, e.key);
+    if (e.on) fluid_synth_noteon(s, e.chan, e.key, e.vel);
+    else fluid_synth_noteoff(s, e.chan, e.key);
   }
   renderTo(frames);
   fluid_synth_system_reset(s);
@@ -537,6 +557,52 @@ std::vector<float> Renderer::Render(const InstrumentSrc& inst, const std::vector
   return out;
 }
 
+double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, double tune) {
+  const std::string key = inst.name + "/" + lane + "/" + std::to_string(std::lround(tune * 1000));
+  auto it = bodyHz_.find(key);
+  if (it != bodyHz_.end()) return it->second;
+  double lo = 0, hi = 0;
+  double hz = 0;
+  if (PitchedLane(lane, inst.kind != InstrumentKind::GmDrums, lo, hi)) {
+    NoteEvent e;
+    e.length = 0.125;
+    e.pitch = DrumNote(lane);
+    e.lane = lane;
+    e.tune = tune;
+    hz = BodyPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
+  }
+  return bodyHz_[key] = hz;
+}
+
+void Renderer::TunePercussion(const LevelSrc& level, const InstrumentSrc& inst, std::vector<NoteEvent>& events) {
+  if (!IsLaneInstrument(inst)) return;
+  const Harmony h = ParseHarmony(level);
+  std::map<std::string, double> tuneOf;
+  for (NoteEvent& e : events) {
+    auto it = tuneOf.find(e.lane);
+    if (it == tuneOf.end()) {
+      // Nearest tonic or fifth to the measured body tone; a second pass corrects what the
+      // bend did not move exactly (a drum's partials do not all follow the wheel).
+      double tune = 0;
+      for (int pass = 0; pass < 2; ++pass) {
+        const double hz = BodyHz(inst, e.lane, tune);
+        if (hz <= 0) break;
+        const double note = 69 + 12 * std::log2(hz / 440.0);
+        double best = 0, bestDist = 99;
+        for (int target : {h.tonic, h.tonic + 7})
+          for (int oct = -1; oct <= 11; ++oct) {
+            const double d = 12.0 * oct + target % 12 - note;
+            if (std::fabs(d) < std::fabs(bestDist)) { bestDist = d; best = d; }
+          }
+        if (std::fabs(best) < 0.25) break;
+        tune += best;
+      }
+      it = tuneOf.emplace(e.lane, tune).first;
+    }
+    e.tune = it->second;
+  }
+}
+
 int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }
 
 void WrapTail(std::vector<float>& buf, int64_t loopFrames) {
@@ -551,7 +617,9 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
   const int bars = v.bars > 0 ? v.bars : level.bars;
   const int64_t loop = LoopFrames(level);
   const int64_t tail = std::llround(c.wrapTail * kSr);
-  std::vector<float> buf = r.Render(inst, Sequence(level, p, inst, bars), loop + tail);
+  std::vector<NoteEvent> events = Sequence(level, p, inst, bars);
+  r.TunePercussion(level, inst, events);
+  std::vector<float> buf = r.Render(inst, events, loop + tail);
   Reverb(buf, inst.reverb, 0.78);
   // The last half second of the tail fades, so cutting it leaves no step inside the loop.
   FadeOut(buf, loop + tail - std::min<int64_t>(tail, kSampleRate / 2), loop + tail);
@@ -706,7 +774,22 @@ void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
   }
 }
 
-void MasterLimit(std::vector<float>& x, int channels, bool wrap) { Limit(x, channels, 0.89f, wrap); }
+void MasterLimit(std::vector<float>& x, int channels, bool wrap) {
+  // The sample-peak limiter lets inter-sample peaks through: lower its ceiling by what the
+  // 4x oversampled measure still finds, until the mix is under -1 dBTP.
+  const double target = 0.8854;  // -1.06 dBTP: a little margin under -1 dBTP
+  float ceiling = 0.89f;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<float> y = x;
+    Limit(y, channels, ceiling, wrap);
+    const double tp = TruePeak(y, channels);
+    if (tp <= target || round == 4) {
+      x = std::move(y);
+      return;
+    }
+    ceiling = static_cast<float>(ceiling * target / tp);
+  }
+}
 
 void Reverb(std::vector<float>& mono, double wet, double room) {
   if (wet <= 0) return;

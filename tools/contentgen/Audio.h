@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct NoteEvent {
   float velocity = 0.8f;
   std::string lane;      // "notes" or a drum name
   std::string syllable;  // voices
+  double tune = 0;       // semitones a percussion hit is retuned by, to sit on the key
 };
 
 // Musical frame of a level: key, chords, tempo.
@@ -51,11 +53,17 @@ class Renderer {
   std::vector<float> Render(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
                             int64_t frames);
 
+  // Retunes the pitched percussion hits of `events` onto the nearest tonic or fifth of the
+  // level's key: each lane's body tone is measured once (rendered, cached per instrument).
+  void TunePercussion(const LevelSrc& level, const InstrumentSrc& instrument, std::vector<NoteEvent>& events);
+
  private:
   std::vector<float> RenderGm(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
                               int64_t frames);
+  double BodyHz(const InstrumentSrc& instrument, const std::string& lane, double tune);
   struct Fluid;
   std::unique_ptr<Fluid> fluid_;
+  std::map<std::string, double> bodyHz_;  // instrument/lane/tune -> body tone (Hz)
 };
 
 // One loop of a character: rendered with `tail` seconds of tail, the tail folded back onto

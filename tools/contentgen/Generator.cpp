@@ -451,7 +451,7 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
       }
       for (int k = 0; k < loops; ++k) AddPanned(out, clips[k % clips.size()], loop * k, 0, 1.0);
     }
-    Limit(out, 2, kLoopCeiling, false);
+    MasterLimit(out, 2, false);
     WriteBytes(outPath, EncodeWav16(out, 2));
     return;
   }
@@ -470,7 +470,7 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
     if (it == set.loops.end()) continue;
     for (int k = 0; k < loops; ++k) AddPanned(out, it->second[k % it->second.size()], loop * k, ch.pan, 1.0);
   }
-  Limit(out, 2, kLoopCeiling, false);
+  MasterLimit(out, 2, false);
   WriteBytes(outPath, EncodeWav16(out, 2));
 }
 

@@ -178,6 +178,24 @@ double LoopDifference(const std::vector<float>& a, const std::vector<float>& b) 
   return std::clamp(1 - dot / std::sqrt(na * nb), 0.0, 1.0);
 }
 
+bool PitchedLane(const std::string& lane, bool ownSynth, double& lo, double& hi) {
+  // Our own mouth and noise hits have a tone only in the kick and the tick.
+  if (ownSynth && lane != "kick" && lane != "tick") return false;
+  static const struct { const char* lane; double lo, hi; } table[] = {
+      {"kick", 35, 160},      {"kick2", 35, 160},    {"snare", 140, 420},   {"snare2", 140, 420},
+      {"tomlo", 60, 300},     {"tommid", 80, 400},   {"tomhi", 100, 500},   {"congalo", 150, 600},
+      {"congahi", 200, 800},  {"congamute", 200, 800}, {"bongolo", 200, 900}, {"bongohi", 250, 1200},
+      {"timbale", 200, 1000}, {"cowbell", 400, 1300}, {"agogo", 500, 1600}, {"claves", 1200, 3200},
+      {"woodblock", 500, 2600}, {"tick", 500, 2600}};
+  for (const auto& t : table)
+    if (lane == t.lane) {
+      lo = t.lo;
+      hi = t.hi;
+      return true;
+    }
+  return false;
+}
+
 std::string PitchName(int pc) {
   static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
   return names[(pc % 12 + 12) % 12];

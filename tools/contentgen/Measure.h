@@ -33,6 +33,10 @@ double BodyPitchHz(const std::vector<float>& hit, double lowHz, double highHz);
 // envelopes over time (frames of about 43 ms). 0 = the same sound, 1 = nothing in common.
 double LoopDifference(const std::vector<float>& a, const std::vector<float>& b);
 
+// Range (Hz) in which a percussion lane's body tone lies; false for unpitched lanes (hats,
+// claps, noise). `ownSynth`: the lane is played by our own synthesis, not the SoundFont.
+bool PitchedLane(const std::string& lane, bool ownSynth, double& lowHz, double& highHz);
+
 // "C", "C#", ... of a pitch class.
 std::string PitchName(int pitchClass);
 

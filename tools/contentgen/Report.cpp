@@ -139,22 +139,6 @@ std::vector<std::string> SfxReport(const ContentSources& c) {
   return out;
 }
 
-bool PitchedLane(const std::string& lane, double& lo, double& hi) {
-  static const struct { const char* lane; double lo, hi; } table[] = {
-      {"kick", 35, 160},      {"kick2", 35, 160},    {"snare", 140, 420},   {"snare2", 140, 420},
-      {"tomlo", 60, 300},     {"tommid", 80, 400},   {"tomhi", 100, 500},   {"congalo", 150, 600},
-      {"congahi", 200, 800},  {"congamute", 200, 800}, {"bongolo", 200, 900}, {"bongohi", 250, 1200},
-      {"timbale", 200, 1000}, {"cowbell", 400, 1300}, {"agogo", 500, 1600}, {"claves", 1200, 3200},
-      {"woodblock", 500, 2600}, {"tick", 500, 2600}};
-  for (const auto& t : table)
-    if (lane == t.lane) {
-      lo = t.lo;
-      hi = t.hi;
-      return true;
-    }
-  return false;
-}
-
 bool OnTonicOrFifth(double hz, int tonic) {
   if (hz <= 0) return false;
   const int pc = (static_cast<int>(std::lround(69 + 12 * std::log2(hz / 440.0))) % 12 + 12) % 12;
@@ -173,12 +157,14 @@ std::vector<PercussionTone> PercussionTones(Renderer& r, const ContentSources& c
         if (std::find(lanes.begin(), lanes.end(), lane.name) == lanes.end()) lanes.push_back(lane.name);
     for (const std::string& lane : lanes) {
       double lo = 0, hi = 0;
-      if (!PitchedLane(lane, lo, hi)) continue;
+      if (!PitchedLane(lane, inst.kind != InstrumentKind::GmDrums, lo, hi)) continue;
       // One hit of the lane, sequenced and rendered as a loop would be.
       PatternSrc one;
       one.name = "tone_" + lane;
       one.lanes.push_back({lane, {"x . . . . . . . . . . . . . . ."}});
-      const std::vector<float> hit = r.Render(inst, Sequence(l, one, inst, 1), kSampleRate / 2);
+      std::vector<NoteEvent> ev = Sequence(l, one, inst, 1);
+      r.TunePercussion(l, inst, ev);
+      const std::vector<float> hit = r.Render(inst, ev, kSampleRate / 2);
       PercussionTone t;
       t.character = ch.id;
       t.lane = lane;

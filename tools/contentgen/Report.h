@@ -41,8 +41,6 @@ struct PercussionTone {
   int pitchClass = -1;
   bool onKey = false;  // on the level's tonic or fifth
 };
-// Range (Hz) in which a lane's body tone lies; false for unpitched lanes (hats, claps, noise).
-bool PitchedLane(const std::string& lane, double& lowHz, double& highHz);
 std::vector<PercussionTone> PercussionTones(Renderer& r, const ContentSources& c, const LevelSrc& l);
 // Whether a frequency lands on the tonic or the fifth of the key (nearest semitone).
 bool OnTonicOrFifth(double hz, int tonic);
