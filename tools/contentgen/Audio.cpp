@@ -63,6 +63,20 @@ struct Biquad {
     const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
     Set((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al);
   }
+  // Bell cut or boost of `db` at f (RBJ cookbook).
+  void Peaking(double f, double q, double db) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double A = std::pow(10.0, db / 40), w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
+    Set(1 + al * A, -2 * c, 1 - al * A, 1 + al / A, -2 * c, 1 - al / A);
+  }
+  // Shelf of `db` above f (slope 1).
+  void HighShelf(double f, double db) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double A = std::pow(10.0, db / 40), w = 2 * kPi * f / kSr, c = std::cos(w);
+    const double al = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * al;
+    Set(A * ((A + 1) + (A - 1) * c + sa), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - sa),
+        (A + 1) - (A - 1) * c + sa, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - sa);
+  }
   void Highpass(double f, double q = 0.707) {
     f = std::clamp(f, 20.0, kSr * 0.45);
     const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
@@ -351,6 +365,22 @@ void RenderFxNote(std::vector<float>& out, const NoteEvent& e, const InstrumentS
   }
 }
 
+// The instrument's place in the mix: a 24 dB/octave high-pass and a bell cut where a full
+// stage piles up.
+void ShapeTone(std::vector<float>& buf, const InstrumentSrc& inst) {
+  if (inst.highpass > 0) {
+    Biquad a, b;
+    a.Highpass(inst.highpass, 0.54);
+    b.Highpass(inst.highpass, 1.31);
+    for (float& v : buf) v = static_cast<float>(b.Process(a.Process(v)));
+  }
+  if (inst.dip != 0) {
+    Biquad d;
+    d.Peaking(350, 0.9, -std::fabs(inst.dip));
+    for (float& v : buf) v = static_cast<float>(d.Process(v));
+  }
+}
+
 void FadeOut(std::vector<float>& buf, int64_t from, int64_t to) {
   to = std::min<int64_t>(to, buf.size());
   for (int64_t i = from; i < to; ++i) buf[i] *= static_cast<float>(static_cast<double>(to - i) / (to - from));
@@ -388,6 +418,43 @@ int DrumNote(const std::string& lane) {
   return -1;
 }
 
+namespace {
+
+// Metric weight of a step: the downbeat strongest, then the backbeats, the other beats, the
+// off-beat eighths and the sixteenths.
+double MetricWeight(int step, int steps, int beatsPerBar) {
+  const int perBeat = std::max(1, steps / std::max(1, beatsPerBar));
+  if (step == 0) return 1.0;
+  if (step % perBeat == 0) return (step / perBeat) % 2 == 1 ? 0.96 : 0.9;
+  if (perBeat >= 2 && step % (perBeat / 2) == 0) return 0.78;
+  return 0.64;
+}
+
+// The triad of a "C" token voiced close to the previous one (smallest total movement), from
+// close inversions and open spreads whose lowest note stays in the instrument's register.
+std::vector<int> VoiceChord(int root, int third, int registerLow, const std::vector<int>& previous) {
+  static const int shapes[][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {0, 2, 4}, {1, 3, 5}, {2, 4, 6}};
+  const int tones[3] = {0, third, 7};
+  std::vector<int> best;
+  int bestCost = 1 << 30;
+  for (const auto& sh : shapes)
+    for (int oct = -2; oct <= 2; ++oct) {
+      std::vector<int> v;
+      for (int k : sh) v.push_back(root + 12 * oct + tones[k % 3] + 12 * (k / 3));
+      if (v.front() < registerLow - 2 || v.front() > registerLow + 10) continue;
+      int cost = 0;
+      for (size_t i = 0; i < 3; ++i) cost += std::abs(v[i] - previous[i]);
+      // Open spreads thin out the low middle, where the stage gets thick.
+      if (sh[2] - sh[0] > 2) cost -= 1;
+      if (cost < bestCost) { bestCost = cost; best = v; }
+    }
+  return best;
+}
+
+constexpr int kTopSungNote = 77;  // F5: above it a voice folds down an octave (a singer's range)
+
+}  // namespace
+
 std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, const InstrumentSrc& inst,
                                 int bars) {
   const Harmony h = ParseHarmony(level);
@@ -398,34 +465,60 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
   std::vector<NoteEvent> events;
   size_t syl = 0;
   auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const uint64_t seed = Hash(p.name + "/" + inst.name + "/" + level.modeId);
+  const int totalSteps = std::max(1, bars * p.steps);
   for (const LaneSrc& lane : p.lanes) {
     const bool drums = lane.name != "notes";
+    const bool ghostLane = lane.name == "snare" || lane.name == "snare2" || lane.name == "rim";
     std::vector<size_t> holding;  // events that a "_" extends
+    std::vector<int> voicing = {base + h.tonic, base + h.tonic + (h.minor ? 3 : 4), base + h.tonic + 7};
     for (int bar = 0; bar < bars; ++bar) {
       std::istringstream in(lane.bars[bar % lane.bars.size()]);
-      std::string t;
+      std::vector<std::string> tokens;
+      for (std::string t; in >> t;) tokens.push_back(t);
       const int chord = bar % static_cast<int>(h.chordRoots.size());
       int offs = (h.chordRoots[chord] - h.tonic + 12) % 12;
       if (offs > 6) offs -= 12;
       const int root = base + h.tonic + offs;
       const int tones[3] = {0, h.chordMinor[chord] ? 3 : 4, 7};
-      for (int s = 0; in >> t; ++s) {
+      for (int s = 0; s < static_cast<int>(tokens.size()); ++s) {
+        std::string t = tokens[s];
+        Rng r(Hash(lane.name + std::to_string(bar * 64 + s), seed));
+        // The accent curve over the loop: strongest at its start (and so at the wrap).
+        const double arc = 0.94 + 0.06 * std::cos(2 * kPi * (bar * p.steps + s) / totalSteps);
+        const double metric = MetricWeight(s, p.steps, level.beatsPerBar);
+        if (t == "." && ghostLane && (s == 7 || s == 9 || s == 15) && tokens[s - 1] == "." &&
+            r.Uniform() < 0.3) {
+          // A ghost note in a rest before or after a backbeat: felt more than heard.
+          NoteEvent g;
+          g.start = bar * barLen + s * stepLen + ((s % 2 == 1) ? level.swing * stepLen : 0);
+          g.length = stepLen;
+          g.velocity = static_cast<float>(0.2 + 0.08 * r.Uniform());
+          g.lane = lane.name;
+          g.pitch = DrumNote(lane.name);
+          events.push_back(g);
+          holding.clear();
+          continue;
+        }
         if (t == ".") { holding.clear(); continue; }
         if (t == "_") {
           for (size_t k : holding) events[k].length += stepLen;
           continue;
         }
         double vel = 0.8;
-        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.45 : 0.8;
+        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.38 : 0.82;
         while (!t.empty() && (t.back() == '!' || t.back() == '?')) {
           vel = t.back() == '!' ? 1.0 : 0.5;
           t.pop_back();
         }
-        // Slight deterministic humanisation of velocity (±4 %).
-        Rng r(Hash(lane.name + std::to_string(bar * 64 + s), Hash(p.name)));
-        vel = std::clamp(vel * (1 + 0.04 * r.Bipolar()), 0.05, 1.0);
+        // Velocity follows the metre and the accent curve, with a little randomness.
+        vel *= drums ? (0.6 + 0.4 * metric) * arc * (1 + 0.07 * r.Bipolar())
+                     : (0.8 + 0.2 * metric) * arc * (1 + 0.06 * r.Bipolar());
+        vel = std::clamp(vel, 0.05, 1.0);
         NoteEvent e;
         e.start = bar * barLen + s * stepLen + ((s % 2 == 1) ? level.swing * stepLen : 0);
+        // Players off the drums sit a few milliseconds around the grid.
+        if (!drums) e.start = std::max(0.0, e.start + 0.004 * r.Bipolar() + 0.002);
         e.length = stepLen;
         e.velocity = static_cast<float>(vel);
         e.lane = lane.name;
@@ -434,7 +527,8 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
         if (drums) {
           pitches.push_back(DrumNote(lane.name));
         } else if (t == "C") {
-          pitches = {root, root + tones[1], root + tones[2]};
+          voicing = VoiceChord(root, tones[1], base, voicing);
+          pitches = voicing;
         } else {
           const int k = std::stoi(t.substr(1));
           if (t[0] == 'c') {
@@ -444,11 +538,15 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
             pitches.push_back(base + h.tonic + sc[((k % 5) + 5) % 5] + 12 * floorDiv(k, 5));
           }
         }
+        if (inst.kind == InstrumentKind::Voice)
+          for (int& pitch : pitches)
+            while (pitch > kTopSungNote) pitch -= 12;
         if (!drums && !p.syllables.empty()) e.syllable = p.syllables[syl++ % p.syllables.size()];
-        for (int pitch : pitches) {
-          e.pitch = pitch;
+        for (size_t k = 0; k < pitches.size(); ++k) {
+          e.pitch = pitches[k];
           holding.push_back(events.size());
           events.push_back(e);
+          if (pitches.size() > 1) e.start += 0.003;  // a chord rolls up by a few milliseconds
         }
       }
     }
@@ -620,6 +718,7 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
   std::vector<NoteEvent> events = Sequence(level, p, inst, bars);
   r.TunePercussion(level, inst, events);
   std::vector<float> buf = r.Render(inst, events, loop + tail);
+  ShapeTone(buf, inst);
   Reverb(buf, inst.reverb, 0.78);
   // The last half second of the tail fades, so cutting it leaves no step inside the loop.
   FadeOut(buf, loop + tail - std::min<int64_t>(tail, kSampleRate / 2), loop + tail);
@@ -779,11 +878,14 @@ void MasterLimit(std::vector<float>& x, int channels, bool wrap) {
   // 4x oversampled measure still finds, until the mix is under -1 dBTP.
   const double target = 0.8854;  // -1.06 dBTP: a little margin under -1 dBTP
   float ceiling = 0.89f;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 6; ++round) {
     std::vector<float> y = x;
     Limit(y, channels, ceiling, wrap);
     const double tp = TruePeak(y, channels);
-    if (tp <= target || round == 4) {
+    if (tp <= target || round == 5) {
+      // What the rounds leave over the target goes as plain gain (a fraction of a dB).
+      if (tp > target)
+        for (float& v : y) v = static_cast<float>(v * target / tp);
       x = std::move(y);
       return;
     }

@@ -217,11 +217,18 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
 }
 
 void FinishLoop(std::vector<float>& buf, double target) {
+  // The peak may stand at most kMaxPeakToLoudnessDb over the loop's loudness: sixteen loops
+  // whose hits land together then stay within the master limiter's budget.
+  // Sparse loops (two hits a bar) are all peak: they give up at most 3 dB, or their loudness
+  // would follow the peak down.
+  NormaliseLoudness(buf, 1, target);
+  const float plr = static_cast<float>(std::pow(10.0, (target + kMaxPeakToLoudnessDb) / 20));
+  const float ceiling = std::min(kLoopCeiling, std::max(plr, Peak(buf) * 0.708f));
   // Limiting lowers the loudness of peaky loops; a few rounds settle both.
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     NormaliseLoudness(buf, 1, target);
-    if (Peak(buf) <= kLoopCeiling) return;
-    Limit(buf, 1, kLoopCeiling, true);
+    if (Peak(buf) <= ceiling) return;
+    Limit(buf, 1, ceiling, true);
   }
 }
 

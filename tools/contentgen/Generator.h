@@ -43,7 +43,8 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
 std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l);
 std::vector<float> FinishedSfx(const SfxSrc& s);
 
-// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
+// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS or
+// stand more than kMaxPeakToLoudnessDb over the target.
 void FinishLoop(std::vector<float>& buf, double target);
 
 // Checks, then writes everything. Throws ContentError listing every problem.
@@ -59,5 +60,6 @@ void ContactSheet(const ContentSources& c, const std::string& level, const std::
 // Loudness target of a family in LUFS, and the tolerance the tests allow (LU).
 double FamilyTarget(const ContentSources& c, const std::string& family);
 inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
+inline constexpr double kMaxPeakToLoudnessDb = 15.0;  // most a loop's peak may stand over its LUFS
 
 }  // namespace grooble::contentgen

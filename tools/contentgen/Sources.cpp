@@ -143,6 +143,8 @@ ContentSources ParseSources(const SourceTexts& texts) {
     Read(ij, "style", i.style, w);
     Read(ij, "release", i.release, w);
     Read(ij, "reverb", i.reverb, w);
+    Read(ij, "highpass", i.highpass, w);
+    Read(ij, "dip", i.dip, w);
     c.instruments[name] = i;
   }
 

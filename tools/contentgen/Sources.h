@@ -34,6 +34,8 @@ struct InstrumentSrc {
   std::string style;      // voice or effect style ("scat", "hum", "bubbles", ...)
   double release = 0.05;  // seconds of release after a note's length (own synthesis)
   double reverb = 0.15;   // wet amount 0..1
+  double highpass = 0;    // Hz; 0: none (keeps pads and voices out of the bass's octaves)
+  double dip = 0;         // dB cut around 350 Hz, where a full stage piles up; 0: none
 };
 
 // One lane of a pattern: a drum name or "notes", with one text per bar (cycled).
