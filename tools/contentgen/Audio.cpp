@@ -703,6 +703,16 @@ void Renderer::TunePercussion(const LevelSrc& level, const InstrumentSrc& inst, 
 
 int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }
 
+void CrossfadeLoop(std::vector<float>& buf, int64_t loopFrames, int64_t fadeFrames) {
+  fadeFrames = std::min<int64_t>(fadeFrames, static_cast<int64_t>(buf.size()) - loopFrames);
+  // Equal-power: what follows the loop's end fades out over its start, which fades in.
+  for (int64_t i = 0; i < fadeFrames; ++i) {
+    const double k = 0.5 * kPi * (i + 0.5) / fadeFrames;
+    buf[i] = static_cast<float>(buf[i] * std::sin(k) + buf[loopFrames + i] * std::cos(k));
+  }
+  buf.resize(loopFrames);
+}
+
 void WrapTail(std::vector<float>& buf, int64_t loopFrames) {
   for (size_t i = loopFrames; i < buf.size(); ++i) buf[i % loopFrames] += buf[i];
   buf.resize(loopFrames);
@@ -730,7 +740,8 @@ std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const Level
                                double seconds) {
   const InstrumentSrc& inst = c.instruments.at(level.themeInstrument);
   const Harmony h = ParseHarmony(level);
-  const int64_t loop = std::llround(seconds * kSr), tail = 4 * kSampleRate;
+  const double fade = 3.0;  // s of crossfade at the join
+  const int64_t loop = std::llround(seconds * kSr), extra = std::llround((fade + 2.0) * kSr);
   const int base = 12 * (inst.octave + 1) + h.tonic;
   const int third = h.minor ? 3 : 4;
   std::vector<NoteEvent> ev;
@@ -743,22 +754,34 @@ std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const Level
     e.lane = "notes";
     ev.push_back(e);
   };
-  // A pedal on tonic and fifth under a slow upper line: fits every chord of the level.
-  add(0, seconds - 0.3, base, 0.7f);
-  add(0, seconds - 0.3, base + 7, 0.6f);
-  add(0, seconds / 2 - 0.2, base + 12 + third, 0.45f);
-  add(seconds / 2, seconds / 2 - 0.3, base + 12 + (h.minor ? 7 : 2), 0.45f);
-  std::vector<float> buf = r.Render(inst, ev, loop + tail);
+  // A pedal on tonic and fifth under a slow upper line: fits every chord of the level. Pads
+  // that fade are struck again every quarter (a new strike of a key ends the old one, so they
+  // abut), and everything runs on past the loop so the crossfade at the join has sound to blend.
+  const double quarter = seconds / 4, total = seconds + fade + 1.0;
+  for (double at = 0; at < total; at += quarter) {
+    const double len = std::min(quarter - 0.05, total - at);
+    add(at, len, base, 0.62f);
+    add(at + 0.01, len, base + 7, 0.55f);
+    // An octave up, softer: the shine that keeps the theme from sounding dull.
+    add(at + 0.02, len, base + 24, 0.32f);
+    add(at + 0.03, len, base + 19, 0.26f);
+  }
+  const int upper[4] = {base + 12 + third, base + 12 + (h.minor ? 7 : 2), base + 12 + 7, base + 12 + third};
+  for (int k = 0; k * quarter < total; ++k) add(k * quarter + 0.05, quarter - 0.1, upper[k % 4], 0.42f);
+  std::vector<float> buf = r.Render(inst, ev, loop + extra);
+  Biquad shelf;
+  shelf.HighShelf(2500, 6.0);
+  for (float& v : buf) v = static_cast<float>(shelf.Process(v));
   Reverb(buf, 0.4, 0.82);
-  FadeOut(buf, loop + tail - kSampleRate, loop + tail);
-  WrapTail(buf, loop);
+  CrossfadeLoop(buf, loop, std::llround(fade * kSr));
   return buf;
 }
 
 // ---- sound effects -------------------------------------------------------------------
 
 std::vector<float> RenderSfx(const SfxSrc& s) {
-  const int64_t n = std::llround(s.length * kSr);
+  const int64_t loopLen = std::llround(s.length * kSr);
+  const int64_t n = s.style == "shimmer" ? loopLen + kSampleRate : loopLen;
   std::vector<float> out(n);
   Rng rng(Hash(s.name));
   std::vector<int> notes = s.notes.empty() ? std::vector<int>{72} : s.notes;
@@ -798,8 +821,10 @@ std::vector<float> RenderSfx(const SfxSrc& s) {
     }
   }
   if (s.style == "shimmer") {
-    // The looping effect: seamless, so fade the start into the end.
+    // The looping effect: rendered a second longer and crossfaded at the join, so it loops
+    // without a new attack.
     Reverb(out, 0.3, 0.7);
+    CrossfadeLoop(out, loopLen, n - loopLen);
   } else {
     Reverb(out, 0.12, 0.5);
     FadeOut(out, n - std::min<int64_t>(n / 4, kSampleRate / 20), n);

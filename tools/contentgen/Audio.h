@@ -76,9 +76,14 @@ int64_t LoopFrames(const LevelSrc& level);
 // A named UI sound effect (mono).
 std::vector<float> RenderSfx(const SfxSrc& s);
 
-// A level's theme: a soft pedal pad on the tonic, `seconds` long, seamless.
+// A level's theme: a sustained pedal pad on the tonic and fifth with a brighter octave above,
+// `seconds` long, crossfaded into a seamless loop.
 std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const LevelSrc& level,
                                double seconds);
+
+// Blends what follows loopFrames over the first fadeFrames (equal power), then truncates:
+// a sustained sound loops without a new attack.
+void CrossfadeLoop(std::vector<float>& buf, int64_t loopFrames, int64_t fadeFrames);
 
 // Adds the tail past loopFrames back onto the start (wrapped round), then truncates.
 void WrapTail(std::vector<float>& buf, int64_t loopFrames);

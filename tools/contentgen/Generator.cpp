@@ -250,7 +250,8 @@ std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const Lev
 std::vector<float> FinishedSfx(const SfxSrc& s) {
   std::vector<float> buf = RenderSfx(s);
   const float p = Peak(buf);
-  if (p > 0) for (float& v : buf) v *= 0.7f / p;
+  // 0.35 peak: a UI sound sits about as loud as one loop, not above the stage.
+  if (p > 0) for (float& v : buf) v *= 0.35f / p;
   return buf;
 }
 
@@ -303,6 +304,14 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
   for (const LevelSrc& l : c.levels) {
     log("level " + l.modeId + ": music");
     LoopSet set = RenderLevelLoops(r, c, l, {});
+    std::vector<std::string> refused = CheckStageMixes(l, set);
+    for (const PercussionTone& t : PercussionTones(r, c, l))
+      if (std::string p = PercussionProblem(l, t); !p.empty()) refused.push_back(std::move(p));
+    if (!refused.empty()) {
+      std::string msg = "music refused (" + std::to_string(refused.size()) + " problems):";
+      for (const std::string& e : refused) msg += "\n  " + e;
+      throw ContentError(msg);
+    }
     fs::create_directories(out + "/clips/" + l.modeId);
     fs::create_directories(out + "/skeletons/" + l.modeId);
 
