@@ -114,7 +114,7 @@ Formants Vowel(char v) {
     case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
     case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
     case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
-    case 'm': return {{260, 1100, 2400}, {1, 0.06, 0.02}, {60, 120, 150}};
+    case 'm': return {{260, 1100, 2400}, {1, 0.22, 0.1}, {60, 120, 150}};  // nasal: F2/F3 damped, not gone
     default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
   }
 }
@@ -154,7 +154,7 @@ struct VoiceStyle {
 VoiceStyle StyleOf(const std::string& style) {
   VoiceStyle v;
   if (style == "diva") { v.formantShift = 1.17; v.vibrato = 0.45; v.attack = 0.04; }
-  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.015; v.attack = 0.05; }
+  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; }
   else if (style == "robo") { v.square = true; v.vibrato = 0; v.breath = 0; v.formantShift = 1.05; }
   else if (style == "soft") { v.formantShift = 1.1; v.breath = 0.06; v.attack = 0.02; }
   return v;
@@ -183,25 +183,43 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
                    syl.onset == "h" ? 0.7 : 2.0);
   double phase = rng.Uniform();
   const double f0 = MidiHz(e.pitch);
+  // A singer never holds a pitch still: a slow drift, a fast jitter, and a vibrato that comes
+  // in late at its own rate and depth for every note.
+  const double vibRate = 4.8 + 1.2 * rng.Uniform(), vibDelay = 0.18 + 0.22 * rng.Uniform();
+  const double vibDepth = st.vibrato * (0.75 + 0.5 * rng.Uniform());
+  double drift = 0.08 * rng.Bipolar(), driftTarget = drift, jitter = 0, shimmer = 0;
+  Biquad aspiration;
+  aspiration.Highpass(1200, 0.7);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSr;
+    if ((i & 255) == 0) driftTarget = 0.12 * rng.Bipolar();  // semitones, new aim every 5 ms
+    drift += (driftTarget - drift) * 0.0004;
+    jitter += (0.06 * rng.Bipolar() - jitter) * 0.02;
+    shimmer += (0.04 * rng.Bipolar() - shimmer) * 0.01;
+    const double vibIn = std::clamp((t - vibDelay) / 0.35, 0.0, 1.0);
+    const double vib = vibDepth * vibIn * std::sin(2 * kPi * vibRate * t + 0.7 * std::sin(2 * kPi * 0.4 * t));
+    const double scoop = -0.6 * std::exp(-t / 0.03);
+    const double f = f0 * std::pow(2.0, (vib + scoop + drift + jitter) / 12.0);
     if ((i & 31) == 0) {
       const double k = std::clamp((t - fricLen) / 0.06, 0.0, 1.0);
       for (int b = 0; b < 3; ++b) {
-        const double f = (from.f[b] + (target.f[b] - from.f[b]) * k) * st.formantShift;
-        bp[b].Bandpass(f, f / (target.bw[b] * 1.3));
+        double fc = (from.f[b] + (target.f[b] - from.f[b]) * k) * st.formantShift;
+        // A high note opens the mouth: the first formants ride above the pitch instead of
+        // sitting between harmonics (which would leave one harmonic whistling alone).
+        if (b == 0) fc = std::max(fc, f * 1.15);
+        if (b == 1) fc = std::max(fc, f * 2.1);
+        bp[b].Bandpass(fc, fc / (target.bw[b] * 1.3 * (b == 0 && fc > 900 ? 1.6 : 1.0)));
       }
     }
-    const double vib = st.vibrato * std::sin(2 * kPi * 5.5 * t) * std::clamp((t - 0.15) / 0.2, 0.0, 1.0);
-    const double scoop = -0.6 * std::exp(-t / 0.03);
-    const double f = f0 * std::pow(2.0, (vib + scoop) / 12.0);
     const double dt = f / kSr;
     phase += dt;
     if (phase >= 1) phase -= 1;
     double src = st.square ? (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) -
                                  PolyBlep(std::fmod(phase + 0.5, 1.0), dt)
                            : 2 * phase - 1 - PolyBlep(phase, dt);
-    src = tilt.Process(src) + st.breath * rng.Bipolar();
+    // Breath goes through the vocal tract with the voice, strongest as the note starts.
+    const double breath = st.breath * (1.0 + 2.0 * std::exp(-t / 0.06));
+    src = tilt.Process(src) * (1 + shimmer) + breath * aspiration.Process(rng.Bipolar()) * 6.0;
     // Amplitude: voice starts after the consonant; coda closes early.
     const double tv = t - fricLen - burstLen;
     double env = tv < 0 ? 0 : std::min(1.0, tv / st.attack);
@@ -234,22 +252,50 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
     }
   };
   if (style == "beatbox") {
+    // Mouth sounds: a lip "b" (a voiced thump after a lip pop), a "pf" (lip plosive then a
+    // lip fricative) and a "ts" (tongue click then a sibilant), each with its own envelope.
+    const double ratio = std::pow(2.0, e.tune / 12);
     if (l == "kick") {
-      double ph = 0;
-      f1.Lowpass(400);
-      for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
+      double ph = 0, buzz = 0;
+      f1.Bandpass(700, 1.2);
+      f2.Lowpass(320, 0.9);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.24 * kSr); ++i) {
         const double t = i / kSr;
-        const double f = (48 + 90 * std::exp(-t / 0.03)) * std::pow(2.0, e.tune / 12);
+        const double f = (48 + 90 * std::exp(-t / 0.03)) * ratio;
         ph += f / kSr;
-        const double v = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
-        AddAt(out, start + i, (v + f1.Process(rng.Bipolar()) * 0.3 * std::exp(-t / 0.005)) * e.velocity);
+        buzz += f * 2 / kSr;
+        const double body = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
+        const double voiced = f2.Process(2 * std::fmod(buzz, 1.0) - 1) * 0.5 * std::exp(-t / 0.04);
+        const double pop = f1.Process(rng.Bipolar()) * 0.9 * std::exp(-t / 0.003);
+        AddAt(out, start + i, (body + voiced + pop) * e.velocity);
       }
     } else if (l == "snare") {
-      f1.Bandpass(1800, 0.8); f2.Highpass(500);
-      noise(0.2, 0.003, 0.05, 1.6);
+      Biquad p1, p2;
+      p1.Lowpass(1100, 0.8);
+      f1.Bandpass(3200, 0.6);
+      f2.Highpass(1300);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
+        const double t = i / kSr;
+        const double plosive = p1.Process(rng.Bipolar()) * 2.2 * std::exp(-t / 0.005);
+        const double tf = t - 0.008;
+        const double fricative = tf < 0 ? 0 : f2.Process(f1.Process(rng.Bipolar())) * 1.7 * std::min(1.0, tf / 0.006) *
+                                                  std::exp(-tf / 0.065);
+        AddAt(out, start + i, (plosive + fricative) * e.velocity);
+      }
     } else {  // hat / openhat: "ts"
-      f1.Highpass(6500, 0.9); f2.Bandpass(9000, 0.7);
-      noise(l == "openhat" ? 0.25 : 0.07, 0.002, l == "openhat" ? 0.08 : 0.02, 1.8);
+      Biquad c1;
+      c1.Bandpass(4200, 1.5);
+      f1.Highpass(5200, 0.9);
+      f2.Bandpass(7800, 0.8);
+      const double decay = l == "openhat" ? 0.09 : 0.022, dur = l == "openhat" ? 0.28 : 0.08;
+      for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
+        const double t = i / kSr;
+        const double click = c1.Process(rng.Bipolar()) * 1.6 * std::exp(-t / 0.0015);
+        const double ts = t - 0.004;
+        const double hiss = ts < 0 ? 0 : f2.Process(f1.Process(rng.Bipolar())) * 2.0 * std::min(1.0, ts / 0.008) *
+                                             std::exp(-ts / decay);
+        AddAt(out, start + i, (click + hiss) * e.velocity);
+      }
     }
     return;
   }
