@@ -276,6 +276,27 @@ std::vector<std::string> LevelReport(const ContentSources& c, const LevelSrc& l,
   const std::vector<double> ob = OctaveBalanceDb(mix);
   for (size_t b = 0; b < ob.size(); ++b) bands += " " + Fixed(OctaveEdges()[b], 0) + ":" + Fixed(ob[b]);
   out.push_back(bands);
+  {
+    // Who fills the fullest octave: each character's energy there, as a share of the mix's.
+    size_t top = 0;
+    for (size_t b = 1; b < ob.size(); ++b)
+      if (ob[b] > ob[top]) top = b;
+    double mixEnergy = 0;
+    for (float v : mix) mixEnergy += static_cast<double>(v) * v;
+    std::vector<std::pair<double, std::string>> who;
+    for (const CharacterSrc& ch : l.levelItems) {
+      const std::vector<float>& x = set.loops.at(ch.id)[0];
+      double e = 0;
+      for (float v : x) e += static_cast<double>(v) * v;
+      const double share = std::pow(10.0, OctaveBalanceDb(x)[top] / 10) * e / std::max(mixEnergy, 1e-20);
+      who.push_back({share, ch.id});
+    }
+    std::sort(who.rbegin(), who.rend());
+    std::string line = "  fullest octave (from " + Fixed(OctaveEdges()[top], 0) + " Hz), loudest there:";
+    for (size_t k = 0; k < std::min<size_t>(4, who.size()); ++k)
+      line += " " + who[k].second + " " + Fixed(100 * who[k].first) + " %";
+    out.push_back(line);
+  }
   out.push_back("  crest factor, full mix Sound_1: " + Fixed(CrestFactorDb(mix)) + " dB");
   double smallest = 2;
   std::string who;
