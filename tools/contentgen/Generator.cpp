@@ -92,7 +92,10 @@ void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
   if (!error.empty()) throw ContentError(error);
 }
 
-std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set) {
+// A track from the level's finished loops; its bridge sections from `bridge`, the same
+// characters rendered on the level's bridge chords.
+std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set,
+                            const LoopSet& bridge) {
   const int64_t loop = LoopFrames(l);
   int total = 0;
   for (const SectionSrc& s : t.sections) total += s.loops;
@@ -102,11 +105,12 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   for (const SectionSrc& s : t.sections) {
     for (int k = 0; k < s.loops; ++k, ++index) {
       for (const std::string& id : s.characters) {
-        const auto& vars = set.loops.at(id);
+        const auto& vars = (s.bridge ? bridge : set).loops.at(id);
         const CharacterSrc* ch = nullptr;
         for (const CharacterSrc& x : l.levelItems)
           if (x.id == id) ch = &x;
-        AddPanned(out, vars[plays[id]++ % vars.size()], loop * index, ch->pan, 1.0);
+        // In the bridge every part answers with its other variation (the lead a variant line).
+        AddPanned(out, vars[(plays[id]++ + (s.bridge ? 1 : 0)) % vars.size()], loop * index, ch->pan, 1.0);
       }
       if (s.fade == "in" || s.fade == "out") {
         const int64_t from = loop * index, n = loop;
@@ -124,6 +128,19 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   NormaliseLoudness(out, 2, -17.0);
   Limit(out, 2, 0.79f, false);
   return out;
+}
+
+// The loops of a track's bridge sections: their characters on the level's bridge chords.
+LoopSet RenderBridgeLoops(Renderer& r, const ContentSources& c, const TrackSrc& t, const LevelSrc& l) {
+  std::vector<std::string> ids;
+  for (const SectionSrc& s : t.sections)
+    if (s.bridge)
+      for (const std::string& id : s.characters)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  if (ids.empty()) return {};
+  LevelSrc b = l;
+  b.chords = l.bridgeChords;
+  return RenderLevelLoops(r, c, b, ids);
 }
 
 // The Mix Monsters assets as they will be written (tables and skeletons; the clips by name).
@@ -317,7 +334,8 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
     // Playlist tracks of this level, from the finished loops.
     for (const TrackSrc& t : c.playlist)
-      if (t.level == l.modeId) jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set), 2, 0.0f});
+      if (t.level == l.modeId)
+        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, 0.0f});
     if (!l.soundTheme.empty()) {
       jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, 0.0f});
     }

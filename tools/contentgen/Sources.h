@@ -96,6 +96,7 @@ struct LevelSrc {
   double timeReset = 8;
   std::string key = "C major";
   std::vector<std::string> chords;  // one per bar, cycled
+  std::vector<std::string> bridgeChords;  // the menu tracks' second section; empty: none
   double swing = 0;                 // 0..0.5 of a step, delays off-beat steps
   std::string palette = "day";      // art theme of backgrounds and effects
   std::string themeInstrument;      // instrument of the theme pad; empty: no theme music
@@ -107,6 +108,7 @@ struct SectionSrc {
   int loops = 1;
   std::vector<std::string> characters;
   std::string fade;  // "in", "out" or ""
+  bool bridge = false;  // played on the level's bridgeChords, each part on its other variation
 };
 
 struct TrackSrc {
