@@ -818,6 +818,31 @@ std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const Level
   Biquad shelf;
   shelf.HighShelf(2500, 6.0);
   for (float& v : buf) v = static_cast<float>(shelf.Process(v));
+  // Air over the pad: soft sines on tonic and fifth four and five octaves up (under 5 kHz),
+  // each swelling at its own slow rate (whole cycles per loop, so the join stays smooth), and
+  // a breath of band-passed noise.
+  double rms = 0;
+  for (int64_t i = 0; i < loop; ++i) rms += static_cast<double>(buf[i]) * buf[i];
+  rms = std::sqrt(rms / std::max<int64_t>(1, loop));
+  const double airPitches[] = {static_cast<double>(base + 48), base + 55.0, base + 60.0};
+  Rng rng(Hash(level.modeId + "/air"));
+  Biquad hiss;
+  hiss.Bandpass(6000, 0.8);
+  const double ph0[] = {rng.Uniform(), rng.Uniform(), rng.Uniform()};
+  for (int64_t i = 0; i < static_cast<int64_t>(buf.size()); ++i) {
+    const double t = i / kSr;
+    double v = 0;
+    for (int k = 0; k < 3; ++k) {
+      double pitch = airPitches[k];
+      while (MidiHz(pitch) > 5000) pitch -= 12;
+      const double swell = 0.5 + 0.5 * std::sin(2 * kPi * (t * (k + 1) / seconds + ph0[k]));
+      // Whole cycles per loop, so the crossfade blends the sine with itself in phase.
+      const double hz = std::round(MidiHz(pitch) * seconds) / seconds;
+      v += std::sin(2 * kPi * hz * t) * swell * (k == 2 ? 0.5 : 1.0);
+    }
+    v = v * 0.22 + hiss.Process(rng.Bipolar()) * 0.12;
+    buf[i] += static_cast<float>(v * rms);
+  }
   Reverb(buf, 0.4, 0.82);
   CrossfadeLoop(buf, loop, std::llround(fade * kSr));
   return buf;
