@@ -263,6 +263,17 @@ std::vector<std::string> LevelReport(const ContentSources& c, const LevelSrc& l,
   for (int v = 0; v < 2; ++v)
     key += " Sound_" + std::to_string(v + 1) + " " + Fixed(100 * KeyMatch(StageSum(set, ids, v), h.tonic, h.minor)) + " %";
   out.push_back(key);
+  {
+    // The pitched loop furthest off the key: where a key match below the others comes from.
+    double worst = 2;
+    std::string who;
+    for (const CharacterSrc& ch : l.levelItems)
+      for (size_t v = 0; v < set.loops.at(ch.id).size(); ++v) {
+        const double k = KeyMatch(set.loops.at(ch.id)[v], h.tonic, h.minor);
+        if (k < worst) { worst = k; who = ch.id + " " + ch.animSoundConfig[v].animationName; }
+      }
+    out.push_back("  lowest key match of one loop: " + Fixed(100 * worst) + " % (" + who + ")");
+  }
   for (int v = 0; v < 2; ++v) {
     const MixPeak full = MeasureMixPeak(StageSum(set, ids, v));
     const std::vector<std::string> seven = LoudestStage(l, set, kStageSize, v);
