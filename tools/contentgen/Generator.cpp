@@ -92,6 +92,16 @@ void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
   if (!error.empty()) throw ContentError(error);
 }
 
+// The loop with its last bar dropped out (20 ms fade), for the break before a new section.
+std::vector<float> BreakLastBar(const std::vector<float>& loopClip, const LevelSrc& l) {
+  std::vector<float> x = loopClip;
+  const int64_t bar = std::llround(l.beatsPerBar * 60.0 / l.bpm * kSampleRate), fade = kSampleRate / 50;
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(x.size()) - bar - fade);
+  for (int64_t i = from; i < static_cast<int64_t>(x.size()); ++i)
+    x[i] *= static_cast<float>(std::max(0.0, 1.0 - static_cast<double>(i - from) / fade));
+  return x;
+}
+
 // A track from the level's finished loops; its bridge sections from `bridge`, the same
 // characters rendered on the level's bridge chords.
 std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set,
@@ -104,13 +114,20 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   int index = 0;
   for (const SectionSrc& s : t.sections) {
     for (int k = 0; k < s.loops; ++k, ++index) {
+      const bool fillLoop = s.fill && k == s.loops - 1;
       for (const std::string& id : s.characters) {
         const auto& vars = (s.bridge ? bridge : set).loops.at(id);
         const CharacterSrc* ch = nullptr;
         for (const CharacterSrc& x : l.levelItems)
           if (x.id == id) ch = &x;
         // In the bridge every part answers with its other variation (the lead a variant line).
-        AddPanned(out, vars[(plays[id]++ + (s.bridge ? 1 : 0)) % vars.size()], loop * index, ch->pan, 1.0);
+        size_t var = (plays[id]++ + (s.bridge ? 1 : 0)) % vars.size();
+        if (fillLoop && ch->family == "beats") var = vars.size() - 1;  // the busier one, with its fill
+        if (fillLoop && (ch->family == "melodies" || ch->family == "effects")) {
+          AddPanned(out, BreakLastBar(vars[var], l), loop * index, ch->pan, 1.0);
+          continue;
+        }
+        AddPanned(out, vars[var], loop * index, ch->pan, 1.0);
       }
       if (s.fade == "in" || s.fade == "out") {
         const int64_t from = loop * index, n = loop;

@@ -187,6 +187,7 @@ ContentSources ParseSources(const SourceTexts& texts) {
       Read(sj, "characters", s.characters, w + " sections");
       Read(sj, "fade", s.fade, w + " sections");
       Read(sj, "bridge", s.bridge, w + " sections");
+      Read(sj, "fill", s.fill, w + " sections");
       t.sections.push_back(std::move(s));
     }
     c.playlist.push_back(std::move(t));

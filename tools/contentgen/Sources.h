@@ -109,6 +109,8 @@ struct SectionSrc {
   std::vector<std::string> characters;
   std::string fade;  // "in", "out" or ""
   bool bridge = false;  // played on the level's bridgeChords, each part on its other variation
+  bool fill = false;    // its last loop ends in a break: the beats play their busier variation,
+                        // melodies and effects drop out for the last bar
 };
 
 struct TrackSrc {
