@@ -135,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "iconSelectMode: missing mode icon"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
+// A track's bridge section plays on its level's bridge chords: a level without them refuses it.
+TEST(ContentCheck, BridgeSectionNeedsTheLevelsBridgeChords) {
+  const json section = {{"loops", 8}, {"characters", {"c0", "c8"}}, {"bridge", true}};
+  const json playlist = {{"dataSounds", {{{"id", "Track_1"}, {"name", "Test"}, {"level", "test_level"},
+                                          {"sections", {section}}}}}};
+  SourceTexts texts = ValidTexts();
+  texts["playlist.json"] = playlist.dump();
+  const auto problems = Problems(texts);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("sections[0].bridge: level \"test_level\" has no bridgeChords"), std::string::npos)
+      << problems[0];
+  texts = ValidTexts([](json&, json& l, json&) { l["bridgeChords"] = {"F", "G", "Em", "Am"}; });
+  texts["playlist.json"] = playlist.dump();
+  EXPECT_TRUE(Problems(texts).empty());
+}
+
 TEST(ContentParse, WrongTypeNamesFileAndField) {
   SourceTexts t = ValidTexts([](json&, json& l, json&) { l["timeReset"] = "eight"; });
   try {

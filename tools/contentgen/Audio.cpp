@@ -1,9 +1,12 @@
 #include "tools/contentgen/Audio.h"
 
+#include "tools/contentgen/Measure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <sstream>
 
 #include <ebur128.h>
@@ -60,6 +63,20 @@ struct Biquad {
     const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
     Set((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al);
   }
+  // Bell cut or boost of `db` at f (RBJ cookbook).
+  void Peaking(double f, double q, double db) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double A = std::pow(10.0, db / 40), w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
+    Set(1 + al * A, -2 * c, 1 - al * A, 1 + al / A, -2 * c, 1 - al / A);
+  }
+  // Shelf of `db` above f (slope 1).
+  void HighShelf(double f, double db) {
+    f = std::clamp(f, 20.0, kSr * 0.45);
+    const double A = std::pow(10.0, db / 40), w = 2 * kPi * f / kSr, c = std::cos(w);
+    const double al = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * al;
+    Set(A * ((A + 1) + (A - 1) * c + sa), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - sa),
+        (A + 1) - (A - 1) * c + sa, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - sa);
+  }
   void Highpass(double f, double q = 0.707) {
     f = std::clamp(f, 20.0, kSr * 0.45);
     const double w = 2 * kPi * f / kSr, al = std::sin(w) / (2 * q), c = std::cos(w);
@@ -97,7 +114,7 @@ Formants Vowel(char v) {
     case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
     case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
     case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
-    case 'm': return {{260, 1100, 2400}, {1, 0.06, 0.02}, {60, 120, 150}};
+    case 'm': return {{260, 1100, 2400}, {1, 0.22, 0.1}, {60, 120, 150}};  // nasal: F2/F3 damped, not gone
     default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
   }
 }
@@ -137,7 +154,7 @@ struct VoiceStyle {
 VoiceStyle StyleOf(const std::string& style) {
   VoiceStyle v;
   if (style == "diva") { v.formantShift = 1.17; v.vibrato = 0.45; v.attack = 0.04; }
-  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.015; v.attack = 0.05; }
+  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; }
   else if (style == "robo") { v.square = true; v.vibrato = 0; v.breath = 0; v.formantShift = 1.05; }
   else if (style == "soft") { v.formantShift = 1.1; v.breath = 0.06; v.attack = 0.02; }
   return v;
@@ -166,25 +183,43 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
                    syl.onset == "h" ? 0.7 : 2.0);
   double phase = rng.Uniform();
   const double f0 = MidiHz(e.pitch);
+  // A singer never holds a pitch still: a slow drift, a fast jitter, and a vibrato that comes
+  // in late at its own rate and depth for every note.
+  const double vibRate = 4.8 + 1.2 * rng.Uniform(), vibDelay = 0.18 + 0.22 * rng.Uniform();
+  const double vibDepth = st.vibrato * (0.75 + 0.5 * rng.Uniform());
+  double drift = 0.08 * rng.Bipolar(), driftTarget = drift, jitter = 0, shimmer = 0;
+  Biquad aspiration;
+  aspiration.Highpass(1200, 0.7);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSr;
+    if ((i & 255) == 0) driftTarget = 0.12 * rng.Bipolar();  // semitones, new aim every 5 ms
+    drift += (driftTarget - drift) * 0.0004;
+    jitter += (0.06 * rng.Bipolar() - jitter) * 0.02;
+    shimmer += (0.04 * rng.Bipolar() - shimmer) * 0.01;
+    const double vibIn = std::clamp((t - vibDelay) / 0.35, 0.0, 1.0);
+    const double vib = vibDepth * vibIn * std::sin(2 * kPi * vibRate * t + 0.7 * std::sin(2 * kPi * 0.4 * t));
+    const double scoop = -0.6 * std::exp(-t / 0.03);
+    const double f = f0 * std::pow(2.0, (vib + scoop + drift + jitter) / 12.0);
     if ((i & 31) == 0) {
       const double k = std::clamp((t - fricLen) / 0.06, 0.0, 1.0);
       for (int b = 0; b < 3; ++b) {
-        const double f = (from.f[b] + (target.f[b] - from.f[b]) * k) * st.formantShift;
-        bp[b].Bandpass(f, f / (target.bw[b] * 1.3));
+        double fc = (from.f[b] + (target.f[b] - from.f[b]) * k) * st.formantShift;
+        // A high note opens the mouth: the first formants ride above the pitch instead of
+        // sitting between harmonics (which would leave one harmonic whistling alone).
+        if (b == 0) fc = std::max(fc, f * 1.15);
+        if (b == 1) fc = std::max(fc, f * 2.1);
+        bp[b].Bandpass(fc, fc / (target.bw[b] * 1.3 * (b == 0 && fc > 900 ? 1.6 : 1.0)));
       }
     }
-    const double vib = st.vibrato * std::sin(2 * kPi * 5.5 * t) * std::clamp((t - 0.15) / 0.2, 0.0, 1.0);
-    const double scoop = -0.6 * std::exp(-t / 0.03);
-    const double f = f0 * std::pow(2.0, (vib + scoop) / 12.0);
     const double dt = f / kSr;
     phase += dt;
     if (phase >= 1) phase -= 1;
     double src = st.square ? (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) -
                                  PolyBlep(std::fmod(phase + 0.5, 1.0), dt)
                            : 2 * phase - 1 - PolyBlep(phase, dt);
-    src = tilt.Process(src) + st.breath * rng.Bipolar();
+    // Breath goes through the vocal tract with the voice, strongest as the note starts.
+    const double breath = st.breath * (1.0 + 2.0 * std::exp(-t / 0.06));
+    src = tilt.Process(src) * (1 + shimmer) + breath * aspiration.Process(rng.Bipolar()) * 6.0;
     // Amplitude: voice starts after the consonant; coda closes early.
     const double tv = t - fricLen - burstLen;
     double env = tv < 0 ? 0 : std::min(1.0, tv / st.attack);
@@ -217,22 +252,50 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
     }
   };
   if (style == "beatbox") {
+    // Mouth sounds: a lip "b" (a voiced thump after a lip pop), a "pf" (lip plosive then a
+    // lip fricative) and a "ts" (tongue click then a sibilant), each with its own envelope.
+    const double ratio = std::pow(2.0, e.tune / 12);
     if (l == "kick") {
-      double ph = 0;
-      f1.Lowpass(400);
-      for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
+      double ph = 0, buzz = 0;
+      f1.Bandpass(700, 1.2);
+      f2.Lowpass(320, 0.9);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.24 * kSr); ++i) {
         const double t = i / kSr;
-        const double f = 48 + 90 * std::exp(-t / 0.03);
+        const double f = (48 + 90 * std::exp(-t / 0.03)) * ratio;
         ph += f / kSr;
-        const double v = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
-        AddAt(out, start + i, (v + f1.Process(rng.Bipolar()) * 0.3 * std::exp(-t / 0.005)) * e.velocity);
+        buzz += f * 2 / kSr;
+        const double body = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
+        const double voiced = f2.Process(2 * std::fmod(buzz, 1.0) - 1) * 0.5 * std::exp(-t / 0.04);
+        const double pop = f1.Process(rng.Bipolar()) * 0.9 * std::exp(-t / 0.003);
+        AddAt(out, start + i, (body + voiced + pop) * e.velocity);
       }
     } else if (l == "snare") {
-      f1.Bandpass(1800, 0.8); f2.Highpass(500);
-      noise(0.2, 0.003, 0.05, 1.6);
+      Biquad p1, p2;
+      p1.Lowpass(1100, 0.8);
+      f1.Bandpass(3200, 0.6);
+      f2.Highpass(1300);
+      for (int64_t i = 0; i < static_cast<int64_t>(0.22 * kSr); ++i) {
+        const double t = i / kSr;
+        const double plosive = p1.Process(rng.Bipolar()) * 2.2 * std::exp(-t / 0.005);
+        const double tf = t - 0.008;
+        const double fricative = tf < 0 ? 0 : f2.Process(f1.Process(rng.Bipolar())) * 1.7 * std::min(1.0, tf / 0.006) *
+                                                  std::exp(-tf / 0.065);
+        AddAt(out, start + i, (plosive + fricative) * e.velocity);
+      }
     } else {  // hat / openhat: "ts"
-      f1.Highpass(6500, 0.9); f2.Bandpass(9000, 0.7);
-      noise(l == "openhat" ? 0.25 : 0.07, 0.002, l == "openhat" ? 0.08 : 0.02, 1.8);
+      Biquad c1;
+      c1.Bandpass(4200, 1.5);
+      f1.Highpass(5200, 0.9);
+      f2.Bandpass(7800, 0.8);
+      const double decay = l == "openhat" ? 0.09 : 0.022, dur = l == "openhat" ? 0.28 : 0.08;
+      for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
+        const double t = i / kSr;
+        const double click = c1.Process(rng.Bipolar()) * 1.6 * std::exp(-t / 0.0015);
+        const double ts = t - 0.004;
+        const double hiss = ts < 0 ? 0 : f2.Process(f1.Process(rng.Bipolar())) * 2.0 * std::min(1.0, ts / 0.008) *
+                                             std::exp(-ts / decay);
+        AddAt(out, start + i, (click + hiss) * e.velocity);
+      }
     }
     return;
   }
@@ -265,7 +328,7 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
   } else {  // woodblock-like tick
     double ph = 0;
     for (int64_t i = 0; i < static_cast<int64_t>(0.08 * kSr); ++i) {
-      ph += 1400 / kSr;
+      ph += 1400 * std::pow(2.0, e.tune / 12) / kSr;
       AddAt(out, start + i, std::sin(2 * kPi * ph) * std::exp(-(i / kSr) / 0.015) * e.velocity);
     }
   }
@@ -348,6 +411,22 @@ void RenderFxNote(std::vector<float>& out, const NoteEvent& e, const InstrumentS
   }
 }
 
+// The instrument's place in the mix: a 24 dB/octave high-pass and a bell cut where a full
+// stage piles up.
+void ShapeTone(std::vector<float>& buf, const InstrumentSrc& inst) {
+  if (inst.highpass > 0) {
+    Biquad a, b;
+    a.Highpass(inst.highpass, 0.54);
+    b.Highpass(inst.highpass, 1.31);
+    for (float& v : buf) v = static_cast<float>(b.Process(a.Process(v)));
+  }
+  if (inst.dip != 0) {
+    Biquad d;
+    d.Peaking(350, 0.9, -std::fabs(inst.dip));
+    for (float& v : buf) v = static_cast<float>(d.Process(v));
+  }
+}
+
 void FadeOut(std::vector<float>& buf, int64_t from, int64_t to) {
   to = std::min<int64_t>(to, buf.size());
   for (int64_t i = from; i < to; ++i) buf[i] *= static_cast<float>(static_cast<double>(to - i) / (to - from));
@@ -385,6 +464,43 @@ int DrumNote(const std::string& lane) {
   return -1;
 }
 
+namespace {
+
+// Metric weight of a step: the downbeat strongest, then the backbeats, the other beats, the
+// off-beat eighths and the sixteenths.
+double MetricWeight(int step, int steps, int beatsPerBar) {
+  const int perBeat = std::max(1, steps / std::max(1, beatsPerBar));
+  if (step == 0) return 1.0;
+  if (step % perBeat == 0) return (step / perBeat) % 2 == 1 ? 0.96 : 0.9;
+  if (perBeat >= 2 && step % (perBeat / 2) == 0) return 0.78;
+  return 0.64;
+}
+
+// The triad of a "C" token voiced close to the previous one (smallest total movement), from
+// close inversions and open spreads whose lowest note stays in the instrument's register.
+std::vector<int> VoiceChord(int root, int third, int registerLow, const std::vector<int>& previous) {
+  static const int shapes[][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {0, 2, 4}, {1, 3, 5}, {2, 4, 6}};
+  const int tones[3] = {0, third, 7};
+  std::vector<int> best;
+  int bestCost = 1 << 30;
+  for (const auto& sh : shapes)
+    for (int oct = -2; oct <= 2; ++oct) {
+      std::vector<int> v;
+      for (int k : sh) v.push_back(root + 12 * oct + tones[k % 3] + 12 * (k / 3));
+      if (v.front() < registerLow - 2 || v.front() > registerLow + 10) continue;
+      int cost = 0;
+      for (size_t i = 0; i < 3; ++i) cost += std::abs(v[i] - previous[i]);
+      // Open spreads thin out the low middle, where the stage gets thick.
+      if (sh[2] - sh[0] > 2) cost -= 1;
+      if (cost < bestCost) { bestCost = cost; best = v; }
+    }
+  return best;
+}
+
+constexpr int kTopSungNote = 77;  // F5: above it a voice folds down an octave (a singer's range)
+
+}  // namespace
+
 std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, const InstrumentSrc& inst,
                                 int bars) {
   const Harmony h = ParseHarmony(level);
@@ -395,34 +511,60 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
   std::vector<NoteEvent> events;
   size_t syl = 0;
   auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const uint64_t seed = Hash(p.name + "/" + inst.name + "/" + level.modeId);
+  const int totalSteps = std::max(1, bars * p.steps);
   for (const LaneSrc& lane : p.lanes) {
     const bool drums = lane.name != "notes";
+    const bool ghostLane = lane.name == "snare" || lane.name == "snare2" || lane.name == "rim";
     std::vector<size_t> holding;  // events that a "_" extends
+    std::vector<int> voicing = {base + h.tonic, base + h.tonic + (h.minor ? 3 : 4), base + h.tonic + 7};
     for (int bar = 0; bar < bars; ++bar) {
       std::istringstream in(lane.bars[bar % lane.bars.size()]);
-      std::string t;
+      std::vector<std::string> tokens;
+      for (std::string t; in >> t;) tokens.push_back(t);
       const int chord = bar % static_cast<int>(h.chordRoots.size());
       int offs = (h.chordRoots[chord] - h.tonic + 12) % 12;
       if (offs > 6) offs -= 12;
       const int root = base + h.tonic + offs;
       const int tones[3] = {0, h.chordMinor[chord] ? 3 : 4, 7};
-      for (int s = 0; in >> t; ++s) {
+      for (int s = 0; s < static_cast<int>(tokens.size()); ++s) {
+        std::string t = tokens[s];
+        Rng r(Hash(lane.name + std::to_string(bar * 64 + s), seed));
+        // The accent curve over the loop: strongest at its start (and so at the wrap).
+        const double arc = 0.94 + 0.06 * std::cos(2 * kPi * (bar * p.steps + s) / totalSteps);
+        const double metric = MetricWeight(s, p.steps, level.beatsPerBar);
+        if (t == "." && ghostLane && (s == 7 || s == 9 || s == 15) && tokens[s - 1] == "." &&
+            r.Uniform() < 0.3) {
+          // A ghost note in a rest before or after a backbeat: felt more than heard.
+          NoteEvent g;
+          g.start = bar * barLen + s * stepLen + ((s % 2 == 1) ? level.swing * stepLen : 0);
+          g.length = stepLen;
+          g.velocity = static_cast<float>(0.2 + 0.08 * r.Uniform());
+          g.lane = lane.name;
+          g.pitch = DrumNote(lane.name);
+          events.push_back(g);
+          holding.clear();
+          continue;
+        }
         if (t == ".") { holding.clear(); continue; }
         if (t == "_") {
           for (size_t k : holding) events[k].length += stepLen;
           continue;
         }
         double vel = 0.8;
-        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.45 : 0.8;
+        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.38 : 0.82;
         while (!t.empty() && (t.back() == '!' || t.back() == '?')) {
           vel = t.back() == '!' ? 1.0 : 0.5;
           t.pop_back();
         }
-        // Slight deterministic humanisation of velocity (±4 %).
-        Rng r(Hash(lane.name + std::to_string(bar * 64 + s), Hash(p.name)));
-        vel = std::clamp(vel * (1 + 0.04 * r.Bipolar()), 0.05, 1.0);
+        // Velocity follows the metre and the accent curve, with a little randomness.
+        vel *= drums ? (0.6 + 0.4 * metric) * arc * (1 + 0.07 * r.Bipolar())
+                     : (0.8 + 0.2 * metric) * arc * (1 + 0.06 * r.Bipolar());
+        vel = std::clamp(vel, 0.05, 1.0);
         NoteEvent e;
         e.start = bar * barLen + s * stepLen + ((s % 2 == 1) ? level.swing * stepLen : 0);
+        // Players off the drums sit a few milliseconds around the grid.
+        if (!drums) e.start = std::max(0.0, e.start + 0.004 * r.Bipolar() + 0.002);
         e.length = stepLen;
         e.velocity = static_cast<float>(vel);
         e.lane = lane.name;
@@ -431,7 +573,8 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
         if (drums) {
           pitches.push_back(DrumNote(lane.name));
         } else if (t == "C") {
-          pitches = {root, root + tones[1], root + tones[2]};
+          voicing = VoiceChord(root, tones[1], base, voicing);
+          pitches = voicing;
         } else {
           const int k = std::stoi(t.substr(1));
           if (t[0] == 'c') {
@@ -441,11 +584,15 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
             pitches.push_back(base + h.tonic + sc[((k % 5) + 5) % 5] + 12 * floorDiv(k, 5));
           }
         }
+        if (inst.kind == InstrumentKind::Voice)
+          for (int& pitch : pitches)
+            while (pitch > kTopSungNote) pitch -= 12;
         if (!drums && !p.syllables.empty()) e.syllable = p.syllables[syl++ % p.syllables.size()];
-        for (int pitch : pitches) {
-          e.pitch = pitch;
+        for (size_t k = 0; k < pitches.size(); ++k) {
+          e.pitch = pitches[k];
           holding.push_back(events.size());
           events.push_back(e);
+          if (pitches.size() > 1) e.start += 0.003;  // a chord rolls up by a few milliseconds
         }
       }
     }
@@ -486,17 +633,34 @@ std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vect
   fluid_synth_t* s = fluid_->synth;
   fluid_synth_system_reset(s);
   const bool drums = inst.kind == InstrumentKind::GmDrums;
-  const int chan = drums ? 9 : 0;
-  if (drums) fluid_synth_set_channel_type(s, 9, CHANNEL_TYPE_DRUM);
-  fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
-  struct Ev { int64_t frame; bool on; int key; int vel; };
+  // Retuned hits play on a drum channel of their own, bent by the pitch wheel (12 semitones
+  // of range); a kit has few lanes, so the 16 channels are plenty.
+  std::map<long, int> channelOfTune;
+  auto channelFor = [&](double tune) {
+    const long key = std::lround(tune * 1000);
+    auto it = channelOfTune.find(key);
+    if (it != channelOfTune.end()) return it->second;
+    static const int order[] = {9, 10, 11, 12, 13, 14, 15, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const int chan = drums ? order[std::min<size_t>(channelOfTune.size(), 15)] : 0;
+    if (drums) fluid_synth_set_channel_type(s, chan, CHANNEL_TYPE_DRUM);
+    fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
+    if (tune != 0) {
+      fluid_synth_pitch_wheel_sens(s, chan, 12);
+      fluid_synth_pitch_bend(s, chan, std::clamp(8192 + static_cast<int>(std::lround(tune / 12 * 8192)), 0, 16383));
+    }
+    channelOfTune[key] = chan;
+    return chan;
+  };
+  channelFor(0);
+  struct Ev { int64_t frame; bool on; int key; int vel; int chan; };
   std::vector<Ev> evs;
   for (const NoteEvent& e : events) {
     if (e.pitch < 0 || e.pitch > 127) continue;
+    const int chan = channelFor(drums ? e.tune : 0);
     const int64_t on = std::llround(e.start * kSr);
     const int64_t off = std::llround((e.start + e.length * 0.95) * kSr);
-    evs.push_back({on, true, e.pitch, std::clamp(static_cast<int>(e.velocity * 127), 1, 127)});
-    evs.push_back({std::max(off, on + 1), false, e.pitch, 0});
+    evs.push_back({on, true, e.pitch, std::clamp(static_cast<int>(e.velocity * 127), 1, 127), chan});
+    evs.push_back({std::max(off, on + 1), false, e.pitch, 0, chan});
   }
   std::stable_sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) {
     return a.frame != b.frame ? a.frame < b.frame : (!a.on && b.on);
@@ -513,8 +677,8 @@ std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vect
   };
   for (const Ev& e : evs) {
     renderTo(e.frame);
-    if (e.on) fluid_synth_noteon(s, chan, e.key, e.vel);
-    else fluid_synth_noteoff(s, chan, e.key);
+    if (e.on) fluid_synth_noteon(s, e.chan, e.key, e.vel);
+    else fluid_synth_noteoff(s, e.chan, e.key);
   }
   renderTo(frames);
   fluid_synth_system_reset(s);
@@ -537,7 +701,63 @@ std::vector<float> Renderer::Render(const InstrumentSrc& inst, const std::vector
   return out;
 }
 
+double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, double tune) {
+  const std::string key = inst.name + "/" + lane + "/" + std::to_string(std::lround(tune * 1000));
+  auto it = bodyHz_.find(key);
+  if (it != bodyHz_.end()) return it->second;
+  double lo = 0, hi = 0;
+  double hz = 0;
+  if (PitchedLane(lane, inst.kind != InstrumentKind::GmDrums, lo, hi)) {
+    NoteEvent e;
+    e.length = 0.125;
+    e.pitch = DrumNote(lane);
+    e.lane = lane;
+    e.tune = tune;
+    hz = BodyPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
+  }
+  return bodyHz_[key] = hz;
+}
+
+void Renderer::TunePercussion(const LevelSrc& level, const InstrumentSrc& inst, std::vector<NoteEvent>& events) {
+  if (!IsLaneInstrument(inst)) return;
+  const Harmony h = ParseHarmony(level);
+  std::map<std::string, double> tuneOf;
+  for (NoteEvent& e : events) {
+    auto it = tuneOf.find(e.lane);
+    if (it == tuneOf.end()) {
+      // Nearest tonic or fifth to the measured body tone; a second pass corrects what the
+      // bend did not move exactly (a drum's partials do not all follow the wheel).
+      double tune = 0;
+      for (int pass = 0; pass < 2; ++pass) {
+        const double hz = BodyHz(inst, e.lane, tune);
+        if (hz <= 0) break;
+        const double note = 69 + 12 * std::log2(hz / 440.0);
+        double best = 0, bestDist = 99;
+        for (int target : {h.tonic, h.tonic + 7})
+          for (int oct = -1; oct <= 11; ++oct) {
+            const double d = 12.0 * oct + target % 12 - note;
+            if (std::fabs(d) < std::fabs(bestDist)) { bestDist = d; best = d; }
+          }
+        if (std::fabs(best) < 0.25) break;
+        tune += best;
+      }
+      it = tuneOf.emplace(e.lane, tune).first;
+    }
+    e.tune = it->second;
+  }
+}
+
 int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }
+
+void CrossfadeLoop(std::vector<float>& buf, int64_t loopFrames, int64_t fadeFrames) {
+  fadeFrames = std::min<int64_t>(fadeFrames, static_cast<int64_t>(buf.size()) - loopFrames);
+  // Equal-power: what follows the loop's end fades out over its start, which fades in.
+  for (int64_t i = 0; i < fadeFrames; ++i) {
+    const double k = 0.5 * kPi * (i + 0.5) / fadeFrames;
+    buf[i] = static_cast<float>(buf[i] * std::sin(k) + buf[loopFrames + i] * std::cos(k));
+  }
+  buf.resize(loopFrames);
+}
 
 void WrapTail(std::vector<float>& buf, int64_t loopFrames) {
   for (size_t i = loopFrames; i < buf.size(); ++i) buf[i % loopFrames] += buf[i];
@@ -551,7 +771,10 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
   const int bars = v.bars > 0 ? v.bars : level.bars;
   const int64_t loop = LoopFrames(level);
   const int64_t tail = std::llround(c.wrapTail * kSr);
-  std::vector<float> buf = r.Render(inst, Sequence(level, p, inst, bars), loop + tail);
+  std::vector<NoteEvent> events = Sequence(level, p, inst, bars);
+  r.TunePercussion(level, inst, events);
+  std::vector<float> buf = r.Render(inst, events, loop + tail);
+  ShapeTone(buf, inst);
   Reverb(buf, inst.reverb, 0.78);
   // The last half second of the tail fades, so cutting it leaves no step inside the loop.
   FadeOut(buf, loop + tail - std::min<int64_t>(tail, kSampleRate / 2), loop + tail);
@@ -563,7 +786,8 @@ std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const Level
                                double seconds) {
   const InstrumentSrc& inst = c.instruments.at(level.themeInstrument);
   const Harmony h = ParseHarmony(level);
-  const int64_t loop = std::llround(seconds * kSr), tail = 4 * kSampleRate;
+  const double fade = 3.0;  // s of crossfade at the join
+  const int64_t loop = std::llround(seconds * kSr), extra = std::llround((fade + 2.0) * kSr);
   const int base = 12 * (inst.octave + 1) + h.tonic;
   const int third = h.minor ? 3 : 4;
   std::vector<NoteEvent> ev;
@@ -576,22 +800,59 @@ std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const Level
     e.lane = "notes";
     ev.push_back(e);
   };
-  // A pedal on tonic and fifth under a slow upper line: fits every chord of the level.
-  add(0, seconds - 0.3, base, 0.7f);
-  add(0, seconds - 0.3, base + 7, 0.6f);
-  add(0, seconds / 2 - 0.2, base + 12 + third, 0.45f);
-  add(seconds / 2, seconds / 2 - 0.3, base + 12 + (h.minor ? 7 : 2), 0.45f);
-  std::vector<float> buf = r.Render(inst, ev, loop + tail);
+  // A pedal on tonic and fifth under a slow upper line: fits every chord of the level. Pads
+  // that fade are struck again every quarter (a new strike of a key ends the old one, so they
+  // abut), and everything runs on past the loop so the crossfade at the join has sound to blend.
+  const double quarter = seconds / 4, total = seconds + fade + 1.0;
+  for (double at = 0; at < total; at += quarter) {
+    const double len = std::min(quarter - 0.05, total - at);
+    add(at, len, base, 0.62f);
+    add(at + 0.01, len, base + 7, 0.55f);
+    // An octave up, softer: the shine that keeps the theme from sounding dull.
+    add(at + 0.02, len, base + 24, 0.32f);
+    add(at + 0.03, len, base + 19, 0.26f);
+  }
+  const int upper[4] = {base + 12 + third, base + 12 + (h.minor ? 7 : 2), base + 12 + 7, base + 12 + third};
+  for (int k = 0; k * quarter < total; ++k) add(k * quarter + 0.05, quarter - 0.1, upper[k % 4], 0.42f);
+  std::vector<float> buf = r.Render(inst, ev, loop + extra);
+  Biquad shelf;
+  shelf.HighShelf(2500, 6.0);
+  for (float& v : buf) v = static_cast<float>(shelf.Process(v));
+  // Air over the pad: soft sines on tonic and fifth four and five octaves up (under 5 kHz),
+  // each swelling at its own slow rate (whole cycles per loop, so the join stays smooth), and
+  // a breath of band-passed noise.
+  double rms = 0;
+  for (int64_t i = 0; i < loop; ++i) rms += static_cast<double>(buf[i]) * buf[i];
+  rms = std::sqrt(rms / std::max<int64_t>(1, loop));
+  const double airPitches[] = {static_cast<double>(base + 48), base + 55.0, base + 60.0};
+  Rng rng(Hash(level.modeId + "/air"));
+  Biquad hiss;
+  hiss.Bandpass(6000, 0.8);
+  const double ph0[] = {rng.Uniform(), rng.Uniform(), rng.Uniform()};
+  for (int64_t i = 0; i < static_cast<int64_t>(buf.size()); ++i) {
+    const double t = i / kSr;
+    double v = 0;
+    for (int k = 0; k < 3; ++k) {
+      double pitch = airPitches[k];
+      while (MidiHz(pitch) > 5000) pitch -= 12;
+      const double swell = 0.5 + 0.5 * std::sin(2 * kPi * (t * (k + 1) / seconds + ph0[k]));
+      // Whole cycles per loop, so the crossfade blends the sine with itself in phase.
+      const double hz = std::round(MidiHz(pitch) * seconds) / seconds;
+      v += std::sin(2 * kPi * hz * t) * swell * (k == 2 ? 0.5 : 1.0);
+    }
+    v = v * 0.22 + hiss.Process(rng.Bipolar()) * 0.12;
+    buf[i] += static_cast<float>(v * rms);
+  }
   Reverb(buf, 0.4, 0.82);
-  FadeOut(buf, loop + tail - kSampleRate, loop + tail);
-  WrapTail(buf, loop);
+  CrossfadeLoop(buf, loop, std::llround(fade * kSr));
   return buf;
 }
 
 // ---- sound effects -------------------------------------------------------------------
 
 std::vector<float> RenderSfx(const SfxSrc& s) {
-  const int64_t n = std::llround(s.length * kSr);
+  const int64_t loopLen = std::llround(s.length * kSr);
+  const int64_t n = s.style == "shimmer" ? loopLen + kSampleRate : loopLen;
   std::vector<float> out(n);
   Rng rng(Hash(s.name));
   std::vector<int> notes = s.notes.empty() ? std::vector<int>{72} : s.notes;
@@ -631,8 +892,10 @@ std::vector<float> RenderSfx(const SfxSrc& s) {
     }
   }
   if (s.style == "shimmer") {
-    // The looping effect: seamless, so fade the start into the end.
+    // The looping effect: rendered a second longer and crossfaded at the join, so it loops
+    // without a new attack.
     Reverb(out, 0.3, 0.7);
+    CrossfadeLoop(out, loopLen, n - loopLen);
   } else {
     Reverb(out, 0.12, 0.5);
     FadeOut(out, n - std::min<int64_t>(n / 4, kSampleRate / 20), n);
@@ -703,6 +966,26 @@ void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
   for (int64_t i = pre; i < total; ++i) {
     const int64_t f = i - pre;
     for (int c = 0; c < channels; ++c) x[f * channels + c] *= gains[i];
+  }
+}
+
+void MasterLimit(std::vector<float>& x, int channels, bool wrap) {
+  // The sample-peak limiter lets inter-sample peaks through: lower its ceiling by what the
+  // 4x oversampled measure still finds, until the mix is under -1 dBTP.
+  const double target = 0.8854;  // -1.06 dBTP: a little margin under -1 dBTP
+  float ceiling = 0.89f;
+  for (int round = 0; round < 6; ++round) {
+    std::vector<float> y = x;
+    Limit(y, channels, ceiling, wrap);
+    const double tp = TruePeak(y, channels);
+    if (tp <= target || round == 5) {
+      // What the rounds leave over the target goes as plain gain (a fraction of a dB).
+      if (tp > target)
+        for (float& v : y) v = static_cast<float>(v * target / tp);
+      x = std::move(y);
+      return;
+    }
+    ceiling = static_cast<float>(ceiling * target / tp);
   }
 }
 

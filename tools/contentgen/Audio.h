@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct NoteEvent {
   float velocity = 0.8f;
   std::string lane;      // "notes" or a drum name
   std::string syllable;  // voices
+  double tune = 0;       // semitones a percussion hit is retuned by, to sit on the key
 };
 
 // Musical frame of a level: key, chords, tempo.
@@ -51,11 +53,17 @@ class Renderer {
   std::vector<float> Render(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
                             int64_t frames);
 
+  // Retunes the pitched percussion hits of `events` onto the nearest tonic or fifth of the
+  // level's key: each lane's body tone is measured once (rendered, cached per instrument).
+  void TunePercussion(const LevelSrc& level, const InstrumentSrc& instrument, std::vector<NoteEvent>& events);
+
  private:
   std::vector<float> RenderGm(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
                               int64_t frames);
+  double BodyHz(const InstrumentSrc& instrument, const std::string& lane, double tune);
   struct Fluid;
   std::unique_ptr<Fluid> fluid_;
+  std::map<std::string, double> bodyHz_;  // instrument/lane/tune -> body tone (Hz)
 };
 
 // One loop of a character: rendered with `tail` seconds of tail, the tail folded back onto
@@ -68,9 +76,14 @@ int64_t LoopFrames(const LevelSrc& level);
 // A named UI sound effect (mono).
 std::vector<float> RenderSfx(const SfxSrc& s);
 
-// A level's theme: a soft pedal pad on the tonic, `seconds` long, seamless.
+// A level's theme: a sustained pedal pad on the tonic and fifth with a brighter octave above,
+// `seconds` long, crossfaded into a seamless loop.
 std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const LevelSrc& level,
                                double seconds);
+
+// Blends what follows loopFrames over the first fadeFrames (equal power), then truncates:
+// a sustained sound loops without a new attack.
+void CrossfadeLoop(std::vector<float>& buf, int64_t loopFrames, int64_t fadeFrames);
 
 // Adds the tail past loopFrames back onto the start (wrapped round), then truncates.
 void WrapTail(std::vector<float>& buf, int64_t loopFrames);
@@ -82,6 +95,8 @@ double NormaliseLoudness(std::vector<float>& interleaved, int channels, double t
 float Peak(const std::vector<float>& buf);
 // Look-ahead peak limiter (interleaved), ceiling linear; `wrap` treats the buffer as a loop.
 void Limit(std::vector<float>& interleaved, int channels, float ceiling, bool wrap);
+// The limiter every stage mix and preview goes through (interleaved).
+void MasterLimit(std::vector<float>& interleaved, int channels, bool wrap);
 void Reverb(std::vector<float>& mono, double wet, double room);
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,

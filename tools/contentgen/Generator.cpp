@@ -17,6 +17,7 @@
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/MonsterArt.h"
 #include "tools/contentgen/MonsterSources.h"
+#include "tools/contentgen/Report.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -46,29 +47,6 @@ uint32_t Serial(const std::string& s) {
   uint32_t h = 2166136261u;
   for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
   return h;
-}
-
-struct LoopSet {
-  // Per character id: one finished loop per variation.
-  std::map<std::string, std::vector<std::vector<float>>> loops;
-};
-
-
-LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
-                         const std::vector<std::string>& only) {
-  LoopSet set;
-  for (const CharacterSrc& ch : l.levelItems) {
-    if (!only.empty() && std::find(only.begin(), only.end(), ch.id) == only.end()) continue;
-    for (const VariationSrc& v : ch.animSoundConfig) {
-      std::vector<float> buf = RenderLoop(r, c, l, ch, v);
-      if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
-        throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
-                           ": rendered loop length differs from timeReset");
-      FinishLoop(buf, FamilyTarget(c, ch.family));
-      set.loops[ch.id].push_back(std::move(buf));
-    }
-  }
-  return set;
 }
 
 void AddPanned(std::vector<float>& stereo, const std::vector<float>& mono, int64_t at, double pan, double gain) {
@@ -115,7 +93,20 @@ void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
   if (!error.empty()) throw ContentError(error);
 }
 
-std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set) {
+// The loop with its last bar dropped out (20 ms fade), for the break before a new section.
+std::vector<float> BreakLastBar(const std::vector<float>& loopClip, const LevelSrc& l) {
+  std::vector<float> x = loopClip;
+  const int64_t bar = std::llround(l.beatsPerBar * 60.0 / l.bpm * kSampleRate), fade = kSampleRate / 50;
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(x.size()) - bar - fade);
+  for (int64_t i = from; i < static_cast<int64_t>(x.size()); ++i)
+    x[i] *= static_cast<float>(std::max(0.0, 1.0 - static_cast<double>(i - from) / fade));
+  return x;
+}
+
+// A track from the level's finished loops; its bridge sections from `bridge`, the same
+// characters rendered on the level's bridge chords.
+std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const LevelSrc& l, const LoopSet& set,
+                            const LoopSet& bridge) {
   const int64_t loop = LoopFrames(l);
   int total = 0;
   for (const SectionSrc& s : t.sections) total += s.loops;
@@ -124,12 +115,20 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   int index = 0;
   for (const SectionSrc& s : t.sections) {
     for (int k = 0; k < s.loops; ++k, ++index) {
+      const bool fillLoop = s.fill && k == s.loops - 1;
       for (const std::string& id : s.characters) {
-        const auto& vars = set.loops.at(id);
+        const auto& vars = (s.bridge ? bridge : set).loops.at(id);
         const CharacterSrc* ch = nullptr;
         for (const CharacterSrc& x : l.levelItems)
           if (x.id == id) ch = &x;
-        AddPanned(out, vars[plays[id]++ % vars.size()], loop * index, ch->pan, 1.0);
+        // In the bridge every part answers with its other variation (the lead a variant line).
+        size_t var = (plays[id]++ + (s.bridge ? 1 : 0)) % vars.size();
+        if (fillLoop && ch->family == "beats") var = vars.size() - 1;  // the busier one, with its fill
+        if (fillLoop && (ch->family == "melodies" || ch->family == "effects")) {
+          AddPanned(out, BreakLastBar(vars[var], l), loop * index, ch->pan, 1.0);
+          continue;
+        }
+        AddPanned(out, vars[var], loop * index, ch->pan, 1.0);
       }
       if (s.fade == "in" || s.fade == "out") {
         const int64_t from = loop * index, n = loop;
@@ -147,6 +146,19 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
   NormaliseLoudness(out, 2, -17.0);
   Limit(out, 2, 0.79f, false);
   return out;
+}
+
+// The loops of a track's bridge sections: their characters on the level's bridge chords.
+LoopSet RenderBridgeLoops(Renderer& r, const ContentSources& c, const TrackSrc& t, const LevelSrc& l) {
+  std::vector<std::string> ids;
+  for (const SectionSrc& s : t.sections)
+    if (s.bridge)
+      for (const std::string& id : s.characters)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  if (ids.empty()) return {};
+  LevelSrc b = l;
+  b.chords = l.bridgeChords;
+  return RenderLevelLoops(r, c, b, ids);
 }
 
 // The Mix Monsters assets as they will be written (tables and skeletons; the clips by name).
@@ -215,12 +227,36 @@ void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& o
 
 }  // namespace
 
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
+                         const std::vector<std::string>& only) {
+  LoopSet set;
+  for (const CharacterSrc& ch : l.levelItems) {
+    if (!only.empty() && std::find(only.begin(), only.end(), ch.id) == only.end()) continue;
+    for (const VariationSrc& v : ch.animSoundConfig) {
+      std::vector<float> buf = RenderLoop(r, c, l, ch, v);
+      if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
+        throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
+                           ": rendered loop length differs from timeReset");
+      FinishLoop(buf, FamilyTarget(c, ch.family));
+      set.loops[ch.id].push_back(std::move(buf));
+    }
+  }
+  return set;
+}
+
 void FinishLoop(std::vector<float>& buf, double target) {
+  // The peak may stand at most kMaxPeakToLoudnessDb over the loop's loudness: sixteen loops
+  // whose hits land together then stay within the master limiter's budget.
+  // Sparse loops (two hits a bar) are all peak: they give up at most 3 dB, or their loudness
+  // would follow the peak down.
+  NormaliseLoudness(buf, 1, target);
+  const float plr = static_cast<float>(std::pow(10.0, (target + kMaxPeakToLoudnessDb) / 20));
+  const float ceiling = std::min(kLoopCeiling, std::max(plr, Peak(buf) * 0.708f));
   // Limiting lowers the loudness of peaky loops; a few rounds settle both.
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     NormaliseLoudness(buf, 1, target);
-    if (Peak(buf) <= kLoopCeiling) return;
-    Limit(buf, 1, kLoopCeiling, true);
+    if (Peak(buf) <= ceiling) return;
+    Limit(buf, 1, ceiling, true);
   }
 }
 
@@ -229,6 +265,38 @@ std::vector<std::string> CheckAllContent(const ContentSources& c) {
   if (c.monsters.present && errors.empty())
     for (std::string& e : CheckMonsterTies(BuildMonsterAssets(c), ReservedPreferenceKeys(c))) errors.push_back(std::move(e));
   return errors;
+}
+
+std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l) {
+  const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
+  std::vector<float> theme = RenderTheme(r, c, l, secs);
+  NormaliseLoudness(theme, 1, -28.0);
+  Limit(theme, 1, kLoopCeiling, true);
+  return theme;
+}
+
+std::vector<float> FinishedSfx(const SfxSrc& s) {
+  std::vector<float> buf = RenderSfx(s);
+  const float p = Peak(buf);
+  // 0.35 peak: a UI sound sits about as loud as one loop, not above the stage.
+  if (p > 0) for (float& v : buf) v *= 0.35f / p;
+  return buf;
+}
+
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out) {
+  Renderer r(soundFont);
+  std::vector<std::string> problems;
+  for (const LevelSrc& l : c.levels) {
+    const LoopSet set = RenderLevelLoops(r, c, l, {});
+    const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
+    for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
+    if (!l.themeInstrument.empty()) out << ThemeReport(FinishedTheme(r, c, l)) << "\n";
+    for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
+    for (const PercussionTone& t : tones)
+      if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
+  }
+  for (const std::string& line : SfxReport(c)) out << line << "\n";
+  return problems;
 }
 
 double FamilyTarget(const ContentSources& c, const std::string& family) {
@@ -264,18 +332,23 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
   for (const LevelSrc& l : c.levels) {
     log("level " + l.modeId + ": music");
     LoopSet set = RenderLevelLoops(r, c, l, {});
+    std::vector<std::string> refused = CheckStageMixes(l, set);
+    for (const PercussionTone& t : PercussionTones(r, c, l))
+      if (std::string p = PercussionProblem(l, t); !p.empty()) refused.push_back(std::move(p));
+    if (!refused.empty()) {
+      std::string msg = "music refused (" + std::to_string(refused.size()) + " problems):";
+      for (const std::string& e : refused) msg += "\n  " + e;
+      throw ContentError(msg);
+    }
     fs::create_directories(out + "/clips/" + l.modeId);
     fs::create_directories(out + "/skeletons/" + l.modeId);
 
     // Playlist tracks of this level, from the finished loops.
     for (const TrackSrc& t : c.playlist)
-      if (t.level == l.modeId) jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set), 2, 0.0f});
+      if (t.level == l.modeId)
+        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, 0.0f});
     if (!l.soundTheme.empty()) {
-      const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
-      std::vector<float> theme = RenderTheme(r, c, l, secs);
-      NormaliseLoudness(theme, 1, -28.0);
-      Limit(theme, 1, kLoopCeiling, true);
-      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", std::move(theme), 1, 0.0f});
+      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, 0.0f});
     }
 
     log("level " + l.modeId + ": art");
@@ -349,10 +422,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
   ordered_json sounds = ordered_json::array();
   for (const SfxSrc& s : c.sounds) {
-    std::vector<float> buf = RenderSfx(s);
-    const float p = Peak(buf);
-    if (p > 0) for (float& v : buf) v *= 0.7f / p;
-    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", std::move(buf), 1, 0.2f});
+    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", FinishedSfx(s), 1, 0.2f});
     sounds.push_back(s.name);
   }
   ordered_json playlist = {{"dataSounds", ordered_json::array()}};
@@ -426,7 +496,7 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
       }
       for (int k = 0; k < loops; ++k) AddPanned(out, clips[k % clips.size()], loop * k, 0, 1.0);
     }
-    Limit(out, 2, kLoopCeiling, false);
+    MasterLimit(out, 2, false);
     WriteBytes(outPath, EncodeWav16(out, 2));
     return;
   }
@@ -445,7 +515,7 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
     if (it == set.loops.end()) continue;
     for (int k = 0; k < loops; ++k) AddPanned(out, it->second[k % it->second.size()], loop * k, ch.pan, 1.0);
   }
-  Limit(out, 2, kLoopCeiling, false);
+  MasterLimit(out, 2, false);
   WriteBytes(outPath, EncodeWav16(out, 2));
 }
 

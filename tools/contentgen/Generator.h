@@ -3,6 +3,7 @@
 // tools/contentgen; runs on the calling thread with a few encoder threads.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +20,30 @@ struct GenerateOptions {
   bool verbose = true;
 };
 
+struct LoopSet {
+  // Per character id: one finished loop per variation.
+  std::map<std::string, std::vector<std::vector<float>>> loops;
+};
+
+class Renderer;
+// Every finished loop of a level's characters (all when `only` is empty).
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
+                         const std::vector<std::string>& only);
+
 // Every problem of the content: the source checks, then (when those pass) the naming ties of
 // the Mix Monsters assets as they would be written.
 std::vector<std::string> CheckAllContent(const ContentSources& c);
 
-// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS.
+// Renders every level's music and prints its measured report to `out`; returns the refusals
+// of the rendered music (stage mixes over the true-peak limit, percussion off the key).
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out);
+
+// A level's theme and a UI sound as they are written (loudness and peak finished).
+std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l);
+std::vector<float> FinishedSfx(const SfxSrc& s);
+
+// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS or
+// stand more than kMaxPeakToLoudnessDb over the target.
 void FinishLoop(std::vector<float>& buf, double target);
 
 // Checks, then writes everything. Throws ContentError listing every problem.
@@ -39,5 +59,6 @@ void ContactSheet(const ContentSources& c, const std::string& level, const std::
 // Loudness target of a family in LUFS, and the tolerance the tests allow (LU).
 double FamilyTarget(const ContentSources& c, const std::string& family);
 inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
+inline constexpr double kMaxPeakToLoudnessDb = 15.0;  // most a loop's peak may stand over its LUFS
 
 }  // namespace grooble::contentgen

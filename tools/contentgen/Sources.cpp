@@ -79,6 +79,7 @@ LevelSrc ParseLevel(const std::string& file, const json& j) {
   Read(j, "timeReset", l.timeReset, lw);
   Read(j, "key", l.key, lw);
   Read(j, "chords", l.chords, lw);
+  Read(j, "bridgeChords", l.bridgeChords, lw);
   Read(j, "swing", l.swing, lw);
   Read(j, "palette", l.palette, lw);
   Read(j, "themeInstrument", l.themeInstrument, lw);
@@ -146,6 +147,8 @@ ContentSources ParseSources(const SourceTexts& texts) {
     Read(ij, "style", i.style, w);
     Read(ij, "release", i.release, w);
     Read(ij, "reverb", i.reverb, w);
+    Read(ij, "highpass", i.highpass, w);
+    Read(ij, "dip", i.dip, w);
     c.instruments[name] = i;
   }
 
@@ -186,6 +189,8 @@ ContentSources ParseSources(const SourceTexts& texts) {
       Read(sj, "loops", s.loops, w + " sections");
       Read(sj, "characters", s.characters, w + " sections");
       Read(sj, "fade", s.fade, w + " sections");
+      Read(sj, "bridge", s.bridge, w + " sections");
+      Read(sj, "fill", s.fill, w + " sections");
       t.sections.push_back(std::move(s));
     }
     c.playlist.push_back(std::move(t));
@@ -380,6 +385,8 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
     int loops = 0;
     for (size_t s = 0; s < t.sections.size(); ++s) {
       loops += t.sections[s].loops;
+      if (t.sections[s].bridge && level->bridgeChords.empty())
+        err(a, "sections[" + std::to_string(s) + "].bridge", "level \"" + t.level + "\" has no bridgeChords");
       for (const std::string& id : t.sections[s].characters) {
         bool found = false;
         for (const CharacterSrc& ch : level->levelItems) found |= ch.id == id;

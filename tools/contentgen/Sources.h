@@ -34,6 +34,8 @@ struct InstrumentSrc {
   std::string style;      // voice or effect style ("scat", "hum", "bubbles", ...)
   double release = 0.05;  // seconds of release after a note's length (own synthesis)
   double reverb = 0.15;   // wet amount 0..1
+  double highpass = 0;    // Hz; 0: none (keeps pads and voices out of the bass's octaves)
+  double dip = 0;         // dB cut around 350 Hz, where a full stage piles up; 0: none
 };
 
 // One lane of a pattern: a drum name or "notes", with one text per bar (cycled).
@@ -98,6 +100,7 @@ struct LevelSrc {
   double timeReset = 8;
   std::string key = "C major";
   std::vector<std::string> chords;  // one per bar, cycled
+  std::vector<std::string> bridgeChords;  // the menu tracks' second section; empty: none
   double swing = 0;                 // 0..0.5 of a step, delays off-beat steps
   std::string palette = "day";      // art theme of backgrounds and effects
   std::string themeInstrument;      // instrument of the theme pad; empty: no theme music
@@ -109,6 +112,9 @@ struct SectionSrc {
   int loops = 1;
   std::vector<std::string> characters;
   std::string fade;  // "in", "out" or ""
+  bool bridge = false;  // played on the level's bridgeChords, each part on its other variation
+  bool fill = false;    // its last loop ends in a break: the beats play their busier variation,
+                        // melodies and effects drop out for the last bar
 };
 
 struct TrackSrc {

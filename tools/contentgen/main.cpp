@@ -13,7 +13,7 @@ namespace {
 int Usage() {
   std::cerr << "usage:\n"
                "  grooble_contentgen generate --content DIR --out DIR [--jobs N] [--soundfont SF2]\n"
-               "  grooble_contentgen check --content DIR\n"
+               "  grooble_contentgen check --content DIR [--soundfont SF2]\n"
                "  grooble_contentgen check-skin ASSETS_DIR\n"
                "  grooble_contentgen monster-sheet --content DIR --out FILE.png\n"
                "  grooble_contentgen preview --content DIR --level MODE_ID|monsters [--characters a,b,...] [--loops N]\n"
@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
   try {
     const ContentSources c = ParseSources(ReadSourceDir(content));
     if (cmd == "check") {
-      const auto errors = CheckAllContent(c);
+      auto errors = CheckAllContent(c);
+      if (errors.empty()) {
+        for (std::string& e : MeasureAllContent(c, soundFont, std::cout)) errors.push_back(std::move(e));
+      }
       for (const auto& e : errors) std::cerr << e << "\n";
       if (errors.empty())  // dances: how many of each level's differ
         for (const auto& line : DanceFigures(c)) std::cout << line << "\n";

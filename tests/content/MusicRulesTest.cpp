@@ -1,0 +1,162 @@
+// The rules on rendered music that refuse content: a stage mix over the true-peak limit (or
+// needing more limiting than the budget) and a percussion tone off the key; plus the
+// measures those rules stand on and the sequencer's feel staying deterministic.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/contentgen/Audio.h"
+#include "tools/contentgen/Measure.h"
+#include "tools/contentgen/Report.h"
+
+namespace grooble::contentgen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<float> Sine(double hz, double amplitude, double seconds, double phase = 0) {
+  std::vector<float> x(static_cast<size_t>(seconds * kSampleRate));
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * i / kSampleRate + phase));
+  return x;
+}
+
+TEST(TruePeak, FindsThePeakBetweenSamples) {
+  // A quarter-rate sine sampled at 45 degrees: every sample is at 0.707, the wave reaches 1.
+  const std::vector<float> x = Sine(kSampleRate / 4.0, 1.0, 0.5, kPi / 4);
+  EXPECT_LT(Peak(x), 0.72f);
+  EXPECT_NEAR(TruePeak(x, 1), 1.0, 0.05);
+}
+
+struct MixPeakCase {
+  double rawDb, limitedDb;
+  bool refused;
+  const char* says;
+};
+class MixPeakRule : public testing::TestWithParam<MixPeakCase> {};
+TEST_P(MixPeakRule, RefusesOverTheLimitOrTheBudget) {
+  const MixPeakCase c = GetParam();
+  const std::string p = MixPeakProblem("level \"x\": full stage", {c.rawDb, c.limitedDb});
+  EXPECT_EQ(!p.empty(), c.refused) << p;
+  if (c.refused) {
+    EXPECT_NE(p.find("level \"x\": full stage"), std::string::npos) << p;
+    EXPECT_NE(p.find(c.says), std::string::npos) << p;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Mixes, MixPeakRule, testing::Values(
+    MixPeakCase{-3.0, -3.0, false, ""},
+    MixPeakCase{4.5, -1.06, false, ""},
+    MixPeakCase{2.0, -0.5, true, "over the -1.0 dBTP limit"},
+    MixPeakCase{0.3, 0.3, true, "over the -1.0 dBTP limit"},
+    MixPeakCase{5.5, -1.06, true, "more than the 6.0 dB"}));
+
+TEST(MasterLimiter, BringsAnInterSamplePeakUnderTheLimit) {
+  // Full-scale samples whose true peak is about 3 dB higher: a sample-peak limiter alone
+  // leaves the mix over -1 dBTP.
+  std::vector<float> x = Sine(kSampleRate / 4.0, 1.41, 1.0, kPi / 4);
+  const MixPeak p = MeasureMixPeak(x);
+  EXPECT_GT(p.rawDb, 2.0);
+  EXPECT_LE(p.limitedDb, kMixTruePeakDb);
+  EXPECT_EQ(MixPeakProblem("mix", p), "");
+}
+
+TEST(MasterLimiter, MixNeedingMoreThanTheBudgetIsRefused) {
+  const MixPeak p = MeasureMixPeak(Sine(220, 2.6, 1.0));  // +8.3 dBTP
+  EXPECT_NE(MixPeakProblem("mix", p).find("of limiting"), std::string::npos);
+}
+
+struct ToneCase {
+  double hz;
+  int tonic;
+  bool onKey;
+};
+class PercussionKey : public testing::TestWithParam<ToneCase> {};
+TEST_P(PercussionKey, OnlyTonicOrFifthPass) {
+  const ToneCase c = GetParam();
+  EXPECT_EQ(OnTonicOrFifth(c.hz, c.tonic), c.onKey) << c.hz << " Hz, tonic " << c.tonic;
+}
+INSTANTIATE_TEST_SUITE_P(Tones, PercussionKey, testing::Values(
+    ToneCase{261.6, 0, true},    // C in C major
+    ToneCase{98.0, 0, true},     // G, two octaves down
+    ToneCase{415.3, 0, false},   // G# in C major (a snare's body)
+    ToneCase{466.2, 0, false},   // A# (a cowbell)
+    ToneCase{2217.5, 9, false},  // C# in A minor (claves)
+    ToneCase{55.0, 9, true},     // A
+    ToneCase{41.2, 4, true},     // E1 kick in E minor
+    ToneCase{73.4, 4, false},    // D kick in E minor
+    ToneCase{0.0, 0, false}));   // no tone found
+
+TEST(PercussionKey, RefusalNamesTheHitAndTheKey) {
+  LevelSrc l;
+  l.modeId = "sunny_park";
+  l.key = "C major";
+  l.chords = {"C"};
+  PercussionTone t{"sp_conga", "cowbell", 466.2, 10, false};
+  const std::string p = PercussionProblem(l, t);
+  for (const char* part : {"level \"sunny_park\"", "item \"sp_conga\"", "lane cowbell", "A#", "C major", "tonic C",
+                           "fifth G"})
+    EXPECT_NE(p.find(part), std::string::npos) << part << " missing in: " << p;
+  t.onKey = true;
+  EXPECT_EQ(PercussionProblem(l, t), "");
+}
+
+TEST(Sequence, FeelFollowsTheMetreAndRepeatsPerSeed) {
+  LevelSrc l;
+  l.modeId = "test";
+  l.key = "C major";
+  l.chords = {"C", "F"};
+  InstrumentSrc drums;
+  drums.name = "kit";
+  drums.kind = InstrumentKind::GmDrums;
+  InstrumentSrc keys;
+  keys.name = "keys";
+  PatternSrc hats;
+  hats.name = "hats";
+  hats.lanes.push_back({"hat", {"x x x x x x x x x x x x x x x x"}});
+  const std::vector<NoteEvent> a = Sequence(l, hats, drums, 4), b = Sequence(l, hats, drums, 4);
+  ASSERT_EQ(a.size(), 64u);
+  double down = 0, sixteenth = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].velocity, b[i].velocity);
+    EXPECT_EQ(a[i].start, b[i].start);
+    if (i % 16 == 0) down += a[i].velocity / 4.0;
+    if (i % 2 == 1) sixteenth += a[i].velocity / 32.0;
+  }
+  EXPECT_GT(down, sixteenth + 0.08);
+  // Off the drums, notes sit a few milliseconds around the grid, never before the loop.
+  PatternSrc line;
+  line.name = "line";
+  line.lanes.push_back({"notes", {"c0 c1 c2 c0 c1 c2 c0 c1 c2 c0 c1 c2 c0 c1 c2 c0"}});
+  const double step = 60.0 / 120 * 4 / 16;
+  bool moved = false;
+  for (const NoteEvent& e : Sequence(l, line, keys, 2)) {
+    const double off = e.start - std::round(e.start / step) * step;
+    EXPECT_GE(e.start, 0.0);
+    EXPECT_LE(std::fabs(off), 0.0065);
+    moved |= std::fabs(off) > 0.0005;
+  }
+  EXPECT_TRUE(moved);
+}
+
+TEST(Sequence, ChordsMoveByVoiceLeading) {
+  LevelSrc l;
+  l.modeId = "test";
+  l.key = "C major";
+  l.chords = {"C", "F", "G", "C"};
+  InstrumentSrc keys;
+  keys.name = "keys";
+  PatternSrc p;
+  p.name = "stabs";
+  p.lanes.push_back({"notes", {"C . . . . . . . . . . . . . . ."}});
+  const std::vector<NoteEvent> ev = Sequence(l, p, keys, 4);
+  ASSERT_EQ(ev.size(), 12u);
+  for (int bar = 1; bar < 4; ++bar) {
+    int moved = 0;
+    for (int k = 0; k < 3; ++k) moved += std::abs(ev[bar * 3 + k].pitch - ev[(bar - 1) * 3 + k].pitch);
+    // Root-position triads a fourth or fifth apart move 15 semitones; led voices far less.
+    EXPECT_LE(moved, 8) << "bar " << bar;
+  }
+}
+
+}  // namespace
+}  // namespace grooble::contentgen

@@ -1,0 +1,204 @@
+#include "tools/contentgen/Measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include <ebur128.h>
+
+#include "tools/contentgen/Sources.h"
+
+namespace grooble::contentgen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using Complex = std::complex<double>;
+
+// In-place radix-2 FFT; n is a power of two. Analysis only, so a plain one does.
+void Fft(std::vector<Complex>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const Complex w = std::polar(1.0, -2 * kPi / static_cast<double>(len));
+    for (size_t i = 0; i < n; i += len) {
+      Complex wk = 1;
+      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+        const Complex u = a[i + k], v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// Power spectra of Hann-windowed frames of `size` samples every `hop` samples.
+template <typename Fn>
+void ForEachFrame(const std::vector<float>& x, size_t size, size_t hop, Fn&& fn) {
+  std::vector<double> win(size);
+  for (size_t i = 0; i < size; ++i) win[i] = 0.5 - 0.5 * std::cos(2 * kPi * i / size);
+  std::vector<Complex> buf(size);
+  std::vector<double> power(size / 2);
+  for (size_t at = 0; at + size <= std::max(x.size(), size); at += hop) {
+    for (size_t i = 0; i < size; ++i) buf[i] = at + i < x.size() ? x[at + i] * win[i] : 0.0;
+    Fft(buf);
+    for (size_t k = 0; k < size / 2; ++k) power[k] = std::norm(buf[k]);
+    fn(power);
+    if (x.size() <= size) break;
+  }
+}
+
+int BandOf(double hz) {
+  const auto& e = OctaveEdges();
+  if (hz < e.front() || hz >= e.back() * 2) return -1;
+  int b = 0;
+  while (b + 1 < static_cast<int>(e.size()) && hz >= e[b + 1]) ++b;
+  return b;
+}
+
+}  // namespace
+
+double TruePeak(const std::vector<float>& x, int channels) {
+  if (x.empty()) return 0;
+  ebur128_state* st = ebur128_init(channels, kSampleRate, EBUR128_MODE_TRUE_PEAK);
+  ebur128_add_frames_float(st, x.data(), x.size() / channels);
+  double peak = 0;
+  for (int c = 0; c < channels; ++c) {
+    double p = 0;
+    ebur128_true_peak(st, c, &p);
+    peak = std::max(peak, p);
+  }
+  ebur128_destroy(&st);
+  return peak;
+}
+
+double ToDb(double linear) { return linear > 0 ? 20 * std::log10(linear) : -HUGE_VAL; }
+
+double CrestFactorDb(const std::vector<float>& x) {
+  double sum = 0, peak = 0;
+  for (float v : x) {
+    sum += static_cast<double>(v) * v;
+    peak = std::max(peak, static_cast<double>(std::fabs(v)));
+  }
+  if (sum <= 0) return 0;
+  return ToDb(peak / std::sqrt(sum / x.size()));
+}
+
+const std::vector<double>& OctaveEdges() {
+  static const std::vector<double> e = {20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 10240};
+  return e;
+}
+
+std::vector<double> OctaveBalanceDb(const std::vector<float>& x) {
+  const size_t n = 4096;
+  std::vector<double> band(OctaveEdges().size(), 0.0);
+  ForEachFrame(x, n, n / 2, [&](const std::vector<double>& p) {
+    for (size_t k = 1; k < p.size(); ++k) {
+      const int b = BandOf(k * static_cast<double>(kSampleRate) / n);
+      if (b >= 0) band[b] += p[k];
+    }
+  });
+  double total = 0;
+  for (double v : band) total += v;
+  for (double& v : band) v = total > 0 && v > 0 ? 10 * std::log10(v / total) : -HUGE_VAL;
+  return band;
+}
+
+double KeyMatch(const std::vector<float>& x, int tonic, bool minor) {
+  static const int major[] = {0, 2, 4, 5, 7, 9, 11}, natMinor[] = {0, 2, 3, 5, 7, 8, 10};
+  bool inKey[12] = {};
+  for (int d : minor ? natMinor : major) inKey[(tonic + d) % 12] = true;
+  const size_t n = 16384;  // 2.9 Hz bins: a semitone apart even at 65 Hz
+  double on = 0, all = 0;
+  ForEachFrame(x, n, n / 2, [&](const std::vector<double>& p) {
+    double frameMax = 0;
+    for (double v : p) frameMax = std::max(frameMax, v);
+    for (size_t k = 2; k + 2 < p.size(); ++k) {
+      const double hz = k * static_cast<double>(kSampleRate) / n;
+      if (hz < 65 || hz > 2100) continue;
+      // A pitched component: a local maximum well above the floor of the frame.
+      if (p[k] < p[k - 1] || p[k] < p[k + 1] || p[k] < p[k - 2] || p[k] < p[k + 2] || p[k] < frameMax * 1e-4)
+        continue;
+      // Parabolic interpolation of the peak in log power, for a pitch finer than a bin.
+      const double a = std::log(p[k - 1] + 1e-30), b = std::log(p[k] + 1e-30), c = std::log(p[k + 1] + 1e-30);
+      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+      const double f = (k + d) * kSampleRate / n;
+      const int pc = (static_cast<int>(std::lround(69 + 12 * std::log2(f / 440.0))) % 12 + 12) % 12;
+      const double e = p[k] + p[k - 1] + p[k + 1];
+      all += e;
+      if (inKey[pc]) on += e;
+    }
+  });
+  return all > 0 ? on / all : 1.0;
+}
+
+double BodyPitchHz(const std::vector<float>& hit, double lowHz, double highHz) {
+  const size_t n = 8192;
+  std::vector<float> head(hit.begin(), hit.begin() + std::min<size_t>(hit.size(), n));
+  double best = 0, bestHz = 0;
+  ForEachFrame(head, n, n, [&](const std::vector<double>& p) {
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+      const double hz = k * static_cast<double>(kSampleRate) / n;
+      if (hz < lowHz || hz > highHz || p[k] < p[k - 1] || p[k] < p[k + 1] || p[k] <= best) continue;
+      const double a = std::log(p[k - 1] + 1e-30), b = std::log(p[k] + 1e-30), c = std::log(p[k + 1] + 1e-30);
+      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+      best = p[k];
+      bestHz = (k + d) * kSampleRate / n;
+    }
+  });
+  return best > 1e-12 ? bestHz : 0;
+}
+
+double LoopDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  const size_t n = 2048;
+  auto envelope = [&](const std::vector<float>& x) {
+    std::vector<double> env;
+    ForEachFrame(x, n, n, [&](const std::vector<double>& p) {
+      std::vector<double> band(OctaveEdges().size(), 0.0);
+      for (size_t k = 1; k < p.size(); ++k) {
+        const int bd = BandOf(k * static_cast<double>(kSampleRate) / n);
+        if (bd >= 0) band[bd] += p[k];
+      }
+      for (double v : band) env.push_back(std::sqrt(v));
+    });
+    return env;
+  };
+  const std::vector<double> ea = envelope(a), eb = envelope(b);
+  double dot = 0, na = 0, nb = 0;
+  for (size_t i = 0; i < std::min(ea.size(), eb.size()); ++i) {
+    dot += ea[i] * eb[i];
+    na += ea[i] * ea[i];
+    nb += eb[i] * eb[i];
+  }
+  if (na <= 0 || nb <= 0) return na == nb ? 0.0 : 1.0;
+  return std::clamp(1 - dot / std::sqrt(na * nb), 0.0, 1.0);
+}
+
+bool PitchedLane(const std::string& lane, bool ownSynth, double& lo, double& hi) {
+  // Our own mouth and noise hits have a tone only in the kick and the tick.
+  if (ownSynth && lane != "kick" && lane != "tick") return false;
+  static const struct { const char* lane; double lo, hi; } table[] = {
+      {"kick", 35, 160},      {"kick2", 35, 160},    {"snare", 140, 420},   {"snare2", 140, 420},
+      {"tomlo", 60, 300},     {"tommid", 80, 400},   {"tomhi", 100, 500},   {"congalo", 150, 600},
+      {"congahi", 200, 800},  {"congamute", 200, 800}, {"bongolo", 200, 900}, {"bongohi", 250, 1200},
+      {"timbale", 200, 1000}, {"cowbell", 400, 1300}, {"agogo", 500, 1600}, {"claves", 1200, 3200},
+      {"woodblock", 500, 2600}, {"tick", 500, 2600}};
+  for (const auto& t : table)
+    if (lane == t.lane) {
+      lo = t.lo;
+      hi = t.hi;
+      return true;
+    }
+  return false;
+}
+
+std::string PitchName(int pc) {
+  static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return names[(pc % 12 + 12) % 12];
+}
+
+}  // namespace grooble::contentgen
