@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/curl/CurlHttpClient.h"
 #include "engine/platform/sdl/DesktopUrlOpener.h"
+#include "engine/platform/sdl/DesktopMusicFolder.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
         Engine& e = host.engine();
         host.SetHttp(std::make_unique<CurlHttpClient>());
         Services::Of(e).SetUrlOpener(std::make_unique<sdl::DesktopUrlOpener>());
+        // Saved takes of the mix go to the user's music folder (made when missing).
+        Services::Of(e).SetMixExport(std::make_unique<FolderMixExport>(sdl::UserMusicFolder()));
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
         if (!host.Boot()) {

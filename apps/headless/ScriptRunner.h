@@ -59,6 +59,7 @@ public:
 
 private:
     bool Fail(size_t index, const std::string& kind, const std::string& message);
+    bool RecordMixStep(size_t index, const nlohmann::json& value);
     void Frames(int64_t count);
     void Finish();
     std::string OutPath(const std::string& name) const;

@@ -35,6 +35,7 @@
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageRecorder.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
 
@@ -263,6 +264,15 @@ ojson DumpGameSummary(Engine& engine) {
         DataMix all;
         all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
         s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
+    }
+    if (auto* recorder = engine.FindObjectOfType<StageRecorder>()) {
+        static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
+        const audio::MixRecorder& take = AudioEngine::Of(engine).recorder();
+        s["recorder"] = {{"phase", kPhases[int(recorder->phase())]}, {"listening", recorder->listening()},
+                         {"startFrame", take.beganFrame()}, {"frames", take.frames()},
+                         {"seconds", Round2(recorder->elapsedSeconds())}, {"lostFrames", take.lostFrames()},
+                         {"reachedCap", take.reachedCap()}, {"file", recorder->FileBaseName()},
+                         {"saved", recorder->lastSaved()}, {"error", recorder->lastError()}};
     }
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));

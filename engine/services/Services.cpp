@@ -14,6 +14,11 @@ IVibration& Services::vibration() {
     return *vibration_;
 }
 
+IMixExport& Services::mixExport() {
+    if (!mixExport_) mixExport_ = std::make_unique<RecordingMixExport>();
+    return *mixExport_;
+}
+
 IUrlOpener& Services::urlOpener() {
     if (!urlOpener_) urlOpener_ = std::make_unique<RecordingUrlOpener>();
     return *urlOpener_;

@@ -22,6 +22,7 @@
 #include "game/monster_mixer/MonsterContent.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/StageWidgets.h"
+#include "game/stage/StageRecorder.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
@@ -220,6 +221,8 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.resetButton = &reset;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
+    manager.recorder = &BuildRecordControls(e, top, view, {210, -75}, {0, 1});
+    manager.recorder->levelName = "MixBeats";
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 
     auto& mode = view.AddComponent<GamePlayModeMixBeats>();

@@ -1,5 +1,6 @@
 #include "game/scenes/StageScreenBuilder.h"
 #include "game/scenes/StageWidgets.h"
+#include "game/stage/StageRecorder.h"
 
 #include <string>
 #include <vector>
@@ -210,6 +211,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     manager._animation = &pulse;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
+    manager.recorder = &BuildRecordControls(e, top, screen, {210, -75}, {0, 1});
 
     auto& stage = screen.AddComponent<LoadLevelController>();
     stage.container = &content;

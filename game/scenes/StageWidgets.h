@@ -12,6 +12,7 @@
 #include "game/ui/UIButton.h"
 
 class StagePerformerCore;
+class StageRecorder;
 
 namespace stage_widgets {
 
@@ -64,5 +65,12 @@ void WirePerformerPanel(StagePerformerCore& performer, const PerformerPanel& pan
 TimeConditionUI& BuildLoopClock(grooble::Engine& e, grooble::GameObject& parent, grooble::Vec2 pos, grooble::Vec2 size);
 // "PreviewBackdrop" over `parent` (hidden): dims everything behind a sounding performer.
 grooble::GameObject& BuildPreviewBackdrop(grooble::Engine& e, grooble::GameObject& parent);
+
+// The record controls: "BtnRecord" (with "Dot", lit while armed or recording) at `pos` under
+// `bar`, its "RecordLabel" to the right (the elapsed time), and "RecordPopup" over `screen`
+// (hidden; own canvas above the tap panels): "Frame" with "Title", "Message" and the buttons
+// "BtnListen", "BtnSave", "BtnDiscard" (each with a "Label").
+StageRecorder& BuildRecordControls(grooble::Engine& e, grooble::GameObject& bar, grooble::GameObject& screen,
+                                   grooble::Vec2 pos, grooble::Vec2 anchor);
 
 }  // namespace stage_widgets
