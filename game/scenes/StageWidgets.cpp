@@ -162,7 +162,7 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     GameObject& frame = MakeRect(e, "Frame", &popup, {0, 0}, {960, 540});
     AddImage(e, frame, "panel_dark", {0.1f, 0.1f, 0.2f, 0.95f}).type = Image::Type::Sliced;
     Text& title = AddLabel(e, frame, "Title", "Your take", 52, {0, 180}, {880, 80});
-    Text& message = AddLabel(e, frame, "Message", "", 32, {0, 50}, {860, 150});
+    Text& message = AddLabel(e, frame, "Message", "", 28, {0, 50}, {880, 150});
     auto button = [&](const char* name, const char* text, float x, Text** labelOut) -> UIButton& {
         UIButton& b = MakeButton(e, name, &frame, "", {x, -160}, {270, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
         Text& t = AddLabel(e, b.gameObject(), "Label", text, 40, {0, 0}, {250, 100});
