@@ -72,8 +72,10 @@ test('the record button in the browser: a take from the first tick, saved as a W
     const icon = (await hook.state(page)).objects.map((o) => o.path)
       .find((p) => /^Canvas\/StageScreen\/Palette\/Content\/Item_[^/]+\/IconOn$/.test(p));
     await hook.click(page, icon);
-    const r = await waitPhase('recording');
-    began = r.startFrame;
+    await waitPhase('recording');
+    // The audio thread reports the take's first frame once it has rendered it (a look-ahead later).
+    await page.waitForFunction(() => window.grooble.command({ record_mix: 'state' }).startFrame >= 0, null, { timeout: 5000 });
+    began = (await record('state')).startFrame;
     const placed = await hook.state(page);
     const starts = placed.voices.filter((v) => !v.oneShot && v.clip.includes(icon.split('/')[4].slice('Item_'.length)));
     assert.equal(starts.length, 1, 'the character sounds');
