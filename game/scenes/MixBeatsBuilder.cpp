@@ -221,7 +221,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.resetButton = &reset;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
-    manager.recorder = &BuildRecordControls(e, top, view, {210, -75}, {0, 1});
+    manager.recorder = &BuildRecordControls(e, top, view, {-480, -75}, {1, 1});  // right of the title, over the palette
     manager.recorder->levelName = "MixBeats";
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 
