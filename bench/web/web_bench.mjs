@@ -44,8 +44,8 @@ function parseArgs(argv) {
     else throw new Error('unknown option ' + a);
   }
   if (!o.url || !o.site) throw new Error('--url and --site are required');
-  for (const p of o.only) if (!['sizes', 'load', 'stage'].includes(p)) throw new Error('--only takes sizes, load or stage, not ' + p);
-  if (!o.only.length) o.only = ['sizes', 'load', 'stage'];
+  for (const p of o.only) if (!['sizes', 'load', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, stage or record, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'stage', 'record'];
   return o;
 }
 const opt = parseArgs(process.argv.slice(2));
@@ -640,6 +640,16 @@ function rows(r) {
     add('warmBytes', 'bytes before the menu, warm', (k) => bytes(ld(k).warm.networkBytes));
     add('slowMenu', 'page load to menu at 10 Mbit/s + 40 ms, cold (bytes)', (k) =>
       s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
+  }
+  if (r.record) {
+    const rc = (rate) => {
+      const x = r.record[rate + 'x'];
+      if (!x || x.error) throw new Error('no figure');
+      return x;
+    };
+    add('recordSilent', 'silent output frames while recording the full stage (take length)', (k) =>
+      rc(k).silentFrames + ' (' + rc(k).takeSeconds.toFixed(1) + ' s)');
+    add('recordLost', 'frames lost from the take; late starts', (k) => rc(k).lostFrames + '; ' + rc(k).lateStarts);
   }
   return out;
 }
