@@ -241,6 +241,26 @@ TEST_F(RecordMix, MixBeatsRecordsThroughItsButtons) {
     fs::remove(prefs);
 }
 
+struct NameCase {
+    const char* title;
+    double unixSeconds;
+    const char* expected;
+};
+class TakeName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(TakeName, IsTheLevelsLettersAndTheMinuteItBegan) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(StageRecorder::FileBaseName(GetParam().title, GetParam().unixSeconds), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TakeName, ::testing::Values(
+    NameCase{"Sunny Park", 1798168359, "Grooble-SunnyPark-2026-12-25-0312"},
+    NameCase{"Moonlight Lo-Fi", 1767225600, "Grooble-MoonlightLoFi-2026-01-01-0000"},
+    NameCase{"../../etc", 1767225659, "Grooble-etc-2026-01-01-0000"},   // never a folder in the name
+    NameCase{"", 1767229199, "Grooble-Stage-2026-01-01-0059"},
+    NameCase{"Caf\xc3\xa9 N\xc2\xb0" "2", 1767229200, "Grooble-CafN2-2026-01-01-0100"}));
+
 struct RefusedCase {
     const char* name;
     const char* steps;     // run after the stage opened (or not: "menu" cases stay on the menu)
