@@ -13,6 +13,11 @@
 using namespace grooble;
 
 namespace {
+// Refresh runs every frame: a text is only touched when it changes.
+void Show(Text* t, const std::string& text) {
+    if (t && t->text != text) t->SetText(text);
+}
+
 std::string Clock(double seconds) {
     const int s = int(seconds);
     char buf[16];
@@ -191,25 +196,22 @@ void StageRecorder::OnDisable() {
 
 void StageRecorder::Refresh() {
     const double elapsed = elapsedSeconds();
-    if (Text* t = recordLabel.Get()) {
-        switch (phase_) {
-            case Phase::Idle: t->SetText("REC"); break;
-            case Phase::Armed: t->SetText("Waiting for the beat"); break;
-            case Phase::Recording:
-            case Phase::Finishing: t->SetText(Clock(elapsed) + " / 5:00"); break;
-            case Phase::Review: t->SetText(Clock(elapsed)); break;
-        }
+    Text* label = recordLabel.Get();
+    switch (phase_) {
+        case Phase::Idle: Show(label, "REC"); break;
+        case Phase::Armed: Show(label, "Waiting for the beat"); break;
+        case Phase::Recording:
+        case Phase::Finishing: Show(label, Clock(elapsed) + " / 5:00"); break;
+        case Phase::Review: Show(label, Clock(elapsed)); break;
     }
     if (GameObject* dot = recordDot.Get()) dot->SetActive(phase_ == Phase::Recording || phase_ == Phase::Armed);
     GameObject* p = popup.Get();
     if (p && p->activeSelf() != (phase_ == Phase::Review)) p->SetActive(phase_ == Phase::Review);
     if (phase_ != Phase::Review) return;
-    if (Text* t = popupTitle.Get()) t->SetText("Your take: " + Clock(elapsed));
-    if (Text* t = listenLabel.Get()) t->SetText(listening() ? "Stop" : "Listen");
-    if (Text* t = discardLabel.Get()) t->SetText(saved_ ? "Done" : "Discard");
-    if (Text* t = popupMessage.Get()) {
-        if (!lastError_.empty()) t->SetText(lastError_);
-        else if (saved_) t->SetText("Saved: " + lastSaved_);
-        else t->SetText("Listen back, save it, or throw it away.");
-    }
+    Show(popupTitle.Get(), "Your take: " + Clock(elapsed));
+    Show(listenLabel.Get(), listening() ? "Stop" : "Listen");
+    Show(discardLabel.Get(), saved_ ? "Done" : "Discard");
+    Show(popupMessage.Get(), !lastError_.empty() ? lastError_
+                             : saved_          ? "Saved: " + lastSaved_
+                                               : std::string("Listen back, save it, or throw it away."));
 }
