@@ -5,7 +5,8 @@
 namespace grooble::audio {
 
 namespace {
-constexpr int64_t kDrainFrames = 4096;  // per pass of the drain loop
+constexpr int64_t kDrainFrames = 4096;           // per pass of the drain loop
+constexpr int64_t kGrowFrames = 30 * kSampleRate;  // the take grows by 30 s (5.8 MB) at a time
 }
 
 bool MixRecorder::Start(int64_t frame) {
@@ -18,7 +19,7 @@ bool MixRecorder::Start(int64_t frame) {
     pcm_ = std::make_shared<ClipPcm>();
     pcm_->channels = kChannels;
     pcm_->format = PcmFormat::Int16;
-    pcm_->s16.reserve(size_t(std::min<int64_t>(maxFrames, 30 * kSampleRate)) * kChannels);
+    pcm_->s16.reserve(size_t(std::min<int64_t>(maxFrames, kGrowFrames)) * kChannels);
     scratch_.resize(size_t(kDrainFrames) * kChannels);
     mixer_.StartCapture(id_, frame, maxFrames);
     state_ = State::Recording;
@@ -38,6 +39,10 @@ void MixRecorder::Poll() {
     const int64_t ended = mixer_.captureEnded(id_);
     for (;;) {
         const int64_t n = mixer_.DrainCapture(scratch_.data(), kDrainFrames);
+        // Grown in steps rather than doubled, so a long take holds at most 30 s of spare room.
+        std::vector<int16_t>& s16 = pcm_->s16;
+        if (s16.size() + size_t(n * kChannels) > s16.capacity())
+            s16.reserve(s16.size() + size_t(std::min<int64_t>(kGrowFrames, maxFrames) + n) * kChannels);
         for (int64_t i = 0; i < n * kChannels; ++i) pcm_->s16.push_back(ToPcm16(scratch_[size_t(i)]));
         if (n < kDrainFrames) break;
     }

@@ -70,15 +70,6 @@ void WavWriter::Write(const float* stereo, int frames) {
     frames_ += frames;
 }
 
-void WavWriter::Write(const int16_t* stereo, int frames) {
-    if (!file_ || frames <= 0 || format_ != Format::Pcm16) return;
-    const size_t n = size_t(frames) * kChannels;
-    std::vector<uint8_t> bytes(n * 2);
-    for (size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], uint16_t(stereo[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-    frames_ += frames;
-}
-
 bool WavWriter::Close() {
     if (!file_) return !failed_;
     WriteHeader();
@@ -87,9 +78,9 @@ bool WavWriter::Close() {
     return !failed_;
 }
 
-std::vector<uint8_t> EncodeWav16(const int16_t* stereo, int64_t frames) {
+std::vector<uint8_t> Wav16Header(int64_t frames) {
     const uint32_t dataBytes = uint32_t(frames * kChannels * 2);
-    std::vector<uint8_t> out(44 + size_t(dataBytes));
+    std::vector<uint8_t> out(44);
     uint8_t* h = out.data();
     std::memcpy(h, "RIFF", 4);
     Put32(h + 4, 36 + dataBytes);
@@ -103,7 +94,6 @@ std::vector<uint8_t> EncodeWav16(const int16_t* stereo, int64_t frames) {
     Put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     Put32(h + 40, dataBytes);
-    for (int64_t i = 0; i < frames * kChannels; ++i) Put16(h + 44 + 2 * i, uint16_t(stereo[i]));
     return out;
 }
 

@@ -25,7 +25,6 @@ public:
     // False with `error` naming the path when the file cannot be created.
     bool Open(const std::string& path, Format format, std::string& error);
     void Write(const float* stereo, int frames);
-    void Write(const int16_t* stereo, int frames);  // Pcm16 files only
     // Patches the header sizes and closes; false when a write failed.
     bool Close();
     bool isOpen() const { return file_ != nullptr; }
@@ -39,8 +38,8 @@ private:
     bool failed_ = false;
 };
 
-// The whole of a 16-bit stereo 48 kHz WAV file holding `frames` frames.
-std::vector<uint8_t> EncodeWav16(const int16_t* stereo, int64_t frames);
+// The 44-byte header of a 16-bit stereo 48 kHz WAV file of `frames` frames.
+std::vector<uint8_t> Wav16Header(int64_t frames);
 
 // Whole-buffer convenience (tests, tools).
 bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -53,9 +54,10 @@ EM_JS(void, grooble_mix_live_drop, (), {
 
 // Hands the files to the share sheet where files can be shared, else downloads them. Returns
 // 1 when the share sheet was asked, 0 for downloads.
-EM_JS(int, grooble_mix_save, (const char* baseName, const unsigned char* wav, double bytes), {
+EM_JS(int, grooble_mix_save, (const char* baseName, const unsigned char* header, const unsigned char* samples, double bytes), {
     var name = UTF8ToString(baseName);
-    var wavBlob = new Blob([HEAPU8.slice(wav, wav + bytes)], {type: "audio/wav"});
+    // The Blob copies the heap's bytes: no second copy of the take inside the module.
+    var wavBlob = new Blob([HEAPU8.slice(header, header + 44), HEAPU8.subarray(samples, samples + bytes)], {type: "audio/wav"});
     var take = Module.mixTake;
     function ext(mime) { return mime.indexOf("ogg") >= 0 ? ".ogg" : mime.indexOf("mp4") >= 0 ? ".m4a" : ".webm"; }
     function list(files) {
@@ -110,8 +112,10 @@ MixSaveResult WebMixExport::Save(const MixTake& take) {
         r.error = "there is nothing to save";
         return r;
     }
-    const std::vector<uint8_t> wav = audio::EncodeWav16(take.stereo, take.frames);
-    const bool shared = grooble_mix_save(take.baseName.c_str(), wav.data(), double(wav.size())) != 0;
+    static_assert(std::endian::native == std::endian::little, "the samples go out as they lie in memory");
+    const std::vector<uint8_t> header = audio::Wav16Header(take.frames);
+    const bool shared = grooble_mix_save(take.baseName.c_str(), header.data(), reinterpret_cast<const unsigned char*>(take.stereo),
+                                         double(take.frames * 4)) != 0;
     r.ok = true;
     r.where = shared ? "shared " + take.baseName : "downloaded " + take.baseName + ".wav";
     return r;
