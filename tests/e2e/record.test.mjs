@@ -1,7 +1,8 @@
 // Browser test of the record button: on a stage, the button is pressed with the mouse, the take
 // begins with the first placement (a loop-clock tick), runs about two seconds, and the popup's
 // Save downloads a WAV whose header, length and sound are checked; where the browser's
-// MediaRecorder works, a compressed copy downloads beside it. Screenshots:
+// MediaRecorder works, a compressed copy downloads beside it; with file sharing (stubbed here,
+// as a phone's browser offers it) Save hands the files to the share sheet instead. Screenshots:
 // build/e2e-artifacts/record_*.png.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -113,6 +114,24 @@ test('the record button in the browser: a take from the first tick, saved as a W
       const compressed = listed.find((f) => !f.name.endsWith('.wav'));
       assert.ok(compressed && compressed.bytes > 0, `a compressed copy beside the WAV: ${JSON.stringify(listed)}`);
     }
+  });
+
+  await t.test('where the browser shares files (phones), Save opens the share sheet with them instead', async () => {
+    await page.evaluate(() => {
+      window.__shared = null;
+      navigator.canShare = (data) => !!(data && data.files && data.files.length);
+      navigator.share = async (data) => { window.__shared = data.files.map((f) => ({ name: f.name, type: f.type, size: f.size })); };
+    });
+    const before = downloads.length;
+    await hook.click(page, 'Canvas/StageScreen/RecordPopup/Frame/BtnSave');
+    assert.match((await record('state')).saved, /^shared Grooble-/);
+    await page.waitForFunction(() => window.__shared !== null, null, { timeout: 10000 });
+    const shared = await page.evaluate(() => window.__shared);
+    const wav = shared.find((f) => f.name.endsWith('.wav'));
+    assert.ok(wav, `the WAV is among the shared files: ${JSON.stringify(shared)}`);
+    assert.equal(wav.type, 'audio/wav');
+    assert.equal(wav.size, 44 + Math.round(recorded.seconds * 48000) * 4);
+    assert.equal(downloads.length, before, 'nothing downloaded when the share sheet took the files');
   });
 
   await t.test('Done closes the popup and frees the button', async () => {

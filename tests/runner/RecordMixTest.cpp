@@ -261,32 +261,34 @@ INSTANTIATE_TEST_SUITE_P(Titles, TakeName, ::testing::Values(
     NameCase{"", 1767229199, "Grooble-Stage-2026-01-01-0059"},
     NameCase{"Caf\xc3\xa9 N\xc2\xb0" "2", 1767229200, "Grooble-CafN2-2026-01-01-0100"}));
 
+// One game for the whole table: each case runs on what the earlier ones left (they are in the
+// order a player could meet them), and every refusal leaves the button as it was.
 struct RefusedCase {
-    const char* name;
-    const char* steps;     // run after the stage opened (or not: "menu" cases stay on the menu)
-    bool openStage;
-    const char* message;   // part of the runner's error
+    const char* steps;
+    const char* message;  // part of the runner's error
 };
-class RecordMixRefused : public RecordMix, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RecordMixRefused, NamesTheStepAndWhy) {
-    const RefusedCase& c = GetParam();
+TEST_F(RecordMix, RefusedStepsNameTheStepAndWhy) {
     Boot();
-    if (c.openStage) OpenMoonLofi();
-    else ASSERT_TRUE(Steps(R"([{"wait": 2.5}])"));
-    const auto result = Steps(c.steps);
-    EXPECT_FALSE(result);
-    EXPECT_NE(runner->error().find(c.message), std::string::npos) << runner->error();
+    ASSERT_TRUE(Steps(R"([{"wait": 2.5}])"));
+    auto refuse = [&](const RefusedCase& c) {
+        SCOPED_TRACE(c.steps);
+        EXPECT_FALSE(Steps(c.steps));
+        EXPECT_NE(runner->error().find(c.message), std::string::npos) << runner->error();
+    };
+    refuse({R"([{"record_mix": "start"}])", "step 1 (record_mix): no stage with a record button is open"});
+    OpenMoonLofi();
+    for (const RefusedCase& c : {
+             RefusedCase{R"([{"record_mix": "stop"}])", "not recording"},
+             RefusedCase{R"([{"record_mix": "save"}])", "there is no take to save"},
+             RefusedCase{R"([{"record_mix": "listen"}])", "there is no take to listen"},
+             RefusedCase{R"([{"record_mix": "pause"}])", "expected \"start\""},
+             RefusedCase{R"([{"record_mix": 1}])", "expected \"start\""},
+             RefusedCase{R"([{"record_mix": "start"}, {"record_mix": "stop"}])", "no loop-clock tick yet"},
+             RefusedCase{R"([{"record_mix": "start"}])", "not idle"},
+         })
+        refuse(c);
+    EXPECT_EQ(recorder()->phase(), StageRecorder::Phase::Armed);  // still waiting for its tick
 }
-
-INSTANTIATE_TEST_SUITE_P(Steps, RecordMixRefused, ::testing::Values(
-    RefusedCase{"NoStage", R"([{"record_mix": "start"}])", false, "no stage with a record button is open"},
-    RefusedCase{"StopBeforeAny", R"([{"record_mix": "stop"}])", true, "not recording"},
-    RefusedCase{"StopBeforeTheTick", R"([{"record_mix": "start"}, {"record_mix": "stop"}])", true, "no loop-clock tick yet"},
-    RefusedCase{"SaveWithoutATake", R"([{"record_mix": "save"}])", true, "there is no take to save"},
-    RefusedCase{"Twice", R"([{"record_mix": "start"}, {"record_mix": "start"}])", true, "not idle"},
-    RefusedCase{"UnknownVerb", R"([{"record_mix": "pause"}])", true, "expected \"start\""},
-    RefusedCase{"NotText", R"([{"record_mix": 1}])", true, "expected \"start\""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
