@@ -53,49 +53,55 @@ EM_JS(void, grooble_mix_live_drop, (), {
 });
 
 // Hands the files to the share sheet where files can be shared, else downloads them. Returns
-// 1 when the share sheet was asked, 0 for downloads.
+// 1 when the share sheet was asked, 0 for downloads, -1 when the browser refused (logged).
 EM_JS(int, grooble_mix_save, (const char* baseName, const unsigned char* header, const unsigned char* samples, double bytes), {
     var name = UTF8ToString(baseName);
-    // The Blob copies the heap's bytes: no second copy of the take inside the module.
-    var wavBlob = new Blob([HEAPU8.slice(header, header + 44), HEAPU8.subarray(samples, samples + bytes)], {type: "audio/wav"});
-    var take = Module.mixTake;
-    function ext(mime) { return mime.indexOf("ogg") >= 0 ? ".ogg" : mime.indexOf("mp4") >= 0 ? ".m4a" : ".webm"; }
-    function list(files) {
-        if (!window.grooble) return;
-        window.grooble.savedMixes = window.grooble.savedMixes || [];
-        files.forEach(function(f) { window.grooble.savedMixes.push({name: f.name, type: f.type, bytes: f.size}); });
-    }
-    function download(files) {
-        files.forEach(function(f) {
-            var url = URL.createObjectURL(f);
-            var link = document.createElement("a");
-            link.href = url;
-            link.download = f.name;
-            link.style.display = "none";
-            document.body.appendChild(link);
-            link.click();
-            link.remove();
-            setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    try {
+        // A Blob takes no view of shared memory (the threaded module's heap): slice copies the
+        // bytes out, so the module holds no second copy of the take.
+        var wavBlob = new Blob([HEAPU8.slice(header, header + 44), HEAPU8.slice(samples, samples + bytes)], {type: "audio/wav"});
+        var take = Module.mixTake;
+        function ext(mime) { return mime.indexOf("ogg") >= 0 ? ".ogg" : mime.indexOf("mp4") >= 0 ? ".m4a" : ".webm"; }
+        function list(files) {
+            if (!window.grooble) return;
+            window.grooble.savedMixes = window.grooble.savedMixes || [];
+            files.forEach(function(f) { window.grooble.savedMixes.push({name: f.name, type: f.type, bytes: f.size}); });
+        }
+        function download(files) {
+            files.forEach(function(f) {
+                var url = URL.createObjectURL(f);
+                var link = document.createElement("a");
+                link.href = url;
+                link.download = f.name;
+                link.style.display = "none";
+                document.body.appendChild(link);
+                link.click();
+                link.remove();
+                setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+            });
+        }
+        function files(compressed) {
+            var out = [new File([wavBlob], name + ".wav", {type: "audio/wav"})];
+            if (compressed) out.push(new File([compressed], name + ext(compressed.type), {type: compressed.type}));
+            return out;
+        }
+        var probe = [new File([wavBlob], name + ".wav", {type: "audio/wav"})];
+        var share = !!(navigator.share && navigator.canShare && navigator.canShare({files: probe}));
+        (take ? take.done : Promise.resolve(null)).then(function(compressed) {
+            var f = files(compressed);
+            if (share && !navigator.canShare({files: f})) f = probe;
+            list(f);
+            if (!share) { download(f); return; }
+            navigator.share({files: f, title: name}).catch(function(e) {
+                if (e && e.name === "AbortError") return;  // the player closed the sheet
+                download(f);
+            });
         });
+        return share ? 1 : 0;
+    } catch (e) {
+        console.warn("grooble: the take could not be saved: " + e.message);
+        return -1;
     }
-    function files(compressed) {
-        var out = [new File([wavBlob], name + ".wav", {type: "audio/wav"})];
-        if (compressed) out.push(new File([compressed], name + ext(compressed.type), {type: compressed.type}));
-        return out;
-    }
-    var probe = [new File([wavBlob], name + ".wav", {type: "audio/wav"})];
-    var share = !!(navigator.share && navigator.canShare && navigator.canShare({files: probe}));
-    (take ? take.done : Promise.resolve(null)).then(function(compressed) {
-        var f = files(compressed);
-        if (share && !navigator.canShare({files: f})) f = probe;
-        list(f);
-        if (!share) { download(f); return; }
-        navigator.share({files: f, title: name}).catch(function(e) {
-            if (e && e.name === "AbortError") return;  // the player closed the sheet
-            download(f);
-        });
-    });
-    return share ? 1 : 0;
 });
 
 }  // namespace
@@ -114,8 +120,13 @@ MixSaveResult WebMixExport::Save(const MixTake& take) {
     }
     static_assert(std::endian::native == std::endian::little, "the samples go out as they lie in memory");
     const std::vector<uint8_t> header = audio::Wav16Header(take.frames);
-    const bool shared = grooble_mix_save(take.baseName.c_str(), header.data(), reinterpret_cast<const unsigned char*>(take.stereo),
-                                         double(take.frames * 4)) != 0;
+    const int how = grooble_mix_save(take.baseName.c_str(), header.data(), reinterpret_cast<const unsigned char*>(take.stereo),
+                                     double(take.frames * 4));
+    if (how < 0) {
+        r.error = "the browser could not make the file (out of memory?)";
+        return r;
+    }
+    const bool shared = how == 1;
     r.ok = true;
     r.where = shared ? "shared " + take.baseName : "downloaded " + take.baseName + ".wav";
     return r;
