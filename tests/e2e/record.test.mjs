@@ -27,6 +27,17 @@ after(async () => {
 });
 
 const record = (what) => hook.command(page, { record_mix: what });
+// Polls the record button's state until `pred` holds.
+const waitRecord = async (what, pred, timeoutMs = 10000) => {
+  const end = Date.now() + timeoutMs;
+  let r;
+  while (Date.now() < end) {
+    r = await record('state');
+    if (pred(r)) return r;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; last: ${JSON.stringify(r)}`);
+};
 const waitPhase = async (phase, timeoutMs = 15000) => {
   const end = Date.now() + timeoutMs;
   let r;
@@ -93,8 +104,9 @@ test('the record button in the browser: a take from the first tick, saved as a W
 
   await t.test('Save downloads the take as a 16-bit stereo WAV of that length, with sound in it', async () => {
     await hook.click(page, 'Canvas/StageScreen/RecordPopup/Frame/BtnSave');
-    const r = await record('state');
-    assert.match(r.saved, /^(downloaded|shared) Grooble-/);
+    const r = await waitRecord('the save', (r) => r.saved !== '' || r.message !== '');
+    assert.equal(r.message, '');
+    assert.match(r.saved, /^downloaded Grooble-/);
     const end = Date.now() + 10000;
     while (!downloads.some((d) => d.suggestedFilename().endsWith('.wav')) && Date.now() < end) await page.waitForTimeout(100);
     const wav = downloads.find((d) => d.suggestedFilename().endsWith('.wav'));
@@ -123,8 +135,9 @@ test('the record button in the browser: a take from the first tick, saved as a W
       navigator.share = async (data) => { window.__shared = data.files.map((f) => ({ name: f.name, type: f.type, size: f.size })); };
     });
     const before = downloads.length;
+    await page.waitForTimeout(400);  // a button locks itself for 0.25 s after a press
     await hook.click(page, 'Canvas/StageScreen/RecordPopup/Frame/BtnSave');
-    assert.match((await record('state')).saved, /^shared Grooble-/);
+    await waitRecord('the share', (r) => r.saved.startsWith('shared '));
     await page.waitForFunction(() => window.__shared !== null, null, { timeout: 10000 });
     const shared = await page.evaluate(() => window.__shared);
     const wav = shared.find((f) => f.name.endsWith('.wav'));
