@@ -121,6 +121,7 @@ test('the record button in the browser: a take from the first tick, saved as a W
     const rms = Math.sqrt(sum / samples.length) / 32768;
     assert.ok(rms > 0.005, `the take is not silent (RMS ${rms.toFixed(4)})`);
     const listed = await page.evaluate(() => window.grooble.savedMixes || []);
+    fs.writeFileSync(path.join(artifacts, 'record_saved.json'), JSON.stringify({ listed, rms, frames }, null, 1) + '\n');
     const recorderWorks = await page.evaluate(() => typeof MediaRecorder === 'function');
     if (recorderWorks) {
       const compressed = listed.find((f) => !f.name.endsWith('.wav'));
