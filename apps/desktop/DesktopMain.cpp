@@ -24,6 +24,7 @@
 #include "engine/platform/sdl/DesktopUrlOpener.h"
 #include "engine/platform/sdl/SdlClipboardShare.h"
 #include "game/share/MixShare.h"
+#include "engine/platform/sdl/DesktopMusicFolder.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
         Services::Of(e).SetUrlOpener(std::make_unique<sdl::DesktopUrlOpener>());
         Services::Of(e).SetShareSheet(std::make_unique<sdl::SdlClipboardShare>());
         if (!args.mix.empty()) MixShare::Request(e, args.mix);
+        // Saved takes of the mix go to the user's music folder (made when missing).
+        Services::Of(e).SetMixExport(std::make_unique<FolderMixExport>(sdl::UserMusicFolder()));
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
         // An idle screen costs nothing to show again: only frames that changed are drawn.

@@ -18,6 +18,8 @@
 #include "engine/ui/UiScene.h"
 #include "game/services/AutoNetworkChecker.h"
 #include "game/share/MixShare.h"
+#include "game/stage/StageRecorder.h"
+#include "engine/services/Services.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
@@ -98,6 +100,8 @@ bool ScriptRunner::Boot() {
         localHttp_ = local.get();
         host_->SetHttp(std::move(local));
     }
+    // Saved takes of the mix go into the run's folder.
+    Services::Of(host_->engine()).SetMixExport(std::make_unique<FolderMixExport>(options_.outDir));
     if (!host_->Boot()) {
         const auto errors = log_->Errors();
         error_ = "boot failed" + (errors.empty() ? std::string() : ": " + errors.back());
@@ -177,7 +181,7 @@ bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
     // The step's kind is its one known key ("record" may carry "file" beside it).
-    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix"};
+    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix", "record_mix"};
     std::string kind;
     for (const char* k : kKinds)
         if (step.contains(k)) {
@@ -259,6 +263,7 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         if (!out) return Fail(index, kind, "cannot write " + path);
         return true;
     }
+    if (kind == "record_mix") return RecordMixStep(index, v);
     if (kind == "record") {
         auto& device = host_->audio().offline();
         if (v == "start") {
@@ -289,6 +294,41 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         return true;
     }
     return Fail(index, kind, "unknown step");
+}
+
+// The stage's record button, driven as a player would: "start" arms it (the take begins on the
+// next loop-clock tick), "stop" ends the take and waits for its popup, "listen" plays it back
+// (again: stops), "save" writes it into the output folder, "discard" throws it away.
+bool ScriptRunner::RecordMixStep(size_t index, const nlohmann::json& v) {
+    const std::string kind = "record_mix";
+    if (!v.is_string()) return Fail(index, kind, "expected \"start\", \"stop\", \"listen\", \"save\" or \"discard\"");
+    const std::string what = v.get<std::string>();
+    StageRecorder* r = host_->engine().FindObjectOfType<StageRecorder>();
+    if (!r) return Fail(index, kind, "no stage with a record button is open");
+    using Phase = StageRecorder::Phase;
+    if (what == "start") {
+        if (r->phase() != Phase::Idle) return Fail(index, kind, "the record button is not idle");
+        r->OnClickRecord();
+    } else if (what == "stop") {
+        if (r->phase() == Phase::Armed) return Fail(index, kind, "the take has not begun: no loop-clock tick yet");
+        if (r->phase() != Phase::Recording) return Fail(index, kind, "not recording");
+        r->OnClickRecord();
+        // The audio runs a look-ahead behind the game: the popup opens once it has caught up.
+        for (int i = 0; i < 60 && r->phase() != Phase::Review; ++i) Frames(1);
+        if (r->phase() != Phase::Review) return Fail(index, kind, "the take did not finish");
+    } else if (what == "listen" || what == "save" || what == "discard") {
+        if (r->phase() != Phase::Review) return Fail(index, kind, "there is no take to " + what);
+        if (what == "listen") r->OnClickListen();
+        if (what == "discard") r->OnClickDiscard();
+        if (what == "save") {
+            r->OnClickSave();
+            if (!r->lastError().empty()) return Fail(index, kind, r->lastError());
+        }
+    } else {
+        return Fail(index, kind, "expected \"start\", \"stop\", \"listen\", \"save\" or \"discard\"");
+    }
+    Frames(1);
+    return true;
 }
 
 ojson ScriptRunner::StateDump() {

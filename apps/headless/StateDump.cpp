@@ -38,6 +38,7 @@
 #include "game/share/MixPopup.h"
 #include "game/share/MixShare.h"
 #include "game/stage/SlotAdLock.h"
+#include "game/stage/StageRecorder.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
 
@@ -289,6 +290,15 @@ ojson DumpGameSummary(Engine& engine) {
         s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
     }
     if (auto* share = engine.FindObjectOfType<MixShare>()) s["mix"] = DumpMixShare(engine, *share);
+    if (auto* recorder = engine.FindObjectOfType<StageRecorder>()) {
+        static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
+        const audio::MixRecorder& take = AudioEngine::Of(engine).recorder();
+        s["recorder"] = {{"phase", kPhases[int(recorder->phase())]}, {"listening", recorder->listening()},
+                         {"startFrame", take.beganFrame()}, {"frames", take.frames()},
+                         {"seconds", Round2(recorder->elapsedSeconds())}, {"lostFrames", take.lostFrames()},
+                         {"reachedCap", take.reachedCap()}, {"file", recorder->FileBaseName()},
+                         {"saved", recorder->lastSaved()}, {"error", recorder->lastError()}};
+    }
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));
     s["popups"] = popups;

@@ -20,6 +20,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiScene.h"
 #include "game/share/MixShare.h"
+#include "game/stage/StageRecorder.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
@@ -72,6 +73,35 @@ std::string MixCommand(Engine& engine, const std::string& kind, const nlohmann::
 }
 
 }  // namespace
+
+// The stage's record button as a player presses it: "start" (arms; the take begins on the next
+// loop-clock tick), "stop", "listen", "save", "discard"; each answers the phase after it.
+ojson WebHook::RecordMix(const nlohmann::json& v) {
+    ojson out;
+    StageRecorder* r = host_.engine().FindObjectOfType<StageRecorder>();
+    const std::string what = v.is_string() ? v.get<std::string>() : "";
+    using Phase = StageRecorder::Phase;
+    std::string error;
+    if (!r) error = "no stage with a record button is open";
+    else if (what == "start") r->phase() == Phase::Idle ? r->OnClickRecord() : void(error = "the record button is not idle");
+    else if (what == "stop") r->phase() == Phase::Recording ? r->OnClickRecord() : void(error = "not recording");
+    else if (what == "listen") r->OnClickListen();
+    else if (what == "save") r->OnClickSave();
+    else if (what == "discard") r->OnClickDiscard();
+    else if (what != "state") error = "expected \"start\", \"stop\", \"listen\", \"save\", \"discard\" or \"state\"";
+    out["ok"] = error.empty();
+    if (!error.empty()) out["error"] = "record_mix: " + error;
+    if (r) {
+        static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
+        out["phase"] = kPhases[int(r->phase())];
+        out["seconds"] = r->elapsedSeconds();
+        out["startFrame"] = r->takeStartFrame();
+        out["file"] = r->FileBaseName();
+        out["saved"] = r->lastSaved();
+        out["message"] = r->lastError();
+    }
+    return out;
+}
 
 std::string WebHook::Run(const std::string& json) {
     auto cmd = ParseJsonText(json).value;
@@ -214,6 +244,7 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         if (std::string err = MixCommand(e, kind, v); !err.empty()) return fail(err);
         return out;
     }
+    if (kind == "record_mix") return RecordMix(v);
     if (kind == "compare_render") {
         if (!v.is_boolean() && !v.is_object()) return fail("expected true or {\"fault\", \"change_texture\", \"tolerance\"}");
         return CompareRender(v);

@@ -7,6 +7,7 @@
 //   {"share_mix": true} {"open_mix": "code or link"}  the share button; opening a mix
 //   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
 //                                 drawn by WebGL and by the software rasterizer, compared
+//   {"record_mix": "start"|"stop"|"listen"|"save"|"discard"|"state"}  the stage's record button
 // Taps and drags are played as pointer events over the next animation frames, like a finger;
 // {"busy": true} tells whether some are still queued. Main thread only.
 #pragma once
@@ -39,6 +40,7 @@ private:
     nlohmann::ordered_json Step(const nlohmann::json& cmd);
     bool PointOf(const std::string& path, grooble::Vec2& out, std::string& error);
     nlohmann::ordered_json CompareRender(const nlohmann::json& options);
+    nlohmann::ordered_json RecordMix(const nlohmann::json& what);
 
     GameHost& host_;
     grooble::web::WebPresenter* presenter_ = nullptr;

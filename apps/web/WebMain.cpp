@@ -37,6 +37,7 @@
 #include "engine/platform/web/WebPresenter.h"
 #include "engine/platform/web/WebServices.h"
 #include "engine/platform/web/WebShareSheet.h"
+#include "engine/platform/web/WebMixExport.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
@@ -292,6 +293,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     const auto wallClock = [&e] { return e.time().WallClockNow(); };
     Services::Of(e).SetSecondAnalytics(std::make_unique<web::WebSecondAnalytics>(wallClock));
     Services::Of(e).SetNotifications(std::make_unique<web::WebNotifications>());
+    Services::Of(e).SetMixExport(std::make_unique<web::WebMixExport>());
 
     g.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
     g.host->renderer().SetPresenter(g.presenter.get());

@@ -50,6 +50,36 @@ void MixerBlock(benchmark::State& state) {
 }
 BENCHMARK(MixerBlock)->ArgsProduct({{1, 8, 16, 32}, {0, 1}});
 
+// The same 16-voice stage while a take of the mix is captured (the audio thread's copy into the
+// ring, and the drain the main thread does once a frame, here every 8 blocks); range(0) 1: the
+// mixer's focus on one channel too (listening back), which routes the others through a bus.
+void MixerBlockTaking(benchmark::State& state) {
+    const bool focus = state.range(0) != 0;
+    Mixer mixer;
+    std::vector<AudioClip> clips;
+    ChannelId first = kNoChannel;
+    for (int i = 0; i < 16; ++i) {
+        clips.push_back(AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
+        const ChannelId ch = mixer.CreateChannel();
+        if (first == kNoChannel) first = ch;
+        mixer.Play(ch, clips.back(), 0, {.loop = true});
+    }
+    mixer.StartCapture(1, 0, int64_t(1) << 40);
+    if (focus) mixer.SetFocus(first, 0);
+    std::vector<float> out(128 * 2), drained(128 * 8 * 2);
+    for (int i = 0; i < 100; ++i) mixer.Render(out.data(), 128);
+    int blocks = 0;
+    for (auto _ : state) {
+        mixer.Render(out.data(), 128);
+        if (++blocks % 8 == 0) mixer.DrainCapture(drained.data(), 128 * 8);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double blockSeconds = 128.0 / kSampleRate;
+    state.counters["percent_of_core"] = benchmark::Counter(
+        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MixerBlockTaking)->Arg(0)->Arg(1);
+
 void OggDecode(benchmark::State& state) {
     const int rate = int(state.range(0));
     const auto bytes = testing::MakeOgg(testing::Sine(440, rate, 2, rate * 10), rate, 2);

@@ -11,7 +11,7 @@
 //   build with function names, the sampled share of the software rasterizer in a frame.
 // Prints a markdown table (figure, 1x, 4x) and writes the figures as JSON. Not part of CI.
 //   node web_bench.mjs --url URL --site DIR [--prof-url URL --raster-names FILE] [--json FILE]
-//                      [--quick] [--only sizes|load|stage]... [--compare OLD.json]
+//                      [--quick] [--only sizes|load|stage|record]... [--compare OLD.json]
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -44,8 +44,8 @@ function parseArgs(argv) {
     else throw new Error('unknown option ' + a);
   }
   if (!o.url || !o.site) throw new Error('--url and --site are required');
-  for (const p of o.only) if (!['sizes', 'load', 'stage'].includes(p)) throw new Error('--only takes sizes, load or stage, not ' + p);
-  if (!o.only.length) o.only = ['sizes', 'load', 'stage'];
+  for (const p of o.only) if (!['sizes', 'load', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, stage or record, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'stage', 'record'];
   return o;
 }
 const opt = parseArgs(process.argv.slice(2));
@@ -537,6 +537,52 @@ async function stageBench(browser) {
   return out;
 }
 
+// The full stage while its record button takes the mix: silent output frames, late starts and
+// frames the take lost, over a hold at each CPU rate.
+async function recordHold(browser, url, rate) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const { page, performers } = await fullStage(context, url);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.waitForTimeout(SETTLE_S * 1000);
+  const rec = (what) => page.evaluate((w) => window.grooble.command({ record_mix: w }), what);
+  const a = await snapshot(page, cdp);
+  await rec('start');
+  const began = Date.now();
+  while ((await rec('state')).phase !== 'recording' && Date.now() - began < 20000) await page.waitForTimeout(100);
+  await page.waitForTimeout(HOLD_S * 1000);
+  await rec('stop');
+  let r;
+  while ((r = await rec('state')).phase !== 'review' && Date.now() - began < 60000) await page.waitForTimeout(100);
+  const b = await snapshot(page, cdp);
+  const dump = await page.evaluate(() => window.grooble.state());
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await context.close();
+  return {
+    rate, performers: performers.length, takeSeconds: r.seconds, phase: r.phase,
+    silentFrames: (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0),
+    lateStarts: (b.stats.audioLateStarts ?? 0) - (a.stats.audioLateStarts ?? 0),
+    lostFrames: dump.game.recorder ? dump.game.recorder.lostFrames : null,
+    outputFrames: a.audioTime !== null && b.audioTime !== null ? (b.audioTime - a.audioTime) * b.sampleRate : null,
+    audio: b.audio,
+  };
+}
+
+async function recordBench(browser) {
+  const out = {};
+  for (const rate of RATES) try {
+    const r = await recordHold(browser, opt.url, rate);
+    log(`record ${rate}x: a ${r.takeSeconds.toFixed(1)} s take, silent ${r.silentFrames} of ${(r.outputFrames ?? 0).toFixed(0)} ` +
+      `output frames, ${r.lateStarts} late starts, ${r.lostFrames} frames lost from the take`);
+    out[rate + 'x'] = r;
+  } catch (e) {
+    failures.push(`record at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
 // The cost of presenting a frame at the menu with each presenter the page offers (?present=).
 async function presentModes(browser) {
   const out = {};
@@ -595,6 +641,16 @@ function rows(r) {
     add('slowMenu', 'page load to menu at 10 Mbit/s + 40 ms, cold (bytes)', (k) =>
       s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
   }
+  if (r.record) {
+    const rc = (rate) => {
+      const x = r.record[rate + 'x'];
+      if (!x || x.error) throw new Error('no figure');
+      return x;
+    };
+    add('recordSilent', 'silent output frames while recording the full stage (take length)', (k) =>
+      rc(k).silentFrames + ' (' + rc(k).takeSeconds.toFixed(1) + ' s)');
+    add('recordLost', 'frames lost from the take; late starts', (k) => rc(k).lostFrames + '; ' + rc(k).lateStarts);
+  }
   return out;
 }
 function table(r, old) {
@@ -615,7 +671,7 @@ if (opt.only.includes('sizes')) {
   result.sizes = { code: sz.code, assets: sz.assets, page: sz.page, files: sz.files };
   sz.lines.forEach((l) => console.log(l));
 }
-if (opt.only.includes('load') || opt.only.includes('stage')) {
+if (opt.only.includes('load') || opt.only.includes('stage') || opt.only.includes('record')) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
   result.browser = browser.version();
@@ -627,6 +683,7 @@ if (opt.only.includes('load') || opt.only.includes('stage')) {
       result.presenters = await presentModes(browser).catch((e) => { failures.push('presenters: ' + e.message); return null; });
       result.stage = await stageBench(browser);
     }
+    if (opt.only.includes('record')) result.record = await recordBench(browser);
   } finally {
     await proxy.close();
     await browser.close();

@@ -72,6 +72,15 @@ AudioClip AudioClip::FromSamples(std::string name, std::vector<float> stereo) {
     return AudioClip(std::move(data));
 }
 
+AudioClip AudioClip::FromPcm(std::string name, std::shared_ptr<const ClipPcm> pcm) {
+    auto data = std::make_shared<ClipData>();
+    data->name = std::move(name);
+    data->frames = pcm ? pcm->frames() : 0;
+    data->format = pcm ? pcm->format : PcmFormat::Float32;
+    data->pcm = std::move(pcm);
+    return AudioClip(std::move(data));
+}
+
 bool AudioClip::Prepare() const {
     if (!data_) return false;
     if (data_->streamed || data_->pcm) return true;

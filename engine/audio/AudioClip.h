@@ -71,6 +71,8 @@ public:
     static ClipLoad FromBytes(std::vector<uint8_t> bytes, const std::string& name, ClipLoadOptions options = {});
     // Already at 48 kHz, interleaved stereo (synthesised sounds, tests).
     static AudioClip FromSamples(std::string name, std::vector<float> stereo);
+    // Wraps PCM that is already made (a recorded take), without copying it.
+    static AudioClip FromPcm(std::string name, std::shared_ptr<const ClipPcm> pcm);
 
     explicit operator bool() const { return data_ != nullptr; }
     bool operator==(const AudioClip& o) const { return data_ == o.data_; }

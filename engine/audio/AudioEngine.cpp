@@ -103,6 +103,7 @@ void AudioEngine::Pump() {
     mixer_.Update();
     StepPrefetch();
     if (!device_ && followGameTime_) offline_.RenderUntil(StampFrame() - clock_.lookAheadFrames());
+    recorder_.Poll();
 }
 
 }  // namespace grooble

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/MixRecorder.h"
 #include "engine/audio/OfflineDevice.h"
 
 namespace grooble {
@@ -37,6 +38,8 @@ public:
 
     audio::Mixer& mixer() { return mixer_; }
     audio::AudioClock& clock() { return clock_; }
+    // Takes of the mix (the record button); drained every Pump.
+    audio::MixRecorder& recorder() { return recorder_; }
     // Replaces the device (the backend's SDL or web device); null goes back to offline.
     // The clock is re-attached so game time continues where it is.
     void SetDevice(audio::IAudioDevice* device);
@@ -67,6 +70,7 @@ private:
     audio::Mixer mixer_;
     audio::AudioClock clock_;
     audio::OfflineDevice offline_;
+    audio::MixRecorder recorder_{mixer_};
     audio::IAudioDevice* device_ = nullptr;
     bool followGameTime_ = true;
 

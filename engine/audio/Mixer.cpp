@@ -60,7 +60,7 @@ inline void MixRun(float* dst, const T* src, int run, float unit, const RunGain&
 }  // namespace
 
 struct Mixer::Command {
-    enum class Type : uint8_t { InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop };
+    enum class Type : uint8_t { InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop, CaptureStart, CaptureStop, Focus };
     Type type = Type::Play;
     bool loop = false;
     bool oneShot = false;
@@ -69,6 +69,7 @@ struct Mixer::Command {
     float value = 0;
     int64_t frame = 0;
     int64_t offset = 0;  // clip frames skipped at `frame`
+    int64_t count = 0;  // CaptureStart: most frames
     const ClipData* clip = nullptr;
     const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
@@ -97,8 +98,10 @@ Mixer::Mixer(MixerConfig config)
       voices_(std::make_unique<VoiceState[]>(size_t(config.maxVoices))),
       channels_(std::make_unique<ChannelState[]>(size_t(config.maxChannels))),
       scratch_(size_t(kSegmentFrames) * kChannels),
+      bus_(size_t(kSegmentFrames) * kChannels),
       commands_(std::make_unique<SpscQueue<Command>>(size_t(config.commandCapacity))),
       ended_(size_t(config.maxVoices) + 1),
+      capture_(size_t(std::max(1, config.captureFrames)) * kChannels),
       retained_(size_t(config.maxVoices)) {
     limiterRelease_ = float(1.0 - std::exp(-1.0 / (config.limiterReleaseSeconds * kSampleRate)));
     for (int v = config.maxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
@@ -190,6 +193,28 @@ void Mixer::Update() {
     backlog_.erase(backlog_.begin(), backlog_.begin() + long(sent));
 }
 
+void Mixer::StartCapture(int id, int64_t frame, int64_t maxFrames) {
+    Send({.type = Command::Type::CaptureStart, .voice = id, .frame = frame, .count = std::max<int64_t>(0, maxFrames)});
+}
+
+void Mixer::StopCapture(int64_t frame) { Send({.type = Command::Type::CaptureStop, .frame = frame}); }
+
+int64_t Mixer::DrainCapture(float* out, int64_t maxFrames) {
+    return int64_t(capture_.PopMany(out, size_t(std::max<int64_t>(0, maxFrames)) * kChannels) / kChannels);
+}
+
+void Mixer::SetFocus(ChannelId channel, int64_t frame) {
+    Send({.type = Command::Type::Focus, .channel = channel, .frame = frame});
+}
+
+int64_t Mixer::captureBegan(int id) const {
+    return beganId_.load(std::memory_order_acquire) == id ? beganAt_.load(std::memory_order_relaxed) : -1;
+}
+
+int64_t Mixer::captureEnded(int id) const {
+    return endedId_.load(std::memory_order_acquire) == id ? endedAt_.load(std::memory_order_relaxed) : -1;
+}
+
 std::vector<VoiceInfo> Mixer::Voices() const {
     std::vector<VoiceInfo> out;
     for (const Retained& r : retained_)
@@ -218,14 +243,52 @@ void Mixer::Render(float* out, int frames) {
             if (c->frame <= now) continue;
             n = int(c->frame - now);
         }
+        if (capturing_) n = int(std::min<int64_t>(n, captureLeft_));
         RenderSegment(out + size_t(done) * kChannels, n);
+        if (capturing_) CaptureSegment(out + size_t(done) * kChannels, n, now + n);
         now += n;
         done += n;
     }
     frame_.store(now, std::memory_order_release);
 }
 
+void Mixer::CaptureSegment(const float* out, int frames, int64_t end) {
+    const size_t samples = size_t(frames) * kChannels;
+    const size_t pushed = capture_.PushMany(out, samples);  // the ring holds whole frames: both even
+    if (pushed < samples)
+        captureDropped_.store(captureDropped_.load(std::memory_order_relaxed) + int64_t(samples - pushed) / kChannels,
+                              std::memory_order_relaxed);
+    captureLeft_ -= frames;
+    if (captureLeft_ > 0) return;
+    capturing_ = false;
+    endedAt_.store(end, std::memory_order_relaxed);
+    endedId_.store(captureId_, std::memory_order_release);
+}
+
 void Mixer::Apply(const Command& c, int64_t now) {
+    switch (c.type) {
+        case Command::Type::CaptureStart:
+            if (capturing_) return;  // one at a time
+            capturing_ = true;
+            captureId_ = c.voice;
+            captureLeft_ = c.count;
+            beganAt_.store(now, std::memory_order_relaxed);
+            beganId_.store(captureId_, std::memory_order_release);
+            if (captureLeft_ == 0) CaptureSegment(nullptr, 0, now);
+            return;
+        case Command::Type::CaptureStop:
+            if (!capturing_) return;
+            capturing_ = false;
+            endedAt_.store(now, std::memory_order_relaxed);
+            endedId_.store(captureId_, std::memory_order_release);
+            return;
+        case Command::Type::Focus:
+            focus_ = c.channel;
+            othersTarget_ = focus_ == kNoChannel ? 1.0f : 0.0f;
+            othersStep_ = (othersTarget_ - othersGain_) / float(kRampFrames);
+            return;
+        default: break;
+    }
     ChannelState& ch = channels_[size_t(c.channel)];
     switch (c.type) {
         case Command::Type::InitChannel:
@@ -256,6 +319,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
         case Command::Type::SetLoop:
             if (ch.mainVoice >= 0) voices_[size_t(ch.mainVoice)].loop = c.loop;
             break;
+        default: break;
     }
 }
 
@@ -318,8 +382,24 @@ void Mixer::EndVoice(int voice) {
 
 void Mixer::RenderSegment(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * kChannels * size_t(frames));
-    for (int v = 0; v < config_.maxVoices; ++v)
-        if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, frames);
+    if (focus_ == kNoChannel && othersStep_ == 0) {
+        for (int v = 0; v < config_.maxVoices; ++v)
+            if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, frames);
+    } else {
+        // The focused channel straight to the output, the others through a bus at their ramp.
+        float* bus = bus_.data();
+        std::memset(bus, 0, sizeof(float) * kChannels * size_t(frames));
+        for (int v = 0; v < config_.maxVoices; ++v) {
+            VoiceState& s = voices_[size_t(v)];
+            if (s.active) RenderVoice(s, s.channel == focus_ && focus_ != kNoChannel ? out : bus, frames);
+        }
+        for (int i = 0; i < frames; ++i) {
+            const float g = RampAt(othersGain_, othersStep_, othersTarget_, i);
+            out[2 * i] += g * bus[2 * i];
+            out[2 * i + 1] += g * bus[2 * i + 1];
+        }
+        Advance(othersGain_, othersStep_, othersTarget_, frames);
+    }
     for (int v = 0; v < config_.maxVoices; ++v) {
         VoiceState& s = voices_[size_t(v)];
         if (!s.active) continue;

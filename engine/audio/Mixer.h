@@ -30,6 +30,7 @@ struct MixerConfig {
     int maxVoices = 128;
     int maxChannels = 256;
     int commandCapacity = 4096;
+    int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
     float limiterCeiling = 0.98f;     // linear, below 0 dBFS
     double limiterReleaseSeconds = 0.08;
 };
@@ -72,6 +73,17 @@ public:
     // Frees data of voices that ended and resends commands a full queue held back. Every frame.
     void Update();
     std::vector<VoiceInfo> Voices() const;  // voices not yet reported ended
+
+    // Capture of the limited output, sample for sample, from mixer frame `frame` until
+    // StopCapture's frame or `maxFrames` frames, whichever comes first. `id` names the take in
+    // captureBegan()/captureEnded(). One capture at a time: start the next after the last ended.
+    void StartCapture(int id, int64_t frame, int64_t maxFrames);
+    void StopCapture(int64_t frame);
+    // Takes up to `maxFrames` captured frames (interleaved stereo) from the ring; returns how many.
+    int64_t DrainCapture(float* out, int64_t maxFrames);
+    // Sounds only `channel` (ramped), the others go on silently and keep their place in time;
+    // kNoChannel lets everything sound again.
+    void SetFocus(ChannelId channel, int64_t frame);
     int freeVoices() const { return int(freeVoices_.size()); }
 
     // ---- render thread ----
@@ -85,6 +97,11 @@ public:
     // look-ahead covers the main thread's gaps.
     int64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
     int64_t lastLateFrames() const { return lastLate_.load(std::memory_order_relaxed); }
+    // The mixer frame at which capture `id` began / ended; -1 until it has.
+    int64_t captureBegan(int id) const;
+    int64_t captureEnded(int id) const;
+    // Captured frames the main thread had not drained in time (the ring was full): lost.
+    int64_t captureDropped() const { return captureDropped_.load(std::memory_order_relaxed); }
 
     struct Command;
     struct VoiceState;
@@ -99,11 +116,16 @@ private:
     void RenderSegment(float* out, int frames);
     void RenderVoice(VoiceState& v, float* out, int frames);
     void Limit(float* out, int frames);
+    void CaptureSegment(const float* out, int frames, int64_t end);
 
     MixerConfig config_;
     std::atomic<int64_t> frame_{0};
     std::atomic<int64_t> lateStarts_{0};
     std::atomic<int64_t> lastLate_{0};
+    // Written by Render: the frame first, then the id with release.
+    std::atomic<int64_t> beganAt_{-1}, endedAt_{-1};
+    std::atomic<int> beganId_{0}, endedId_{0};
+    std::atomic<int64_t> captureDropped_{0};
 
     // Render-thread state.
     std::unique_ptr<VoiceState[]> voices_;
@@ -111,10 +133,17 @@ private:
     std::vector<float> scratch_;  // one segment of a streamed voice
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;
+    std::vector<float> bus_;  // one segment of the channels a focus silences
+    ChannelId focus_ = kNoChannel;
+    float othersGain_ = 1, othersStep_ = 0, othersTarget_ = 1;
+    bool capturing_ = false;
+    int captureId_ = 0;
+    int64_t captureLeft_ = 0;  // frames the running capture may still take
 
     // Queues between the threads.
     std::unique_ptr<SpscQueue<Command>> commands_;
     SpscQueue<int> ended_;
+    SpscQueue<float> capture_;  // captured output, interleaved stereo
 
     // Main-thread state.
     struct Retained {

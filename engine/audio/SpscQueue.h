@@ -49,6 +49,26 @@ public:
         return true;
     }
 
+    // Producer thread: queues as many of `n` items as fit, in order; returns how many.
+    size_t PushMany(const T* items, size_t n) {
+        const size_t head = head_.load(std::memory_order_relaxed);
+        const size_t room = mask_ + 1 - (head - tail_.load(std::memory_order_acquire));
+        const size_t count = n < room ? n : room;
+        for (size_t i = 0; i < count; ++i) items_[(head + i) & mask_] = items[i];
+        head_.store(head + count, std::memory_order_release);
+        return count;
+    }
+
+    // Consumer thread: takes up to `n` of the oldest items, in order; returns how many.
+    size_t PopMany(T* out, size_t n) {
+        const size_t tail = tail_.load(std::memory_order_relaxed);
+        const size_t have = head_.load(std::memory_order_acquire) - tail;
+        const size_t count = n < have ? n : have;
+        for (size_t i = 0; i < count; ++i) out[i] = items_[(tail + i) & mask_];
+        tail_.store(tail + count, std::memory_order_release);
+        return count;
+    }
+
     size_t Capacity() const { return mask_ + 1; }
 
 private:

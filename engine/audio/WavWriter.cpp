@@ -64,10 +64,7 @@ void WavWriter::Write(const float* stereo, int frames) {
         if (std::fwrite(stereo, sizeof(float), n, file_) != n) failed_ = true;
     } else {
         std::vector<uint8_t> bytes(n * 2);
-        for (size_t i = 0; i < n; ++i) {
-            const float s = std::clamp(stereo[i], -1.0f, 1.0f);
-            Put16(&bytes[2 * i], uint16_t(int16_t(std::lround(s * 32767.0f))));
-        }
+        for (size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], uint16_t(ToPcm16(stereo[i])));
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
     }
     frames_ += frames;
@@ -79,6 +76,25 @@ bool WavWriter::Close() {
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;
+}
+
+std::vector<uint8_t> Wav16Header(int64_t frames) {
+    const uint32_t dataBytes = uint32_t(frames * kChannels * 2);
+    std::vector<uint8_t> out(44);
+    uint8_t* h = out.data();
+    std::memcpy(h, "RIFF", 4);
+    Put32(h + 4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Put32(h + 16, 16);
+    Put16(h + 20, 1);
+    Put16(h + 22, kChannels);
+    Put32(h + 24, kSampleRate);
+    Put32(h + 28, uint32_t(kSampleRate * kChannels * 2));
+    Put16(h + 32, uint16_t(kChannels * 2));
+    Put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Put32(h + 40, dataBytes);
+    return out;
 }
 
 bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format, std::string& error) {

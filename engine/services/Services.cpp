@@ -19,6 +19,11 @@ IShareSheet& Services::shareSheet() {
     return *shareSheet_;
 }
 
+IMixExport& Services::mixExport() {
+    if (!mixExport_) mixExport_ = std::make_unique<RecordingMixExport>();
+    return *mixExport_;
+}
+
 IUrlOpener& Services::urlOpener() {
     if (!urlOpener_) urlOpener_ = std::make_unique<RecordingUrlOpener>();
     return *urlOpener_;

@@ -14,6 +14,7 @@
 #include "engine/services/StoreReview.h"
 #include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Http.h"
+#include "engine/services/MixExport.h"
 #include "engine/services/OpenUrl.h"
 #include "engine/services/ShareSheet.h"
 #include "engine/services/Vibration.h"
@@ -53,7 +54,12 @@ public:
     void SetStoreReview(std::unique_ptr<IStoreReview> r) { storeReview_ = std::move(r); }
     void SetNotifications(std::unique_ptr<INotifications> n) { notifications_ = std::move(n); }
 
+    // Where saved takes of the mix go.
+    IMixExport& mixExport();
+    void SetMixExport(std::unique_ptr<IMixExport> m) { mixExport_ = std::move(m); }
+
 private:
+    std::unique_ptr<IMixExport> mixExport_;
     std::unique_ptr<IVibration> vibration_;
     std::unique_ptr<IHttpClient> http_;
     std::unique_ptr<IUrlOpener> urlOpener_;

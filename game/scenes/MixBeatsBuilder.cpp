@@ -22,6 +22,7 @@
 #include "game/monster_mixer/MonsterContent.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/StageWidgets.h"
+#include "game/stage/StageRecorder.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
@@ -221,6 +222,8 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.resetButton = &reset;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
+    manager.recorder = &BuildRecordControls(e, top, view, {-480, -75}, {1, 1});  // right of the title, over the palette
+    manager.recorder->levelName = "MixBeats";
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 
     auto& mode = view.AddComponent<GamePlayModeMixBeats>();

@@ -2,6 +2,7 @@
 
 #include "game/ui/CoverParentWidth.h"
 #include "game/scenes/StageWidgets.h"
+#include "game/stage/StageRecorder.h"
 
 #include <string>
 #include <vector>
@@ -214,6 +215,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     manager._animation = &pulse;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
+    manager.recorder = &BuildRecordControls(e, top, screen, {210, -75}, {0, 1});
 
     auto& stage = screen.AddComponent<LoadLevelController>();
     stage.btnShare = &share;

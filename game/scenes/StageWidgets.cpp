@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/stage/SlotAdLock.h"
 #include "game/stage/StagePerformerCore.h"
+#include "game/stage/StageRecorder.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/KeepInsideCanvas.h"
 
@@ -153,6 +154,67 @@ SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
     auto& lock = root.AddComponent<SlotAdLock>();
     lock.btnAds = &ads;
     return lock;
+
+namespace {
+constexpr int kRecordPopupSortingOrder = StagePerformerCore::kPanelSortingOrder + 1;  // above every panel
+
+Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, int size, Vec2 pos,
+               Vec2 box) {
+    GameObject& g = MakeRect(e, name, &parent, pos, box);
+    auto& t = g.AddComponent<Text>();
+    t.fontSize = size;
+    t.SetText(text);
+    return t;
+}
+}  // namespace
+
+StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& screen, Vec2 pos, Vec2 anchor) {
+    UIButton& record = MakeButton(e, "BtnRecord", &bar, "btn_record", pos, {112, 112}, anchor, {0.75f, 0.12f, 0.16f, 1});
+    GameObject& dot = MakeRect(e, "Dot", &record.gameObject(), {0, 0}, {44, 44});
+    AddImage(e, dot, "", {1, 0.9f, 0.9f, 1}, false);
+    dot.SetActive(false);
+    GameObject& labelBox = MakeRect(e, "RecordLabel", &bar, {pos.x + 76 + 130, pos.y}, {260, 60}, anchor);
+    auto& label = labelBox.AddComponent<Text>();
+    label.fontSize = 34;
+    label.alignment = TextAnchor::MiddleLeft;
+    label.wrap = false;
+
+    GameObject& popup = Stretch(e, "RecordPopup", &screen);
+    auto& canvas = popup.AddComponent<Canvas>();
+    canvas.overrideSorting = true;
+    canvas.sortingOrder = kRecordPopupSortingOrder;
+    AddImage(e, popup, "", {0, 0, 0, 0.6f}, true);  // takes the taps meant for the stage behind
+    GameObject& frame = MakeRect(e, "Frame", &popup, {0, 0}, {960, 540});
+    AddImage(e, frame, "panel_dark", {0.1f, 0.1f, 0.2f, 0.95f}).type = Image::Type::Sliced;
+    Text& title = AddLabel(e, frame, "Title", "Your take", 52, {0, 180}, {880, 80});
+    Text& message = AddLabel(e, frame, "Message", "", 28, {0, 50}, {880, 150});
+    auto button = [&](const char* name, const char* text, float x, Text** labelOut) -> UIButton& {
+        UIButton& b = MakeButton(e, name, &frame, "", {x, -160}, {270, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
+        Text& t = AddLabel(e, b.gameObject(), "Label", text, 40, {0, 0}, {250, 100});
+        t.color = {0.1f, 0.08f, 0.15f, 1};
+        if (labelOut) *labelOut = &t;
+        return b;
+    };
+    Text* listenLabel = nullptr;
+    Text* discardLabel = nullptr;
+    UIButton& listen = button("BtnListen", "Listen", -300, &listenLabel);
+    UIButton& save = button("BtnSave", "Save", 0, nullptr);
+    UIButton& discard = button("BtnDiscard", "Discard", 300, &discardLabel);
+    popup.SetActive(false);
+
+    auto& recorder = record.gameObject().AddComponent<StageRecorder>();
+    recorder.recordButton = &record;
+    recorder.recordLabel = &label;
+    recorder.recordDot = &dot;
+    recorder.popup = &popup;
+    recorder.popupTitle = &title;
+    recorder.popupMessage = &message;
+    recorder.listenButton = &listen;
+    recorder.listenLabel = listenLabel;
+    recorder.saveButton = &save;
+    recorder.discardButton = &discard;
+    recorder.discardLabel = discardLabel;
+    return recorder;
 }
 
 }  // namespace stage_widgets

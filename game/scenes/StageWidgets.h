@@ -13,6 +13,7 @@
 
 class StagePerformerCore;
 class SlotAdLock;
+class StageRecorder;
 
 namespace stage_widgets {
 
@@ -71,5 +72,11 @@ UIButton& MakeShareButton(grooble::Engine& e, grooble::GameObject* parent, groob
 // "AdLock" over a slot held for a locked character, centred `at` from the slot's origin: the
 // palette's lock picture with its ad badge, the whole of it the ad button ("AdLock/BtnAds").
 SlotAdLock& BuildSlotAdLock(grooble::Engine& e, grooble::GameObject& slot, grooble::Vec2 at);
+// The record controls: "BtnRecord" (with "Dot", lit while armed or recording) at `pos` under
+// `bar`, its "RecordLabel" to the right (the elapsed time), and "RecordPopup" over `screen`
+// (hidden; own canvas above the tap panels): "Frame" with "Title", "Message" and the buttons
+// "BtnListen", "BtnSave", "BtnDiscard" (each with a "Label").
+StageRecorder& BuildRecordControls(grooble::Engine& e, grooble::GameObject& bar, grooble::GameObject& screen,
+                                   grooble::Vec2 pos, grooble::Vec2 anchor);
 
 }  // namespace stage_widgets

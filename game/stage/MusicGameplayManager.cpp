@@ -47,6 +47,7 @@ bool MusicGameplayManager::AssignMusic(const GroobleLevelItem* currentData, Drag
 
 void MusicGameplayManager::OnRefresh(const LevelAsset* levelData) {
     _levelData = levelData;
+    if (StageRecorder* r = recorder.Get(); r && levelData) r->levelName = levelData->title;
     ClearSlots();
     const bool form2 = levelData && levelData->isUsingForm2;
     transformsSoundGamePlay = form2 ? transformsGamePlayForm2 : transformsGamePlayForm1;

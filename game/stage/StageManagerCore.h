@@ -16,6 +16,7 @@
 #include "game/ui/UIButton.h"
 
 class DraggableComponent;
+class StageRecorder;
 
 template <class Slot>
 class StageManagerCore : public grooble::Component {
@@ -30,6 +31,7 @@ public:
     grooble::Ref<grooble::GameObject> bgPreviewObject;
     std::vector<grooble::Ref<Slot>> soundGameplayItems;
     float timeReset = 0;  // seconds
+    grooble::Ref<StageRecorder> recorder;  // told of every tick, so a take begins on one
 
     // Only the placement that makes the count exactly 1 ticks at once; later ones wait.
     void Play();

@@ -8,6 +8,7 @@
 #include "game/foundation/ObserverKey.h"
 #include "game/services/GameAnalytics.h"
 #include "game/stage/StageManagerCore.h"
+#include "game/stage/StageRecorder.h"
 
 template <class Slot>
 void StageManagerCore<Slot>::Start() {
@@ -79,6 +80,7 @@ void StageManagerCore<Slot>::PlayAllMusic() {
         clock->ReStartTiming(timeReset, true);
         clock->gameObject().SetActive(true);
     }
+    if (StageRecorder* r = recorder.Get()) r->OnLoopTick();
     for (Slot* slot : Slots()) {
         auto* c = slot->CurrentCharacterItemController();
         if (!c) continue;

@@ -1,9 +1,12 @@
 // Command line of the content generator: generate, check, preview (WAV) and sheet (PNG).
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "tools/contentgen/Dance.h"
+#include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Generator.h"
 #include "tools/contentgen/MonsterArt.h"
 #include "tools/contentgen/MonsterSources.h"
@@ -18,8 +21,33 @@ int Usage() {
                "  grooble_contentgen monster-sheet --content DIR --out FILE.png\n"
                "  grooble_contentgen preview --content DIR --level MODE_ID|monsters [--characters a,b,...] [--loops N]\n"
                "                             --out FILE.wav [--soundfont SF2]\n"
-               "  grooble_contentgen sheet --content DIR --level MODE_ID --out FILE.png\n";
+               "  grooble_contentgen sheet --content DIR --level MODE_ID --out FILE.png\n"
+               "  grooble_contentgen loudness FILE.wav   (16-bit stereo 48 kHz: length, LUFS, peak)\n";
   return 2;
+}
+
+// Length, integrated loudness (EBU R128) and sample peak of a 16-bit stereo 48 kHz WAV, such as a
+// saved take of the mix.
+int MeasureWav(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return unsigned(uint8_t(b[at])) | unsigned(uint8_t(b[at + 1])) << 8; };
+  if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(36, 4, "data") != 0 || u16(20) != 1 || u16(22) != 2 ||
+      u16(34) != 16) {
+    std::cerr << "grooble_contentgen: " << path << ": not a plain 16-bit stereo WAV\n";
+    return 1;
+  }
+  std::vector<float> frames((b.size() - 44) / 2);
+  float peak = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i] = float(int16_t(u16(44 + 2 * i))) / 32768.0f;
+    peak = std::max(peak, std::fabs(frames[i]));
+  }
+  const double seconds = double(frames.size() / 2) / 48000.0;
+  std::cout << path << ": " << frames.size() / 2 << " frames, " << seconds << " s, "
+            << grooble::contentgen::Loudness(frames, 2) << " LUFS integrated, peak "
+            << 20 * std::log10(std::max(peak, 1e-9f)) << " dBFS\n";
+  return 0;
 }
 
 }  // namespace
@@ -28,6 +56,7 @@ int main(int argc, char** argv) {
   using namespace grooble::contentgen;
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
+  if (cmd == "loudness") return argc == 3 ? MeasureWav(argv[2]) : Usage();
   if (cmd == "check-skin") {
     // Every skin of a step's skeleton that no choice of the step names (authoring check).
     if (argc != 3) return Usage();
