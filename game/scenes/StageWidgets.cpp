@@ -154,6 +154,7 @@ SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
     auto& lock = root.AddComponent<SlotAdLock>();
     lock.btnAds = &ads;
     return lock;
+}
 
 namespace {
 constexpr int kRecordPopupSortingOrder = StagePerformerCore::kPanelSortingOrder + 1;  // above every panel
