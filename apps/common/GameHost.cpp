@@ -12,10 +12,12 @@
 #include "engine/services/PartnerAdNetwork.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/scenes/GameScenes.h"
 #include "game/stage/StageContent.h"
+#include "game/stage/StageKeys.h"
 
 using namespace grooble;
 
@@ -42,6 +44,7 @@ GameHost::GameHost(GameHostOptions options) : options_(std::move(options)) {
     render.height = options_.renderHeight;
     UiRenderer::Of(e, render);
     EventSystem::Of(e);
+    KeyboardFocus::Of(e);  // arrows, Enter and Space over what a tap could reach
     // The local outside clients: an in-game ad break, the partner network, analytics lines, the
     // attribution start-up, a review flow that answers like a store, a reminder schedule file.
     // The backends replace what they can do for real (the web's console and notifications, the
@@ -91,6 +94,7 @@ bool GameHost::Boot() {
     const auto bootAtlas = [](const std::string& path) { return path == "atlases/ui.json" || path == "atlases/vfx.json"; };
     if (!StageContent::EnsureAtlases(e, bootAtlas)) return false;
     RegisterGameScenes(e);
+    InstallStageKeys(e);
     e.LoadScene(kLoadingScene);
     return true;
 }

@@ -391,6 +391,12 @@ GameObject* Engine::FindByPath(std::string_view path, bool includeInactive) cons
 
 void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) { hooks_[phase].push_back(std::move(hook)); }
 
+std::vector<KeyEvent> Engine::TakeKeyEvents() {
+    std::vector<KeyEvent> out;
+    out.swap(keyQueue_);
+    return out;
+}
+
 std::vector<PointerEvent> Engine::TakePointerEvents() {
     std::vector<PointerEvent> out(pointerQueue_.begin(), pointerQueue_.end());
     pointerQueue_.clear();

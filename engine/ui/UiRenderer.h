@@ -5,6 +5,7 @@
 // presenter. Screenshots are always rasterized. It owns the texture store, the sprite registry and the default font
 // (DejaVu Sans from fonts-dejavu-core unless another is set). Main thread only.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,9 @@ public:
     // Writes the frame rendered next (by the render phase) as PNG.
     void RequestScreenshot(std::string path) { pendingShots_.push_back(std::move(path)); }
     bool autoRender = true;  // the render-phase hook renders when true
+    // Drawn after the scene, on top of every canvas, in the order added (the keyboard focus
+    // ring); `scene` is the walk the frame was drawn from.
+    void AddOverlay(std::function<void(DrawList&, const UiScene&)> overlay) { overlays_.push_back(std::move(overlay)); }
 
 private:
     const Frame& RasterizeBuilt(bool present);
@@ -73,6 +77,7 @@ private:
     Rasterizer raster_;
     Frame frame_;
     std::vector<std::string> pendingShots_;
+    std::vector<std::function<void(DrawList&, const UiScene&)>> overlays_;
     uint64_t gpuFrames_ = 0, rasterFrames_ = 0;
 };
 
