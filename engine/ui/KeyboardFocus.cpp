@@ -244,7 +244,10 @@ bool KeyboardFocus::Move(FocusDirection d) {
 
 void KeyboardFocus::SetFocus(GameObject* target, bool show) {
     focused_ = target;
-    if (!target) return;
+    if (!target) {
+        hasLastRect_ = false;  // the next arrow enters the screen afresh
+        return;
+    }
     visible_ = visible_ || show;
     for (const FocusTarget& t : Targets())
         if (t.object.Get() == target) {

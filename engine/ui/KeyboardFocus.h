@@ -50,7 +50,7 @@ public:
     bool Move(FocusDirection direction);
     // Taps `target` at its centre as a finger would; false when a tap cannot reach it now.
     bool Activate(GameObject& target);
-    // Focuses `target` (shown when `show`); null clears the focus.
+    // Focuses `target` (shown when `show`); null clears the focus and where it was.
     void SetFocus(GameObject* target, bool show = true);
 
     GameObject* focused() const { return focused_.Get(); }

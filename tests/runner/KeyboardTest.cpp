@@ -142,10 +142,10 @@ TEST_F(Keyboard, MixBeatsTakesTheSameKeys) {
     Step({{"wait", 1.5}});
     ASSERT_EQ(Game()["screen"], "mixBeats");
     EXPECT_NE(Game()["description"].get<std::string>().find("Mix Beats stage, empty"), std::string::npos);
-    // The palette is reachable by arrows; walk until a monster's icon has the focus.
+    // Up enters at the bottom (the slots' Mix Monsters buttons); the palette lies to the right.
     std::string icon;
     for (int i = 0; i < 8 && icon.find("/Palette/Viewport/Content/Monster_") == std::string::npos; ++i) {
-        Key(i == 0 ? "ArrowUp" : "ArrowDown");
+        Key(i == 0 ? "ArrowUp" : "ArrowRight");
         icon = FocusPath();
     }
     ASSERT_NE(icon.find("/Palette/Viewport/Content/Monster_"), std::string::npos) << icon;
