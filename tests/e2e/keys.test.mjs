@@ -68,8 +68,14 @@ test('keyboard play and the live region', async (t) => {
   });
 
   await t.test('a character placed and muted with the keyboard', async () => {
-    await press('ArrowUp');  // enters from the bottom: the palette
-    let s = await state();
+    // The focus went on from the level button to the nearest element of the stage; the
+    // palette lies at the bottom.
+    let s;
+    for (let i = 0; i < 6; i++) {
+      await press('ArrowDown');
+      s = await state();
+      if (/\/Palette\/Content\/Item_[^/]+\/IconOn$/.test(focused(s))) break;
+    }
     assert.match(focused(s), /\/Palette\/Content\/Item_[^/]+\/IconOn$/);
     await page.screenshot({ path: path.join(artifacts, 'keys-focus.png') });
     await press('Enter');
