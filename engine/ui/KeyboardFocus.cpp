@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiRenderer.h"
 
 namespace grooble {
@@ -235,11 +236,56 @@ bool KeyboardFocus::Move(FocusDirection d) {
     const Rect from = current >= 0 ? rects[size_t(current)] : hasLastRect_ ? lastRect_ : EntryRect(d, engine_.screen());
     int next = NextInDirection(from, rects, d, current);
     if (next < 0 && current < 0) next = NextInDirection(EntryRect(d, engine_.screen()), rects, d);
+    if (next < 0 && current >= 0 && ScrollToward(d, rects[size_t(current)])) return Move(d);
     if (next < 0) return false;
     focused_ = targets[size_t(next)].object;
     lastRect_ = rects[size_t(next)];
     hasLastRect_ = true;
+    RevealInScroll(*focused_.Get());
     return true;
+}
+
+void KeyboardFocus::RevealInScroll(GameObject& g) {
+    ScrollRect* scroll = g.GetComponentInParent<ScrollRect>();
+    if (!scroll || !scroll->content) return;
+    GameObject* vp = scroll->viewport ? scroll->viewport.Get() : &scroll->gameObject();
+    // The element's rect in the viewport's units, against the viewport's rect.
+    const Affine2 m = vp->transform().WorldMatrix().Inverse() * g.transform().WorldMatrix();
+    const Rect r = g.transform().rect();
+    const Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.xMax(), r.yMax()});
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const Rect v = vp->transform().rect();
+    Vec2 delta;
+    if (y1 > v.yMax()) delta.y = v.yMax() - y1;
+    else if (y0 < v.y) delta.y = v.y - y0;
+    if (x1 > v.xMax()) delta.x = v.xMax() - x1;
+    else if (x0 < v.x) delta.x = v.x - x0;
+    if (delta.x == 0 && delta.y == 0) return;
+    scroll->StopMovement();
+    scroll->ScrollBy(delta);
+}
+
+bool KeyboardFocus::ScrollToward(FocusDirection d, const Rect& focusedRect) {
+    GameObject* g = focused_.Get();
+    ScrollRect* scroll = g ? g->GetComponentInParent<ScrollRect>() : nullptr;
+    if (!scroll || !scroll->content) return false;
+    const bool vertical = d == FocusDirection::Up || d == FocusDirection::Down;
+    if (vertical ? !scroll->vertical : !scroll->horizontal) return false;
+    // One focused element further, in the content's own units (screen pixels over the
+    // viewport's scale on that axis).
+    GameObject* vp = scroll->viewport ? scroll->viewport.Get() : &scroll->gameObject();
+    const Affine2 m = vp->transform().WorldMatrix();
+    const float scale = vertical ? std::sqrt(m.c * m.c + m.d * m.d) : std::sqrt(m.a * m.a + m.b * m.b);
+    if (scale <= 0) return false;
+    const float step = (vertical ? focusedRect.height : focusedRect.width) / scale;
+    // Content moves against the arrow: up to show what is below, left to show what is right.
+    const Vec2 delta = d == FocusDirection::Down ? Vec2{0, step} : d == FocusDirection::Up ? Vec2{0, -step}
+                     : d == FocusDirection::Right ? Vec2{-step, 0} : Vec2{step, 0};
+    const Vec2 before = scroll->content->rect().anchoredPosition;
+    scroll->StopMovement();
+    scroll->ScrollBy(delta);
+    const Vec2 after = scroll->content->rect().anchoredPosition;
+    return std::fabs(after.x - before.x) > 0.5f || std::fabs(after.y - before.y) > 0.5f;  // units
 }
 
 void KeyboardFocus::SetFocus(GameObject* target, bool show) {

@@ -46,7 +46,8 @@ public:
     // Handles the queued key events now (the input-phase hook calls it).
     void Process();
     void Handle(const KeyEvent& e);
-    // Moves the focus one step; false when nothing lies that way (the focus stays).
+    // Moves the focus one step; false when nothing lies that way (the focus stays). Inside a
+    // scroll view the content scrolls to bring the next element in, whole.
     bool Move(FocusDirection direction);
     // Taps `target` at its centre as a finger would; false when a tap cannot reach it now.
     bool Activate(GameObject& target);
@@ -64,6 +65,11 @@ public:
 private:
     void Revalidate();
     bool Tap(const FocusTarget& target);
+    // Nothing lies that way: a scroll view around the focus moves its content one focused
+    // element's size that way; false when there is none or it is at its end.
+    bool ScrollToward(FocusDirection direction, const Rect& focusedRect);
+    // Scrolls the scroll view around `g` (if any) so that all of it shows.
+    void RevealInScroll(GameObject& g);
 
     Engine& engine_;
     UiScene scene_;

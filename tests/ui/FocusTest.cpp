@@ -7,6 +7,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyboardFocus.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiRenderer.h"
 #include "tests/ui/UiFixture.h"
 
@@ -202,6 +204,58 @@ TEST_F(Focus, TheRingIsDrawnLastAroundTheFocusedElement) {
     EXPECT_LT(y1 - y0, 67.f + 30);
     Tap({100, 100});
     EXPECT_EQ(renderer.BuildDrawList().vertices.size(), scene);
+}
+
+// A list of six 100-unit rows in a 250-unit scroll view: two rows and a half show at a time.
+class ScrollFocus : public UiFixture {
+protected:
+    ScrollFocus() {
+        UiRenderer::Of(engine);
+        focus = &KeyboardFocus::Of(engine);
+        GameObject& canvas = MakeCanvas("Canvas");
+        GameObject& view = MakeImage("View", canvas, {}, {300, 250}).gameObject();
+        view.AddComponent<RectMask2D>();
+        scroll = &view.AddComponent<ScrollRect>();
+        scroll->inertia = false;
+        content = &MakeRect("Content", view, {}, {300, 600});
+        content->rect().anchorMin = content->rect().anchorMax = {0.5f, 1};
+        content->rect().pivot = {0.5f, 1};
+        scroll->content = content;
+        for (int i = 0; i < 6; ++i) {
+            GameObject& row = MakeImage(("Row" + std::to_string(i)).c_str(), *content, {0, -50.f - 100 * i}, {280, 90}).gameObject();
+            row.rect().anchorMin = row.rect().anchorMax = {0.5f, 1};
+            row.AddComponent<Button>();
+        }
+        engine.Frame(kFrame);
+    }
+    void Key(const char* key) {
+        engine.QueueKey({key, false});
+        engine.Frame(kFrame);
+    }
+    std::string Focused() const { return focus->focused() ? focus->focused()->name() : "none"; }
+    KeyboardFocus* focus = nullptr;
+    ScrollRect* scroll = nullptr;
+    GameObject* content = nullptr;
+};
+
+TEST_F(ScrollFocus, RowsOutOfViewAreNoTargetsUntilTheArrowsScrollThemIn) {
+    std::vector<std::string> shown;
+    for (const FocusTarget& t : focus->Targets()) shown.push_back(t.object->name());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Row0", "Row1", "Row2"}));  // Row2's centre is just in view
+    Key("ArrowDown");
+    EXPECT_EQ(Focused(), "Row0");
+    for (const char* want : {"Row1", "Row2", "Row3", "Row4", "Row5"}) {
+        Key("ArrowDown");
+        EXPECT_EQ(Focused(), want);
+    }
+    // Scrolled just far enough to show all of Row5: its bottom edge (5 units above the
+    // content's) on the view's, out of 350 units of travel.
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 5.f / 350, 1e-4);
+    Key("ArrowDown");
+    EXPECT_EQ(Focused(), "Row5");  // the end: it stays
+    for (int i = 0; i < 5; ++i) Key("ArrowUp");
+    EXPECT_EQ(Focused(), "Row0");
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1 - 5.f / 350, 1e-4);
 }
 
 }  // namespace
