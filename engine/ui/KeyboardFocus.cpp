@@ -167,8 +167,23 @@ void KeyboardFocus::RemoveKeyHandler(uint64_t id) {
 }
 
 void KeyboardFocus::Process() {
-    if (visible_) Revalidate();
-    for (const KeyEvent& e : engine_.TakeKeyEvents()) Handle(e);
+    // Whether the focused element is still there and reachable takes a scene walk and a
+    // raycast per target (0.1 to 0.2 ms on a full stage, bench/ui): before keys, and a few
+    // times a second while the ring shows, so a popup opening over it takes the ring soon.
+    constexpr uint64_t kRevalidateFrames = 8;
+    std::vector<KeyEvent> keys = engine_.TakeKeyEvents();
+    bool moved = false;
+    if (visible_ && (!keys.empty() || engine_.time().frameCount % kRevalidateFrames == 0)) moved = Revalidate();
+    for (const KeyEvent& e : keys) {
+        // The focus just went elsewhere (a popup came over it): the player has not seen where,
+        // so the first Enter only shows it.
+        if (moved && (e.key == "Enter" || e.key == " ")) {
+            moved = false;
+            continue;
+        }
+        moved = false;
+        Handle(e);
+    }
 }
 
 void KeyboardFocus::Handle(const KeyEvent& e) {
@@ -203,21 +218,22 @@ std::vector<FocusTarget> KeyboardFocus::Targets() {
     return out;
 }
 
-void KeyboardFocus::Revalidate() {
+bool KeyboardFocus::Revalidate() {
     GameObject* g = focused_.Get();
     const std::vector<FocusTarget> targets = Targets();
     for (const FocusTarget& t : targets)
         if (t.object.Get() == g) {
             lastRect_ = t.screen;
-            return;
+            return false;
         }
     // Gone, hidden or covered: the nearest target to where it was takes the focus.
     focused_.Reset();
-    if (!hasLastRect_ || targets.empty()) return;
+    if (!hasLastRect_ || targets.empty()) return g != nullptr;
     const Vec2 at = Centre(lastRect_);
     float best = std::numeric_limits<float>::max();
     for (const FocusTarget& t : targets)
         if (float d = (Centre(t.screen) - at).Length(); d < best) best = d, focused_ = t.object;
+    return true;
 }
 
 bool KeyboardFocus::Move(FocusDirection d) {

@@ -63,7 +63,8 @@ public:
     void DrawRing(DrawList& list, const UiScene& scene);
 
 private:
-    void Revalidate();
+    // Moves the focus off an element that is gone or covered; true when it moved.
+    bool Revalidate();
     bool Tap(const FocusTarget& target);
     // Nothing lies that way: a scroll view around the focus moves its content one focused
     // element's size that way; false when there is none or it is at its end.

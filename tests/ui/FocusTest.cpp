@@ -81,6 +81,9 @@ protected:
         engine.QueueKey({key, false});
         engine.Frame(kFrame);
     }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+    }
     std::string Focused() const { return focus->focused() ? focus->focused()->name() : "none"; }
 
     KeyboardFocus* focus = nullptr;
@@ -138,7 +141,7 @@ TEST_F(Focus, APopupInFrontTakesTheFocusFromWhatItCovers) {
     GameObject& ok = MakeImage("Ok", popup, {0, -200}, {300, 120}).gameObject();
     int okClicks = 0;
     ok.AddComponent<Button>().onClick.AddListener([&] { ++okClicks; });
-    engine.Frame(kFrame);
+    Frames(8);  // looked at a few times a second while the ring shows
     EXPECT_EQ(Focused(), "Ok");
     std::vector<std::string> names;
     for (const FocusTarget& t : focus->Targets()) names.push_back(t.object->name());
@@ -148,8 +151,23 @@ TEST_F(Focus, APopupInFrontTakesTheFocusFromWhatItCovers) {
     EXPECT_TRUE(clicks.empty());
     // Closed again: the focus comes back to the nearest button below.
     popup.SetActive(false);
-    engine.Frame(kFrame);
+    Frames(8);
     EXPECT_EQ(Focused(), "Middle");
+}
+
+TEST_F(Focus, EnterRightAfterAPopupOpenedOverTheFocusOnlyShowsWhereTheFocusWent) {
+    Key("ArrowRight");  // Left
+    GameObject& popup = MakeCanvas("Popup", 10);
+    MakeImage("Shade", popup, {0, 0}, {1920, 1080});
+    GameObject& ok = MakeImage("Ok", popup, {0, -200}, {300, 120}).gameObject();
+    int okClicks = 0;
+    ok.AddComponent<Button>().onClick.AddListener([&] { ++okClicks; });
+    Key("Enter");  // the focus is looked at again before the key and moves to Ok; no tap
+    EXPECT_EQ(Focused(), "Ok");
+    EXPECT_EQ(okClicks, 0);
+    Key("Enter");
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(okClicks, 1);
 }
 
 TEST_F(Focus, APointerPressHidesTheRingAndTheNextArrowShowsItInPlace) {
