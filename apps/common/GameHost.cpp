@@ -13,10 +13,12 @@
 #include "engine/services/Settings.h"
 #include "engine/setup/Subsystems.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/scenes/GameScenes.h"
 #include "game/stage/StageContent.h"
+#include "game/stage/StageKeys.h"
 
 using namespace grooble;
 
@@ -88,6 +90,7 @@ bool GameHost::Boot() {
     const auto bootAtlas = [](const std::string& path) { return path == "atlases/ui.json" || path == "atlases/vfx.json"; };
     if (!StageContent::EnsureAtlases(e, bootAtlas)) return false;
     RegisterGameScenes(e);
+    InstallStageKeys(e);
     e.LoadScene(kLoadingScene);
     return true;
 }

@@ -2,7 +2,8 @@
 // game's frames (the draw list drawn by SDL's renderer at the window's pixels, or rasterized
 // frames where the renderer cannot blend premultiplied alpha), mouse and touch as the engine's pointer, the SDL audio device driving the game
 // clock, the preference store in the user's data folder and libcurl HTTP. Escape closes the
-// open popup or goes back; Ctrl+V opens a mix code or link from the clipboard.
+// open popup or goes back; Ctrl+V opens a mix code or link from the clipboard; the
+// other keys go to the game (docs/keyboard.md).
 //   grooble_desktop [--settings FILE] [--set key=value]... [--prefs FILE] [--mix=CODE]
 //                   [--screenshot PNG --quit-after SECONDS] [--compare-render]   (the smoke test)
 // Main thread only (SDL's audio thread renders the mixer).
@@ -26,6 +27,7 @@
 #include "game/share/MixShare.h"
 #include "engine/platform/sdl/DesktopMusicFolder.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlKeys.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBackend.h"
@@ -74,6 +76,14 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     return true;
+}
+
+// A key press for the game (arrows, Enter, Space, 1-7, M, S, R, Delete), named as the web page
+// names it; keys held with Ctrl, Alt or the system key stay the desktop's.
+void QueueKey(Engine& e, const SDL_KeyboardEvent& key) {
+    if (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    std::string name = sdl::DomKeyName(key.keysym);
+    if (!name.empty()) e.QueueKey({std::move(name), key.repeat != 0});
 }
 
 // Engine screen pixels (origin bottom-left) of a point in window output pixels.
@@ -199,6 +209,10 @@ int main(int argc, char** argv) {
                     switch (ev.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_KEYDOWN:
+                        if (ev.key.keysym.sym != SDLK_ESCAPE && ev.key.keysym.sym != SDLK_F11) {
+                            QueueKey(e, ev.key);
+                            break;
+                        }
                         if (ev.key.repeat) break;
                         if (ev.key.keysym.sym == SDLK_ESCAPE) HandleBackKey(e);
                         if (ev.key.keysym.sym == SDLK_v && (ev.key.keysym.mod & KMOD_CTRL)) PasteMix(e);

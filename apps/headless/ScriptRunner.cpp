@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/desktop/BackKey.h"
 #include "apps/headless/StateDump.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/GameObject.h"
@@ -181,7 +182,7 @@ bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
     if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
     // The step's kind is its one known key ("record" may carry "file" beside it).
-    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix", "record_mix"};
+    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix", "record_mix", "key"};
     std::string kind;
     for (const char* k : kKinds)
         if (step.contains(k)) {
@@ -209,6 +210,8 @@ bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
         return true;
     };
 
+    if (kind == "key")
+        return KeyStep(index, v);
     if (kind == "wait") {
         if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxWaitSeconds))
             return Fail(index, kind, "expected seconds (a number from 0 to " + std::to_string(int(kMaxWaitSeconds)) + ")");
@@ -327,6 +330,25 @@ bool ScriptRunner::RecordMixStep(size_t index, const nlohmann::json& v) {
     } else {
         return Fail(index, kind, "expected \"start\", \"stop\", \"listen\", \"save\" or \"discard\"");
     }
+    Frames(1);
+    return true;
+}
+
+// {"key": NAME}: one key press, named as KeyboardEvent.key names it, then one frame. Escape
+// goes to the back key as on the desktop and the web; the others to the engine's keyboard.
+bool ScriptRunner::KeyStep(size_t index, const nlohmann::json& v) {
+    static const char* kNamed[] = {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Enter", " ", "Escape",
+                                   "Delete", "Backspace", "Tab", "Home", "End"};
+    const std::string name = v.is_string() ? v.get<std::string>() : std::string();
+    bool known = name.size() == 1 && name[0] > ' ' && name[0] < 0x7f;
+    for (const char* k : kNamed) known = known || name == k;
+    if (!known)
+        return Fail(index, "key", (v.is_string() ? "unknown key \"" + name + "\"; expected" : std::string("expected")) +
+                                      " a KeyboardEvent.key name (ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Enter, "
+                                      "\" \", Escape, Delete, Backspace, Tab, Home, End) or one character");
+    Engine& e = host_->engine();
+    if (name == "Escape") HandleBackKey(e);
+    else e.QueueKey({name, false});
     Frames(1);
     return true;
 }

@@ -1,6 +1,6 @@
 // The headless runner: runs the real game from the "Loading" scene with simulated time and
 // plays a script of steps (wait, tap, tap_at, drag, focus, screenshot, state, record, network,
-// record_mix) against it, writing screenshots, state dumps and the recorded mix into the output folder.
+// record_mix, key) against it, writing screenshots, state dumps and the recorded mix into the output folder.
 // A bad step stops the run with a message naming it, after what was written so far is kept
 // (a recording in progress is closed). Format: docs/headless.md. Main thread only.
 #pragma once
@@ -61,6 +61,7 @@ public:
 private:
     bool Fail(size_t index, const std::string& kind, const std::string& message);
     bool RecordMixStep(size_t index, const nlohmann::json& value);
+    bool KeyStep(size_t index, const nlohmann::json& v);
     void Frames(int64_t count);
     void Finish();
     std::string OutPath(const std::string& name) const;

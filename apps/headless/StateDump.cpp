@@ -39,6 +39,8 @@
 #include "game/share/MixShare.h"
 #include "game/stage/SlotAdLock.h"
 #include "game/stage/StageRecorder.h"
+#include "game/stage/StageDescription.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
 
@@ -238,6 +240,10 @@ ojson DumpGameSummary(Engine& engine) {
     GamePlayModeMixMonsters* monsters = MixMonstersMode(engine);
     if (screen == "menu" && monsters && monsters->gameObject().activeInHierarchy()) screen = "mixMonsters";
     s["screen"] = screen;
+    s["description"] = DescribeScreen(engine);
+    if (auto* focus = engine.GetSubsystem<KeyboardFocus>())
+        s["focus"] = {{"path", focus->focused() ? ojson(focus->focused()->Path()) : ojson(nullptr)},
+                      {"shown", focus->visible()}};
     if (loading) {
         static const char* kPhases[] = {"idle", "bar", "loading", "waiting", "done"};
         s["loading"] = {{"phase", kPhases[int(loading->phase())]},

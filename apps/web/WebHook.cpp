@@ -215,6 +215,8 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         e.SetApplicationFocus(v.get<bool>());
         return out;
     }
+    if (kind == "key")
+        return KeyCommand(v);
     if (kind == "back") {
         out["handled"] = HandleBackKey(e);
         return out;
@@ -249,7 +251,7 @@ ojson WebHook::Step(const nlohmann::json& cmd) {
         if (!v.is_boolean() && !v.is_object()) return fail("expected true or {\"fault\", \"change_texture\", \"tolerance\"}");
         return CompareRender(v);
     }
-    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render, clip, share_mix, open_mix)");
+    return fail("unknown command (state, point, tap, tap_at, drag, focus, back, busy, compare_render, clip, share_mix, open_mix, key)");
 }
 
 // Draws the current scene both ways at the render size and compares the pictures channel by
@@ -321,6 +323,20 @@ ojson WebHook::CompareRender(const nlohmann::json& options) {
     out["pixelsOver"] = d.pixelsOver;
     out["shareOver"] = d.shareOver;
     out["commands"] = list.commands.size();
+    return out;
+}
+
+// {"key": NAME}: a key press as the page would forward it (Escape: the back key).
+ojson WebHook::KeyCommand(const nlohmann::json& v) {
+    ojson out;
+    out["ok"] = v.is_string() && !v.get<std::string>().empty();
+    if (!out["ok"]) {
+        out["error"] = "key: expected a KeyboardEvent.key name, e.g. \"ArrowRight\"";
+        return out;
+    }
+    Engine& e = host_.engine();
+    if (v == "Escape") out["handled"] = HandleBackKey(e);
+    else e.QueueKey({v.get<std::string>(), false});
     return out;
 }
 

@@ -3,7 +3,7 @@
 //   {"state": true}               the headless state dump (objects, game summary, prefs, voices)
 //   {"point": "path"}             where an object is: engine screen pixels and page coordinates
 //   {"tap": "path"} {"tap_at": [x, y]} {"drag": {"from": "path", "to": "path"}}
-//   {"focus": false|true} {"back": true}
+//   {"focus": false|true} {"back": true} {"key": "ArrowRight"} (a key press, Escape = back)
 //   {"share_mix": true} {"open_mix": "code or link"}  the share button; opening a mix
 //   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
 //                                 drawn by WebGL and by the software rasterizer, compared
@@ -41,6 +41,7 @@ private:
     bool PointOf(const std::string& path, grooble::Vec2& out, std::string& error);
     nlohmann::ordered_json CompareRender(const nlohmann::json& options);
     nlohmann::ordered_json RecordMix(const nlohmann::json& what);
+    nlohmann::ordered_json KeyCommand(const nlohmann::json& key);
 
     GameHost& host_;
     grooble::web::WebPresenter* presenter_ = nullptr;

@@ -33,6 +33,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/web/WebAudioDevice.h"
 #include "engine/platform/web/WebInput.h"
+#include "engine/platform/web/WebLiveRegion.h"
 #include "engine/platform/web/WebPrefsBackend.h"
 #include "engine/platform/web/WebPresenter.h"
 #include "engine/platform/web/WebServices.h"
@@ -43,6 +44,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/scenes/GameScenes.h"
+#include "game/stage/StageDescription.h"
 
 using namespace grooble;
 
@@ -58,6 +60,8 @@ struct WebGame {
     double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
     double lastFrameAt = 0;  // steady seconds of the previous animation frame
     bool started = false;
+    std::unique_ptr<web::WebLiveRegion> live;
+    uint64_t describedAtFrame = 0;
 };
 
 WebGame& Game() {
@@ -122,6 +126,16 @@ void KeepClockAhead(WebGame& g, double now, double delta) {
     }
 }
 
+// The screen described in words for screen readers, into the page's live region. The text is
+// built a few times a second (every 8th game frame), and the page is only touched when it changed.
+void UpdateLiveRegion(WebGame& g) {
+    const uint64_t frame = g.host->engine().time().frameCount;
+    if (g.live && frame < g.describedAtFrame + 8) return;
+    if (!g.live) g.live = std::make_unique<web::WebLiveRegion>("live");
+    g.describedAtFrame = frame;
+    g.live->Set(DescribeScreen(g.host->engine()));
+}
+
 EM_BOOL OnAnimationFrame(double, void*) {
     WebGame& g = Game();
     g.audio->Pump();
@@ -138,6 +152,7 @@ EM_BOOL OnAnimationFrame(double, void*) {
         const double t0 = emscripten_get_now();
         g.host->Frame(delta);
         g.frameMs += emscripten_get_now() - t0;
+        UpdateLiveRegion(g);
         if (delta > kMaxFrameDelta) {
             // The engine dropped part of a stall the audio played through: game time goes on
             // from its last step, tied to the device's frame again, instead of staying behind.

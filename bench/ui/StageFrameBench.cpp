@@ -1,7 +1,8 @@
 // A synthetic full stage at 1280 x 720: a background, seven characters of twelve textured
 // quads each, a palette of sixteen icons, texts and buttons. Measures one frame of the engine
-// (update + draw list + raster) and, separately, the draw list and the raster alone, and one
-// drag move over the stage (the input phase: scene walk and raycasts, without the render).
+// (update + draw list + raster) and, separately, the draw list and the raster alone, one
+// drag move over the stage (the input phase: scene walk and raycasts, without the render) and
+// what the keyboard focus adds while its ring shows.
 #include <benchmark/benchmark.h>
 
 #include "engine/render/PngCodec.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/setup/Subsystems.h"
@@ -132,6 +134,26 @@ void BM_StageDragMove(benchmark::State& state) {
     state.counters["raycasts/move"] = double(events.raycasts() - raycasts) / double(moves);
 }
 BENCHMARK(BM_StageDragMove)->Unit(benchmark::kMicrosecond);
+
+// Keyboard play: what the focus costs while its ring shows. Every frame then walks the scene
+// for the targets (and raycasts each one's centre) before the keys are handled.
+void BM_StageFocusTargets(benchmark::State& state) {
+    Stage stage;
+    KeyboardFocus& focus = KeyboardFocus::Of(stage.engine);
+    size_t targets = 0;
+    for (auto _ : state) targets = focus.Targets().size();
+    state.counters["targets"] = double(targets);
+}
+BENCHMARK(BM_StageFocusTargets)->Unit(benchmark::kMicrosecond);
+
+void BM_StageFrameWithFocusRing(benchmark::State& state) {
+    Stage stage;
+    KeyboardFocus& focus = KeyboardFocus::Of(stage.engine);
+    focus.Move(FocusDirection::Up);  // onto the palette; the ring shows
+    for (auto _ : state) stage.engine.Frame(1.0 / 60);
+    state.counters["ring"] = focus.visible() ? 1 : 0;
+}
+BENCHMARK(BM_StageFrameWithFocusRing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grooble

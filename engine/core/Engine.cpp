@@ -407,6 +407,12 @@ void Engine::MissingSubsystem(const char* name) {
     std::abort();
 }
 
+std::vector<KeyEvent> Engine::TakeKeyEvents() {
+    std::vector<KeyEvent> out;
+    out.swap(keyQueue_);
+    return out;
+}
+
 std::vector<PointerEvent> Engine::TakePointerEvents() {
     std::vector<PointerEvent> out(pointerQueue_.begin(), pointerQueue_.end());
     pointerQueue_.clear();

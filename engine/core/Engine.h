@@ -103,6 +103,8 @@ public:
     // ---- input, screen, focus
     void QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
     std::vector<PointerEvent> TakePointerEvents();
+    void QueueKey(KeyEvent e) { keyQueue_.push_back(std::move(e)); }
+    std::vector<KeyEvent> TakeKeyEvents();
     Screen& screen() { return screen_; }
     void SetApplicationFocus(bool hasFocus);
     bool hasFocus() const { return hasFocus_; }
@@ -223,6 +225,7 @@ private:
     std::vector<std::string> pendingSyncLoads_;
     bool inFrame_ = false;
     std::deque<PointerEvent> pointerQueue_;
+    std::vector<KeyEvent> keyQueue_;
     std::map<FramePhase, std::vector<PhaseHook>> hooks_;
     std::map<std::type_index, Holder> subsystems_;
     std::vector<std::type_index> subsystemOrder_;

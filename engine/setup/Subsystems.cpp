@@ -11,6 +11,7 @@
 #include "engine/services/Settings.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 
 namespace grooble {
 
@@ -29,6 +30,7 @@ void InstallSubsystems(Engine& engine, SubsystemsDesc desc) {
     EventSystem::Install(engine);
     TweenManager::Install(engine);
     UiRenderer::Install(engine, desc.render);
+    KeyboardFocus::Install(engine);  // input phase, after the event system; draws over the renderer
 }
 
 }  // namespace grooble

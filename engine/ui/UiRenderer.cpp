@@ -46,6 +46,7 @@ const DrawList& UiRenderer::BuildDrawList() {
         if (ctx.clip.x1 <= ctx.clip.x0 || ctx.clip.y1 <= ctx.clip.y0) continue;
         it.graphic->Draw(ctx);
     }
+    for (const auto& overlay : overlays_) overlay(list_, scene_);
     DropHiddenBelowFullCover(list_, *textures_, settings_.width, settings_.height);
     return list_;
 }

@@ -5,6 +5,7 @@
 // presenter. Screenshots are always rasterized. It owns the texture store, the sprite registry and the default font
 // (DejaVu Sans from fonts-dejavu-core unless another is set). Main thread only.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,9 @@ public:
     bool lastFrameUnchanged() const { return lastUnchanged_; }
     // The next rendered frame is presented whatever it shows (the window was uncovered).
     void ForceNextPresent() { hasPresented_ = false; }
+    // Drawn after the scene, on top of every canvas, in the order added (the keyboard focus
+    // ring); `scene` is the walk the frame was drawn from.
+    void AddOverlay(std::function<void(DrawList&, const UiScene&)> overlay) { overlays_.push_back(std::move(overlay)); }
 
 private:
     const Frame& RasterizeBuilt(bool present);
@@ -86,6 +90,7 @@ private:
     Rasterizer raster_;
     Frame frame_;
     std::vector<std::string> pendingShots_;
+    std::vector<std::function<void(DrawList&, const UiScene&)>> overlays_;
     uint64_t gpuFrames_ = 0, rasterFrames_ = 0;
     // What was last presented: the list, the frame size and the versions of its textures.
     DrawList presented_;

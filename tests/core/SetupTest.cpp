@@ -16,6 +16,7 @@
 #include "engine/setup/Subsystems.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UiRenderer.h"
 
 namespace grooble {
@@ -33,7 +34,7 @@ HookOrder HooksOf(const Engine& e) {
 TEST(EngineSetup, FrameHooksRunInTheFixedOrder) {
     StandardEngine engine;
     const HookOrder h = HooksOf(engine);
-    EXPECT_EQ(h.input, (Names{"AudioEngine", "ImageDecoder", "EventSystem"}));
+    EXPECT_EQ(h.input, (Names{"AudioEngine", "ImageDecoder", "EventSystem", "KeyboardFocus"}));
     EXPECT_EQ(h.tweens, Names{"TweenManager"});
     EXPECT_EQ(h.render, Names{"UiRenderer"});
 }
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Each, MissingSubsystem, ::testing::Values(
     MissingCase{"ImageDecoder", [](Engine& e) { ImageDecoder::Of(e); }},
     MissingCase{"EventSystem", [](Engine& e) { EventSystem::Of(e); }},
     MissingCase{"TweenManager", [](Engine& e) { TweenManager::Of(e); }},
-    MissingCase{"UiRenderer", [](Engine& e) { UiRenderer::Of(e); }}),
+    MissingCase{"UiRenderer", [](Engine& e) { UiRenderer::Of(e); }},
+    MissingCase{"KeyboardFocus", [](Engine& e) { KeyboardFocus::Of(e); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

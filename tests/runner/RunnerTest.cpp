@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
     BadCase{"StateLeavesOut", R"([{"state": "first.json"}, {"state": "../escaped.json"}])", "step 2 (state): \"../escaped.json\" leaves the output folder"},
     BadCase{"ScreenshotLeavesOut", R"([{"screenshot": "shots/../../escaped.png"}])", "leaves the output folder"},
     BadCase{"AbsoluteState", R"([{"state": "/tmp/grooble-escaped.json"}])", "step 1 (state): \"/tmp/grooble-escaped.json\" is an absolute path"},
+    BadCase{"UnknownKey", R"([{"state": "first.json"}, {"key": "Jump"}])", "step 2 (key): unknown key \"Jump\""},
+    BadCase{"KeyNotAName", R"([{"key": 5}])", "step 1 (key): expected a KeyboardEvent.key name"},
     BadCase{"RecordLeavesOut", R"([{"record": "start"}, {"record": "stop", "file": "../escaped.wav"}])", "step 2 (record)"}),
     [](const auto& info) { return std::string(info.param.name); });
 

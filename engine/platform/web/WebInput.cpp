@@ -68,11 +68,33 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
     return EM_FALSE;
 }
 
+// 1 while the page's keyboard focus is in a text field: its keys are the field's.
+EM_JS(int, grooble_typing_in_field, (), {
+    var el = document.activeElement;
+    if (!el) return 0;
+    var tag = el.tagName;
+    return (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || el.isContentEditable) ? 1 : 0;
+});
+
+// Keys whose browser default (scrolling, going back, pressing a focused page button) would
+// fight the game's own use of them.
+bool OwnsDefault(const std::string& key) {
+    return key == "ArrowLeft" || key == "ArrowRight" || key == "ArrowUp" || key == "ArrowDown" || key == " " ||
+           key == "Enter" || key == "Backspace" || key == "Delete";
+}
+
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     auto* in = static_cast<WebInput*>(user);
-    if (std::string(e->key) != "Escape" || e->repeat) return EM_FALSE;
-    if (in->onBack) in->onBack();
-    return EM_TRUE;
+    // Shortcuts of the browser (reload, copy, tab switching) and text fields keep their keys.
+    if (e->ctrlKey || e->altKey || e->metaKey || grooble_typing_in_field()) return EM_FALSE;
+    const std::string key = e->key;
+    if (key == "Escape") {
+        if (e->repeat) return EM_FALSE;
+        if (in->onBack) in->onBack();
+        return EM_TRUE;
+    }
+    in->Key(key, e->repeat);
+    return OwnsDefault(key) ? EM_TRUE : EM_FALSE;
 }
 
 }  // namespace
@@ -124,6 +146,13 @@ void WebInput::Pointer(PointerPhase phase, double clientX, double clientY) {
     e.phase = phase;
     e.position = ToScreen(clientX, clientY);
     engine_.QueuePointer(e);
+}
+
+void WebInput::Key(const std::string& key, bool repeat) {
+    // Named keys and single characters; "Unidentified", "Shift" and the like mean nothing to the game.
+    if (key.empty() || key == "Unidentified" || key == "Shift" || key == "Control" || key == "Alt" || key == "Meta")
+        return;
+    engine_.QueueKey({key, repeat});
 }
 
 void WebInput::SetVisible(bool visible) {

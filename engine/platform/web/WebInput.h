@@ -2,7 +2,9 @@
 // the canvas become the engine's PointerEvents (one pointer: the first finger down), mapped
 // from page coordinates to engine screen pixels (origin bottom-left); the page neither scrolls
 // nor zooms while playing. Page visibility and window focus become the engine's application
-// focus; Escape is reported as "back". Owned by the web platform; main thread only.
+// focus; Escape is reported as "back", the other keys (not while a text field of the page
+// has the focus, nor with Ctrl, Alt or Meta held) become the engine's KeyEvents.
+// Owned by the web platform; main thread only.
 #pragma once
 #include <functional>
 #include <string>
@@ -27,6 +29,8 @@ public:
     // Screen pixels of a point given in CSS pixels relative to the page's viewport.
     Vec2 ToScreen(double clientX, double clientY) const;
     void Pointer(PointerPhase phase, double clientX, double clientY);
+    // A key press, named as KeyboardEvent.key names it.
+    void Key(const std::string& key, bool repeat);
 
     // html5 callback entry points (public for the C callbacks in the .cpp).
     void SetVisible(bool visible);
