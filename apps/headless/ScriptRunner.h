@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/common/Commands.h"
 #include "apps/common/GameHost.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -34,7 +35,7 @@ struct RunnerOptions {
     double wallClockStart = 1767225600;         // 2026-01-01 00:00 UTC, so runs repeat exactly
 };
 
-class ScriptRunner {
+class ScriptRunner : public CommandBackend {
 public:
     explicit ScriptRunner(RunnerOptions options);
     ~ScriptRunner();
@@ -51,22 +52,28 @@ public:
     bool RunStep(size_t index, const nlohmann::json& step);
     void Wait(double seconds);
     nlohmann::ordered_json StateDump();
-    GameHost& host() { return *host_; }
+    GameHost& host() override { return *host_; }
     grooble::LocalHttpClient* localHttp() { return localHttp_; }
-    // Screen pixels of an object's centre; false when it has no place on screen.
-    bool ScreenPointOf(grooble::GameObject& object, grooble::Vec2& out);
-    grooble::Vec2 CanvasToScreen(grooble::Vec2 units) const;
 
 private:
-    bool Fail(size_t index, const std::string& kind, const std::string& message);
+    // ---- CommandBackend: every pointer event and every focus change gets one frame.
+    void Pointer(const grooble::PointerEvent& event) override;
+    void Settle() override { Frames(1); }
+    // ---- the runner's own steps (simulated time, files in the output folder, the recording)
+    bool StepWait(CommandCall& call);
+    bool StepNetwork(CommandCall& call);
+    bool StepScreenshot(CommandCall& call);
+    bool StepState(CommandCall& call);
+    bool StepRecord(CommandCall& call);
+    // The output file a step names, or false with the call's error set.
+    bool OutFile(CommandCall& call, const nlohmann::json& name, std::string& path);
+
     void Frames(int64_t count);
     void Finish();
     std::string OutPath(const std::string& name) const;
-    grooble::GameObject* FindPath(const std::string& path);
-    void Tap(grooble::Vec2 screen);
-    void Drag(grooble::Vec2 from, grooble::Vec2 to);
 
     RunnerOptions options_;
+    CommandInterpreter steps_;
     std::unique_ptr<grooble::LogCapture> log_;  // made before the engine, so it sees boot lines
     size_t logRead_ = 0;
     std::unique_ptr<GameHost> host_;
