@@ -15,17 +15,4 @@ struct PointerEvent {
     int pointerId = 0;
 };
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
-
-struct Screen {
-    int width = 1920;   // pixels
-    int height = 1080;  // pixels
-    float dpi = 96;
-    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
-    bool autorotateToPortrait = true;
-    bool autorotateToPortraitUpsideDown = true;
-    bool autorotateToLandscapeLeft = true;
-    bool autorotateToLandscapeRight = true;
-};
-
 }  // namespace grooble
