@@ -32,6 +32,60 @@ std::string OutNameProblem(const std::string& name) {
         if (part == "..") return "\"" + name + "\" leaves the output folder (\"..\")";
     return {};
 }
+
+// Reads a script that failed to parse up to the same error, counting the steps of its list
+// (the bare list, or the "steps" member), to say in which step the error stands. Keeps no
+// values, so any nesting is fine.
+class StepCounter {
+public:
+    using Json = nlohmann::json;
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(size_t) { return Value() && Open(false); }
+    bool key(Json::string_t& k) {
+        if (depth_ == 1) rootKey_ = k;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(size_t) { return Value() && Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // " (in step 3)", " (after step 2)" or nothing when the error is outside the list.
+    std::string Where() const {
+        if (listDepth_ == 0 || steps_ == 0 || depth_ < listDepth_) return {};
+        return (depth_ > listDepth_ ? " (in step " : " (after step ") + std::to_string(steps_) + ")";
+    }
+
+private:
+    bool Value() {
+        if (listDepth_ != 0 && depth_ == listDepth_) ++steps_;
+        return true;
+    }
+    bool Open(bool array) {
+        ++depth_;
+        if (array && listDepth_ == 0 && (depth_ == 1 || (depth_ == 2 && rootKey_ == "steps"))) listDepth_ = depth_;
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    size_t depth_ = 0, listDepth_ = 0, steps_ = 0;
+    std::string rootKey_;
+};
+
+std::string StepOfSyntaxError(const std::string& text) {
+    StepCounter counter;
+    nlohmann::json::sax_parse(text, &counter);
+    return counter.Where();
+}
 }  // namespace
 
 ScriptRunner::ScriptRunner(RunnerOptions options)
@@ -197,7 +251,7 @@ void ScriptRunner::Finish() {
 int ScriptRunner::RunText(const std::string& text) {
     JsonText parsed = ParseJsonText(text);
     if (!parsed) {
-        error_ = "script " + options_.scriptPath + ": not valid JSON: " + parsed.error;
+        error_ = "script " + options_.scriptPath + ": not valid JSON: " + parsed.error + StepOfSyntaxError(text);
         return 2;
     }
     nlohmann::json script = std::move(parsed.value);
