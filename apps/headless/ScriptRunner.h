@@ -2,7 +2,9 @@
 // plays a script of steps (wait, tap, tap_at, drag, focus, screenshot, state, record, network)
 // against it, writing screenshots, state dumps and the recorded mix into the output folder.
 // A bad step stops the run with a message naming it, after what was written so far is kept
-// (a recording in progress is closed). Format: docs/headless.md. Main thread only.
+// (a recording in progress is closed). Format: docs/headless.md. The steps are the shared
+// command table (apps/common/Commands.h) plus the runner's own rows, which own time and the
+// output folder. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>

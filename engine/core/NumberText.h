@@ -12,7 +12,6 @@ namespace grooble {
 
 template <class F>
 std::string ShortestText(F value) {
-    static_assert(std::is_same_v<F, float> || std::is_same_v<F, double>);
     char buf[64];
     const std::to_chars_result r = ToChars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #if defined(__EMSCRIPTEN__)
 #define GROOBLE_FLOAT_CHARCONV 0
@@ -81,15 +82,9 @@ inline std::from_chars_result FromChars(const char* first, const char* last, dou
 
 }  // namespace portable
 
-inline std::to_chars_result ToChars(char* first, char* last, double v) {
-#if GROOBLE_FLOAT_CHARCONV
-    return std::to_chars(first, last, v);
-#else
-    return portable::ToChars(first, last, v);
-#endif
-}
-
-inline std::to_chars_result ToChars(char* first, char* last, float v) {
+template <class F>
+std::to_chars_result ToChars(char* first, char* last, F v) {
+    static_assert(std::is_same_v<F, float> || std::is_same_v<F, double>);
 #if GROOBLE_FLOAT_CHARCONV
     return std::to_chars(first, last, v);
 #else
