@@ -18,7 +18,7 @@
 #include <string>
 
 #include "apps/common/GameHost.h"
-#include "apps/desktop/BackKey.h"
+#include "apps/common/BackKey.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/curl/CurlHttpClient.h"

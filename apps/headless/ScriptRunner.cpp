@@ -1,33 +1,25 @@
 #include "apps/headless/ScriptRunner.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "apps/desktop/BackKey.h"
-#include "apps/headless/StateDump.h"
+#include "apps/common/StateDump.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/curl/CurlHttpClient.h"
 #include "engine/services/LocalHttpClient.h"
-#include "engine/services/Settings.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/UiRenderer.h"
-#include "engine/ui/UiScene.h"
-#include "game/services/AutoNetworkChecker.h"
-#include "game/share/MixShare.h"
-#include "game/stage/StageRecorder.h"
+#include "engine/services/MixExport.h"
 #include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/UiRenderer.h"
+#include "game/services/AutoNetworkChecker.h"
 
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kDragMoves = 12;          // pointer moves between press and release, one per frame
 constexpr const char* kRecordingTemp = ".recording.wav";
 constexpr const char* kUnfinishedRecording = "recording.wav";
 // One wait step at most; a longer session is several steps (and a visible choice).
@@ -42,24 +34,72 @@ std::string OutNameProblem(const std::string& name) {
         if (part == "..") return "\"" + name + "\" leaves the output folder (\"..\")";
     return {};
 }
-// {"share_mix": true}: the share button's action (the code goes into the state dump's
-// game.mix.shared); {"open_mix": "<code, #mix=code or link>"}: opens it as a link would (a
-// refusal is the game's own popup, not a failed step). Empty, or why the step is wrong.
-std::string MixStep(Engine& engine, const std::string& kind, const nlohmann::json& v) {
-    auto* share = engine.FindObjectOfType<MixShare>();
-    if (!share) return "the game scene is not running yet";
-    if (kind == "share_mix") {
-        if (v != true) return "expected true";
-        share->Share();
-        return {};
+
+// Reads a script that failed to parse up to the same error, counting the steps of its list
+// (the bare list, or the "steps" member), to say in which step the error stands. Keeps no
+// values, so any nesting is fine.
+class StepCounter {
+public:
+    using Json = nlohmann::json;
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(size_t) { return Value() && Open(false); }
+    bool key(Json::string_t& k) {
+        if (depth_ == 1) rootKey_ = k;
+        return true;
     }
-    if (!v.is_string()) return "expected the code (text)";
-    share->Open(v.get<std::string>());
-    return {};
+    bool end_object() { return Close(); }
+    bool start_array(size_t) { return Value() && Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // " (in step 3)", " (after step 2)" or nothing when the error is outside the list.
+    std::string Where() const {
+        if (listDepth_ == 0 || steps_ == 0 || depth_ < listDepth_) return {};
+        return (depth_ > listDepth_ ? " (in step " : " (after step ") + std::to_string(steps_) + ")";
+    }
+
+private:
+    bool Value() {
+        if (listDepth_ != 0 && depth_ == listDepth_) ++steps_;
+        return true;
+    }
+    bool Open(bool array) {
+        ++depth_;
+        if (array && listDepth_ == 0 && (depth_ == 1 || (depth_ == 2 && rootKey_ == "steps"))) listDepth_ = depth_;
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    size_t depth_ = 0, listDepth_ = 0, steps_ = 0;
+    std::string rootKey_;
+};
+
+std::string StepOfSyntaxError(const std::string& text) {
+    StepCounter counter;
+    nlohmann::json::sax_parse(text, &counter);
+    return counter.Where();
 }
 }  // namespace
 
-ScriptRunner::ScriptRunner(RunnerOptions options) : options_(std::move(options)) {}
+ScriptRunner::ScriptRunner(RunnerOptions options)
+    : options_(std::move(options)),
+      steps_("step", "{\"wait\": 1}",
+             SharedCommandsAnd({
+                 {"wait", CommandMethod(this, &ScriptRunner::StepWait)},
+                 {"network", CommandMethod(this, &ScriptRunner::StepNetwork)},
+                 {"record", CommandMethod(this, &ScriptRunner::StepRecord), {"file"}},
+                 {"screenshot", CommandMethod(this, &ScriptRunner::StepScreenshot)},
+                 {"state", CommandMethod(this, &ScriptRunner::StepState)},
+             })) {}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -118,258 +158,92 @@ void ScriptRunner::Frames(int64_t count) {
 
 void ScriptRunner::Wait(double seconds) { Frames(HeadlessClock::FramesFor(seconds)); }
 
-Vec2 ScriptRunner::CanvasToScreen(Vec2 units) const {
-    Engine& e = host_->engine();
-    CanvasScaler scaler;  // the reference canvas every scene uses (1920 x 1080, match 0.5)
-    scaler.matchWidthOrHeight = 0.5f;
-    const float scale = scaler.ScaleFor(e.screen().width, e.screen().height);
-    return {units.x * scale, units.y * scale};
-}
-
-bool ScriptRunner::ScreenPointOf(GameObject& g, Vec2& out) {
-    Engine& e = host_->engine();
-    RefreshLayout(e);
-    Canvas* canvas = g.GetComponentInParent<Canvas>();
-    if (g.transform().isRect && canvas && canvas->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) {
-        Rect r = g.transform().rect();
-        out = g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
-        return true;
-    }
-    // World objects and world canvases go through the camera.
-    host_->renderer().BuildDrawList();
-    const ViewMapping& view = host_->renderer().scene().view();
-    if (!view.hasCamera) return false;
-    Vec2 world;
-    if (g.transform().isRect) {
-        Rect r = g.transform().rect();
-        world = g.transform().WorldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
-    } else {
-        Vec3 p = g.transform().position();
-        world = {p.x, p.y};
-    }
-    out = view.worldToScreen.Apply(world);
-    return true;
-}
-
-GameObject* ScriptRunner::FindPath(const std::string& path) { return host_->engine().FindByPath(path); }
-
-void ScriptRunner::Tap(Vec2 p) {
-    Engine& e = host_->engine();
-    e.QueuePointer({PointerPhase::Down, p, 0});
+void ScriptRunner::Pointer(const PointerEvent& event) {
+    host_->engine().QueuePointer(event);
     Frames(1);
-    e.QueuePointer({PointerPhase::Up, p, 0});
-    Frames(1);
-}
-
-void ScriptRunner::Drag(Vec2 from, Vec2 to) {
-    Engine& e = host_->engine();
-    e.QueuePointer({PointerPhase::Down, from, 0});
-    Frames(1);
-    for (int i = 1; i <= kDragMoves; ++i) {
-        const float t = float(i) / kDragMoves;
-        e.QueuePointer({PointerPhase::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, 0});
-        Frames(1);
-    }
-    e.QueuePointer({PointerPhase::Up, to, 0});
-    Frames(1);
-}
-
-bool ScriptRunner::Fail(size_t index, const std::string& kind, const std::string& message) {
-    error_ = "step " + std::to_string(index + 1) + " (" + kind + "): " + message;
-    return false;
 }
 
 bool ScriptRunner::RunStep(size_t index, const nlohmann::json& step) {
-    if (!step.is_object() || step.empty()) return Fail(index, "?", "a step is an object with one key, e.g. {\"wait\": 1}");
-    // The step's kind is its one known key ("record" may carry "file" beside it).
-    static const char* kKinds[] = {"wait", "tap", "tap_at", "drag", "focus", "network", "screenshot", "state", "record", "share_mix", "open_mix", "record_mix", "key"};
-    std::string kind;
-    for (const char* k : kKinds)
-        if (step.contains(k)) {
-            if (!kind.empty()) return Fail(index, kind, std::string("unexpected key \"") + k + "\"");
-            kind = k;
-        }
-    if (kind.empty()) return Fail(index, step.begin().key(), "unknown step");
-    const nlohmann::json& v = step[kind];
-    for (auto it = step.begin(); it != step.end(); ++it)
-        if (it.key() != kind && !(kind == "record" && it.key() == "file"))
-            return Fail(index, kind, "unexpected key \"" + it.key() + "\"");
-
-    auto pointOf = [&](const nlohmann::json& target, Vec2& out) -> bool {
-        // A place on the canvas ([x, y], reference units) lets a drag end anywhere.
-        if (target.is_array() && target.size() == 2 && target[0].is_number() && target[1].is_number() &&
-            std::fabs(target[0].get<double>()) <= 1e6 && std::fabs(target[1].get<double>()) <= 1e6) {
-            out = CanvasToScreen({target[0].get<float>(), target[1].get<float>()});
-            return true;
-        }
-        if (!target.is_string()) return Fail(index, kind, "expected a hierarchy path (text) or [x, y] in canvas units");
-        const std::string path = target.get<std::string>();
-        GameObject* g = FindPath(path);
-        if (!g) return Fail(index, kind, "no active object at path \"" + path + "\"");
-        if (!ScreenPointOf(*g, out)) return Fail(index, kind, "object \"" + path + "\" has no place on screen");
-        return true;
-    };
-
-    if (kind == "key")
-        return KeyStep(index, v);
-    if (kind == "wait") {
-        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxWaitSeconds))
-            return Fail(index, kind, "expected seconds (a number from 0 to " + std::to_string(int(kMaxWaitSeconds)) + ")");
-        Wait(v.get<double>());
-        return true;
-    }
-    if (kind == "tap") {
-        Vec2 p;
-        if (!pointOf(v, p)) return false;
-        Tap(p);
-        return true;
-    }
-    if (kind == "tap_at") {
-        // Far off the canvas is still a place; beyond float it is not a number a tap can have.
-        auto onPlane = [](const nlohmann::json& n) { return n.is_number() && std::fabs(n.get<double>()) <= 1e6; };
-        if (!v.is_array() || v.size() != 2 || !onPlane(v[0]) || !onPlane(v[1]))
-            return Fail(index, kind, "expected [x, y] in reference canvas units");
-        Tap(CanvasToScreen({v[0].get<float>(), v[1].get<float>()}));
-        return true;
-    }
-    if (kind == "drag") {
-        if (!v.is_object() || !v.contains("from") || !v.contains("to"))
-            return Fail(index, kind, "expected {\"from\": path or [x, y], \"to\": path or [x, y]}");
-        Vec2 a, b;
-        if (!pointOf(v["from"], a) || !pointOf(v["to"], b)) return false;
-        Drag(a, b);
-        return true;
-    }
-    if (kind == "focus") {
-        if (!v.is_boolean()) return Fail(index, kind, "expected true or false");
-        host_->engine().SetApplicationFocus(v.get<bool>());
-        Frames(1);
-        return true;
-    }
-    if (kind == "network") {
-        if (!v.is_boolean()) return Fail(index, kind, "expected true or false");
-        if (!localHttp_) return Fail(index, kind, "the live network cannot be switched");
-        localHttp_->SetConnected(v.get<bool>());
-        return true;
-    }
-    if (kind == "screenshot" || kind == "state") {
-        if (!v.is_string() || v.get<std::string>().empty()) return Fail(index, kind, "expected a file name");
-        if (std::string bad = OutNameProblem(v.get<std::string>()); !bad.empty()) return Fail(index, kind, bad);
-        const std::string path = OutPath(v.get<std::string>());
-        if (kind == "screenshot") {
-            std::string err = host_->renderer().Screenshot(path);
-            if (!err.empty()) return Fail(index, kind, err);
-            return true;
-        }
-        std::ofstream out(path);
-        out << StateDump().dump(1) << "\n";
-        if (!out) return Fail(index, kind, "cannot write " + path);
-        return true;
-    }
-    if (kind == "record_mix") return RecordMixStep(index, v);
-    if (kind == "record") {
-        auto& device = host_->audio().offline();
-        if (v == "start") {
-            if (recording_) return Fail(index, kind, "already recording");
-            std::string err;
-            if (!device.StartRecording(OutPath(kRecordingTemp), err)) return Fail(index, kind, err);
-            recording_ = true;
-            return true;
-        }
-        if (v == "stop") {
-            if (!step.contains("file") || !step["file"].is_string() || step["file"].get<std::string>().empty())
-                return Fail(index, kind, "\"stop\" needs \"file\": the WAV file name");
-            if (std::string bad = OutNameProblem(step["file"].get<std::string>()); !bad.empty())
-                return Fail(index, kind, bad);
-            if (!recording_) return Fail(index, kind, "not recording");
-            recording_ = false;
-            if (!device.StopRecording()) return Fail(index, kind, "writing the recording failed");
-            std::error_code ec;
-            fs::rename(OutPath(kRecordingTemp), OutPath(step["file"].get<std::string>()), ec);
-            if (ec) return Fail(index, kind, "cannot move the recording: " + ec.message());
-            return true;
-        }
-        return Fail(index, kind, "expected \"start\" or \"stop\"");
-    }
-    if (kind == "share_mix" || kind == "open_mix") {
-        if (std::string err = MixStep(host_->engine(), kind, v); !err.empty()) return Fail(index, kind, err);
-        Frames(1);
-        return true;
-    }
-    return Fail(index, kind, "unknown step");
+    const CommandResult r = steps_.Run(*this, step);
+    if (!r) error_ = "step " + std::to_string(index + 1) + " (" + r.kind + "): " + r.error;
+    return bool(r);
 }
 
-// The stage's record button, driven as a player would: "start" arms it (the take begins on the
-// next loop-clock tick), "stop" ends the take and waits for its popup, "listen" plays it back
-// (again: stops), "save" writes it into the output folder, "discard" throws it away.
-bool ScriptRunner::RecordMixStep(size_t index, const nlohmann::json& v) {
-    const std::string kind = "record_mix";
-    if (!v.is_string()) return Fail(index, kind, "expected \"start\", \"stop\", \"listen\", \"save\" or \"discard\"");
-    const std::string what = v.get<std::string>();
-    StageRecorder* r = host_->engine().FindObjectOfType<StageRecorder>();
-    if (!r) return Fail(index, kind, "no stage with a record button is open");
-    using Phase = StageRecorder::Phase;
-    if (what == "start") {
-        if (r->phase() != Phase::Idle) return Fail(index, kind, "the record button is not idle");
-        r->OnClickRecord();
-    } else if (what == "stop") {
-        if (r->phase() == Phase::Armed) return Fail(index, kind, "the take has not begun: no loop-clock tick yet");
-        if (r->phase() != Phase::Recording) return Fail(index, kind, "not recording");
-        r->OnClickRecord();
-        // The audio runs a look-ahead behind the game: the popup opens once it has caught up.
-        for (int i = 0; i < 60 && r->phase() != Phase::Review; ++i) Frames(1);
-        if (r->phase() != Phase::Review) return Fail(index, kind, "the take did not finish");
-    } else if (what == "listen" || what == "save" || what == "discard") {
-        if (r->phase() != Phase::Review) return Fail(index, kind, "there is no take to " + what);
-        if (what == "listen") r->OnClickListen();
-        if (what == "discard") r->OnClickDiscard();
-        if (what == "save") {
-            r->OnClickSave();
-            if (!r->lastError().empty()) return Fail(index, kind, r->lastError());
-        }
-    } else {
-        return Fail(index, kind, "expected \"start\", \"stop\", \"listen\", \"save\" or \"discard\"");
-    }
-    Frames(1);
+bool ScriptRunner::StepWait(CommandCall& call) {
+    const nlohmann::json& v = call.value;
+    if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxWaitSeconds))
+        return call.Fail("expected seconds (a number from 0 to " + std::to_string(int(kMaxWaitSeconds)) + ")");
+    Wait(v.get<double>());
     return true;
 }
 
-// {"key": NAME}: one key press, named as KeyboardEvent.key names it, then one frame. Escape
-// goes to the back key as on the desktop and the web; the others to the engine's keyboard.
-bool ScriptRunner::KeyStep(size_t index, const nlohmann::json& v) {
-    static const char* kNamed[] = {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Enter", " ", "Escape",
-                                   "Delete", "Backspace", "Tab", "Home", "End"};
-    const std::string name = v.is_string() ? v.get<std::string>() : std::string();
-    bool known = name.size() == 1 && name[0] > ' ' && name[0] < 0x7f;
-    for (const char* k : kNamed) known = known || name == k;
-    if (!known)
-        return Fail(index, "key", (v.is_string() ? "unknown key \"" + name + "\"; expected" : std::string("expected")) +
-                                      " a KeyboardEvent.key name (ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Enter, "
-                                      "\" \", Escape, Delete, Backspace, Tab, Home, End) or one character");
-    Engine& e = host_->engine();
-    if (name == "Escape") HandleBackKey(e);
-    else e.QueueKey({name, false});
-    Frames(1);
+bool ScriptRunner::StepNetwork(CommandCall& call) {
+    if (!call.value.is_boolean()) return call.Fail("expected true or false");
+    if (!localHttp_) return call.Fail("the live network cannot be switched");
+    localHttp_->SetConnected(call.value.get<bool>());
     return true;
+}
+
+bool ScriptRunner::OutFile(CommandCall& call, const nlohmann::json& name, std::string& path) {
+    if (std::string bad = OutNameProblem(name.get<std::string>()); !bad.empty()) return call.Fail(bad);
+    path = OutPath(name.get<std::string>());
+    return true;
+}
+
+bool ScriptRunner::StepScreenshot(CommandCall& call) {
+    if (!call.value.is_string() || call.value.get<std::string>().empty()) return call.Fail("expected a file name");
+    std::string path;
+    if (!OutFile(call, call.value, path)) return false;
+    std::string err = host_->renderer().Screenshot(path);
+    return err.empty() || call.Fail(err);
+}
+
+bool ScriptRunner::StepState(CommandCall& call) {
+    if (!call.value.is_string() || call.value.get<std::string>().empty()) return call.Fail("expected a file name");
+    std::string path;
+    if (!OutFile(call, call.value, path)) return false;
+    std::ofstream out(path);
+    out << StateDump().dump(1) << "\n";
+    return bool(out) || call.Fail("cannot write " + path);
+}
+
+bool ScriptRunner::StepRecord(CommandCall& call) {
+    auto& device = host_->audio().offline();
+    if (call.value == "start") {
+        if (recording_) return call.Fail("already recording");
+        std::string err;
+        if (!device.StartRecording(OutPath(kRecordingTemp), err)) return call.Fail(err);
+        recording_ = true;
+        return true;
+    }
+    if (call.value == "stop") {
+        const nlohmann::json file = call.command.value("file", nlohmann::json());
+        if (!file.is_string() || file.get<std::string>().empty())
+            return call.Fail("\"stop\" needs \"file\": the WAV file name");
+        std::string path;
+        if (!OutFile(call, file, path)) return false;
+        if (!recording_) return call.Fail("not recording");
+        recording_ = false;
+        if (!device.StopRecording()) return call.Fail("writing the recording failed");
+        std::error_code ec;
+        fs::rename(OutPath(kRecordingTemp), path, ec);
+        if (ec) return call.Fail("cannot move the recording: " + ec.message());
+        return true;
+    }
+    return call.Fail("expected \"start\" or \"stop\"");
 }
 
 ojson ScriptRunner::StateDump() {
     Engine& e = host_->engine();
-    ojson s;
-    s["time"] = {{"game", e.time().time}, {"frames", e.time().frameCount}, {"audioFrames", clock_.audioFrames()},
-                 {"fixedSteps", e.time().fixedStepIndex}};
-    s["game"] = DumpGameSummary(e);
-    s["objects"] = DumpObjects(e);
-    s["prefs"] = DumpPrefs(e);
+    ojson head;
+    head["time"] = {{"game", e.time().time}, {"frames", e.time().frameCount}, {"audioFrames", clock_.audioFrames()},
+                    {"fixedSteps", e.time().fixedStepIndex}};
     ojson lines = ojson::array();
     const auto& all = log_->Lines();
     for (size_t i = logRead_; i < all.size(); ++i)
         lines.push_back((all[i].level == LogLevel::Error ? "E " : "I ") + all[i].text);
     logRead_ = all.size();
-    s["log"] = lines;
-    s["voices"] = DumpVoices(e);
-    s["mixerFrame"] = host_->audio().mixer().frame();
-    return s;
+    return DumpState(e, std::move(head), &lines);
 }
 
 void ScriptRunner::Finish() {
@@ -385,7 +259,7 @@ void ScriptRunner::Finish() {
 int ScriptRunner::RunText(const std::string& text) {
     JsonText parsed = ParseJsonText(text);
     if (!parsed) {
-        error_ = "script " + options_.scriptPath + ": not valid JSON: " + parsed.error;
+        error_ = "script " + options_.scriptPath + ": not valid JSON: " + parsed.error + StepOfSyntaxError(text);
         return 2;
     }
     nlohmann::json script = std::move(parsed.value);

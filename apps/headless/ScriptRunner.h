@@ -1,8 +1,11 @@
 // The headless runner: runs the real game from the "Loading" scene with simulated time and
-// plays a script of steps (wait, tap, tap_at, drag, focus, screenshot, state, record, network,
-// record_mix, key) against it, writing screenshots, state dumps and the recorded mix into the output folder.
+// plays a script of steps (wait, tap, tap_at, drag, focus, key, screenshot, state, record,
+// record_mix, share_mix, open_mix, network)
+// against it, writing screenshots, state dumps and the recorded mix into the output folder.
 // A bad step stops the run with a message naming it, after what was written so far is kept
-// (a recording in progress is closed). Format: docs/headless.md. Main thread only.
+// (a recording in progress is closed). Format: docs/headless.md. The steps are the shared
+// command table (apps/common/Commands.h) plus the runner's own rows, which own time and the
+// output folder. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/common/Commands.h"
 #include "apps/common/GameHost.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -35,7 +39,7 @@ struct RunnerOptions {
     int screenWidth = 0, screenHeight = 0;      // pixels, 0 = the host's; screenshots then take this size
 };
 
-class ScriptRunner {
+class ScriptRunner : public CommandBackend {
 public:
     explicit ScriptRunner(RunnerOptions options);
     ~ScriptRunner();
@@ -52,24 +56,32 @@ public:
     bool RunStep(size_t index, const nlohmann::json& step);
     void Wait(double seconds);
     nlohmann::ordered_json StateDump();
-    GameHost& host() { return *host_; }
+    GameHost& host() override { return *host_; }
     grooble::LocalHttpClient* localHttp() { return localHttp_; }
-    // Screen pixels of an object's centre; false when it has no place on screen.
-    bool ScreenPointOf(grooble::GameObject& object, grooble::Vec2& out);
-    grooble::Vec2 CanvasToScreen(grooble::Vec2 units) const;
 
 private:
-    bool Fail(size_t index, const std::string& kind, const std::string& message);
-    bool RecordMixStep(size_t index, const nlohmann::json& value);
-    bool KeyStep(size_t index, const nlohmann::json& v);
+    // ---- CommandBackend: every pointer event and every focus change gets one frame.
+    void Pointer(const grooble::PointerEvent& event) override;
+    void Settle() override { Frames(1); }
+    bool SettleUntil(const std::function<bool()>& done, int maxFrames) override {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
+        return done();
+    }
+    // ---- the runner's own steps (simulated time, files in the output folder, the recording)
+    bool StepWait(CommandCall& call);
+    bool StepNetwork(CommandCall& call);
+    bool StepScreenshot(CommandCall& call);
+    bool StepState(CommandCall& call);
+    bool StepRecord(CommandCall& call);
+    // The output file a step names, or false with the call's error set.
+    bool OutFile(CommandCall& call, const nlohmann::json& name, std::string& path);
+
     void Frames(int64_t count);
     void Finish();
     std::string OutPath(const std::string& name) const;
-    grooble::GameObject* FindPath(const std::string& path);
-    void Tap(grooble::Vec2 screen);
-    void Drag(grooble::Vec2 from, grooble::Vec2 to);
 
     RunnerOptions options_;
+    CommandInterpreter steps_;
     std::unique_ptr<grooble::LogCapture> log_;  // made before the engine, so it sees boot lines
     size_t logRead_ = 0;
     std::unique_ptr<GameHost> host_;

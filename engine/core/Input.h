@@ -24,17 +24,4 @@ struct KeyEvent {
     bool repeat = false;
 };
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
-
-struct Screen {
-    int width = 1920;   // pixels
-    int height = 1080;  // pixels
-    float dpi = 96;
-    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
-    bool autorotateToPortrait = true;
-    bool autorotateToPortraitUpsideDown = true;
-    bool autorotateToLandscapeLeft = true;
-    bool autorotateToLandscapeRight = true;
-};
-
 }  // namespace grooble

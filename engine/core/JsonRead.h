@@ -4,6 +4,7 @@
 // stack long after parsing; refused here instead, with a message. Header-only so the content
 // generator (which links no engine library) reads with the same rules. Any thread.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,8 @@ inline constexpr size_t kMaxJsonDepth = 128;
 
 struct JsonText {
     nlohmann::json value;  // discarded when `error` is set
-    std::string error;     // "parse error at line 3, column 7: ..." or "nested deeper than 128 levels"
+    std::string error;     // "parse error at line 3, column 7: ...", "number overflow parsing '1e400' at
+                           // line 2, column 9" or "nested deeper than 128 levels"
     explicit operator bool() const { return error.empty(); }
 };
 
@@ -42,14 +44,18 @@ public:
     bool end_object() { return Close() && dom_.end_object(); }
     bool start_array(size_t n) { return Open() && dom_.start_array(n); }
     bool end_array() { return Close() && dom_.end_array(); }
-    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    bool parse_error(size_t position, const std::string& token, const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
         const auto cut = what.find("] ");  // the library's exception id says nothing to a reader
         error = cut == std::string::npos ? what : what.substr(cut + 2);
+        // Syntax errors carry their place; a number out of range ends at `position`.
+        if (error.find(" at line ") == std::string::npos && position >= token.size())
+            errorAt = position - token.size();
         return false;
     }
 
     std::string error;
+    size_t errorAt = std::string::npos;  // byte offset of the failing token, when the library's text has no place
 
 private:
     bool Open() {
@@ -81,6 +87,12 @@ inline JsonText ParseJsonText(std::string_view text, size_t maxDepth = kMaxJsonD
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
     if (!ok || !sax.error.empty()) {
         out.error = sax.error.empty() ? std::string("not valid JSON") : sax.error;
+        if (sax.errorAt != std::string::npos && sax.errorAt <= text.size()) {
+            const std::string_view before = text.substr(0, sax.errorAt);
+            const size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+            const size_t line = 1 + size_t(std::count(before.begin(), before.end(), '\n'));
+            out.error += " at line " + std::to_string(line) + ", column " + std::to_string(sax.errorAt - lineStart + 1);
+        }
         out.value = nlohmann::json(nlohmann::json::value_t::discarded);
     }
     return out;

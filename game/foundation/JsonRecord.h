@@ -29,10 +29,9 @@ struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// JSON number texts: the shortest that reads back the same (engine/core/NumberText.h), with a
+// ".0" on whole numbers; null for what is not finite.
 std::string FloatText(float v);
-// The same text built with printf, for standard libraries without floating-point to_chars.
-template <class F>
-std::string PortableShortestText(F v);
 std::string DoubleText(double v);
 void AppendString(std::string& out, const std::string& s);
 

@@ -1,9 +1,7 @@
 #include "game/foundation/Utils.h"
 
-#include <charconv>
-#include <cstdlib>
-
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace {
 
@@ -34,16 +32,7 @@ double Utils::ConvertStringToDouble(const std::string& number) {
     text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     if (!text.empty() && text[0] == '+') text.erase(0, 1);
     double value = 0;
-#ifdef __EMSCRIPTEN__
-    // Emscripten's libc++ has no floating-point from_chars; its strtod is locale-free ("C").
-    char* endp = nullptr;
-    const bool blank = text.empty() || text[0] == ' ' || text[0] == '\t' || text.find_first_of("xX") != std::string::npos;
-    if (!blank) value = std::strtod(text.c_str(), &endp);
-    const char* end = endp;
-    const std::errc ec = blank || endp == text.c_str() ? std::errc::invalid_argument : std::errc();
-#else
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-#endif
+    const auto [end, ec] = grooble::FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
         grooble::Log::Error("ConvertStringToDouble: not a number: \"" + number + "\"");
         return 0;

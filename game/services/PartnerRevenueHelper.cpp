@@ -1,12 +1,10 @@
 #include "game/services/PartnerRevenueHelper.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "game/foundation/Utils.h"
@@ -23,22 +21,7 @@ std::string JsonText(const std::string& text) {
 std::string PartnerRevenueHelper::DefaultNumberText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-#ifdef __EMSCRIPTEN__
-    // No floating-point to_chars in Emscripten's libc++: the shortest %g that reads back the same.
-    // Its printf is locale-free ("C"); the separator is forced to "." all the same.
-    char buffer[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        for (char* c = buffer; *c; ++c)
-            if (*c == ',') *c = '.';
-        if (std::strtod(buffer, nullptr) == value) break;
-    }
-    return buffer;
-#else
-    char buffer[40];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-#endif
+    return grooble::ShortestText(value);
 }
 
 std::string PartnerRevenueHelper::MakeJsonString(const std::string& key, const Value& value) {

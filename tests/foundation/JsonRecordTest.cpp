@@ -6,11 +6,7 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/JsonRecord.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
-
-#include "engine/core/Random.h"
 #include "engine/setup/Subsystems.h"
 
 using namespace grooble;
@@ -32,23 +28,8 @@ TEST_P(FloatText, ShortestRoundTripWithPointZero) {
 INSTANTIATE_TEST_SUITE_P(Values, FloatText,
                          ::testing::Values(FloatCase{1.f, "1.0"}, FloatCase{0.1f, "0.1"}, FloatCase{-2.5f, "-2.5"},
                                            FloatCase{0.f, "0.0"}, FloatCase{123456.f, "123456.0"},
-                                           FloatCase{1e20f, "1e+20"}, FloatCase{3.4028235e38f, "3.4028235e+38"}));
-
-TEST(JsonRecord, PortableFloatTextMatchesToChars) {
-    grooble::Random random(7);
-    std::vector<float> values{1.f, 10.f, 0.1f, 1e-4f, 123456.f, 1e20f, -7.5f, 3.4028235e38f, 1.17549435e-38f};
-    for (int i = 0; i < 20000; ++i) {
-        uint32_t bits = random.NextU32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        if (std::isfinite(f)) values.push_back(f);
-    }
-    for (float f : values) {
-        char buf[64];
-        auto res = std::to_chars(buf, buf + sizeof buf, f);
-        ASSERT_EQ(json_record::PortableShortestText(f), std::string(buf, res.ptr)) << f;
-    }
-}
+                                           FloatCase{1e20f, "1e+20"}, FloatCase{3.4028235e38f, "3.4028235e+38"},
+                                           FloatCase{10.f, "10.0"}, FloatCase{1e-7f, "1e-07"}));
 
 TEST(JsonRecord, DataMixWritesExactFormWithEnumNamedKeys) {
     DataMix mix;

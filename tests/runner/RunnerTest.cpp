@@ -138,6 +138,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
     BadCase{"RecordLeavesOut", R"([{"record": "start"}, {"record": "stop", "file": "../escaped.wav"}])", "step 2 (record)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A script that is not JSON stops before the game boots (exit code 2), naming the line and
+// column, and the step where the error stands inside the list.
+struct SyntaxCase {
+    const char* name;
+    const char* script;
+    const char* message;  // the whole error after "script inline: not valid JSON: "
+};
+class ScriptSyntax : public Runner, public ::testing::WithParamInterface<SyntaxCase> {};
+
+TEST_P(ScriptSyntax, NamesLineColumnAndStep) {
+    const SyntaxCase& c = GetParam();
+    std::string error;
+    EXPECT_EQ(Run(c.script, Out(c.name), 1, &error), 2);
+    EXPECT_EQ(error, std::string("script inline: not valid JSON: ") + c.message);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"TrailingComma", "[{\"wait\": 1},",
+               "parse error at line 1, column 14: syntax error while parsing value - unexpected end of input; "
+               "expected '[', '{', or a literal (after step 1)"},
+    SyntaxCase{"InsideTheSecondStep", "[\n  {\"wait\": 1},\n  {\"tap\": \"x\" \"y\"}\n]",
+               "parse error at line 3, column 17: syntax error while parsing object - unexpected string literal; "
+               "expected '}' (in step 2)"},
+    SyntaxCase{"MissingCommaBetweenSteps", "[\n  {\"wait\": 1}\n  {\"tap\": \"x\"}\n]",
+               "parse error at line 3, column 3: syntax error while parsing array - unexpected '{'; expected ']' "
+               "(after step 1)"},
+    SyntaxCase{"InTheStepsMember", "{\"steps\": [{\"wait\": 1}, {\"wait\": ]}",
+               "parse error at line 1, column 34: syntax error while parsing value - unexpected ']'; "
+               "expected '[', '{', or a literal (in step 2)"},
+    SyntaxCase{"NumberBeyondDouble", "[\n  {\"wait\": 1},\n  {\"wait\": 2},\n  {\"wait\": 1e999}\n]",
+               "number overflow parsing '1e999' at line 4, column 12 (in step 3)"},
+    SyntaxCase{"BeforeTheList", "{\"steps\" [{\"wait\": 1}]}",
+               "parse error at line 1, column 10: syntax error while parsing object separator - unexpected '['; "
+               "expected ':'"},
+    SyntaxCase{"AfterTheList", "[{\"wait\": 1}] x",
+               "parse error at line 1, column 15: syntax error while parsing value - invalid literal; "
+               "last read: '1}] x'; expected end of input"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Runner, UnfinishedRecordingIsKeptWhenAStepFails) {
     fs::path out = Out("unfinished");
     EXPECT_NE(Run(R"([{"record": "start"}, {"wait": 1}, {"tap": "Nope"}])", out), 0);

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::Values(
                R"(duplicate animation "Idle")"},
     // Numbers beyond double: the library's overflow is the same error result, not an exception.
     BrokenCase{"NumberBeyondDouble", R"({"bones": [{"name": "root", "x": 1e400}]})",
-               "bad JSON: number overflow parsing '1e400'"},
+               "bad JSON: number overflow parsing '1e400' at line 1, column 34"},
     BrokenCase{"NumberBeyondFloat", R"({"bones": [{"name": "root", "rotation": -1e39}]})",
                R"(bone "root": "rotation" is out of range (-1e+39))"},
     BrokenCase{"CurveBeyondFloat",

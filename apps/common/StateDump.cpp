@@ -1,4 +1,4 @@
-#include "apps/headless/StateDump.h"
+#include "apps/common/StateDump.h"
 
 #include <cxxabi.h>
 
@@ -331,4 +331,15 @@ ojson DumpVoices(Engine& engine) {
         list.push_back({{"channel", v.channel}, {"clip", v.clip}, {"startFrame", v.startFrame},
                         {"loop", v.loop}, {"oneShot", v.oneShot}});
     return list;
+}
+
+ojson DumpState(Engine& engine, ojson head, const ojson* log) {
+    ojson s = std::move(head);
+    s["game"] = DumpGameSummary(engine);
+    s["objects"] = DumpObjects(engine);
+    s["prefs"] = DumpPrefs(engine);
+    if (log) s["log"] = *log;
+    s["voices"] = DumpVoices(engine);
+    s["mixerFrame"] = AudioEngine::Of(engine).mixer().frame();
+    return s;
 }

@@ -1,4 +1,4 @@
-#include "apps/desktop/BackKey.h"
+#include "apps/common/BackKey.h"
 
 #include "game/ui/BackNavigation.h"
 
