@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/WavWriter.h"
+
 namespace grooble {
 namespace fs = std::filesystem;
 
@@ -17,44 +19,18 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "WAV samples are written as they lie in memory");
 
-constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Header(uint8_t* h, int64_t frames) {
-    const uint32_t dataBytes = uint32_t(frames * kChannels * 2);
-    std::memcpy(h, "RIFF", 4);
-    Put32(h + 4, 36 + dataBytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    Put32(h + 16, 16);
-    Put16(h + 20, 1);
-    Put16(h + 22, kChannels);
-    Put32(h + 24, kRate);
-    Put32(h + 28, kRate * kChannels * 2);
-    Put16(h + 32, kChannels * 2);
-    Put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    Put32(h + 40, dataBytes);
-}
 
 // Writes the whole file and forces it to the disk; the errno text of the first failure.
 std::string WriteFile(const fs::path& path, const MixTake& take) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return std::strerror(errno);
-    uint8_t h[44];
-    Header(h, take.frames);
+    const std::vector<uint8_t> h = audio::Wav16Header(take.frames);
     std::string error;
     auto put = [&](const void* data, size_t size, size_t count) {
         if (error.empty() && std::fwrite(data, size, count, f) != count) error = std::strerror(errno ? errno : EIO);
     };
-    put(h, 1, sizeof h);
+    put(h.data(), 1, h.size());
     constexpr int64_t kChunk = 65536;  // samples per write
     for (int64_t at = 0, total = take.frames * kChannels; at < total && error.empty(); at += kChunk)
         put(take.stereo + at, sizeof(int16_t), size_t(std::min(kChunk, total - at)));

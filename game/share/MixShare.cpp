@@ -86,6 +86,18 @@ void DropTrailingEmpties(Mix& mix) {
     while (!mix.slots.empty() && !mix.slots.back().filled) mix.slots.pop_back();
 }
 
+// Mute and preview through the performers' own buttons, as a player would press them; a
+// previewed slot is not muted first (preview already silences the others).
+template <class Slots>
+void ApplyMuteAndPreview(const Mix& mix, const Slots& slots) {
+    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
+        if (auto* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].muted && !mix.slots[i].preview)
+            c->OnClickMuteButton();
+    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
+        if (auto* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].preview)
+            c->OnClickPreviewButton();
+}
+
 }  // namespace
 
 void MixShare::Request(Engine& engine, std::string text) { engine.Singleton<PendingMixCodes>().texts.push_back(std::move(text)); }
@@ -435,12 +447,7 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
         }
         place(*entry, *slots[i], slots);
     }
-    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
-        if (CharacterItemController* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].muted && !mix.slots[i].preview)
-            c->OnClickMuteButton();
-    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
-        if (CharacterItemController* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].preview)
-            c->OnClickPreviewButton();
+    ApplyMuteAndPreview(mix, slots);
     FinishRebuild();
 }
 
@@ -573,12 +580,7 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
         }
         place(*entry, *slots[i], slots);
     }
-    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
-        if (CharacterMixController* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].muted && !mix.slots[i].preview)
-            c->OnClickMuteButton();
-    for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
-        if (CharacterMixController* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].preview)
-            c->OnClickPreviewButton();
+    ApplyMuteAndPreview(mix, slots);
     FinishRebuild();
 }
 
