@@ -86,6 +86,33 @@ void DropTrailingEmpties(Mix& mix) {
     while (!mix.slots.empty() && !mix.slots.back().filled) mix.slots.pop_back();
 }
 
+// The first slot a tap would fill: empty and not held for a locked character.
+template <class Slot>
+Slot* FirstFreeSlot(const std::vector<Slot*>& all) {
+    for (Slot* x : all)
+        if (!x->CurrentCharacterItemController() && !x->HeldLock()) return x;
+    return nullptr;
+}
+
+// Holds `slot` behind the ad lock of `characterId`. After the rewarded ad `unlock` runs and
+// `place` puts the entry there, while entry, slot and stage are all still there.
+template <class Entry, class Slot, class Manager, class Unlock, class Place>
+void HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& characterId, Entry& entry,
+                    Ref<Manager> managerRef, Unlock unlock, Place place) {
+    SlotAdLock& lock = stage_widgets::BuildSlotAdLock(e, slot.gameObject(), LockPlace(slot));
+    lock.entry = m;
+    lock.characterId = characterId;
+    Ref<Entry> entryRef(entry);
+    Ref<Slot> slotRef(slot);
+    lock.onRewarded = [entryRef, slotRef, managerRef, unlock, place] {
+        if (!entryRef || !slotRef || !managerRef) return;
+        unlock(*entryRef);
+        slotRef->ReleaseLock();
+        place(*entryRef, *slotRef, managerRef->Slots());
+    };
+    slot.adLock = &lock;
+}
+
 // Mute and preview through the performers' own buttons, as a player would press them; a
 // previewed slot is not muted first (preview already silences the others).
 template <class Slots>
@@ -412,13 +439,7 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
     };
     // A tap fills the first free slot: it is the tap's place when no gap comes before `slot`.
     auto place = [](LevelItem& entry, SoundGameplayItem& slot, const std::vector<SoundGameplayItem*>& all) {
-        SoundGameplayItem* firstFree = nullptr;
-        for (SoundGameplayItem* x : all)
-            if (!x->CurrentCharacterItemController() && !x->HeldLock()) {
-                firstFree = x;
-                break;
-            }
-        if (firstFree == &slot) entry.OnClickItemDrag();
+        if (FirstFreeSlot(all) == &slot) entry.OnClickItemDrag();
         else {
             entry.OnDropFillObjectHandler(&slot.gameObject());
             entry.OnChangeOnOff(false);
@@ -431,18 +452,8 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
         LevelItem* entry = entryOf(item);
         if (!entry) continue;
         if (entry->isLocked()) {
-            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), LockPlace(*slots[i]));
-            lock.entry = m;
-            lock.characterId = item->id;
-            Ref<LevelItem> entryRef(entry);
-            Ref<SoundGameplayItem> slotRef(slots[i]);
-            lock.onRewarded = [entryRef, slotRef, place, managerRef] {
-                if (!entryRef || !slotRef || !managerRef) return;
-                entryRef->OnRewardCallBack();
-                slotRef->ReleaseLock();
-                place(*entryRef, *slotRef, managerRef->Slots());
-            };
-            slots[i]->adLock = &lock;
+            HoldBehindLock(engine(), *slots[i], m, item->id, *entry, managerRef,
+                           [](LevelItem& e) { e.OnRewardCallBack(); }, place);
             continue;
         }
         place(*entry, *slots[i], slots);
@@ -542,13 +553,7 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
         return nullptr;
     };
     auto place = [](ItemCharacterMix& entry, SoundMixItem& slot, const std::vector<SoundMixItem*>& all) {
-        SoundMixItem* firstFree = nullptr;
-        for (SoundMixItem* x : all)
-            if (!x->CurrentCharacterItemController() && !x->HeldLock()) {
-                firstFree = x;
-                break;
-            }
-        if (firstFree == &slot) {
+        if (FirstFreeSlot(all) == &slot) {
             entry.OnClickItem();
             return;
         }
@@ -562,20 +567,13 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
         ItemCharacterMix* entry = entryOf(MonsterOf(s.monster, *content));
         if (!entry) continue;
         if (std::vector<std::string> locked = LockedParts(engine(), s.monster, *content); !locked.empty()) {
-            SlotAdLock& lock = stage_widgets::BuildSlotAdLock(engine(), slots[i]->gameObject(), LockPlace(*slots[i]));
-            lock.entry = s;
-            lock.characterId = locked.front();
-            Ref<ItemCharacterMix> entryRef(entry);
-            Ref<SoundMixItem> slotRef(slots[i]);
-            lock.onRewarded = [entryRef, slotRef, place, managerRef, locked] {
-                if (!entryRef || !slotRef || !managerRef) return;
-                PlayerPrefs& prefs = PlayerPrefs::Of(entryRef->engine());
+            // The monster's ad-locked parts unlock as the picker's ads unlock them.
+            auto unlock = [locked](ItemCharacterMix& e) {
+                PlayerPrefs& prefs = PlayerPrefs::Of(e.engine());
                 for (const std::string& part : locked) prefs.SetInt(part, 1);
                 prefs.Save();
-                slotRef->ReleaseLock();
-                place(*entryRef, *slotRef, managerRef->Slots());
             };
-            slots[i]->adLock = &lock;
+            HoldBehindLock(engine(), *slots[i], s, locked.front(), *entry, managerRef, unlock, place);
             continue;
         }
         place(*entry, *slots[i], slots);
