@@ -10,6 +10,8 @@
 
 #include <cairo/cairo.h>
 
+#include "tools/contentgen/Rng.h"
+
 namespace grooble::contentgen {
 namespace {
 
@@ -33,11 +35,6 @@ void Text(cairo_t* cr, const std::string& s, double cx, double cy, double size, 
   }
   Set(cr, c);
   cairo_fill(cr);
-}
-uint64_t Hash(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
-  return h;
 }
 
 // ---- character parts ------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <fluidsynth.h>
 #include <vorbis/vorbisenc.h>
 
+#include "tools/contentgen/Rng.h"
+
 namespace grooble::contentgen {
 namespace {
 
@@ -20,26 +22,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSr = kSampleRate;
 
 double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-
-uint64_t Hash(const std::string& s, uint64_t seed = 1469598103934665603ull) {
-  uint64_t h = seed;
-  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
-  return h;
-}
-
-// Small deterministic generator (xorshift64*), so output never depends on the platform.
-struct Rng {
-  uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed ? seed : 0x9e3779b97f4a7c15ull) {}
-  uint64_t Next() {
-    s ^= s >> 12;
-    s ^= s << 25;
-    s ^= s >> 27;
-    return s * 2685821657736338717ull;
-  }
-  double Uniform() { return (Next() >> 11) * (1.0 / 9007199254740992.0); }
-  double Bipolar() { return Uniform() * 2.0 - 1.0; }
-};
 
 struct Biquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;

@@ -6,30 +6,14 @@
 #include <map>
 #include <set>
 
+#include "tools/contentgen/Rng.h"
+
 namespace grooble::contentgen {
 namespace {
 
 using nlohmann::ordered_json;
 constexpr double kPi = 3.14159265358979323846;
 
-uint64_t Hash(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
-  return h;
-}
-
-struct Rng {
-  uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed ? seed : 0x9e3779b97f4a7c15ull) {}
-  double Uniform() {
-    s ^= s >> 12;
-    s ^= s << 25;
-    s ^= s >> 27;
-    return ((s * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
-  }
-  double In(double a, double b) { return a + (b - a) * Uniform(); }
-  int Pick(int n) { return std::min(n - 1, static_cast<int>(Uniform() * n)); }
-};
 
 double At(double t) { return std::round(t * 1e6) / 1e6; }
 
