@@ -172,7 +172,7 @@ Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std
 StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& screen, Vec2 pos, Vec2 anchor) {
     UIButton& record = MakeButton(e, "BtnRecord", &bar, "btn_record", pos, {112, 112}, anchor, {0.75f, 0.12f, 0.16f, 1});
     GameObject& dot = MakeRect(e, "Dot", &record.gameObject(), {0, 0}, {44, 44});
-    AddImage(e, dot, "", {1, 0.9f, 0.9f, 1}, false);
+    AddImage(e, dot, "rec_dot", {1, 0.9f, 0.9f, 1}, false);
     dot.SetActive(false);
     GameObject& labelBox = MakeRect(e, "RecordLabel", &bar, {pos.x + 76 + 130, pos.y}, {260, 60}, anchor);
     auto& label = labelBox.AddComponent<Text>();
@@ -189,18 +189,18 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     AddImage(e, frame, "panel_dark", {0.1f, 0.1f, 0.2f, 0.95f}).type = Image::Type::Sliced;
     Text& title = AddLabel(e, frame, "Title", "Your take", 52, {0, 180}, {880, 80});
     Text& message = AddLabel(e, frame, "Message", "", 28, {0, 50}, {880, 150});
-    auto button = [&](const char* name, const char* text, float x, Text** labelOut) -> UIButton& {
-        UIButton& b = MakeButton(e, name, &frame, "", {x, -160}, {270, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
+    auto button = [&](const char* name, const char* sprite, const char* text, float x, Text** labelOut) -> UIButton& {
+        UIButton& b = MakeButton(e, name, &frame, sprite, {x, -160}, {270, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
+        b.gameObject().GetComponent<Image>()->type = Image::Type::Sliced;
         Text& t = AddLabel(e, b.gameObject(), "Label", text, 40, {0, 0}, {250, 100});
-        t.color = {0.1f, 0.08f, 0.15f, 1};
         if (labelOut) *labelOut = &t;
         return b;
     };
     Text* listenLabel = nullptr;
     Text* discardLabel = nullptr;
-    UIButton& listen = button("BtnListen", "Listen", -300, &listenLabel);
-    UIButton& save = button("BtnSave", "Save", 0, nullptr);
-    UIButton& discard = button("BtnDiscard", "Discard", 300, &discardLabel);
+    UIButton& listen = button("BtnListen", "btn_wide_purple", "Listen", -300, &listenLabel);
+    UIButton& save = button("BtnSave", "btn_wide_green", "Save", 0, nullptr);
+    UIButton& discard = button("BtnDiscard", "btn_wide_orange", "Discard", 300, &discardLabel);
     popup.SetActive(false);
 
     auto& recorder = record.gameObject().AddComponent<StageRecorder>();

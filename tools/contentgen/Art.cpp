@@ -846,6 +846,9 @@ void Glyph(cairo_t* cr, const std::string& g, double s) {
     cairo_close_path(cr); cairo_fill(cr);
     Ellipse(cr, c, c + 27 * u, 7 * u, 6 * u); cairo_fill(cr);
     if (g == "reminder_off") { Set(cr, {0.95, 0.3, 0.35}); cross(c, c, 30 * u); }
+  } else if (g == "record") {  // a red dot in a white ring
+    cairo_arc(cr, c, c, 30 * u, 0, 2 * kPi); cairo_stroke(cr);
+    cairo_arc(cr, c, c, 20 * u, 0, 2 * kPi); Set(cr, {0.95, 0.22, 0.27}); cairo_fill(cr);
   } else if (g == "lock") {
     cairo_arc(cr, c, c - 8 * u, 16 * u, kPi, 2 * kPi); cairo_stroke(cr);
     RoundRect(cr, c - 24 * u, c - 8 * u, 48 * u, 36 * u, 8 * u); cairo_fill(cr);
@@ -892,6 +895,19 @@ void AddUiSprites(AtlasBuilder& a, const ContentSources& c) {
   a.Add({"btn_settings", 112, 112, Button("settings", 112, blue), {0.5, 0.5}, {}});
   a.Add({"btn_tutorial", 112, 112, Button("tutorial", 112, orange), {0.5, 0.5}, {}});
   a.Add({"btn_reset", 112, 112, Button("reset", 112, purple), {0.5, 0.5}, {}});
+  a.Add({"btn_record", 112, 112, Button("record", 112, Hex("#4a4466")), {0.5, 0.5}, {}});
+  // Lit over the record button's dot while a take is armed or running.
+  a.Add({"rec_dot", 48, 48, [](cairo_t* cr) {
+           Ellipse(cr, 24, 24, 23, 23);
+           Set(cr, {1, 0.45, 0.45}, 0.45);
+           cairo_fill(cr);
+           Ellipse(cr, 24, 24, 17, 17);
+           Set(cr, {1, 0.3, 0.32});
+           cairo_fill(cr);
+           Ellipse(cr, 20, 19, 6, 4);
+           Set(cr, kWhite, 0.6);
+           cairo_fill(cr);
+         }, {0.5, 0.5}, {}});
   for (const char* g : {"music_on", "music_off", "sfx_on", "sfx_off", "vibrate_on", "vibrate_off", "reminder_on",
                         "reminder_off"}) {
     const bool on = std::string(g).find("_on") != std::string::npos;
