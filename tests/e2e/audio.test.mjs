@@ -15,6 +15,9 @@ import * as hook from './hook.mjs';
 const { artifacts } = hook;
 const RATE = 48000;
 const RECORD_MS = 17000;  // two restarts of an 8 s loop clock
+// A throttled, busy machine runs game time behind the wall clock: record on until two restarts
+// are seen, up to this long.
+const RECORD_MAX_MS = 45000;
 
 let browser;
 const consoleLines = [];
@@ -75,6 +78,17 @@ async function placePerformers(stage, count) {
 }
 
 // Looping main voices other than the background music: the performers.
+// The loop-clock restarts seen in the snapshots: the frames on which every performer's voice
+// (two or more) started together.
+function loopTicks(snapshots) {
+  const ticks = [];
+  for (const voices of snapshots) {
+    const frames = [...new Set(voices.map((v) => v.startFrame))];
+    if (voices.length >= 2 && frames.length === 1 && !ticks.includes(frames[0])) ticks.push(frames[0]);
+  }
+  return ticks;
+}
+
 function performerVoices(voices, music) {
   return voices.filter((v) => v.loop && !v.oneShot && (!music || v.clip !== music.clip));
 }
@@ -153,7 +167,8 @@ test('web audio at 4x CPU throttling: the mixer thread keeps the output full and
   await page.evaluate(() => window.grooble.recordAudio(true));
   const started = Date.now();
   await placePerformers(stage, 4);
-  while (Date.now() - started < RECORD_MS) {
+  while (Date.now() - started < RECORD_MS ||
+         (loopTicks(snapshots).length < 2 && Date.now() - started < RECORD_MAX_MS)) {
     snapshots.push(performerVoices((await state()).voices, music));
     await page.waitForTimeout(250);
   }
@@ -178,11 +193,7 @@ test('web audio at 4x CPU throttling: the mixer thread keeps the output full and
     assert.equal(after.audioLateStarts - before.audioLateStarts, 0,
       `starts that came late (last by ${after.audioLastLateFrames} frames); look-ahead ${after.audioLookAheadFrames}`);
     // After a tick every performer's voice starts on the tick's frame; ticks are one loop apart.
-    const ticks = [];
-    for (const voices of snapshots) {
-      const frames = [...new Set(voices.map((v) => v.startFrame))];
-      if (voices.length >= 2 && frames.length === 1 && !ticks.includes(frames[0])) ticks.push(frames[0]);
-    }
+    const ticks = loopTicks(snapshots);
     assert.ok(ticks.length >= 2, `loop restarts seen: ${JSON.stringify(ticks)}`);
     for (let i = 1; i < ticks.length; i++) assert.equal(ticks[i] - ticks[i - 1], loopFrames, `tick ${i}`);
     // The first performer's clip is found in the recording, read at the mixer frames the worklet
