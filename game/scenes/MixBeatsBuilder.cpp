@@ -24,7 +24,6 @@
 #include "game/scenes/StageWidgets.h"
 #include "game/stage/StageRecorder.h"
 #include "game/ui/DraggableComponent.h"
-#include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
 #include "game/ui/TapPanelGroup.h"
@@ -70,15 +69,7 @@ GameObject& BuildMixSlot(Engine& e, GameObject* parent) {
     GameObject& holder = MakeRect(e, "Placeholder", &root, {0, SoundMixItem::kRestY}, {200, 200});
     AddImage(e, holder, "slot_placeholder", {1, 1, 1, 0.3f}, false);
     MakeLabel(e, "Hint", &holder, "Drop a monster", 30, {0, -130}, {260, 50});
-    GameObject& drop = Stretch(e, "DropSlot", &root);
-    auto& dropImg = drop.AddComponent<Image>();
-    dropImg.color = {1, 1, 1, 0};  // hit area only
-    drop.AddComponent<DropArea>();
-    GameObject& glow = MakeRect(e, "DropGlow", &drop, {0, 60}, {260, 400});
-    Image& glowImg = AddImage(e, glow, "slot_placeholder", {1, 1, 0.6f, 0.5f}, false);
-    auto& equip = drop.AddComponent<EquipmentSlot>();
-    equip.imageDrop = &glowImg;
-    equip.OnShowDropImage(false);
+    EquipmentSlot& equip = BuildDropSlot(e, root, {0, 60}, {260, 400});
     UIButton& mix = MakeButton(e, "BtnMixMonsters", &root, "", {0, -300}, {250, 84}, {0.5f, 0.5f}, kAccent);
     MakeLabel(e, "Label", &mix.gameObject(), "Mix Monsters", 32, {0, 0}, {250, 84});
     auto& slot = root.AddComponent<SoundMixItem>();

@@ -28,7 +28,6 @@
 #include "game/stage/StageContent.h"
 #include "game/stage/VfxAsset.h"
 #include "game/ui/DraggableComponent.h"
-#include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
 #include "game/ui/KeepInsideCanvas.h"
@@ -55,15 +54,7 @@ GameObject& BuildSlot(Engine& e, GameObject* parent) {
     GameObject& holder = MakeRect(e, "Placeholder", &root, {0, 0}, {220, 220});
     auto& holderCanvas = holder.AddComponent<Canvas>();
     AddImage(e, holder, "slot_placeholder", {1, 1, 1, 0.3f}, false);
-    GameObject& drop = Stretch(e, "DropSlot", &root);
-    auto& dropImg = drop.AddComponent<Image>();
-    dropImg.color = {1, 1, 1, 0};  // hit area only
-    drop.AddComponent<DropArea>();
-    GameObject& glow = MakeRect(e, "DropGlow", &drop, {0, 0}, {240, 240});
-    Image& glowImg = AddImage(e, glow, "slot_placeholder", {1, 1, 0.6f, 0.5f}, false);
-    auto& equip = drop.AddComponent<EquipmentSlot>();
-    equip.imageDrop = &glowImg;
-    equip.OnShowDropImage(false);
+    EquipmentSlot& equip = BuildDropSlot(e, root, {0, 0}, {240, 240});
     auto& slot = root.AddComponent<SoundGameplayItem>();
     slot.placeHolderCanvas = &holderCanvas;
     slot.defaultSound = &holder;

@@ -7,7 +7,9 @@
 #include "game/stage/SlotAdLock.h"
 #include "game/stage/StagePerformerCore.h"
 #include "game/stage/StageRecorder.h"
+#include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
+#include "game/ui/EquipmentSlot.h"
 #include "game/ui/KeepInsideCanvas.h"
 
 using namespace grooble;
@@ -129,6 +131,19 @@ GameObject& BuildPreviewBackdrop(Engine& e, GameObject& parent) {
     dim.color = {0, 0, 0, 0.55f};
     backdrop.SetActive(false);
     return backdrop;
+}
+
+EquipmentSlot& BuildDropSlot(Engine& e, GameObject& root, Vec2 glowAt, Vec2 glowSize) {
+    GameObject& drop = Stretch(e, "DropSlot", &root);
+    auto& dropImg = drop.AddComponent<Image>();
+    dropImg.color = {1, 1, 1, 0};  // hit area only
+    drop.AddComponent<DropArea>();
+    GameObject& glow = MakeRect(e, "DropGlow", &drop, glowAt, glowSize);
+    Image& glowImg = AddImage(e, glow, "slot_placeholder", {1, 1, 0.6f, 0.5f}, false);
+    auto& equip = drop.AddComponent<EquipmentSlot>();
+    equip.imageDrop = &glowImg;
+    equip.OnShowDropImage(false);
+    return equip;
 }
 
 UIButton& MakeShareButton(Engine& e, GameObject* parent, Vec2 pos, Vec2 anchor) {

@@ -12,6 +12,7 @@
 #include "game/ui/UIButton.h"
 
 class StagePerformerCore;
+class EquipmentSlot;
 class SlotAdLock;
 class StageRecorder;
 
@@ -67,6 +68,10 @@ TimeConditionUI& BuildLoopClock(grooble::Engine& e, grooble::GameObject& parent,
 // "PreviewBackdrop" over `parent` (hidden): dims everything behind a sounding performer.
 grooble::GameObject& BuildPreviewBackdrop(grooble::Engine& e, grooble::GameObject& parent);
 
+// "DropSlot" over the whole slot `root`: a hit area that takes drops, with its "DropGlow"
+// (`glowAt`, `glowSize`; shown while something is dragged over it) and the EquipmentSlot that
+// lights it, hidden.
+EquipmentSlot& BuildDropSlot(grooble::Engine& e, grooble::GameObject& root, grooble::Vec2 glowAt, grooble::Vec2 glowSize);
 // "BtnShare": the wide share button both stages show (MixShare binds it).
 UIButton& MakeShareButton(grooble::Engine& e, grooble::GameObject* parent, grooble::Vec2 pos, grooble::Vec2 anchor);
 // "AdLock" over a slot held for a locked character, centred `at` from the slot's origin: the
