@@ -585,13 +585,13 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
 void MixShare::FinishRebuild() {
     rebuilding_ = false;
     rebuild_ = {};
-    keptCode_.clear();  // the rebuilt stage is kept as the level's last mix
+    kept_.reset();  // the rebuilt stage is kept as the level's last mix
     watchedLevel_.clear();
     if (std::optional<Mix> mix = CurrentMix()) {
         watchedLevel_ = mix->level;
-        keptCode_ = mix_code::Encode(*mix);
+        kept_ = *mix;
         PlayerPrefs& prefs = PlayerPrefs::Of(engine());
-        prefs.SetString(LastMixKey(mix->level), keptCode_);
+        prefs.SetString(LastMixKey(mix->level), mix_code::Encode(*mix));
         prefs.Save();
     }
 }
@@ -600,8 +600,7 @@ void MixShare::FinishRebuild() {
 
 void MixShare::OnStageOpened(const std::string& level) {
     watchedLevel_ = level;
-    keptCode_ = mix_code::Encode(Mix{.stage = level == mix_code::kBeatsLevel ? StageKind::Beats : StageKind::Music,
-                                     .level = level});
+    kept_ = Mix{.stage = level == mix_code::kBeatsLevel ? StageKind::Beats : StageKind::Music, .level = level};
     if (rebuilding_) return;  // a shared or kept mix is being put on this stage
     PlayerPrefs& prefs = PlayerPrefs::Of(engine());
     const std::string key = LastMixKey(level);
@@ -645,11 +644,11 @@ void MixShare::Keep() {
     if (rebuilding_ || offering_) return;
     const std::optional<Mix> mix = CurrentMix();
     if (!mix || mix->level != watchedLevel_) return;
-    const std::string code = mix_code::Encode(*mix);
-    if (code == keptCode_) return;
-    keptCode_ = code;
+    // Looked at every frame: the code is written only when the stage changed.
+    if (kept_ == mix) return;
+    kept_ = mix;
     PlayerPrefs& prefs = PlayerPrefs::Of(engine());
     if (mix->Filled() == 0) prefs.DeleteKey(LastMixKey(mix->level));
-    else prefs.SetString(LastMixKey(mix->level), code);
+    else prefs.SetString(LastMixKey(mix->level), mix_code::Encode(*mix));
     prefs.Save();
 }

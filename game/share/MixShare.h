@@ -101,6 +101,6 @@ private:
     bool offering_ = false;
     int run_ = 0;                // counts rebuilds; a newer one ends the older
     std::string watchedLevel_;  // the level whose last mix is being kept
-    std::string keptCode_;      // what the stage was when last looked at
+    std::optional<mix_code::Mix> kept_;  // what the stage was when last looked at
     grooble::RoutineHandle rebuild_;
 };
