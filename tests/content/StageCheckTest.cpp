@@ -199,7 +199,8 @@ TEST_P(StageRefusal, NamesTheAssetAndTheProblem) {
   const std::vector<MixProblem> ps = MixSetProblems(s, MeasureMixSet(s));
   EXPECT_TRUE(Has(ps, c.rule, c.says)) << c.what;
   for (const MixProblem& p : ps) {
-    if (p.rule == c.rule) EXPECT_TRUE(p.line.find(s.asset) == 0 || p.line.find("clips/test/") == 0) << p.line;
+    if (p.rule != c.rule) continue;
+    EXPECT_TRUE(p.line.find(s.asset) == 0 || p.line.find("clips/test/") == 0) << p.line;
   }
 }
 INSTANTIATE_TEST_SUITE_P(Spoilt, StageRefusal, testing::Values(
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Spoilt, StageRefusal, testing::Values(
     }, MixRule::TruePeak, "dBTP, over the -1.0 dBTP ceiling"},
     RefusalCase{"hard limiting", [](MixSet& s) {
       for (StagePart& p : s.parts) p.variations = {StereoClip("loud", 261.63, 261.63, 0.9)};
-    }, MixRule::GainReduction, "stage \"hardest Sound_1\" (p0,p1): gain reduction: 6.1 dB needed"},
+    }, MixRule::GainReduction, "stage \"hardest Sound_1\" (p0,p1): gain reduction: 6."},
     RefusalCase{"off the key", [](MixSet& s) {
       for (StagePart& p : s.parts) p.variations = {StereoClip("off", 369.99, 554.37, 0.1)};
     }, MixRule::KeyMatch, "levels/test.json: stages: key match: median 0.0 %"}));

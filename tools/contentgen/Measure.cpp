@@ -15,6 +15,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 using Complex = std::complex<double>;
 
+// The plain product, without the library's NaN and infinity recovery (a call per multiply).
+inline Complex Mul(const Complex& x, const Complex& y) {
+  return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
+}
+
 // In-place radix-2 FFT; n is a power of two. Analysis only, so a plain one does.
 void Fft(std::vector<Complex>& a) {
   const size_t n = a.size();
@@ -28,8 +33,8 @@ void Fft(std::vector<Complex>& a) {
     const Complex w = std::polar(1.0, -2 * kPi / static_cast<double>(len));
     for (size_t i = 0; i < n; i += len) {
       Complex wk = 1;
-      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const Complex u = a[i + k], v = a[i + k + len / 2] * wk;
+      for (size_t k = 0; k < len / 2; ++k, wk = Mul(wk, w)) {
+        const Complex u = a[i + k], v = Mul(a[i + k + len / 2], wk);
         a[i + k] = u + v;
         a[i + k + len / 2] = u - v;
       }
@@ -179,61 +184,75 @@ std::vector<double> OctaveBalanceDb(const std::vector<float>& x) {
   return band;
 }
 
-double KeyMatch(const std::vector<float>& x, int tonic, bool minor) {
+namespace {
+
+// Both key measures over one pass of 16384-point frames (2.9 Hz bins: a semitone apart even at
+// 65 Hz) every `hop` samples. Either pointer may be null: that measure is skipped.
+void KeyPass(const std::vector<float>& x, int tonic, bool minor, size_t hop, double* peaks, double* pitched) {
   static const int major[] = {0, 2, 4, 5, 7, 9, 11}, natMinor[] = {0, 2, 3, 5, 7, 8, 10};
   bool inKey[12] = {};
   for (int d : minor ? natMinor : major) inKey[(tonic + d) % 12] = true;
-  const size_t n = 16384;  // 2.9 Hz bins: a semitone apart even at 65 Hz
-  double on = 0, all = 0;
-  ForEachFrame(x, n, n / 2, [&](const std::vector<double>& p) {
-    double frameMax = 0;
-    for (double v : p) frameMax = std::max(frameMax, v);
-    for (size_t k = 2; k + 2 < p.size(); ++k) {
-      const double hz = k * static_cast<double>(kSampleRate) / n;
-      if (hz < 65 || hz > 2100) continue;
-      // A pitched component: a local maximum well above the floor of the frame.
-      if (p[k] < p[k - 1] || p[k] < p[k + 1] || p[k] < p[k - 2] || p[k] < p[k + 2] || p[k] < frameMax * 1e-4)
-        continue;
-      // Parabolic interpolation of the peak in log power, for a pitch finer than a bin.
-      const double a = std::log(p[k - 1] + 1e-30), b = std::log(p[k] + 1e-30), c = std::log(p[k + 1] + 1e-30);
-      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-      const double f = (k + d) * kSampleRate / n;
-      const int pc = (static_cast<int>(std::lround(69 + 12 * std::log2(f / 440.0))) % 12 + 12) % 12;
-      const double e = p[k] + p[k - 1] + p[k + 1];
-      all += e;
-      if (inKey[pc]) on += e;
+  const size_t n = 16384;
+  const double binHz = static_cast<double>(kSampleRate) / n;
+  const size_t lo = static_cast<size_t>(100 / binHz), hi = static_cast<size_t>(3000 / binHz) + 1;
+  // Pitch class of the peak at bin k, by parabolic interpolation in log power (finer than a bin).
+  auto pitchClass = [&](const std::vector<double>& p, size_t k) {
+    const double a = std::log(p[k - 1] + 1e-30), b = std::log(p[k] + 1e-30), c = std::log(p[k + 1] + 1e-30);
+    const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+    const double f = (k + d) * binHz;
+    return (static_cast<int>(std::lround(69 + 12 * std::log2(f / 440.0))) % 12 + 12) % 12;
+  };
+  double on = 0, all = 0, tonalOn = 0, tonalAll = 0;
+  std::vector<double> around;
+  ForEachFrame(x, n, hop, [&](const std::vector<double>& p) {
+    if (peaks) {
+      double frameMax = 0;
+      for (double v : p) frameMax = std::max(frameMax, v);
+      for (size_t k = 2; k + 2 < p.size(); ++k) {
+        const double hz = k * binHz;
+        if (hz < 65 || hz > 2100) continue;
+        // A pitched component: a local maximum well above the floor of the frame.
+        if (p[k] < p[k - 1] || p[k] < p[k + 1] || p[k] < p[k - 2] || p[k] < p[k + 2] || p[k] < frameMax * 1e-4)
+          continue;
+        const double e = p[k] + p[k - 1] + p[k + 1];
+        all += e;
+        if (inKey[pitchClass(p, k)]) on += e;
+      }
+    }
+    if (pitched) {
+      for (size_t k = lo; k <= hi && k + 2 < p.size(); ++k) {
+        if (p[k] <= 0 || p[k] < p[k - 1] || p[k] < p[k + 1]) continue;
+        // The floor around the peak: the median of the bins a third of an octave either side.
+        const size_t w = std::max<size_t>(6, k / 8);
+        around.assign(p.begin() + static_cast<long>(k > w ? k - w : 0), p.begin() + static_cast<long>(std::min(p.size(), k + w + 1)));
+        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+        if (p[k] < 10 * around[around.size() / 2]) continue;
+        const double e = p[k] + p[k - 1] + p[k + 1];
+        tonalAll += e;
+        if (inKey[pitchClass(p, k)]) tonalOn += e;
+      }
     }
   });
-  return all > 0 ? on / all : 1.0;
+  if (peaks) *peaks = all > 0 ? on / all : 1.0;
+  if (pitched) *pitched = tonalAll > 0 ? tonalOn / tonalAll : 1.0;
+}
+
+}  // namespace
+
+double KeyMatch(const std::vector<float>& x, int tonic, bool minor) {
+  double k = 1;
+  KeyPass(x, tonic, minor, 8192, &k, nullptr);
+  return k;
 }
 
 double PitchedKeyShare(const std::vector<float>& x, int tonic, bool minor) {
-  static const int major[] = {0, 2, 4, 5, 7, 9, 11}, natMinor[] = {0, 2, 3, 5, 7, 8, 10};
-  bool inKey[12] = {};
-  for (int d : minor ? natMinor : major) inKey[(tonic + d) % 12] = true;
-  const size_t n = 16384;  // 2.9 Hz bins: a semitone at 100 Hz is 6 Hz
-  const double binHz = static_cast<double>(kSampleRate) / n;
-  const size_t lo = static_cast<size_t>(100 / binHz), hi = static_cast<size_t>(3000 / binHz) + 1;
-  double on = 0, all = 0;
-  std::vector<double> around;
-  ForEachFrame(x, n, n / 2, [&](const std::vector<double>& p) {
-    for (size_t k = lo; k <= hi && k + 2 < p.size(); ++k) {
-      if (p[k] <= 0 || p[k] < p[k - 1] || p[k] < p[k + 1]) continue;
-      // The floor around the peak: the median of the bins a third of an octave either side.
-      const size_t w = std::max<size_t>(6, k / 8);
-      around.assign(p.begin() + static_cast<long>(k > w ? k - w : 0), p.begin() + static_cast<long>(std::min(p.size(), k + w + 1)));
-      std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
-      if (p[k] < 10 * around[around.size() / 2]) continue;
-      const double a = std::log(p[k - 1] + 1e-30), b = std::log(p[k] + 1e-30), c = std::log(p[k + 1] + 1e-30);
-      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-      const double f = (k + d) * binHz;
-      const int pc = (static_cast<int>(std::lround(69 + 12 * std::log2(f / 440.0))) % 12 + 12) % 12;
-      const double e = p[k] + p[k - 1] + p[k + 1];
-      all += e;
-      if (inKey[pc]) on += e;
-    }
-  });
-  return all > 0 ? on / all : 1.0;
+  double k = 1;
+  KeyPass(x, tonic, minor, 8192, nullptr, &k);
+  return k;
+}
+
+void KeyShares(const std::vector<float>& x, int tonic, bool minor, double& peaks, double& pitched) {
+  KeyPass(x, tonic, minor, 16384, &peaks, &pitched);
 }
 
 double BodyPitchHz(const std::vector<float>& hit, double lowHz, double highHz) {

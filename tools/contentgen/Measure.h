@@ -40,6 +40,8 @@ double KeyMatch(const std::vector<float>& mono, int tonic, bool minor);
 // scale: the energy of every tonal spectral peak (10 dB over the median of the bins around it),
 // on its nearest semitone. Noise and drums spread evenly and mostly fall under the median.
 double PitchedKeyShare(const std::vector<float>& mono, int tonic, bool minor);
+// Both at once, from one pass of spectra that do not overlap (half the work; for long mixes).
+void KeyShares(const std::vector<float>& mono, int tonic, bool minor, double& peaks, double& pitched);
 
 // Frequency (Hz) of the strongest spectral peak between lowHz and highHz in the first 170 ms
 // of a hit (its body tone), or 0 when the hit is silent there.

@@ -66,7 +66,7 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
                .theme = set.theme, .themeVolume = stage_mix::kThemeVolume};
   const std::vector<float> out = RecordStage(placed, s);
   s.limited = false;
-  const double rawDb = ToDb(TruePeak(RecordStage(placed, s), 2));
+  const double rawDb = ToDb(NearTruePeak(RecordStage(placed, s), 2));
   StageFigures f;
   f.name = std::move(name);
   LoudnessAndPeak(out, f.lufs, f.truePeakDb);
@@ -74,8 +74,7 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
   f.dc = DcOffset(out, 2);
   f.sideMidDb = SideMidDb(out);
   const std::vector<float> mid = MidOf(out);
-  f.keyPitched = PitchedKeyShare(mid, set.tonic, set.minor);
-  f.keyPeaks = KeyMatch(mid, set.tonic, set.minor);
+  KeyShares(mid, set.tonic, set.minor, f.keyPeaks, f.keyPitched);
   double total = 0;
   for (const PlacedPart& p : placed) {
     const size_t index = static_cast<size_t>(p.part - set.parts.data());
