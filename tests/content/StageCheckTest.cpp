@@ -200,7 +200,9 @@ TEST_P(StageRefusal, NamesTheAssetAndTheProblem) {
   EXPECT_TRUE(Has(ps, c.rule, c.says)) << c.what;
   for (const MixProblem& p : ps) {
     if (p.rule != c.rule) continue;
-    EXPECT_TRUE(p.line.find(s.asset) == 0 || p.line.find("clips/test/") == 0) << p.line;
+    bool named = p.line.starts_with(s.asset + ": ");
+    for (const auto& [asset, clip] : s.clips) named |= p.line.starts_with(asset + ": ");
+    EXPECT_TRUE(named) << p.line;
   }
 }
 INSTANTIATE_TEST_SUITE_P(Spoilt, StageRefusal, testing::Values(
@@ -209,6 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Spoilt, StageRefusal, testing::Values(
       s.parts[1].variations[0] = ClipFromMono("dc", x);
       s.clips[2].second = s.parts[1].variations[0];
     }, MixRule::DcOffset, "clips/test/p1_0.ogg: DC offset: 0.01"},
+    RefusalCase{"a streamed theme with DC", [](MixSet& s) {
+      // Encoded and streamed as the game plays long clips.
+      const std::vector<uint8_t> ogg = EncodeOgg(Sine(130.81, 0.1, 2 * kLoop, 0, 0.02), 1, 0.0f, 7);
+      const audio::ClipLoad load = audio::AudioClip::FromBytes(ogg, "Sounds/Theme.ogg", {.streamLongerThan = 0.1});
+      ASSERT_TRUE(load.ok()) << load.error;
+      s.theme = load.clip();
+      ASSERT_TRUE(s.theme.streamed());
+      s.clips.emplace_back("Sounds/Theme.ogg", s.theme);
+    }, MixRule::DcOffset, "Sounds/Theme.ogg: DC offset: 0.0"},
     RefusalCase{"a stage with DC", [](MixSet& s) {
       for (StagePart& p : s.parts) p.variations = {ClipFromMono("dc", Sine(261.63, 0.05, kLoop, 0, 0.004))};
       s.clips.clear();

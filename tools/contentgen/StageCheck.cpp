@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <thread>
 
 #include <ebur128.h>
 
+#include "engine/audio/ClipStream.h"
 #include "game/stage/StageMix.h"
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Measure.h"
@@ -111,13 +113,30 @@ std::string_view RuleName(MixRule rule) {
 MixMeasure MeasureMixSet(const MixSet& set) {
   MixMeasure m;
   for (const auto& [asset, clip] : set.clips) {
-    clip.Prepare();
-    const auto& pcm = clip.data() ? clip.data()->pcm : nullptr;
-    if (!pcm) continue;
-    std::vector<float> x(static_cast<size_t>(pcm->frames() * pcm->channels));
-    for (int64_t i = 0; i < pcm->frames(); ++i)
-      for (int c = 0; c < pcm->channels; ++c) x[static_cast<size_t>(i * pcm->channels + c)] = pcm->Sample(i, c);
-    m.clips.push_back({asset, DcOffset(x, pcm->channels)});
+    if (!clip) continue;
+    std::vector<float> x;
+    int channels = 2;
+    if (clip.streamed()) {
+      // A long clip streams in the game: read it through the same stream, whole.
+      std::string error;
+      std::unique_ptr<audio::ClipStream> stream = audio::ClipStream::Open(clip.data()->encoded, error);
+      if (!stream) throw ContentError(asset + ": " + error);
+      x.resize(static_cast<size_t>(clip.frames() * 2));
+      int64_t got = 0;
+      for (int n; got < clip.frames() && (n = stream->Read(x.data() + got * 2, static_cast<int>(std::min<int64_t>(1 << 16, clip.frames() - got)))) > 0;)
+        got += n;
+      if (stream->Failed()) throw ContentError(asset + ": does not decode");
+      x.resize(static_cast<size_t>(got * 2));
+    } else {
+      clip.Prepare();
+      const auto& pcm = clip.data()->pcm;
+      if (!pcm) throw ContentError(asset + ": does not decode");
+      channels = pcm->channels;
+      x.resize(static_cast<size_t>(pcm->frames() * channels));
+      for (int64_t i = 0; i < pcm->frames(); ++i)
+        for (int c = 0; c < channels; ++c) x[static_cast<size_t>(i * channels + c)] = pcm->Sample(i, c);
+    }
+    m.clips.push_back({asset, DcOffset(x, channels)});
   }
   if (set.parts.empty() || set.loopFrames <= 0) return m;
   size_t variations = 1;
