@@ -11,7 +11,10 @@ namespace grooble {
 AudioSource::~AudioSource() { Release(); }
 
 audio::ChannelId AudioSource::Channel() {
-    if (channel_ == audio::kNoChannel) channel_ = AudioEngine::Of(engine()).mixer().CreateChannel(volume_);
+    if (channel_ != audio::kNoChannel) return channel_;
+    auto& mixer = AudioEngine::Of(engine()).mixer();
+    channel_ = mixer.CreateChannel(volume_);
+    if (pan_ != 0) mixer.SetPan(channel_, pan_, Now());
     return channel_;
 }
 
@@ -20,6 +23,11 @@ int64_t AudioSource::Now() const { return AudioEngine::Of(engine()).StampFrame()
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetVolume(channel_, volume_, Now());
+}
+
+void AudioSource::SetPan(float pan) {
+    pan_ = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetPan(channel_, pan_, Now());
 }
 
 void AudioSource::SetLoop(bool loop) {

@@ -22,6 +22,8 @@ public:
 
     float volume() const { return volume_; }
     void SetVolume(float volume);  // 0..1, ramped over a few ms
+    float pan() const { return pan_; }
+    void SetPan(float pan);  // -1 hard left .. 1 hard right, 0 centre (the default); ramped
     bool loop() const { return loop_; }
     void SetLoop(bool loop);
 
@@ -47,6 +49,7 @@ private:
 
     audio::ChannelId channel_ = audio::kNoChannel;
     float volume_ = 1.0f;
+    float pan_ = 0.0f;
     bool loop_ = false;
     bool playing_ = false;   // a Play that Stop has not ended
     int64_t start_ = 0;      // mixer frame of that Play (moved on whole loops when looping stops)

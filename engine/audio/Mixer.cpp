@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "engine/audio/AudioFormat.h"
 #include "engine/core/Log.h"
@@ -26,47 +27,71 @@ inline void Advance(float& gain, float& step, float target, int frames) {
 
 constexpr float kInt16Unit = 1.0f / 32767.0f;
 
-// Gains of the voice and its channel at frame `at` of the segment.
+// Gains and place of the voice and its channel at frame `at` of the segment.
 struct RunGain {
     float gain, step, target;
     float chGain, chStep, chTarget;
+    float pan;  // the voice's own
+    float chPan, chPanStep, chPanTarget;
+    float send, sendStep, sendTarget;
     int at;
 };
 
-// Adds `run` frames of `src` (C channels, mono heard on both sides) scaled by `unit` and the gains.
+// Adds `run` frames of `src` (C channels, mono placed by the pan) scaled by `unit` and the gains
+// to `dst` (stereo), and the same scaled by the send to `send` (the room's mono input).
 template <int C, class T>
-inline void MixRun(float* dst, const T* src, int run, float unit, const RunGain& g) {
-    if (g.step == 0 && g.chStep == 0) {
+inline void MixRun(float* dst, float* send, const T* src, int run, float unit, const RunGain& g) {
+    if (g.step == 0 && g.chStep == 0 && g.chPanStep == 0 && g.sendStep == 0) {
         const float k = g.gain * g.chGain * unit;
         if (k == 0) return;
-        if constexpr (C == 2) {
-            for (int j = 0; j < 2 * run; ++j) dst[j] += k * float(src[j]);
-        } else {
+        const PanGainPair p = PanGains(g.pan + g.chPan);
+        const float kl = k * p.left, kr = k * p.right, ks = 0.5f * g.send;
+        if (ks == 0) {
             for (int j = 0; j < run; ++j) {
-                const float s = k * float(src[j]);
-                dst[2 * j] += s;
-                dst[2 * j + 1] += s;
+                dst[2 * j] += kl * float(src[C * j]);
+                dst[2 * j + 1] += kr * float(src[C * j + C - 1]);
             }
+            return;
+        }
+        for (int j = 0; j < run; ++j) {
+            const float l = kl * float(src[C * j]), r = kr * float(src[C * j + C - 1]);
+            dst[2 * j] += l;
+            dst[2 * j + 1] += r;
+            send[j] += ks * (l + r);
         }
         return;
     }
     for (int j = 0; j < run; ++j) {
         const float k = RampAt(g.gain, g.step, g.target, g.at + j) * RampAt(g.chGain, g.chStep, g.chTarget, g.at + j) * unit;
-        dst[2 * j] += k * float(src[C * j]);
-        dst[2 * j + 1] += k * float(src[C * j + C - 1]);
+        const PanGainPair p = PanGains(g.pan + RampAt(g.chPan, g.chPanStep, g.chPanTarget, g.at + j));
+        const float l = k * p.left * float(src[C * j]), r = k * p.right * float(src[C * j + C - 1]);
+        dst[2 * j] += l;
+        dst[2 * j + 1] += r;
+        send[j] += 0.5f * RampAt(g.send, g.sendStep, g.sendTarget, g.at + j) * (l + r);
     }
 }
 
 }  // namespace
 
+PanGainPair PanGains(float pan) {
+    if (!(pan > -1.0f)) return {.left = std::numbers::sqrt2_v<float>, .right = 0};  // NaN: left too
+    if (pan >= 1.0f) return {.left = 0, .right = std::numbers::sqrt2_v<float>};
+    if (pan == 0.0f) return {};  // exactly the mono signal
+    const double theta = (double(pan) + 1.0) * std::numbers::pi / 4.0;
+    return {.left = float(std::numbers::sqrt2 * std::cos(theta)), .right = float(std::numbers::sqrt2 * std::sin(theta))};
+}
+
 struct Mixer::Command {
-    enum class Type : uint8_t { InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop, CaptureStart, CaptureStop, Focus };
+    enum class Type : uint8_t {
+        InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop, SetPan, SetRoomSend, CaptureStart, CaptureStop, Focus
+    };
     Type type = Type::Play;
     bool loop = false;
     bool oneShot = false;
     ChannelId channel = kNoChannel;
     int voice = -1;
     float value = 0;
+    float pan = 0;  // Play: the voice's own
     int64_t frame = 0;
     int64_t offset = 0;  // clip frames skipped at `frame`
     int64_t count = 0;  // CaptureStart: most frames
@@ -86,10 +111,14 @@ struct Mixer::VoiceState {
     ClipStream* stream = nullptr;
     int64_t pos = 0;  // clip frame of the next rendered frame
     float gain = 1, target = 1, step = 0;
+    float pan = 0;  // its own, on top of the channel's
+    float send = 0;  // once detached from its channel: the channel's last send
 };
 
 struct Mixer::ChannelState {
     float gain = 1, target = 1, step = 0;
+    float pan = 0, panTarget = 0, panStep = 0;
+    float send = 0, sendTarget = 0, sendStep = 0;
     int mainVoice = -1;
 };
 
@@ -98,12 +127,17 @@ Mixer::Mixer(MixerConfig config)
       voices_(std::make_unique<VoiceState[]>(size_t(config.maxVoices))),
       channels_(std::make_unique<ChannelState[]>(size_t(config.maxChannels))),
       scratch_(size_t(kSegmentFrames) * kChannels),
+      send_(size_t(kSegmentFrames)),
       bus_(size_t(kSegmentFrames) * kChannels),
+      busSend_(size_t(kSegmentFrames)),
+      room_(config.roomDecaySeconds, kSampleRate),
+      limiter_(config.limiter),
       commands_(std::make_unique<SpscQueue<Command>>(size_t(config.commandCapacity))),
       ended_(size_t(config.maxVoices) + 1),
       capture_(size_t(std::max(1, config.captureFrames)) * kChannels),
       retained_(size_t(config.maxVoices)) {
-    limiterRelease_ = float(1.0 - std::exp(-1.0 / (config.limiterReleaseSeconds * kSampleRate)));
+    // One-pole high-pass: y = x - x1 + pole * y1, corner at dcBlockerHz.
+    if (config.dcBlockerHz > 0) dcPole_ = float(std::exp(-2.0 * std::numbers::pi * config.dcBlockerHz / kSampleRate));
     for (int v = config.maxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
     for (ChannelId c = config.maxChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
 }
@@ -158,7 +192,8 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
     r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame - offset,
               .loop = options.loop, .oneShot = options.oneShot};
     Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = channel,
-          .voice = v, .value = options.volume, .frame = frame, .offset = offset, .clip = r.clip.get(), .pcm = r.pcm.get(),
+          .voice = v, .value = options.volume, .pan = std::isnan(options.pan) ? 0.0f : std::clamp(options.pan, -1.0f, 1.0f),
+          .frame = frame, .offset = offset, .clip = r.clip.get(), .pcm = r.pcm.get(),
           .stream = r.stream.get()});
     return true;
 }
@@ -171,6 +206,18 @@ void Mixer::Stop(ChannelId channel, int64_t frame) {
 void Mixer::SetVolume(ChannelId channel, float volume, int64_t frame) {
     if (channel < 0) return;
     Send({.type = Command::Type::SetVolume, .channel = channel, .value = std::max(0.0f, volume), .frame = frame});
+}
+
+void Mixer::SetPan(ChannelId channel, float pan, int64_t frame) {
+    if (channel < 0) return;
+    Send({.type = Command::Type::SetPan, .channel = channel, .value = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
+          .frame = frame});
+}
+
+void Mixer::SetRoomSend(ChannelId channel, float send, int64_t frame) {
+    if (channel < 0) return;
+    Send({.type = Command::Type::SetRoomSend, .channel = channel, .value = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f),
+          .frame = frame});
 }
 
 void Mixer::SetLoop(ChannelId channel, bool loop, int64_t frame) {
@@ -243,25 +290,30 @@ void Mixer::Render(float* out, int frames) {
             if (c->frame <= now) continue;
             n = int(c->frame - now);
         }
-        if (capturing_) n = int(std::min<int64_t>(n, captureLeft_));
         RenderSegment(out + size_t(done) * kChannels, n);
-        if (capturing_) CaptureSegment(out + size_t(done) * kChannels, n, now + n);
+        // What comes out now was mixed kLatencyFrames ago.
+        if (capturing_) CaptureSegment(out + size_t(done) * kChannels, n, now - kLatencyFrames);
         now += n;
         done += n;
     }
     frame_.store(now, std::memory_order_release);
 }
 
-void Mixer::CaptureSegment(const float* out, int frames, int64_t end) {
-    const size_t samples = size_t(frames) * kChannels;
-    const size_t pushed = capture_.PushMany(out, samples);  // the ring holds whole frames: both even
-    if (pushed < samples)
-        captureDropped_.store(captureDropped_.load(std::memory_order_relaxed) + int64_t(samples - pushed) / kChannels,
-                              std::memory_order_relaxed);
-    captureLeft_ -= frames;
-    if (captureLeft_ > 0) return;
+void Mixer::CaptureSegment(const float* out, int frames, int64_t mixFrame) {
+    const int64_t from = std::max(mixFrame, captureFrom_), to = std::min(mixFrame + frames, captureTo_);
+    if (to > from) {
+        const size_t samples = size_t(to - from) * kChannels;
+        const size_t pushed = capture_.PushMany(out + size_t(from - mixFrame) * kChannels, samples);  // whole frames
+        if (pushed < samples)
+            captureDropped_.store(captureDropped_.load(std::memory_order_relaxed) + int64_t(samples - pushed) / kChannels,
+                                  std::memory_order_relaxed);
+    }
+    if (mixFrame + frames >= captureTo_) EndCapture(captureTo_);
+}
+
+void Mixer::EndCapture(int64_t at) {
     capturing_ = false;
-    endedAt_.store(end, std::memory_order_relaxed);
+    endedAt_.store(at, std::memory_order_relaxed);
     endedId_.store(captureId_, std::memory_order_release);
 }
 
@@ -271,16 +323,18 @@ void Mixer::Apply(const Command& c, int64_t now) {
             if (capturing_) return;  // one at a time
             capturing_ = true;
             captureId_ = c.voice;
-            captureLeft_ = c.count;
+            captureFrom_ = now;
+            captureTo_ = now + c.count;
             beganAt_.store(now, std::memory_order_relaxed);
             beganId_.store(captureId_, std::memory_order_release);
-            if (captureLeft_ == 0) CaptureSegment(nullptr, 0, now);
+            if (c.count == 0) EndCapture(now);
             return;
         case Command::Type::CaptureStop:
+            // The frames before `now` are still in the limiter's delay: the capture ends once
+            // they have come out.
             if (!capturing_) return;
-            capturing_ = false;
-            endedAt_.store(now, std::memory_order_relaxed);
-            endedId_.store(captureId_, std::memory_order_release);
+            captureTo_ = std::clamp(now, captureFrom_, captureTo_);
+            if (captureTo_ == captureFrom_) EndCapture(captureTo_);
             return;
         case Command::Type::Focus:
             focus_ = c.channel;
@@ -292,7 +346,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
     ChannelState& ch = channels_[size_t(c.channel)];
     switch (c.type) {
         case Command::Type::InitChannel:
-            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .mainVoice = -1};
+            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .send = config_.roomSend,
+                              .sendTarget = config_.roomSend};
             break;
         case Command::Type::DestroyChannel:
             for (int v = 0; v < config_.maxVoices; ++v) {
@@ -301,6 +356,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
                 // Detached: the channel slot may be reused while this fades out.
                 s.gain *= ch.gain;
                 s.target *= ch.gain;
+                s.pan = std::clamp(s.pan + ch.pan, -1.0f, 1.0f);
+                s.send = ch.send;
                 s.channel = kNoChannel;
                 FadeOut(v);
             }
@@ -316,6 +373,14 @@ void Mixer::Apply(const Command& c, int64_t now) {
             ch.target = c.value;
             ch.step = (ch.target - ch.gain) / float(kRampFrames);
             break;
+        case Command::Type::SetPan:
+            ch.panTarget = c.value;
+            ch.panStep = (ch.panTarget - ch.pan) / float(kRampFrames);
+            break;
+        case Command::Type::SetRoomSend:
+            ch.sendTarget = c.value;
+            ch.sendStep = (ch.sendTarget - ch.send) / float(kRampFrames);
+            break;
         case Command::Type::SetLoop:
             if (ch.mainVoice >= 0) voices_[size_t(ch.mainVoice)].loop = c.loop;
             break;
@@ -325,7 +390,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
 
 void Mixer::StartVoice(const Command& c, int64_t now) {
     VoiceState& v = voices_[size_t(c.voice)];
-    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .pcm = c.pcm, .stream = c.stream};
+    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .pcm = c.pcm, .stream = c.stream,
+                   .pan = c.pan};
     const int64_t length = c.clip->frames;
     const int64_t late = now - c.frame;  // frames already rendered since its start
     if (late > 0) {
@@ -382,21 +448,28 @@ void Mixer::EndVoice(int voice) {
 
 void Mixer::RenderSegment(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * kChannels * size_t(frames));
+    float* send = send_.data();
+    std::memset(send, 0, sizeof(float) * size_t(frames));
     if (focus_ == kNoChannel && othersStep_ == 0) {
         for (int v = 0; v < config_.maxVoices; ++v)
-            if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, frames);
+            if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, send, frames);
     } else {
         // The focused channel straight to the output, the others through a bus at their ramp.
         float* bus = bus_.data();
+        float* busSend = busSend_.data();
         std::memset(bus, 0, sizeof(float) * kChannels * size_t(frames));
+        std::memset(busSend, 0, sizeof(float) * size_t(frames));
         for (int v = 0; v < config_.maxVoices; ++v) {
             VoiceState& s = voices_[size_t(v)];
-            if (s.active) RenderVoice(s, s.channel == focus_ && focus_ != kNoChannel ? out : bus, frames);
+            if (!s.active) continue;
+            const bool focused = s.channel == focus_ && focus_ != kNoChannel;
+            RenderVoice(s, focused ? out : bus, focused ? send : busSend, frames);
         }
         for (int i = 0; i < frames; ++i) {
             const float g = RampAt(othersGain_, othersStep_, othersTarget_, i);
             out[2 * i] += g * bus[2 * i];
             out[2 * i + 1] += g * bus[2 * i + 1];
+            send[i] += g * busSend[i];
         }
         Advance(othersGain_, othersStep_, othersTarget_, frames);
     }
@@ -409,13 +482,35 @@ void Mixer::RenderSegment(float* out, int frames) {
     for (int c = 0; c < config_.maxChannels; ++c) {
         ChannelState& ch = channels_[size_t(c)];
         if (ch.step != 0) Advance(ch.gain, ch.step, ch.target, frames);
+        if (ch.panStep != 0) Advance(ch.pan, ch.panStep, ch.panTarget, frames);
+        if (ch.sendStep != 0) Advance(ch.send, ch.sendStep, ch.sendTarget, frames);
     }
-    Limit(out, frames);
+    Master(out, frames);
 }
 
-void Mixer::RenderVoice(VoiceState& v, float* out, int frames) {
-    const ChannelState none{};
-    const ChannelState& ch = v.channel >= 0 ? channels_[size_t(v.channel)] : none;
+void Mixer::Master(float* out, int frames) {
+    for (int i = 0; i < 2 * frames; ++i)
+        if (!std::isfinite(out[i])) out[i] = 0;
+    for (int i = 0; i < frames; ++i)
+        if (!std::isfinite(send_[size_t(i)])) send_[size_t(i)] = 0;
+    room_.Process(send_.data(), out, frames);
+    if (dcPole_ > 0) {
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c) {
+                const float x = out[2 * i + c];
+                float y = x - dcIn_[c] + dcPole_ * dcOut_[c];
+                if (std::abs(y) < 1e-20f) y = 0;  // no denormals in the tail of silence
+                dcIn_[c] = x;
+                dcOut_[c] = y;
+                out[2 * i + c] = y;
+            }
+    }
+    limiter_.Process(out, frames);
+}
+
+void Mixer::RenderVoice(VoiceState& v, float* out, float* send, int frames) {
+    const ChannelState detached{.send = v.send, .sendTarget = v.send};
+    const ChannelState& ch = v.channel >= 0 ? channels_[size_t(v.channel)] : detached;
     const int64_t length = v.clip->frames;
     int i = 0;
     int emptyReads = 0;
@@ -434,41 +529,25 @@ void Mixer::RenderVoice(VoiceState& v, float* out, int frames) {
         }
         emptyReads = 0;
         float* dst = out + size_t(i) * kChannels;
-        const RunGain g{v.gain, v.step, v.target, ch.gain, ch.step, ch.target, i};
+        float* sendDst = send + i;
+        const RunGain g{v.gain, v.step, v.target, ch.gain, ch.step, ch.target, v.pan, ch.pan, ch.panStep, ch.panTarget,
+                        ch.send, ch.sendStep, ch.sendTarget, i};
         if (v.stream) {
-            MixRun<2>(dst, scratch_.data(), run, 1.0f, g);
+            MixRun<2>(dst, sendDst, scratch_.data(), run, 1.0f, g);
         } else if (const ClipPcm* p = v.pcm) {
             const size_t at = size_t(v.pos) * size_t(p->channels);
             if (p->format == PcmFormat::Float32) {
-                if (p->channels == 2) MixRun<2>(dst, &p->f32[at], run, 1.0f, g);
-                else MixRun<1>(dst, &p->f32[at], run, 1.0f, g);
+                if (p->channels == 2) MixRun<2>(dst, sendDst, &p->f32[at], run, 1.0f, g);
+                else MixRun<1>(dst, sendDst, &p->f32[at], run, 1.0f, g);
             } else {
-                if (p->channels == 2) MixRun<2>(dst, &p->s16[at], run, kInt16Unit, g);
-                else MixRun<1>(dst, &p->s16[at], run, kInt16Unit, g);
+                if (p->channels == 2) MixRun<2>(dst, sendDst, &p->s16[at], run, kInt16Unit, g);
+                else MixRun<1>(dst, sendDst, &p->s16[at], run, kInt16Unit, g);
             }
         }  // no PCM (not decoded when played, or undecodable): silent, but keeps its place
         v.pos += run;
         i += run;
         if (!v.stream && v.pos >= length && v.loop) v.pos = 0;
     }
-}
-
-void Mixer::Limit(float* out, int frames) {
-    // Instant attack, smooth release: the output never passes the ceiling.
-    const float ceiling = config_.limiterCeiling;
-    float g = limiterGain_;
-    for (int i = 0; i < frames; ++i) {
-        float& l = out[2 * i];
-        float& r = out[2 * i + 1];
-        if (!std::isfinite(l)) l = 0;
-        if (!std::isfinite(r)) r = 0;
-        g += (1.0f - g) * limiterRelease_;
-        const float peak = std::max(std::abs(l), std::abs(r));
-        if (peak * g > ceiling) g = ceiling / peak;
-        l = std::clamp(l * g, -ceiling, ceiling);
-        r = std::clamp(r * g, -ceiling, ceiling);
-    }
-    limiterGain_ = g;
 }
 
 }  // namespace grooble::audio

@@ -1,6 +1,10 @@
 // The mixer: voices of clips summed into float32 stereo at 48 kHz, with a
-// 64-bit frame counter, sample-exact starts, per-channel volume ramps and a
-// master limiter.
+// 64-bit frame counter, sample-exact starts, per-channel volume and pan ramps,
+// and a master chain: the sends into a small shared room, a DC blocker and a
+// true-peak look-ahead limiter at -1 dBTP. The limiter delays everything by
+// kLatencyFrames: a voice started at mixer frame F is heard from output frame
+// F + kLatencyFrames, so starts keep their places relative to each other and to
+// the loop clock, and captures are taken kLatencyFrames late to match.
 //
 // Threads. The main thread owns the channel and voice slots and calls every
 // method in the "main thread" section; it sends commands through a lock-free
@@ -22,7 +26,9 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Room.h"
 #include "engine/audio/SpscQueue.h"
+#include "engine/audio/TruePeakLimiter.h"
 
 namespace grooble::audio {
 
@@ -31,15 +37,26 @@ struct MixerConfig {
     int maxChannels = 256;
     int commandCapacity = 4096;
     int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
-    float limiterCeiling = 0.98f;     // linear, below 0 dBFS
-    double limiterReleaseSeconds = 0.08;
+    TruePeakLimiterConfig limiter;    // the master's ceiling (-1 dBTP) and release
+    float roomSend = 0.2f;            // a new channel's send into the room (linear)
+    double roomDecaySeconds = 0.45;   // to -60 dB
+    double dcBlockerHz = 5.0;         // the master's high-pass corner; 0 turns it off
 };
 
 using ChannelId = int32_t;   // -1 = none
 inline constexpr ChannelId kNoChannel = -1;
 
+// The pan law: constant power, normalised to unity at the centre, so a centred mono voice is
+// exactly the mono signal on both sides and a hard-panned one is sqrt(2) louder on its side
+// and silent on the other (left^2 + right^2 = 2 everywhere). `pan` is clamped to [-1, 1].
+struct PanGainPair {
+    float left = 1, right = 1;
+};
+PanGainPair PanGains(float pan);
+
 struct PlayOptions {
     float volume = 1.0f;   // voice scale, multiplied with the channel volume
+    float pan = 0.0f;      // the voice's own place, -1 hard left .. 1 hard right, added to the channel's
     bool loop = false;
     bool oneShot = false;  // false: replaces the channel's main voice
     int64_t offset = 0;    // frames into the clip at `frame` (a resumed track); a late start adds to it
@@ -57,6 +74,9 @@ struct VoiceInfo {
 
 class Mixer {
 public:
+    // Output frames between a mixer frame and the moment it is heard (the limiter's look-ahead).
+    static constexpr int kLatencyFrames = TruePeakLimiter::kLatencyFrames;
+
     explicit Mixer(MixerConfig config = {});
     ~Mixer();
     Mixer(const Mixer&) = delete;
@@ -70,6 +90,13 @@ public:
     void Stop(ChannelId channel, int64_t frame);                 // all its voices, with a short fade
     void SetVolume(ChannelId channel, float volume, int64_t frame);  // ramped over kRampFrames
     void SetLoop(ChannelId channel, bool loop, int64_t frame);   // the main voice's loop flag
+    // Places the channel in the stereo field, -1 hard left .. 1 hard right (0 = centre, the
+    // default), ramped over kRampFrames. Mono clips are panned with PanGains; stereo clips keep
+    // their image and are balanced by the same gains.
+    void SetPan(ChannelId channel, float pan, int64_t frame);
+    // How much of the channel goes to the shared room (0 = none; new channels get
+    // MixerConfig::roomSend), ramped over kRampFrames.
+    void SetRoomSend(ChannelId channel, float send, int64_t frame);
     // Frees data of voices that ended and resends commands a full queue held back. Every frame.
     void Update();
     std::vector<VoiceInfo> Voices() const;  // voices not yet reported ended
@@ -91,7 +118,9 @@ public:
     void Render(float* out, int frames);
 
     // ---- any thread ----
-    int64_t frame() const { return frame_.load(std::memory_order_acquire); }  // frames rendered
+    // Frames rendered: commands at earlier frames have applied. What has been heard of them so
+    // far ends kLatencyFrames before this.
+    int64_t frame() const { return frame_.load(std::memory_order_acquire); }
     // Starts applied after their frame had been rendered (they joined in phase, with a fade-in):
     // how many, and the latest one's lateness in frames. A steady count means the clock's
     // look-ahead covers the main thread's gaps.
@@ -114,9 +143,10 @@ private:
     void FadeOut(int voice);
     void EndVoice(int voice);
     void RenderSegment(float* out, int frames);
-    void RenderVoice(VoiceState& v, float* out, int frames);
-    void Limit(float* out, int frames);
-    void CaptureSegment(const float* out, int frames, int64_t end);
+    void RenderVoice(VoiceState& v, float* out, float* send, int frames);
+    void Master(float* out, int frames);
+    void CaptureSegment(const float* out, int frames, int64_t mixFrame);
+    void EndCapture(int64_t at);
 
     MixerConfig config_;
     std::atomic<int64_t> frame_{0};
@@ -131,14 +161,18 @@ private:
     std::unique_ptr<VoiceState[]> voices_;
     std::unique_ptr<ChannelState[]> channels_;
     std::vector<float> scratch_;  // one segment of a streamed voice
-    float limiterGain_ = 1.0f;
-    float limiterRelease_ = 0.0f;
-    std::vector<float> bus_;  // one segment of the channels a focus silences
+    std::vector<float> send_;     // one segment of the room's input (mono)
+    std::vector<float> bus_;      // one segment of the channels a focus silences
+    std::vector<float> busSend_;  // and their sends
+    Room room_;
+    TruePeakLimiter limiter_;
+    float dcPole_ = 0;            // 0: no DC blocker
+    float dcIn_[2] = {0, 0}, dcOut_[2] = {0, 0};
     ChannelId focus_ = kNoChannel;
     float othersGain_ = 1, othersStep_ = 0, othersTarget_ = 1;
     bool capturing_ = false;
     int captureId_ = 0;
-    int64_t captureLeft_ = 0;  // frames the running capture may still take
+    int64_t captureFrom_ = 0, captureTo_ = 0;  // mixer frames the running capture takes
 
     // Queues between the threads.
     std::unique_ptr<SpscQueue<Command>> commands_;

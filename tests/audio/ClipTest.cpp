@@ -9,6 +9,7 @@
 #include "engine/audio/OfflineDevice.h"
 #include "engine/audio/Resampler.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/audio/MixerFixture.h"
 
 namespace grooble::audio {
 namespace {
@@ -83,7 +84,7 @@ TEST(OggDecode, MonoIsHeardOnBothSides) {
         const ClipLoad load = AudioClip::FromBytes(MakeOgg(Sine(440, 48000, 1, 24000), 48000, 1), "mono.ogg", {.int16 = int16});
         ASSERT_TRUE(load.ok()) << load.error;
         EXPECT_EQ(load.clip().data()->pcm->channels, 1);
-        Mixer mixer;
+        Mixer mixer(testing::DryConfig());  // the voice alone, without the room's stereo
         OfflineDevice device;
         device.Start(mixer);
         ASSERT_TRUE(mixer.Play(mixer.CreateChannel(0.5f), load.clip(), 0));

@@ -49,7 +49,8 @@ TEST(SyncSession, FourMinutesOfSixLoopsHaveZeroFramesOfError) {
     constexpr double kSession = 240.0;      // seconds of wall time
     constexpr float kImpulse = 0.1f;
 
-    Mixer mixer;
+    // Dry (no room, no DC blocker), so the output is non-zero exactly where impulses are.
+    Mixer mixer(testing::DryConfig());
     AudioClock clock;
     std::vector<ChannelId> channels;
     std::vector<AudioClip> clips;
@@ -79,7 +80,7 @@ TEST(SyncSession, FourMinutesOfSixLoopsHaveZeroFramesOfError) {
             for (int i = 0; i < kBlock; ++i) {
                 const float l = block[size_t(i) * 2];
                 if (l == 0 && block[size_t(i) * 2 + 1] == 0) continue;
-                const int64_t f = first + i;
+                const int64_t f = first + i - testing::kLate;  // the mixer frame heard now
                 ++heard;
                 const bool onTick = nextExpected < tickFrames.size() && tickFrames[nextExpected] == f;
                 if (!onTick || std::abs(l - 6 * kImpulse) > 1e-6f) {
@@ -114,9 +115,9 @@ TEST(SyncSession, FourMinutesOfSixLoopsHaveZeroFramesOfError) {
     EXPECT_GE(ticks, 47);
     EXPECT_EQ(mixer.Voices().size(), 6u);  // restarts at the boundary free the old voices
     EXPECT_GT(lateTicks, 10);  // the stalls really made commands late
-    // Every tick whose frame has been rendered was heard on its frame, with all six clips.
+    // Every tick whose frame has come out was heard on its frame, with all six clips.
     int64_t rendered = 0;
-    for (int64_t f : tickFrames) rendered += f < mixer.frame();
+    for (int64_t f : tickFrames) rendered += f < mixer.frame() - testing::kLate;
     EXPECT_EQ(int64_t(nextExpected), rendered);
     EXPECT_EQ(heard, rendered);
 }

@@ -125,7 +125,7 @@ TEST_F(MixerTest, VoiceOfAClipNotYetDecodedIsSilentAndKeepsItsPlace) {
     const int64_t at = mixer.frame() + 1000;
     ASSERT_TRUE(mixer.Play(a, clip, at, {.loop = true}));
     out = Render(3000);
-    EXPECT_EQ(testing::FirstNonZero(out), at - (4800 * 2 + 100));
+    EXPECT_EQ(testing::FirstNonZero(out), at - (4800 * 2 + 100) + testing::kLate);
 }
 
 TEST_F(MixerTest, VoiceKeepsItsPcmAfterTheClipReleasesIt) {

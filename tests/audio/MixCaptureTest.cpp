@@ -59,12 +59,13 @@ Take Record(int block, int64_t start, int64_t stop, int64_t total, int64_t maxFr
     return t;
 }
 
-// The take is the output from `from`, frame for frame, as a 16-bit WAV of the output holds it.
+// The take is the output from mixer frame `from` on (output frame from + kLate, the limiter's
+// delay), frame for frame, as a 16-bit WAV of the output holds it.
 void ExpectSameAsOutput(const Take& t, int64_t from, int64_t frames) {
     ASSERT_TRUE(t.pcm);
     ASSERT_EQ(t.pcm->frames(), frames);
     for (int64_t i = 0; i < frames * 2; ++i)
-        ASSERT_EQ(t.pcm->s16[size_t(i)], ToPcm16(t.output[size_t(from * 2 + i)])) << "sample " << i;
+        ASSERT_EQ(t.pcm->s16[size_t(i)], ToPcm16(t.output[size_t((from + testing::kLate) * 2 + i)])) << "sample " << i;
 }
 
 struct SpanCase {
@@ -75,7 +76,7 @@ class TakeSpan : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(TakeSpan, BeginsOnItsFrameAndHoldsExactlyWhatWasPlayed) {
     const auto [block, start, stop] = GetParam();
-    const Take t = Record(block, start, stop, stop + 4 * block);
+    const Take t = Record(block, start, stop, stop + 4 * block + testing::kLate);
     EXPECT_EQ(t.began, start);
     EXPECT_FALSE(t.capped);
     EXPECT_EQ(t.lost, 0);
@@ -119,7 +120,9 @@ TEST(TakeCapture, TheDefaultCapIsFiveMinutes) {
 
 TEST(TakeCapture, AFullRingLosesTheTailAndSaysHowMuch) {
     // The main thread polls only once the take has ended: a 1 s ring keeps the first second.
-    Mixer mixer({.captureFrames = kSampleRate});
+    MixerConfig config;
+    config.captureFrames = kSampleRate;
+    Mixer mixer(config);
     OfflineDevice device(512);
     device.Start(mixer);
     PlayBed(mixer);
@@ -133,7 +136,7 @@ TEST(TakeCapture, AFullRingLosesTheTailAndSaysHowMuch) {
     const int64_t kept = rec.frames();
     EXPECT_GE(kept, kSampleRate);  // the ring rounds up to a power of two
     EXPECT_EQ(rec.lostFrames(), 3 * kSampleRate - kept);
-    for (int64_t i = 0; i < kept * 2; ++i) ASSERT_EQ(rec.take()->s16[size_t(i)], ToPcm16(out[size_t(2000 + i)]));
+    for (int64_t i = 0; i < kept * 2; ++i) ASSERT_EQ(rec.take()->s16[size_t(i)], ToPcm16(out[size_t((1000 + testing::kLate) * 2 + i)]));
 }
 
 TEST(TakeCapture, OneTakeAtATimeAndANewOneAfterClear) {
@@ -158,7 +161,7 @@ TEST(TakeCapture, OneTakeAtATimeAndANewOneAfterClear) {
     rec.Poll();
     EXPECT_EQ(rec.beganFrame(), 5000);
     EXPECT_EQ(rec.frames(), 500);  // nothing of the first take is left in the ring
-    EXPECT_EQ(rec.take()->s16[0], ToPcm16(out[size_t(5000 - 4096) * 2]));
+    EXPECT_EQ(rec.take()->s16[0], ToPcm16(out[size_t(5000 + testing::kLate - 4096) * 2]));
 }
 
 TEST(BulkQueue, KeepsOrderAcrossTheWrap) {
@@ -183,7 +186,7 @@ class Focus : public testing::MixerTest {};
 
 TEST_F(Focus, SoundsOnlyItsChannelAndTheOthersComeBackInPhase) {
     // The same bed in a second mixer that is never focused: the reference for "in phase".
-    Mixer reference;
+    Mixer reference(testing::DryConfig());
     OfflineDevice refDevice(512);
     refDevice.Start(reference);
     PlayBed(reference);
@@ -195,12 +198,14 @@ TEST_F(Focus, SoundsOnlyItsChannelAndTheOthersComeBackInPhase) {
     const auto out = Render(60000);
     std::vector<float> ref;
     refDevice.Render(60000, &ref);
-    for (int64_t f = 0; f < 10000; ++f) ASSERT_EQ(out[size_t(f) * 2], ref[size_t(f) * 2]) << f;
-    for (int64_t f = 10000 + kRampFrames; f < 40000; ++f) {
+    // Output frames, each carrying the mixer frame kLate before it.
+    constexpr int64_t d = testing::kLate;
+    for (int64_t f = 0; f < 10000 + d; ++f) ASSERT_EQ(out[size_t(f) * 2], ref[size_t(f) * 2]) << f;
+    for (int64_t f = 10000 + kRampFrames + d; f < 40000 + d; ++f) {
         ASSERT_FLOAT_EQ(out[size_t(f) * 2], 0.25f) << f;
         ASSERT_FLOAT_EQ(out[size_t(f) * 2 + 1], 0.25f) << f;
     }
-    for (int64_t f = 40000 + kRampFrames; f < 60000; ++f) ASSERT_EQ(out[size_t(f) * 2 + 1], ref[size_t(f) * 2 + 1]) << f;
+    for (int64_t f = 40000 + kRampFrames + d; f < 60000; ++f) ASSERT_EQ(out[size_t(f) * 2 + 1], ref[size_t(f) * 2 + 1]) << f;
 }
 
 TEST_F(Focus, RampsInsteadOfCutting) {
@@ -210,10 +215,11 @@ TEST_F(Focus, RampsInsteadOfCutting) {
     const auto out = Render(8000);
     // The bed falls to silence over the ramp, never in one step larger than a ramp's share.
     float largest = 0;
-    for (int64_t f = 5000; f < 5000 + kRampFrames + 1; ++f)
+    constexpr int64_t d = testing::kLate;
+    for (int64_t f = 5000 + d; f < 5000 + d + kRampFrames + 1; ++f)
         largest = std::max(largest, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
     EXPECT_LT(largest, 0.01f);
-    EXPECT_EQ(out[size_t(5000 + kRampFrames) * 2], 0.0f);
+    EXPECT_EQ(out[size_t(5000 + d + kRampFrames) * 2], 0.0f);
 }
 
 }  // namespace

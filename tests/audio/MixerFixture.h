@@ -32,9 +32,22 @@ inline AudioClip PositionClip(int64_t frames) {
     return AudioClip::FromSamples("position", std::move(s));
 }
 
+// The voices alone: no room and no DC blocker. The limiter stays, and under its ceiling it passes
+// the mix through untouched, kLate frames late.
+inline MixerConfig DryConfig(MixerConfig config = {}) {
+    config.roomSend = 0;
+    config.dcBlockerHz = 0;
+    return config;
+}
+
+// Output frames between a mixer frame and the output frame that carries it.
+inline constexpr int64_t kLate = Mixer::kLatencyFrames;
+
 class MixerTest : public ::testing::Test {
 protected:
-    explicit MixerTest(int block = 512) : device(block) { device.Start(mixer); }
+    explicit MixerTest(MixerConfig config = DryConfig(), int block = 512) : mixer(config), device(block) {
+        device.Start(mixer);
+    }
 
     // Renders the next `frames` frames and returns them (interleaved stereo).
     std::vector<float> Render(int64_t frames) {

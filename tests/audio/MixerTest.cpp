@@ -13,7 +13,9 @@ namespace {
 
 using testing::ConstantClip;
 using testing::FirstNonZero;
+using testing::DryConfig;
 using testing::ImpulseClip;
+using testing::kLate;
 using testing::MixerTest;
 using testing::PositionClip;
 
@@ -27,17 +29,17 @@ class ImpulseStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(ImpulseStart, IsHeardFromItsFrameExactly) {
     const auto [frame, block] = GetParam();
-    Mixer mixer;
+    Mixer mixer(DryConfig());
     OfflineDevice device(block);
     device.Start(mixer);
     const ChannelId ch = mixer.CreateChannel();
     ASSERT_TRUE(mixer.Play(ch, ImpulseClip(1000, 0.5f), frame));
     std::vector<float> out;
     device.Render(frame + 3000, &out);
-    EXPECT_EQ(FirstNonZero(out), frame);
-    EXPECT_EQ(out[size_t(frame) * 2], 0.5f);
-    EXPECT_EQ(out[size_t(frame) * 2 + 1], 0.5f);
-    EXPECT_EQ(FirstNonZero(out, frame + 1), -1);
+    EXPECT_EQ(FirstNonZero(out), frame + kLate);
+    EXPECT_EQ(out[size_t(frame + kLate) * 2], 0.5f);
+    EXPECT_EQ(out[size_t(frame + kLate) * 2 + 1], 0.5f);
+    EXPECT_EQ(FirstNonZero(out, frame + kLate + 1), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ImpulseStart, ::testing::Values(
@@ -52,9 +54,9 @@ TEST_F(MixerTest, EightSourcesOfOneTickStartOnTheSameFrame) {
         ASSERT_TRUE(mixer.Play(ch, ImpulseClip(3000 + 100 * i, 0.1f), tick, {.loop = true}));
     }
     const auto out = Render(tick + 2000);
-    EXPECT_EQ(FirstNonZero(out), tick);
-    EXPECT_NEAR(out[size_t(tick) * 2], 0.8f, 1e-6);  // all eight in that one frame
-    EXPECT_EQ(FirstNonZero(out, tick + 1), -1);
+    EXPECT_EQ(FirstNonZero(out), tick + kLate);
+    EXPECT_NEAR(out[size_t(tick + kLate) * 2], 0.8f, 1e-6);  // all eight in that one frame
+    EXPECT_EQ(FirstNonZero(out, tick + kLate + 1), -1);
 }
 
 // ---- late commands ----
@@ -68,15 +70,16 @@ TEST_F(MixerTest, CommandArriving100msLateLandsInPhase) {
     ASSERT_TRUE(mixer.Play(ch, clip, due, {.loop = true}));
     const auto out = Render(20000);
     const auto s = testing::Stereo(clip);
+    // Output frame arrival + i carries mixer frame arrival + i - kLate.
     // After the short fade-in, every frame is the clip frame it would have been on time.
-    for (int64_t i = kRampFrames; i < 20000; ++i) {
-        const int64_t pos = (arrival + i - due) % clip.frames();
+    for (int64_t i = kLate + kRampFrames; i < 20000; ++i) {
+        const int64_t pos = (arrival + i - kLate - due) % clip.frames();
         ASSERT_EQ(out[size_t(i) * 2], s[size_t(pos) * 2]) << "frame " << arrival + i;
     }
     // During the fade-in the phase is already right: the value is a fraction of the clip's.
     for (int64_t i = 0; i < kRampFrames; ++i) {
         const int64_t pos = (arrival + i - due) % clip.frames();
-        ASSERT_NEAR(out[size_t(i) * 2], s[size_t(pos) * 2] * float(i + 1) / kRampFrames, 1e-5);
+        ASSERT_NEAR(out[size_t(i + kLate) * 2], s[size_t(pos) * 2] * float(i + 1) / kRampFrames, 1e-5);
     }
 }
 
@@ -101,9 +104,9 @@ TEST_F(MixerTest, RestartOnTheLoopBoundaryIsSeamless) {
     const int64_t start = 700;
     mixer.Play(ch, clip, start, {.loop = true});
     for (int k = 1; k <= 4; ++k) mixer.Play(ch, clip, start + k * len, {.loop = true});
-    const auto out = Render(start + 6 * len);
+    const auto out = Render(start + 6 * len + kLate);
     for (int64_t f = start; f < start + 6 * len; ++f)
-        ASSERT_EQ(out[size_t(f) * 2], s[size_t((f - start) % len) * 2]) << f;
+        ASSERT_EQ(out[size_t(f + kLate) * 2], s[size_t((f - start) % len) * 2]) << f;
 }
 
 TEST_F(MixerTest, RestartMidClipStartsFromTheTopAndFadesTheOldVoice) {
@@ -111,11 +114,12 @@ TEST_F(MixerTest, RestartMidClipStartsFromTheTopAndFadesTheOldVoice) {
     const ChannelId ch = mixer.CreateChannel();
     mixer.Play(ch, clip, 0, {.loop = true});
     mixer.Play(ch, clip, 3000, {.loop = true});
-    const auto out = Render(8000);
+    const auto out = Render(8000 + kLate);
     const auto s = testing::Stereo(clip);
-    for (int64_t f = 3000 + kRampFrames; f < 8000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f - 3000) * 2]) << f;
+    for (int64_t f = 3000 + kRampFrames; f < 8000; ++f) ASSERT_EQ(out[size_t(f + kLate) * 2], s[size_t(f - 3000) * 2]) << f;
     float maxStep = 0;
-    for (int64_t f = 3000; f < 3000 + kRampFrames; ++f) maxStep = std::max(maxStep, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
+    for (int64_t f = 3000 + kLate; f < 3000 + kLate + kRampFrames; ++f)
+        maxStep = std::max(maxStep, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
     EXPECT_LT(maxStep, 0.01f);  // the old voice at 0.15 fades instead of cutting
 }
 
@@ -129,13 +133,13 @@ TEST_F(MixerTest, MuteAndUnmuteStayWithinTheRamp) {
     mixer.SetVolume(ch, 1.0f, unmute);
     const auto out = Render(50000);
     const float bound = 0.5f / kRampFrames + 1e-6f;
-    for (int64_t f = 1; f < 50000; ++f) ASSERT_LE(std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]), bound) << f;
-    EXPECT_EQ(out[size_t(mute - 1) * 2], 0.5f);
-    EXPECT_LT(out[size_t(mute) * 2], 0.5f);           // the ramp begins on the stamped frame
-    EXPECT_EQ(out[size_t(mute + kRampFrames - 1) * 2], 0.0f);
-    EXPECT_EQ(out[size_t(unmute - 1) * 2], 0.0f);
-    EXPECT_GT(out[size_t(unmute) * 2], 0.0f);
-    EXPECT_EQ(out[size_t(unmute + kRampFrames - 1) * 2], 0.5f);
+    for (int64_t f = kLate + 1; f < 50000; ++f) ASSERT_LE(std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]), bound) << f;
+    EXPECT_EQ(out[size_t(mute + kLate - 1) * 2], 0.5f);
+    EXPECT_LT(out[size_t(mute + kLate) * 2], 0.5f);           // the ramp begins on the stamped frame
+    EXPECT_EQ(out[size_t(mute + kLate + kRampFrames - 1) * 2], 0.0f);
+    EXPECT_EQ(out[size_t(unmute + kLate - 1) * 2], 0.0f);
+    EXPECT_GT(out[size_t(unmute + kLate) * 2], 0.0f);
+    EXPECT_EQ(out[size_t(unmute + kLate + kRampFrames - 1) * 2], 0.5f);
 }
 
 TEST_F(MixerTest, MutedVoiceKeepsItsPlaceInTime) {
@@ -146,7 +150,8 @@ TEST_F(MixerTest, MutedVoiceKeepsItsPlaceInTime) {
     mixer.SetVolume(ch, 1.0f, 20000);
     const auto out = Render(30000);
     const auto s = testing::Stereo(clip);
-    for (int64_t f = 20000 + kRampFrames; f < 30000; ++f) ASSERT_EQ(out[size_t(f) * 2], s[size_t(f % 9000) * 2]) << f;
+    for (int64_t f = 20000 + kRampFrames; f < 30000 - kLate; ++f)
+        ASSERT_EQ(out[size_t(f + kLate) * 2], s[size_t(f % 9000) * 2]) << f;
 }
 
 // ---- one-shots, stop ----
@@ -157,11 +162,11 @@ TEST_F(MixerTest, OneShotsOverlapAndFollowTheChannelVolume) {
     mixer.Play(ch, ConstantClip(20000, 0.25f), 1000, {.volume = 0.5f, .oneShot = true});
     mixer.SetVolume(ch, 0.5f, 5000);
     const auto out = Render(30000);
-    EXPECT_FLOAT_EQ(out[500 * 2], 0.25f);
-    EXPECT_FLOAT_EQ(out[2000 * 2], 0.375f);
-    EXPECT_FLOAT_EQ(out[size_t(5000 + kRampFrames) * 2], 0.1875f);
-    EXPECT_FLOAT_EQ(out[20500 * 2], 0.0625f);  // the first has ended, the second still sounds
-    EXPECT_EQ(out[29000 * 2], 0.0f);
+    EXPECT_FLOAT_EQ(out[(500 + kLate) * 2], 0.25f);
+    EXPECT_FLOAT_EQ(out[(2000 + kLate) * 2], 0.375f);
+    EXPECT_FLOAT_EQ(out[size_t(5000 + kRampFrames + kLate) * 2], 0.1875f);
+    EXPECT_FLOAT_EQ(out[(20500 + kLate) * 2], 0.0625f);  // the first has ended, the second still sounds
+    EXPECT_EQ(out[(29000 + kLate) * 2], 0.0f);
 }
 
 TEST_F(MixerTest, StopFadesOutAndReleasesTheVoices) {
@@ -171,10 +176,10 @@ TEST_F(MixerTest, StopFadesOutAndReleasesTheVoices) {
     mixer.Play(ch, ConstantClip(1000, 0.25f), 0, {.loop = true, .oneShot = true});
     mixer.Stop(ch, 4000);
     const auto out = Render(8000);
-    EXPECT_FLOAT_EQ(out[3999 * 2], 0.5f);
-    EXPECT_LT(out[4000 * 2], 0.5f);
-    for (int64_t f = 4001; f < 4000 + kRampFrames; ++f) ASSERT_LT(out[size_t(f) * 2], out[size_t(f - 1) * 2]);
-    EXPECT_EQ(FirstNonZero(out, 4000 + kRampFrames), -1);
+    EXPECT_FLOAT_EQ(out[(3999 + kLate) * 2], 0.5f);
+    EXPECT_LT(out[(4000 + kLate) * 2], 0.5f);
+    for (int64_t f = 4001 + kLate; f < 4000 + kLate + kRampFrames; ++f) ASSERT_LT(out[size_t(f) * 2], out[size_t(f - 1) * 2]);
+    EXPECT_EQ(FirstNonZero(out, 4000 + kLate + kRampFrames), -1);
     EXPECT_EQ(mixer.freeVoices(), all);
     EXPECT_TRUE(mixer.Voices().empty());
 }
@@ -192,7 +197,9 @@ TEST_F(MixerTest, VoicesReportTheirStampedStartFrames) {
 }
 
 TEST(MixerQueue, AFullCommandQueueLosesNothing) {
-    Mixer mixer({.commandCapacity = 8});
+    MixerConfig config;
+    config.commandCapacity = 8;
+    Mixer mixer(DryConfig(config));
     OfflineDevice device(256);
     device.Start(mixer);
     const ChannelId ch = mixer.CreateChannel();
@@ -208,7 +215,13 @@ TEST(MixerQueue, AFullCommandQueueLosesNothing) {
 
 // ---- limiter ----
 
-TEST_F(MixerTest, SixteenLoudClipsNeverPassZeroDbfs) {
+// The whole master chain: room, DC blocker, limiter.
+class MasterTest : public MixerTest {
+protected:
+    MasterTest() : MixerTest(MixerConfig{}) {}
+};
+
+TEST_F(MasterTest, SixteenLoudClipsNeverPassZeroDbfs) {
     for (int i = 0; i < 16; ++i) {
         const ChannelId ch = mixer.CreateChannel();
         const auto sine = testing::Sine(55.0 * (i + 1), kSampleRate, 2, kSampleRate, 1.0f);  // full scale
@@ -218,7 +231,8 @@ TEST_F(MixerTest, SixteenLoudClipsNeverPassZeroDbfs) {
     float peak = 0;
     for (float x : out) peak = std::max(peak, std::abs(x));
     EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.9f);  // limited, not silenced
+    EXPECT_LE(peak, std::pow(10.0f, -1.0f / 20));  // -1 dBFS; the true peak is checked with the limiter
+    EXPECT_GT(peak, 0.75f);  // limited, not silenced
 }
 
 TEST_F(MixerTest, LimiterRecoversAfterALoudPassage) {
@@ -227,7 +241,7 @@ TEST_F(MixerTest, LimiterRecoversAfterALoudPassage) {
     mixer.Play(loud, ConstantClip(4800, 1.0f), 0, {.oneShot = true});
     mixer.Play(quiet, ConstantClip(96000, 0.25f), 0);
     const auto out = Render(96000);
-    EXPECT_LE(out[100 * 2], 0.98f);
+    EXPECT_LE(out[(100 + kLate) * 2], std::pow(10.0f, -1.0f / 20));
     EXPECT_NEAR(out[90000 * 2], 0.25f, 0.001f);
 }
 
@@ -243,8 +257,8 @@ TEST_F(MixerTest, StreamedClipSoundsLikeTheDecodedOneAndJoinsLateInPhase) {
     mixer.Play(ch, streamed, 1000, {.loop = true});  // 2000 frames late
     const auto out = Render(100000);
     const auto s = testing::Stereo(whole);
-    for (int64_t i = kRampFrames; i < 100000; ++i) {
-        const int64_t pos = (3000 + i - 1000) % whole.frames();
+    for (int64_t i = kLate + kRampFrames; i < 100000; ++i) {
+        const int64_t pos = (3000 + i - kLate - 1000) % whole.frames();
         ASSERT_NEAR(out[size_t(i) * 2], s[size_t(pos) * 2], 1e-4) << i;
     }
 }
@@ -274,14 +288,15 @@ TEST_P(MixerOffset, StartsThatFarIntoTheClipAndLatenessAddsToIt) {
     const int64_t frames = 30000;
     const auto out = Render(frames);
     const auto s = testing::Stereo(whole);
-    for (int64_t i = kRampFrames; i < frames; ++i) {
-        int64_t pos = c.offset + c.late + i;
+    for (int64_t i = kLate + kRampFrames; i < frames; ++i) {
+        int64_t pos = c.offset + c.late + i - kLate;
         if (c.loop) pos %= whole.frames();
         const float want = pos < whole.frames() ? s[size_t(pos) * 2] : 0.0f;
         ASSERT_NEAR(out[size_t(i) * 2], want, 1e-4) << "frame " << i;
     }
     // A start into the clip fades in, so the cut does not click.
-    EXPECT_LT(std::abs(out[0]), 0.01f);
+    EXPECT_EQ(FirstNonZero(out), kLate);
+    EXPECT_LT(std::abs(out[kLate * 2]), 0.01f);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MixerOffset, ::testing::Values(
     OffsetCase{"DecodedOnTime", false, 12000, 0, false},

@@ -66,12 +66,14 @@ TEST(MixerThreads, RenderOnAnotherThreadWhileTheMainThreadSendsCommands) {
         }
         const ChannelId ch = channels[random() % channels.size()];
         const int64_t at = mixer.frame() + int64_t(random() % 2000) - 500;  // some late, some ahead
-        switch (random() % 6) {
+        switch (random() % 8) {
             case 0: played += mixer.Play(ch, clips[random() % clips.size()], at, {.loop = random() % 2 == 0}); break;
             case 1: played += mixer.Play(ch, clips[random() % 4], at, {.volume = 0.5f, .oneShot = true}); break;
             case 2: mixer.SetVolume(ch, float(random() % 5) / 4, at); break;
             case 3: mixer.SetLoop(ch, random() % 2 == 0, at); break;
             case 4: mixer.Stop(ch, at); break;
+            case 6: mixer.SetPan(ch, float(random() % 9) / 4 - 1, at); break;
+            case 7: mixer.SetRoomSend(ch, float(random() % 3) / 4, at); break;
             case 5:
                 if (random() % 50 == 0) {
                     mixer.DestroyChannel(ch);
@@ -95,7 +97,7 @@ TEST(MixerThreads, RenderOnAnotherThreadWhileTheMainThreadSendsCommands) {
 
     EXPECT_GT(played, 100);
     EXPECT_TRUE(sound.load()) << "a non-finite sample came out";
-    EXPECT_LE(peak.load(), config.limiterCeiling + 1e-3f) << "the limiter let a peak through";
+    EXPECT_LE(peak.load(), std::pow(10.0f, config.limiter.ceilingDbtp / 20)) << "the limiter let a peak through";
     EXPECT_EQ(mixer.frame(), rendered.load()) << "the frame counter counts every rendered frame";
     EXPECT_TRUE(left.empty()) << left.size() << " voices still held after every channel stopped";
     EXPECT_EQ(mixer.freeVoices(), config.maxVoices);
