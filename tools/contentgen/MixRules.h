@@ -11,7 +11,7 @@ namespace grooble::contentgen {
 inline constexpr double kOutputTruePeakDb = -1.0;   // ceiling of every stage, track and take, dBTP
 inline constexpr double kHardestGainReductionDb = 3.0;  // most the limiter may take off the hardest stage, dB
 inline constexpr double kDcLimit = 0.002;           // DC offset (channel mean, linear) a clip or stage stays under
-inline constexpr double kMonoSideMidDb = -20.0;     // a stage whose side/mid is under this is mono, dB
+inline constexpr double kMonoSideMidDb = -20.0;     // a stage whose side/mid (without the room) is under this is mono, dB
 inline constexpr double kKeyMedianMin = 0.92;       // median pitched-energy key match of a level's stages
 inline constexpr double kKeyLowestMin = 0.85;       // lowest of them
 inline constexpr double kLoudestShareMax = 0.60;    // share of its stages a character may be the loudest in
@@ -29,11 +29,11 @@ enum class MixRule { TruePeak, GainReduction, DcOffset, Mono, KeyMatch, RoleBala
 std::string_view RuleName(MixRule rule);
 
 // Rules that report their problems without refusing content yet, because today's content
-// breaks them: the loops are mono (the mixer has no pan yet), the themes carry DC, the hardest
-// stages peak over the ceiling and need more limiting than the budget, the kicks lead every
-// stage they are in, and the menu tracks sit near -17 LUFS. The sound, songs and mixer work
-// under way fixes them; take each rule off this list when its content lands.
-inline constexpr std::array kPendingRules = {MixRule::TruePeak, MixRule::GainReduction, MixRule::DcOffset,
-                                             MixRule::Mono, MixRule::RoleBalance, MixRule::TrackLoudness};
+// breaks them: the hardest stages need 4-7 dB of limiting, the themes (and one beat) carry DC,
+// the performers are all centred (the stage does not pan them yet), the kicks lead every stage
+// they are in, and the menu tracks sit near -17 LUFS. The sound, songs and stage work under way
+// fixes them; take each rule off this list when its content lands.
+inline constexpr std::array kPendingRules = {MixRule::GainReduction, MixRule::DcOffset, MixRule::Mono,
+                                             MixRule::RoleBalance, MixRule::TrackLoudness};
 
 }  // namespace grooble::contentgen

@@ -22,6 +22,10 @@
 namespace grooble::contentgen {
 namespace {
 
+// The music stage does not place its performers in the stereo field yet (the level asset
+// carries no pan): record them centred, as the player hears them. Turn on with the stage.
+constexpr bool kStagePansPerformers = false;
+
 std::string Fixed(double v, int decimals = 1, bool sign = false) {
   if (!std::isfinite(v)) return v < 0 ? "-inf" : "inf";
   char buf[32];
@@ -50,6 +54,18 @@ void LoudnessAndPeak(const std::vector<float>& x, double& lufs, double& peakDb) 
   peakDb = ToDb(peak);
 }
 
+// The limiter's deepest gain reduction, dB: the output is the bus times the limiter's gain,
+// frame for frame (both through the same look-ahead), so their ratio is that gain.
+double GainReductionDb(const std::vector<float>& bus, const std::vector<float>& out) {
+  double lowest = 1;
+  for (size_t i = 0; i + 1 < std::min(bus.size(), out.size()); i += 2) {
+    const double in = std::max(std::fabs(bus[i]), std::fabs(bus[i + 1]));
+    if (in < 1e-3) continue;
+    lowest = std::min(lowest, std::max(std::fabs(out[i]), std::fabs(out[i + 1])) / in);
+  }
+  return -ToDb(lowest);
+}
+
 double Energy(const std::vector<float>& x) {
   double e = 0;
   for (float v : x) e += static_cast<double>(v) * v;
@@ -68,11 +84,13 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
                .theme = set.theme, .themeVolume = stage_mix::kThemeVolume};
   const std::vector<float> out = RecordStage(placed, s);
   s.limited = false;
-  const double rawDb = ToDb(NearTruePeak(RecordStage(placed, s), 2));
+  const std::vector<float> bus = RecordStage(placed, s);
+  s.room = false;
   StageFigures f;
+  f.drySideMidDb = SideMidDb(RecordStage(placed, s));
   f.name = std::move(name);
   LoudnessAndPeak(out, f.lufs, f.truePeakDb);
-  f.gainReductionDb = std::max(0.0, rawDb - kOutputTruePeakDb);
+  f.gainReductionDb = GainReductionDb(bus, out);
   f.dc = DcOffset(out, 2);
   f.sideMidDb = SideMidDb(out);
   const std::vector<float> mid = MidOf(out);
@@ -203,12 +221,14 @@ std::vector<MixProblem> MixSetProblems(const MixSet& set, const MixMeasure& m) {
                                             Fixed(kOutputTruePeakDb, 1, true) + " dBTP ceiling"});
     if (f.hardest && f.gainReductionDb > kHardestGainReductionDb + 1e-3)
       out.push_back({MixRule::GainReduction, at + "gain reduction: " + Fixed(f.gainReductionDb) +
-                                                 " dB needed, more than the " + Fixed(kHardestGainReductionDb) + " dB allowed"});
+                                                 " dB, more than the " + Fixed(kHardestGainReductionDb) + " dB allowed"});
     if (f.dc >= kDcLimit)
       out.push_back({MixRule::DcOffset, at + "DC offset: " + Fixed(f.dc, 4) + ", at or over " + Fixed(kDcLimit, 3)});
-    if (f.sideMidDb < kMonoSideMidDb)
-      out.push_back({MixRule::Mono, at + "side/mid: " + Fixed(f.sideMidDb) + " dB, under " + Fixed(kMonoSideMidDb, 0) +
-                                        " dB (mono)"});
+    // The room's answer is decorrelated and alone lifts a mono stage to about -14 dB: the
+    // performers' own spread is what makes the stage stereo.
+    if (f.drySideMidDb < kMonoSideMidDb)
+      out.push_back({MixRule::Mono, at + "side/mid: " + Fixed(f.drySideMidDb) + " dB without the room, under " +
+                                        Fixed(kMonoSideMidDb, 0) + " dB (mono)"});
     keys.push_back(f.keyPitched);
   }
   if (!keys.empty()) {
@@ -266,7 +286,7 @@ std::vector<std::string> MixSetReport(const MixSet& set, const MixMeasure& m) {
   for (const StageFigures& f : m.stages) {
     const size_t top = static_cast<size_t>(std::max_element(f.shares.begin(), f.shares.end()) - f.shares.begin());
     out.push_back("  " + f.name + ": " + Fixed(f.truePeakDb, 2, true) + " dBTP, gain reduction " + Fixed(f.gainReductionDb) +
-                  " dB, DC " + Fixed(f.dc, 4) + ", side/mid " + Fixed(f.sideMidDb) + " dB, " + Fixed(f.lufs) + " LUFS, key " +
+                  " dB, DC " + Fixed(f.dc, 4) + ", side/mid " + Fixed(f.sideMidDb) + " dB (" + Fixed(f.drySideMidDb) + " dB dry), " + Fixed(f.lufs) + " LUFS, key " +
                   Fixed(100 * f.keyPitched) + " % (peaks " + Fixed(100 * f.keyPeaks) + " %), loudest " +
                   (f.ids.empty() ? "-" : f.ids[top] + " " + Fixed(100 * f.shares[top], 0) + " %") + " (" + Join(f.ids) + ")");
     pitched.push_back(f.keyPitched);
@@ -327,7 +347,7 @@ std::vector<MixProblem> CheckStages(const ContentSources& c, const ClipLookup& c
     set.slots = l.isUsingForm2 ? stage_mix::kForm2Slots : stage_mix::kForm1Slots;
     set.loopFrames = LoopFrames(l);
     for (const CharacterSrc& ch : l.levelItems) {
-      StagePart p{.id = ch.id, .pan = static_cast<float>(ch.pan)};
+      StagePart p{.id = ch.id, .pan = kStagePansPerformers ? static_cast<float>(ch.pan) : 0.0f};
       for (const VariationSrc& v : ch.animSoundConfig) {
         const std::string path = "clips/" + l.modeId + "/" + ch.id + "_" + v.animationName + ".ogg";
         p.variations.push_back(clipAt(path));

@@ -37,9 +37,10 @@ struct StageFigures {
   std::vector<std::string> ids{};   // performers, in the order placed
   bool hardest = false;
   double truePeakDb = 0;            // of the output, dBTP
-  double gainReductionDb = 0;       // how far the bus's true peak stands over the ceiling, dB
+  double gainReductionDb = 0;       // the limiter's deepest gain reduction, dB
   double dc = 0;                    // larger channel mean, linear
-  double sideMidDb = 0;
+  double sideMidDb = 0;             // of the output
+  double drySideMidDb = 0;          // without the room: how far the performers themselves spread
   double lufs = 0;
   double keyPitched = 1;            // PitchedKeyShare of the mid
   double keyPeaks = 1;              // KeyMatch of the mid (65 Hz - 2.1 kHz peaks)

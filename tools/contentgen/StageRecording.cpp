@@ -12,36 +12,45 @@ namespace {
 
 constexpr int kBlockFrames = 4096;
 
-audio::MixerConfig RecorderConfig(int voices, bool limited) {
+audio::MixerConfig RecorderConfig(int voices, bool limited, bool room = true) {
   audio::MixerConfig c;
   c.maxVoices = std::max(16, voices);
   c.maxChannels = std::max(16, voices);
   c.commandCapacity = std::max(256, 4 * voices);
   c.captureFrames = kBlockFrames;
-  if (!limited) c.limiterCeiling = 1e9f;
+  // A ceiling out of reach: the limiter passes its input through, delayed the same.
+  if (!limited) c.limiter.ceilingDbtp = 100.0f;
+  if (!room) c.roomSend = 0;  // from the start (SetRoomSend would ramp)
   return c;
 }
 
-void RenderInto(audio::Mixer& mixer, std::vector<float>& out) {
-  const int64_t frames = static_cast<int64_t>(out.size()) / 2;
-  for (int64_t at = 0; at < frames; at += kBlockFrames) {
-    const int n = static_cast<int>(std::min<int64_t>(kBlockFrames, frames - at));
+// Renders `frames` frames as heard: the limiter's look-ahead rendered past and dropped.
+std::vector<float> RenderHeard(audio::Mixer& mixer, int64_t frames) {
+  const int64_t total = frames + audio::Mixer::kLatencyFrames;
+  std::vector<float> out(static_cast<size_t>(total * 2));
+  for (int64_t at = 0; at < total; at += kBlockFrames) {
+    const int n = static_cast<int>(std::min<int64_t>(kBlockFrames, total - at));
     mixer.Render(out.data() + at * 2, n);
     mixer.Update();
   }
+  out.erase(out.begin(), out.begin() + audio::Mixer::kLatencyFrames * 2);
+  return out;
 }
 
 }  // namespace
 
 std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const StageSetup& s) {
   const int voices = static_cast<int>(parts.size()) * 2 + 2;
-  audio::Mixer mixer(RecorderConfig(voices, s.limited));
+  audio::Mixer mixer(RecorderConfig(voices, s.limited, s.room));
   if (s.theme) {
     const audio::ChannelId ch = mixer.CreateChannel(s.themeVolume);
     mixer.Play(ch, s.theme, 0, {.loop = true});
   }
   std::vector<audio::ChannelId> channels;
-  for (size_t i = 0; i < parts.size(); ++i) channels.push_back(mixer.CreateChannel(s.volume));
+  for (const PlacedPart& p : parts) {
+    channels.push_back(mixer.CreateChannel(s.volume));
+    if (p.part && p.part->pan != 0) mixer.SetPan(channels.back(), p.part->pan, 0);
+  }
   // The mixer takes commands in the order of their frames, as the game's ticks send them.
   for (int k = 0; k < s.loops; ++k)
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -51,18 +60,14 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
       const audio::AudioClip& clip = p->variations[(static_cast<size_t>(parts[i].firstVariation) + k) % n];
       mixer.Play(channels[i], clip, k * s.loopFrames, {.loop = p->loopClip});
     }
-  std::vector<float> out(static_cast<size_t>(s.loopFrames * s.loops * 2));
-  RenderInto(mixer, out);
-  return out;
+  return RenderHeard(mixer, s.loopFrames * s.loops);
 }
 
 std::vector<float> RecordClip(const audio::AudioClip& clip, float volume) {
   audio::Mixer mixer(RecorderConfig(4, true));
   const audio::ChannelId ch = mixer.CreateChannel(volume);
   mixer.Play(ch, clip, 0);
-  std::vector<float> out(static_cast<size_t>(clip.frames() * 2));
-  RenderInto(mixer, out);
-  return out;
+  return RenderHeard(mixer, clip.frames());
 }
 
 audio::AudioClip ClipFromMono(std::string name, std::vector<float> mono) {

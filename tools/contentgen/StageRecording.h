@@ -17,7 +17,7 @@ namespace grooble::contentgen {
 struct StagePart {
   std::string id{};
   std::vector<audio::AudioClip> variations{};  // in the order its taps go round
-  float pan = 0;          // -1 left .. 1 right
+  float pan = 0;          // -1 left .. 1 right, the channel's SetPan
   bool loopClip = false;  // the clip loops between ticks (Mix Beats)
 };
 
@@ -33,9 +33,11 @@ struct StageSetup {
   audio::AudioClip theme{};    // looping under the stage from frame 0; empty: none
   float themeVolume = 0.5f;
   bool limited = true;         // false: the mixer's bus before its limiter (a ceiling out of reach)
+  bool room = true;            // false: no channel sends to the room (the performers' own placement)
 };
 
-// The mix the mixer outputs, interleaved stereo, loops * loopFrames frames.
+// The mix the mixer outputs, interleaved stereo, loops * loopFrames frames from the first tick
+// as heard (the limiter's look-ahead taken off, so frame 0 is the first tick).
 std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const StageSetup& setup);
 
 // One clip alone at `volume` for its length (a menu track), interleaved stereo.
