@@ -74,6 +74,42 @@ TEST(Recorder, StartsEveryPerformerOnTheSameFrame) {
   EXPECT_LT(RmsOf(out, 0, 2 * kLoop), 1e-6);
 }
 
+TEST(Recorder, PansAPerformerOnItsChannel) {
+  StagePart p{.id = "p", .variations = {ClipFromMono("a", Sine(440, 0.2, kLoop))}, .pan = -1};
+  const std::vector<float> out = RecordStage({{&p, 0}}, {.loopFrames = kLoop, .room = false});
+  double left = 0, right = 0;
+  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+    left += static_cast<double>(out[i]) * out[i];
+    right += static_cast<double>(out[i + 1]) * out[i + 1];
+  }
+  EXPECT_GT(left, 0.0);
+  EXPECT_LT(right, 0.02 * left);  // only while the pan ramps from the centre (5 ms)
+}
+
+struct StemCase {
+  float pan;
+  bool loopClip;
+  int64_t clipFrames;
+  float left, right;  // gain of each side at the start
+  bool soundsAtTheEnd;
+};
+class DryStems : public testing::TestWithParam<StemCase> {};
+TEST_P(DryStems, PlaceTheClipAsTheMixersVoicePathDoes) {
+  const StemCase c = GetParam();
+  const std::vector<float> x(static_cast<size_t>(c.clipFrames), 0.25f);
+  const StagePart p{.id = "p", .variations = {ClipFromMono("a", x)}, .pan = c.pan, .loopClip = c.loopClip};
+  const std::vector<float> stem = DryStem(p, 0, kLoop, 0.8f);
+  ASSERT_EQ(stem.size(), static_cast<size_t>(kLoop * 2));
+  EXPECT_NEAR(stem[0], 0.25f * 0.8f * c.left, 1e-6);
+  EXPECT_NEAR(stem[1], 0.25f * 0.8f * c.right, 1e-6);
+  EXPECT_EQ(stem[static_cast<size_t>(2 * kLoop - 2)] + stem[static_cast<size_t>(2 * kLoop - 1)] != 0.0f, c.soundsAtTheEnd);
+}
+INSTANTIATE_TEST_SUITE_P(Stems, DryStems, testing::Values(
+    StemCase{0, false, kLoop, 1, 1, true},
+    StemCase{1, false, kLoop, 0, std::sqrt(2.0f), true},
+    StemCase{0, false, kLoop / 2, 1, 1, false},
+    StemCase{0, true, kLoop / 2, 1, 1, true}));
+
 TEST(NearTruePeak, AgreesWithTheFullMeasure) {
   for (double phase : {0.0, kPi / 4, kPi / 7}) {
     const std::vector<float> x = Sine(kSampleRate / 4.0, 0.8, kLoop, phase);
@@ -302,7 +338,7 @@ TEST(StageCheck, SharesComeFromEachPerformersEnergy) {
   for (const StageFigures& f : m.stages) {
     if (f.ids.size() != 2 || (f.ids[0] != "p0" && f.ids[1] != "p0")) continue;
     const size_t k = f.ids[0] == "p0" ? 0 : 1;
-    EXPECT_NEAR(f.shares[k], 0.8, 0.05) << f.name;  // the room's answer moves a tone's energy a little
+    EXPECT_NEAR(f.shares[k], 0.8, 0.01) << f.name;
     ++seen;
   }
   EXPECT_GT(seen, 0);

@@ -78,16 +78,27 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+// `dryTheme`: the theme alone for one tick without the room (empty: no theme).
 StageFigures Figure(const MixSet& set, std::string name, const std::vector<PlacedPart>& placed, int loops,
-                    const std::vector<std::vector<double>>& energy) {
+                    const std::vector<std::vector<double>>& energy, const std::vector<float>& dryTheme) {
   StageSetup s{.loopFrames = set.loopFrames, .loops = loops, .volume = stage_mix::kPerformerVolume,
                .theme = set.theme, .themeVolume = stage_mix::kThemeVolume};
   const std::vector<float> out = RecordStage(placed, s);
   s.limited = false;
   const std::vector<float> bus = RecordStage(placed, s);
-  s.room = false;
+  // Without the room the mixer only places and sums the voices: the dry stage is the sum of
+  // the dry stems (the DC blocker aside, which does not move the side/mid).
+  std::vector<float> dry(static_cast<size_t>(set.loopFrames * loops * 2), 0.0f);
+  for (int k = 0; k < loops; ++k) {
+    const size_t at = static_cast<size_t>(set.loopFrames * k * 2);
+    for (size_t i = 0; i < std::min(dryTheme.size(), dry.size() - at); ++i) dry[at + i] += dryTheme[i];
+    for (const PlacedPart& p : placed) {
+      const std::vector<float> stem = DryStem(*p.part, p.firstVariation + k, set.loopFrames, stage_mix::kPerformerVolume);
+      for (size_t i = 0; i < stem.size(); ++i) dry[at + i] += stem[i];
+    }
+  }
   StageFigures f;
-  f.drySideMidDb = SideMidDb(RecordStage(placed, s));
+  f.drySideMidDb = SideMidDb(dry);
   f.name = std::move(name);
   LoudnessAndPeak(out, f.lufs, f.truePeakDb);
   f.gainReductionDb = GainReductionDb(bus, out);
@@ -159,31 +170,34 @@ MixMeasure MeasureMixSet(const MixSet& set) {
   if (set.parts.empty() || set.loopFrames <= 0) return m;
   size_t variations = 1;
   for (const StagePart& p : set.parts) variations = std::max(variations, p.variations.size());
-  // Stems: each performer alone on the unlimited bus, one loop per variation. Their energies
-  // give the role balance of every stage; their sums guide the search for the hardest stage.
+  // Stems: each performer alone, dry, one tick per variation. Their energies give the role
+  // balance of every stage (the room would add the same few per cent to each); their sums guide
+  // the search for the hardest stage, which is then recorded through the whole mixer.
   std::vector<std::vector<double>> energy(set.parts.size());
   StageSetup one{.loopFrames = set.loopFrames, .loops = 1, .volume = stage_mix::kPerformerVolume, .limited = false};
-  std::vector<float> themeBus;
+  std::vector<float> themeBus, dryTheme;
   if (set.theme) {
     StageSetup t = one;
     t.theme = set.theme;
     t.themeVolume = stage_mix::kThemeVolume;
     themeBus = RecordStage({}, t);
+    t.room = false;
+    dryTheme = RecordStage({}, t);
   }
   for (size_t v = 0; v < variations; ++v) {
     std::vector<std::vector<float>> stems(set.parts.size());
     for (size_t k = 0; k < set.parts.size(); ++k) {
-      stems[k] = RecordStage({{&set.parts[k], static_cast<int>(v)}}, one);
+      stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume);
       if (v < set.parts[k].variations.size()) energy[k].push_back(Energy(stems[k]));
     }
     std::vector<PlacedPart> placed;
     for (int k : HardestStage(stems, themeBus, set.slots)) placed.push_back({&set.parts[static_cast<size_t>(k)], static_cast<int>(v)});
-    StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy);
+    StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy, dryTheme);
     f.hardest = true;
     m.stages.push_back(std::move(f));
   }
-  // Seeded random stages, two ticks each, every performer from its own variation (placed
-  // at different times).
+  // Seeded random stages, one tick each, every performer on its own variation (placed at
+  // different times).
   Rng rng(Hash(set.asset, kStageSeed));
   const int random = set.fewest > 0 ? kRandomBeatStages : kRandomStages;
   for (int r = 0; r < random; ++r) {
@@ -193,7 +207,7 @@ MixMeasure MeasureMixSet(const MixSet& set) {
       const StagePart& p = set.parts[static_cast<size_t>(k)];
       placed.push_back({&p, rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())))});
     }
-    m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 2, energy));
+    m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 1, energy, dryTheme));
   }
   return m;
 }

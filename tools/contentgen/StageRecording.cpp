@@ -44,6 +44,7 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
   audio::Mixer mixer(RecorderConfig(voices, s.limited, s.room));
   if (s.theme) {
     const audio::ChannelId ch = mixer.CreateChannel(s.themeVolume);
+    s.theme.Prepare();
     mixer.Play(ch, s.theme, 0, {.loop = true});
   }
   std::vector<audio::ChannelId> channels;
@@ -58,9 +59,28 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
       if (!p || p->variations.empty()) continue;
       const size_t n = p->variations.size();
       const audio::AudioClip& clip = p->variations[(static_cast<size_t>(parts[i].firstVariation) + k) % n];
+      clip.Prepare();  // as the game's sources do before they play
       mixer.Play(channels[i], clip, k * s.loopFrames, {.loop = p->loopClip});
     }
   return RenderHeard(mixer, s.loopFrames * s.loops);
+}
+
+std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume) {
+  std::vector<float> out(static_cast<size_t>(loopFrames * 2), 0.0f);
+  if (part.variations.empty()) return out;
+  const audio::AudioClip& clip = part.variations[static_cast<size_t>(variation) % part.variations.size()];
+  clip.Prepare();
+  const auto& pcm = clip.data() ? clip.data()->pcm : nullptr;
+  if (!pcm || pcm->frames() <= 0) return out;
+  const audio::PanGainPair g = audio::PanGains(part.pan);
+  const int64_t n = pcm->frames();
+  for (int64_t i = 0; i < loopFrames; ++i) {
+    if (i >= n && !part.loopClip) break;
+    const int64_t at = i % n;
+    out[static_cast<size_t>(2 * i)] = pcm->Sample(at, 0) * g.left * volume;
+    out[static_cast<size_t>(2 * i + 1)] = pcm->Sample(at, 1) * g.right * volume;
+  }
+  return out;
 }
 
 std::vector<float> RecordClip(const audio::AudioClip& clip, float volume) {

@@ -40,6 +40,11 @@ struct StageSetup {
 // as heard (the limiter's look-ahead taken off, so frame 0 is the first tick).
 std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const StageSetup& setup);
 
+// One performer alone for one tick as the mixer's voice path places it: its clip at `volume`
+// through the mixer's pan law (PanGains), dry (before the room and the master chain).
+// Interleaved stereo, `loopFrames` frames; a looping clip wraps, a short one ends in silence.
+std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume);
+
 // One clip alone at `volume` for its length (a menu track), interleaved stereo.
 std::vector<float> RecordClip(const audio::AudioClip& clip, float volume);
 
@@ -47,8 +52,8 @@ std::vector<float> RecordClip(const audio::AudioClip& clip, float volume);
 audio::AudioClip ClipFromMono(std::string name, std::vector<float> mono);
 
 // Greedy search for the hardest stage: from `base` (the theme's bus or empty), each step adds
-// the stem that raises the true peak of the sum most, until `slots` are taken. Stems are the
-// unlimited buses of one performer each (all the same length); returns their indices in order.
+// the stem that raises the true peak of the sum most, until `slots` are taken. Stems are one
+// performer each, interleaved stereo; returns their indices in order.
 std::vector<int> HardestStage(const std::vector<std::vector<float>>& stems, const std::vector<float>& base,
                               int slots);
 
