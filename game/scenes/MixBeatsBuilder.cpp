@@ -1,5 +1,6 @@
 #include "game/scenes/MixBeatsBuilder.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/monster_mixer/MonsterContent.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/StageWidgets.h"
+#include "game/stage/StageMix.h"
 #include "game/stage/StageRecorder.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/EffectScale.h"
@@ -38,7 +40,7 @@ namespace {
 constexpr Vec2 kSlotSize{280, 520};
 constexpr float kPerformerScale = 0.3f;   // UI units per monster skeleton unit
 constexpr float kEntryScale = 0.23f;
-const std::vector<Vec2> kAnchors{{-810, 520}, {-510, 520}, {-210, 520}, {90, 520}};  // from the bottom centre
+const std::array<Vec2, stage_mix::kMixBeatsSlots> kAnchors{{{-810, 520}, {-510, 520}, {-210, 520}, {90, 520}}};  // from the bottom centre
 // Palette cells: one row every 330 units in the content's own units, the content drawn at half
 // size so that five rows of four show beside the stage.
 constexpr Vec2 kCell{300, 310};

@@ -4,6 +4,8 @@
 #include "game/scenes/StageWidgets.h"
 #include "game/stage/StageRecorder.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageMix.h"
 #include "game/stage/StageContent.h"
 #include "game/stage/VfxAsset.h"
 #include "game/ui/DraggableComponent.h"
@@ -44,8 +47,8 @@ constexpr Vec2 kSlotSize{260, 380};
 constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
 constexpr Vec2 kPaletteCell{124, 124};
 constexpr int kPaletteColumns = 8;
-const std::vector<Vec2> kForm1Anchors{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}};
-const std::vector<Vec2> kForm2Anchors{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}};
+const std::array<Vec2, stage_mix::kForm1Slots> kForm1Anchors{{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}}};
+const std::array<Vec2, stage_mix::kForm2Slots> kForm2Anchors{{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}}};
 
 GameObject& BuildSlot(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kSlotTemplate, parent, {0, 0}, kSlotSize);
@@ -160,7 +163,7 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     std::vector<Ref<GameObject>> anchors1, anchors2;
     for (int form = 1; form <= 2; ++form) {
         GameObject& f = Stretch(e, "Form" + std::to_string(form), &slots);
-        const auto& pos = form == 1 ? kForm1Anchors : kForm2Anchors;
+        const std::span<const Vec2> pos = form == 1 ? std::span<const Vec2>(kForm1Anchors) : std::span<const Vec2>(kForm2Anchors);
         for (size_t i = 0; i < pos.size(); ++i) {
             GameObject& a = MakeRect(e, "Anchor_" + std::to_string(i), &f, pos[i], kSlotSize, {0.5f, 0});
             (form == 1 ? anchors1 : anchors2).emplace_back(&a);

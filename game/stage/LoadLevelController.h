@@ -11,13 +11,14 @@
 #include "game/foundation/TimeCondition.h"
 #include "game/stage/LevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
+#include "game/stage/StageMix.h"
 #include "game/ui/UIButton.h"
 
 struct LevelAsset;
 
 class LoadLevelController : public grooble::Component {
 public:
-    static constexpr float kThemeVolume = 0.5f;
+    static constexpr float kThemeVolume = stage_mix::kThemeVolume;
 
     grooble::Ref<grooble::GameObject> container;  // parent of the palette entries
     std::vector<grooble::Ref<grooble::Image>> bgMode;

@@ -6,10 +6,11 @@
 #pragma once
 #include "game/foundation/TimeCondition.h"
 #include "game/stage/SoundMusicData.h"
+#include "game/stage/StageMix.h"
 
 class SoundAutoNext : public TimeCondition {
 public:
-    static constexpr float kTrackVolume = 1.0f;
+    static constexpr float kTrackVolume = stage_mix::kTrackVolume;
     // A track already sounding this close to the shown position (s) is left to play on.
     static constexpr double kResumeToleranceSeconds = 0.05;
 

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/ObserverKey.h"
+#include "game/stage/StageMix.h"
 #include "game/ui/TapPanelGroup.h"
 
 using namespace grooble;
@@ -58,7 +59,7 @@ void StagePerformerCore::Play() {
     if (AudioSource* src = audioSource.Get()) {
         if (const AudioClip* clip = VariationClip()) {
             src->clip = *clip;
-            src->SetVolume(1);
+            src->SetVolume(stage_mix::kPerformerVolume);
             if (loopsClip_) src->SetLoop(true);
             src->Play();
         }
@@ -79,7 +80,7 @@ void StagePerformerCore::Pause() {
 
 void StagePerformerCore::OnContinue() {
     PlayVariationAnimation();
-    if (AudioSource* src = audioSource.Get()) src->SetVolume(1);
+    if (AudioSource* src = audioSource.Get()) src->SetVolume(stage_mix::kPerformerVolume);
     isMuted = false;
     if (GameObject* m = iconMute.Get()) m->SetActive(false);
     Front(true);

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "engine/assets/ContentHash.h"
@@ -18,6 +19,7 @@
 #include "tools/contentgen/MonsterArt.h"
 #include "tools/contentgen/MonsterSources.h"
 #include "tools/contentgen/Report.h"
+#include "tools/contentgen/StageCheck.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -67,7 +69,9 @@ struct EncodeJob {
   float quality;
 };
 
-void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
+// Encodes every job on `threads` threads into its file, or, with `kept`, into kept[i].
+void RunJobs(std::vector<EncodeJob>& jobs, int threads, std::vector<std::vector<uint8_t>>* kept = nullptr) {
+  if (kept) kept->assign(jobs.size(), {});
   std::atomic<size_t> next{0};
   std::mutex errMutex;
   std::string error;
@@ -78,7 +82,9 @@ void RunJobs(std::vector<EncodeJob>& jobs, int threads) {
         // The stream serial comes from the asset's own name, not the output folder.
         const fs::path p(j.path);
         const std::string name = p.parent_path().filename().string() + "/" + p.filename().string();
-        WriteBytes(j.path, EncodeOgg(j.samples, j.channels, j.quality, Serial(name)));
+        std::vector<uint8_t> bytes = EncodeOgg(j.samples, j.channels, j.quality, Serial(name));
+        if (kept) (*kept)[i] = std::move(bytes);
+        else WriteBytes(j.path, bytes);
         std::vector<float>().swap(j.samples);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> lock(errMutex);
@@ -178,6 +184,8 @@ MonsterAssets BuildMonsterAssets(const ContentSources& c) {
   return a;
 }
 
+void MonsterBeatJobs(Renderer& r, const ContentSources& c, const std::string& out, std::vector<EncodeJob>& jobs);
+
 // Writes the Mix Monsters tables, skeletons and atlases; queues the beat clips.
 void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& out, std::vector<EncodeJob>& jobs,
                       ordered_json& atlases) {
@@ -205,6 +213,12 @@ void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& o
     b->Write(out + "/atlases");
     atlases.push_back("atlases/" + b->name() + ".json");
   }
+  MonsterBeatJobs(r, c, out, jobs);
+}
+
+// Queues the Mix Beats clips (Beats/<name>.ogg and its _2 alternate) under `out`.
+void MonsterBeatJobs(Renderer& r, const ContentSources& c, const std::string& out, std::vector<EncodeJob>& jobs) {
+  const MonsterSources& m = c.monsters;
   for (const MonsterBeatSrc& b : m.beats) {
     for (int v = 0; v < 2; ++v) {
       const std::string& pattern = v == 0 ? b.pattern : b.pattern2;
@@ -223,6 +237,20 @@ void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& o
       jobs.push_back({out + "/Beats/" + b.name + (v == 0 ? "" : "_2") + ".ogg", std::move(buf), 1, 0.0f});
     }
   }
+}
+
+// A clip as the game decodes it, or a refusal naming the asset.
+audio::AudioClip DecodedClip(const std::string& path, const audio::ClipLoad& load) {
+  if (!load.ok()) throw ContentError(path + ": " + load.error);
+  return load.clip();
+}
+
+// The stage check: the problems of rules that only report go to `out`, the refusals come back.
+std::vector<std::string> StageVerdict(const ContentSources& c, const ClipLookup& clipAt, bool rules, int jobs,
+                                      std::ostream& out) {
+  const MixVerdict v = Judge(CheckStages(c, clipAt, jobs, out), rules);
+  for (const std::string& line : v.reported) out << "report only: " << line << "\n";
+  return v.refused;
 }
 
 }  // namespace
@@ -283,9 +311,11 @@ std::vector<float> FinishedSfx(const SfxSrc& s) {
   return buf;
 }
 
-std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out) {
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out,
+                                           bool stageRules, int jobs) {
   Renderer r(soundFont);
   std::vector<std::string> problems;
+  std::vector<EncodeJob> clips;  // the audio assets as they would be written, for the stage check
   for (const LevelSrc& l : c.levels) {
     const LoopSet set = RenderLevelLoops(r, c, l, {});
     const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
@@ -294,8 +324,29 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
     for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
     for (const PercussionTone& t : tones)
       if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
+    for (const TrackSrc& t : c.playlist)
+      if (t.level == l.modeId) clips.push_back({"Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, 0.0f});
+    if (!l.soundTheme.empty()) clips.push_back({"Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, 0.0f});
+    for (const CharacterSrc& ch : l.levelItems)
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v)
+        clips.push_back({"clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg",
+                         set.loops.at(ch.id)[v], 1, 0.0f});
   }
   for (const std::string& line : SfxReport(c)) out << line << "\n";
+  if (c.monsters.present) {
+    MonsterBeatJobs(r, c, "", clips);
+    for (EncodeJob& j : clips) j.path.erase(0, j.path.front() == '/' ? 1 : 0);
+  }
+  std::vector<std::vector<uint8_t>> bytes;
+  RunJobs(clips, jobs, &bytes);
+  std::map<std::string, size_t> at;
+  for (size_t i = 0; i < clips.size(); ++i) at[clips[i].path] = i;
+  const ClipLookup clipAt = [&](const std::string& path) {
+    auto it = at.find(path);
+    if (it == at.end()) throw ContentError(path + ": no such clip rendered");
+    return DecodedClip(path, audio::AudioClip::FromBytes(bytes[it->second], path, {.lazy = true}));
+  };
+  for (std::string& p : StageVerdict(c, clipAt, stageRules, jobs, out)) problems.push_back(std::move(p));
   return problems;
 }
 
@@ -442,6 +493,26 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
   log("encoding " + std::to_string(jobs.size()) + " clips");
   RunJobs(jobs, o.jobs);
+
+  // What the player hears: stages and menu tracks recorded from the written clips.
+  log("recording stages");
+  std::ostringstream report;
+  const std::vector<std::string> refused = StageVerdict(
+      c, [&](const std::string& path) { return DecodedClip(path, audio::AudioClip::Load(out + "/" + path, {.lazy = true})); },
+      o.stageRules, o.jobs, report);
+  if (!refused.empty()) {
+    std::string msg = "stages refused (" + std::to_string(refused.size()) + " problems):";
+    for (const std::string& e : refused) msg += "\n  " + e;
+    throw ContentError(msg);
+  }
+  {
+    const std::string r = report.str();
+    const size_t reported = static_cast<size_t>(std::count(r.begin(), r.end(), '\n'));
+    size_t only = 0;
+    for (size_t at = 0; (at = r.find("report only: ", at)) != std::string::npos; ++at) ++only;
+    log("stages: " + std::to_string(reported - only) + " report lines, " + std::to_string(only) +
+        " problems of rules that only report (grooble_contentgen check lists them)");
+  }
 
   catalogue["playlist"] = "playlist.json";
   catalogue["vfx"] = "vfx.json";

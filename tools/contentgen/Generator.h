@@ -18,6 +18,9 @@ struct GenerateOptions {
   std::string fontDir = "/usr/share/fonts/truetype/dejavu";
   int jobs = 2;  // encoder threads
   bool verbose = true;
+  // The stage check's refusals (recorded stages, menu tracks, clips; MixRules.h): on, but
+  // the rules in kPendingRules only report. Off: every problem is reported, none refuses.
+  bool stageRules = true;
 };
 
 struct LoopSet {
@@ -35,8 +38,11 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
 std::vector<std::string> CheckAllContent(const ContentSources& c);
 
 // Renders every level's music and prints its measured report to `out`; returns the refusals
-// of the rendered music (stage mixes over the true-peak limit, percussion off the key).
-std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out);
+// of the rendered music (stage mixes over the true-peak limit, percussion off the key), then
+// those of the stage check on the encoded clips (problems of rules that only report are
+// printed to `out`). `jobs` threads encode and record.
+std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::string& soundFont, std::ostream& out,
+                                           bool stageRules = true, int jobs = 2);
 
 // A level's theme and a UI sound as they are written (loudness and peak finished).
 std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l);

@@ -15,8 +15,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage:\n"
-               "  grooble_contentgen generate --content DIR --out DIR [--jobs N] [--soundfont SF2]\n"
-               "  grooble_contentgen check --content DIR [--soundfont SF2]\n"
+               "  grooble_contentgen generate --content DIR --out DIR [--jobs N] [--soundfont SF2] [--stage-rules on|off]\n"
+               "  grooble_contentgen check --content DIR [--jobs N] [--soundfont SF2] [--stage-rules on|off]\n"
                "  grooble_contentgen check-skin ASSETS_DIR\n"
                "  grooble_contentgen monster-sheet --content DIR --out FILE.png\n"
                "  grooble_contentgen preview --content DIR --level MODE_ID|monsters [--characters a,b,...] [--loops N]\n"
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   }
   std::string content = "content", out, level, chars, soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
   int jobs = 2, loops = 4;
+  bool stageRules = true;  // off: the stage check reports, refuses nothing
   for (int i = 2; i < argc; ++i) {
     auto next = [&]() -> std::string {
       if (i + 1 >= argc) throw ContentError(std::string("missing value after ") + argv[i]);
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
       else if (a == "--soundfont") soundFont = next();
       else if (a == "--jobs") jobs = std::stoi(next());
       else if (a == "--loops") loops = std::stoi(next());
+      else if (a == "--stage-rules") {
+        const std::string v = next();
+        if (v != "on" && v != "off") return Usage();
+        stageRules = v == "on";
+      }
       else return Usage();
     } catch (const std::exception& e) {
       std::cerr << "grooble_contentgen: " << e.what() << "\n";
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     if (cmd == "check") {
       auto errors = CheckAllContent(c);
       if (errors.empty()) {
-        for (std::string& e : MeasureAllContent(c, soundFont, std::cout)) errors.push_back(std::move(e));
+        for (std::string& e : MeasureAllContent(c, soundFont, std::cout, stageRules, jobs)) errors.push_back(std::move(e));
       }
       for (const auto& e : errors) std::cerr << e << "\n";
       if (errors.empty())  // dances: how many of each level's differ
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
       o.outDir = out;
       o.soundFont = soundFont;
       o.jobs = jobs;
+      o.stageRules = stageRules;
       Generate(c, o);
     } else if (cmd == "preview") {
       std::vector<std::string> ids;
