@@ -129,10 +129,26 @@ TEST_F(GeneratedContent, EveryLoopIsExactlyTimeResetLong) {
 
 TEST_F(GeneratedContent, EveryLoopIsWithinItsFamilyLoudness) {
   for (const Loop& l : *loops_) {
-    const double target = FamilyTarget(*sources_, l.family);
+    std::string instrument;
+    for (const LevelSrc& src : sources_->levels)
+      for (const CharacterSrc& ch : src.levelItems)
+        if (src.modeId == l.level && ch.id == l.id) instrument = ch.instrument;
+    const double target = LoopTarget(*sources_, l.family, instrument);
     const double lufs = Loudness(l.audio.samples, l.audio.channels);
     EXPECT_NEAR(lufs, target, 1.5) << l.clip << " (" << l.family << ")";
   }
+}
+
+// Loops, themes, menu tracks, UI sounds and beats as decoded from the shipped files.
+TEST_F(GeneratedContent, NoClipCarriesDc) {
+  int clips = 0;
+  for (const auto& e : fs::recursive_directory_iterator(AssetsDir())) {
+    if (e.path().extension() != ".ogg") continue;
+    const Decoded d = Decode(e.path().string());
+    EXPECT_LT(DcOffset(d.samples, d.channels), kMaxDcOffset) << fs::relative(e.path(), AssetsDir());
+    ++clips;
+  }
+  EXPECT_GT(clips, 100);
 }
 
 TEST_F(GeneratedContent, EveryLoopJoinsWithoutAStep) {
