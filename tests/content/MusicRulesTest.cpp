@@ -187,6 +187,37 @@ TEST(Sequence, ChordsMoveByVoiceLeading) {
   }
 }
 
+// A hit's pitch is where its energy sits over the whole sound: a drum that glides is tuned on
+// its centre, a short bright attack does not pull it.
+struct HitCase {
+  const char* name;
+  double startHz, endHz;  // the body glides from one to the other over 0.3 s, exponentially
+  double attackHz;        // a loud 15 ms attack on top (0: none)
+  double expectHz;
+};
+class HitPitch : public testing::TestWithParam<HitCase> {};
+TEST_P(HitPitch, SitsWhereTheEnergyIs) {
+  const HitCase c = GetParam();
+  std::vector<float> hit(kSampleRate / 2);
+  double ph = 0, ph2 = 0;
+  for (size_t i = 0; i < hit.size(); ++i) {
+    const double t = static_cast<double>(i) / kSampleRate;
+    ph += c.startHz * std::pow(c.endHz / c.startHz, std::min(1.0, t / 0.3)) / kSampleRate;
+    ph2 += c.attackHz / kSampleRate;
+    const double body = std::sin(2 * kPi * ph) * (t < 0.3 ? 0.5 : 0.5 * std::exp(-(t - 0.3) / 0.02));
+    const double attack = c.attackHz > 0 ? 1.5 * std::sin(2 * kPi * ph2) * std::exp(-t / 0.005) : 0;
+    hit[i] = static_cast<float>(body + attack);
+  }
+  const double semitones = 12 * std::log2(HitPitchHz(hit, 40, 400) / c.expectHz);
+  EXPECT_NEAR(semitones, 0, 0.3) << HitPitchHz(hit, 40, 400) << " Hz";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Hits, HitPitch,
+    testing::Values(HitCase{"Steady", 98, 98, 0, 98},
+                    HitCase{"GlideTwoSemitonesDown", 110, 98, 0, 103.8},  // the centre, not the start
+                    HitCase{"BrightAttackOverABody", 196, 196, 370, 196}),
+    [](const testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
+
 // The voices sing: their 2-4 kHz band stands within 25 dB of the fundamental.
 class VoicePresence : public testing::TestWithParam<const char*> {};
 TEST_P(VoicePresence, UpperBandWithin25DbOfTheFundamental) {

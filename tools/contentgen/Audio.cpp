@@ -772,6 +772,45 @@ std::vector<float> Renderer::Render(const InstrumentSrc& inst, const std::vector
   return out;
 }
 
+double HitPitchHz(const std::vector<float>& hit, double lowHz, double highHz) {
+  // Frames of 43 ms every 11 ms; in each the strongest peak between lowHz and highHz (a DFT of
+  // just those bins, zero-padded to 5.9 Hz, parabolic between bins), averaged in log frequency
+  // weighted by its power: a hit that sweeps or glides sits on its centre, not its attack.
+  const int frame = 2048, hop = 512, pad = 8192;
+  const double binHz = static_cast<double>(kSampleRate) / pad;
+  const int k0 = std::max(1, static_cast<int>(lowHz / binHz) - 1), k1 = static_cast<int>(highHz / binHz) + 2;
+  std::vector<double> window(frame), cosT(pad), sinT(pad);
+  for (int i = 0; i < frame; ++i) window[i] = 0.5 - 0.5 * std::cos(2 * kPi * i / (frame - 1));
+  for (int i = 0; i < pad; ++i) { cosT[i] = std::cos(2 * kPi * i / pad); sinT[i] = std::sin(2 * kPi * i / pad); }
+  double sumW = 0, sumLog = 0;
+  std::vector<double> power(k1 - k0 + 1);
+  for (size_t at = 0; at + frame <= hit.size(); at += hop) {
+    for (int k = k0; k <= k1; ++k) {
+      double re = 0, im = 0;
+      for (int i = 0, ph = 0; i < frame; ++i, ph = (ph + k) % pad) {
+        const double v = hit[at + i] * window[i];
+        re += v * cosT[ph];
+        im -= v * sinT[ph];
+      }
+      power[k - k0] = re * re + im * im;
+    }
+    double best = 0, bestHz = 0;
+    for (int k = k0 + 1; k < k1; ++k) {
+      const double p = power[k - k0], hz = k * binHz;
+      if (hz < lowHz || hz > highHz || p < power[k - k0 - 1] || p < power[k - k0 + 1] || p <= best) continue;
+      const double a = std::log(power[k - k0 - 1] + 1e-30), b = std::log(p + 1e-30), c = std::log(power[k - k0 + 1] + 1e-30);
+      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+      best = p;
+      bestHz = (k + d) * binHz;
+    }
+    if (best > 1e-12 && bestHz > 0) {
+      sumW += best;
+      sumLog += best * std::log2(bestHz);
+    }
+  }
+  return sumW > 0 ? std::exp2(sumLog / sumW) : 0;
+}
+
 double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, double tune) {
   const std::string key = inst.name + "/" + lane + "/" + std::to_string(std::lround(tune * 1000));
   auto it = bodyHz_.find(key);
@@ -784,7 +823,7 @@ double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, doub
     e.pitch = DrumNote(lane);
     e.lane = lane;
     e.tune = tune;
-    hz = BodyPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
+    hz = HitPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
   }
   return bodyHz_[key] = hz;
 }

@@ -42,6 +42,10 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& pattern
 // GM drum note of a lane name, or -1.
 int DrumNote(const std::string& lane);
 
+// Pitch (Hz) of a percussive hit over its whole sound, each moment weighted by its power (its
+// strongest peak between lowHz and highHz); 0 when it has no tone there.
+double HitPitchHz(const std::vector<float>& hit, double lowHz, double highHz);
+
 class Renderer {
  public:
   explicit Renderer(const std::string& soundFont);
