@@ -283,7 +283,10 @@ TEST_F(GeneratedContent, MonsterBeatsAreSeamlessFiveSecondLoopsThatMixTogether) 
       const Decoded d = Decode(path);
       EXPECT_EQ(d.rate, kSampleRate);
       EXPECT_EQ(d.frames(), 240000);
-      EXPECT_NEAR(Loudness(d.samples, d.channels), FamilyTarget(*sources_, b["family"]), 1.5);
+      std::string instrument;
+      for (const MonsterBeatSrc& src : sources_->monsters.beats)
+        if (src.name == name) instrument = src.instrument;
+      EXPECT_NEAR(Loudness(d.samples, d.channels), LoopTarget(*sources_, b["family"], instrument), 1.5);
       const std::vector<float> x = Mono(d);
       std::vector<float> steps;
       for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
