@@ -309,7 +309,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
   std::string worstClip;
   auto dc = [&](const std::string& clip, const std::vector<float>& x) {
     if (std::string p = DcProblem(clip, x, 1); !p.empty()) problems.push_back(std::move(p));
-    if (DcOffset(x, 1) >= worstDc) { worstDc = DcOffset(x, 1); worstClip = clip; }
+    if (DcOffset(x, 1) > worstDc || worstClip.empty()) { worstDc = DcOffset(x, 1); worstClip = clip; }
   };
   for (const LevelSrc& l : c.levels) {
     const LoopSet set = RenderLevelLoops(r, c, l, {});
