@@ -355,7 +355,8 @@ void RenderFxNote(std::vector<float>& out, const NoteEvent& e, const InstrumentS
     const double dur = s == "drops" ? 0.35 : 0.18;
     for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
       const double t = i / kSr;
-      const double f = f0 * std::pow(2.0, (s == "drops" ? 12 : 7) * (1 - std::exp(-t / 0.025)) / 12.0);
+      // A quick chirp up onto the note, where it rings: the sound sits on the written pitch.
+      const double f = f0 * std::pow(2.0, -(s == "drops" ? 12 : 7) * std::exp(-t / (s == "drops" ? 0.02 : 0.008)) / 12.0);
       ph += f / kSr;
       const double env = std::min(1.0, t / 0.003) * std::exp(-t / (dur / 4));
       AddAt(out, start + i, std::sin(2 * kPi * ph) * env * e.velocity);
