@@ -19,6 +19,7 @@
 
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Measure.h"
 #include "tools/contentgen/MonsterSources.h"
 
 namespace grooble::contentgen {
@@ -129,10 +130,26 @@ TEST_F(GeneratedContent, EveryLoopIsExactlyTimeResetLong) {
 
 TEST_F(GeneratedContent, EveryLoopIsWithinItsFamilyLoudness) {
   for (const Loop& l : *loops_) {
-    const double target = FamilyTarget(*sources_, l.family);
+    std::string instrument;
+    for (const LevelSrc& src : sources_->levels)
+      for (const CharacterSrc& ch : src.levelItems)
+        if (src.modeId == l.level && ch.id == l.id) instrument = ch.instrument;
+    const double target = LoopTarget(*sources_, l.family, instrument);
     const double lufs = Loudness(l.audio.samples, l.audio.channels);
     EXPECT_NEAR(lufs, target, 1.5) << l.clip << " (" << l.family << ")";
   }
+}
+
+// Loops, themes, menu tracks, UI sounds and beats as decoded from the shipped files.
+TEST_F(GeneratedContent, NoClipCarriesDc) {
+  int clips = 0;
+  for (const auto& e : fs::recursive_directory_iterator(AssetsDir())) {
+    if (e.path().extension() != ".ogg") continue;
+    const Decoded d = Decode(e.path().string());
+    EXPECT_LT(DcOffset(d.samples, d.channels), kMaxDcOffset) << fs::relative(e.path(), AssetsDir());
+    ++clips;
+  }
+  EXPECT_GT(clips, 100);
 }
 
 TEST_F(GeneratedContent, EveryLoopJoinsWithoutAStep) {
@@ -232,6 +249,41 @@ TEST_F(GeneratedContent, PlaylistHasFourTracksOfOneToTwoMinutes) {
   }
 }
 
+// As a player hears them, decoded: the menu tracks at -16 LUFS within 1 LU and under -1 dBTP.
+TEST_F(GeneratedContent, MenuTracksAreMasteredAsDecoded) {
+  const json pl = ReadJson(AssetsDir() + "/playlist.json");
+  for (const json& t : pl["dataSounds"]) {
+    const Decoded d = Decode(AssetsDir() + "/" + t["sound"].get<std::string>());
+    EXPECT_NEAR(Loudness(d.samples, d.channels), kTrackLoudness, 1.0) << t["id"];
+    EXPECT_LE(ToDb(TruePeak(d.samples, d.channels)), kTrackTruePeakDb) << t["id"];
+  }
+}
+
+// The encoder keeps what the hats have above 17 kHz: their band 17-20 kHz stays within 20 dB of
+// their band 13-15 kHz (a low-pass at 15-16 kHz leaves it 60 dB and more under).
+TEST_F(GeneratedContent, HatsKeepTheirAirAbove17Khz) {
+  const Decoded d = Decode(AssetsDir() + "/clips/sunny_park/sp_hats_Sound_1.ogg");
+  const int n = 1024;
+  ASSERT_GT(d.frames(), 64 * n);
+  const double binHz = static_cast<double>(kSampleRate) / n;
+  double air = 0, below = 0;
+  for (int64_t at = 0; at + n <= d.frames(); at += d.frames() / 64) {
+    for (int k = static_cast<int>(13000 / binHz); k <= static_cast<int>(20000 / binHz); ++k) {
+      double re = 0, im = 0;
+      for (int i = 0; i < n; ++i) {
+        const double v = d.samples[(at + i) * d.channels] * (0.5 - 0.5 * std::cos(2 * M_PI * i / n));
+        re += v * std::cos(2 * M_PI * k * i / n);
+        im -= v * std::sin(2 * M_PI * k * i / n);
+      }
+      const double hz = k * binHz;
+      if (hz >= 17000) air += re * re + im * im;
+      else if (hz <= 15000) below += re * re + im * im;
+    }
+  }
+  ASSERT_GT(below, 0);
+  EXPECT_GT(10 * std::log10(air / below + 1e-30), -20.0);
+}
+
 TEST_F(GeneratedContent, NamedSoundEffectsExistAndSound) {
   std::vector<std::string> names = {"Click_1"};
   for (int i = 37; i <= 41; ++i) names.push_back("ID_" + std::to_string(i));
@@ -267,7 +319,10 @@ TEST_F(GeneratedContent, MonsterBeatsAreSeamlessFiveSecondLoopsThatMixTogether) 
       const Decoded d = Decode(path);
       EXPECT_EQ(d.rate, kSampleRate);
       EXPECT_EQ(d.frames(), 240000);
-      EXPECT_NEAR(Loudness(d.samples, d.channels), FamilyTarget(*sources_, b["family"]), 1.5);
+      std::string instrument;
+      for (const MonsterBeatSrc& src : sources_->monsters.beats)
+        if (src.name == name) instrument = src.instrument;
+      EXPECT_NEAR(Loudness(d.samples, d.channels), LoopTarget(*sources_, b["family"], instrument), 1.5);
       const std::vector<float> x = Mono(d);
       std::vector<float> steps;
       for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));

@@ -135,6 +135,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "iconSelectMode: missing mode icon"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
+// The sound of an instrument: the SoundFont it names, its layers and its loudness offset.
+struct InstrumentCase {
+  const char* name;
+  json instrument;  // replaces "keys", which the melodic characters play
+  const char* message;
+};
+class BrokenInstrument : public testing::TestWithParam<InstrumentCase> {};
+TEST_P(BrokenInstrument, IsRefusedNamingTheInstrumentAndField) {
+  SourceTexts t = ValidTexts();
+  json instruments = json::parse(t["instruments.json"]);
+  instruments["keys"] = GetParam().instrument;
+  t["instruments.json"] = instruments.dump();
+  std::string all;
+  for (const auto& p : Problems(t)) all += "\n  " + p;
+  EXPECT_NE(all.find(GetParam().message), std::string::npos) << "expected \"" << GetParam().message << "\" in:" << all;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenInstrument,
+    testing::Values(
+        InstrumentCase{"UnknownSoundFont", {{"type", "gm"}, {"program", 4}, {"source", "sf_nowhere"}},
+                       "instrument \"keys\": source: unknown SoundFont \"sf_nowhere\""},
+        InstrumentCase{"UnknownLayerSoundFont",
+                       {{"type", "gm"}, {"program", 4}, {"layers", {{{"source", "nope"}, {"program", 5}}}}},
+                       "instrument \"keys\": layers[0].source: unknown SoundFont \"nope\""},
+        InstrumentCase{"LayerOnOwnSynthesis", {{"type", "voice"}, {"style", "scat"}, {"layers", {{{"program", 52}}}}},
+                       "instrument \"keys\": layers: only SoundFont instruments have layers"},
+        InstrumentCase{"LoudnessFarFromTheFamily", {{"type", "gm"}, {"program", 4}, {"loudness", -15}},
+                       "instrument \"keys\": loudness: more than 12 dB from its family's target"}),
+    [](const testing::TestParamInfo<InstrumentCase>& i) { return std::string(i.param.name); });
+
+TEST(ContentCheck, LayeredInstrumentOnAnotherSoundFontPasses) {
+  SourceTexts t = ValidTexts();
+  json instruments = json::parse(t["instruments.json"]);
+  instruments["keys"] = {{"type", "gm"}, {"program", 4}, {"source", "musescore"}, {"loudness", 1.5},
+                         {"layers", {{{"source", "fluidr3"}, {"program", 5}, {"gain", -6}}}}};
+  t["instruments.json"] = instruments.dump();
+  EXPECT_TRUE(Problems(t).empty());
+  const InstrumentSrc keys = ParseSources(t).instruments.at("keys");
+  ASSERT_EQ(keys.layers.size(), 1u);
+  EXPECT_EQ(keys.source, "musescore");
+  EXPECT_EQ(keys.layers[0].source, "fluidr3");
+  EXPECT_EQ(keys.layers[0].gain, -6);
+}
+
 // A track's bridge section plays on its level's bridge chords: a level without them refuses it.
 TEST(ContentCheck, BridgeSectionNeedsTheLevelsBridgeChords) {
   const json section = {{"loops", 8}, {"characters", {"c0", "c8"}}, {"bridge", true}};

@@ -28,6 +28,35 @@ TEST(TruePeak, FindsThePeakBetweenSamples) {
   EXPECT_NEAR(TruePeak(x, 1), 1.0, 0.05);
 }
 
+// A loop with an offset: the DC block must take it out without a step where the loop joins,
+// which a filter started from rest leaves (its settling is heard at every repeat).
+struct DcCase {
+  const char* name;
+  bool wrap;
+  bool seamless;
+};
+class DcBlock : public testing::TestWithParam<DcCase> {};
+TEST_P(DcBlock, TakesOutTheOffset) {
+  std::vector<float> x = Sine(100, 0.3, 2.0);  // whole cycles: the loop joins smoothly
+  for (float& v : x) v += 0.08f;
+  ASSERT_GT(DcOffset(x, 1), 0.07);
+  RemoveDc(x, 1, GetParam().wrap);
+  EXPECT_LT(DcOffset(x, 1), kMaxDcOffset);
+  // A 100 Hz sine moves by at most 0.004 a sample: the join must not move more.
+  const double joinStep = std::fabs(x.front() - x.back());
+  EXPECT_EQ(joinStep < 0.01, GetParam().seamless) << joinStep;
+}
+INSTANTIATE_TEST_SUITE_P(Clips, DcBlock, testing::Values(DcCase{"Loop", true, true}, DcCase{"OneShot", false, false}),
+                         [](const testing::TestParamInfo<DcCase>& i) { return std::string(i.param.name); });
+
+TEST(DcBlock, RefusalNamesTheClip) {
+  std::vector<float> stereo(9600, 0.f);
+  for (size_t i = 1; i < stereo.size(); i += 2) stereo[i] = 0.01f;  // right channel only
+  const std::string p = DcProblem("clips/sunny_park/sp_kick_Sound_1.ogg", stereo, 2);
+  EXPECT_NE(p.find("clips/sunny_park/sp_kick_Sound_1.ogg: DC offset 0.0100"), std::string::npos) << p;
+  EXPECT_EQ(DcProblem("clean", Sine(440, 0.5, 1.0), 1), "");
+}
+
 struct MixPeakCase {
   double rawDb, limitedDb;
   bool refused;
@@ -155,6 +184,100 @@ TEST(Sequence, ChordsMoveByVoiceLeading) {
     for (int k = 0; k < 3; ++k) moved += std::abs(ev[bar * 3 + k].pitch - ev[(bar - 1) * 3 + k].pitch);
     // Root-position triads a fourth or fifth apart move 15 semitones; led voices far less.
     EXPECT_LE(moved, 8) << "bar " << bar;
+  }
+}
+
+// A hit's pitch is where its energy sits over the whole sound: a drum that glides is tuned on
+// its centre, a short bright attack does not pull it.
+struct HitCase {
+  const char* name;
+  double startHz, endHz;  // the body glides from one to the other over 0.3 s, exponentially
+  double attackHz;        // a loud 15 ms attack on top (0: none)
+  double expectHz;
+};
+class HitPitch : public testing::TestWithParam<HitCase> {};
+TEST_P(HitPitch, SitsWhereTheEnergyIs) {
+  const HitCase c = GetParam();
+  std::vector<float> hit(kSampleRate / 2);
+  double ph = 0, ph2 = 0;
+  for (size_t i = 0; i < hit.size(); ++i) {
+    const double t = static_cast<double>(i) / kSampleRate;
+    ph += c.startHz * std::pow(c.endHz / c.startHz, std::min(1.0, t / 0.3)) / kSampleRate;
+    ph2 += c.attackHz / kSampleRate;
+    const double body = std::sin(2 * kPi * ph) * (t < 0.3 ? 0.5 : 0.5 * std::exp(-(t - 0.3) / 0.02));
+    const double attack = c.attackHz > 0 ? 1.5 * std::sin(2 * kPi * ph2) * std::exp(-t / 0.005) : 0;
+    hit[i] = static_cast<float>(body + attack);
+  }
+  const double semitones = 12 * std::log2(HitPitchHz(hit, 40, 400) / c.expectHz);
+  EXPECT_NEAR(semitones, 0, 0.3) << HitPitchHz(hit, 40, 400) << " Hz";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Hits, HitPitch,
+    testing::Values(HitCase{"Steady", 98, 98, 0, 98},
+                    HitCase{"GlideTwoSemitonesDown", 110, 98, 0, 103.8},  // the centre, not the start
+                    HitCase{"BrightAttackOverABody", 196, 196, 370, 196}),
+    [](const testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
+
+// The voices sing: their 2-4 kHz band stands within 25 dB of the fundamental.
+class VoicePresence : public testing::TestWithParam<const char*> {};
+TEST_P(VoicePresence, UpperBandWithin25DbOfTheFundamental) {
+  Renderer r(SoundSources().front().file);
+  InstrumentSrc v;
+  v.name = std::string("voice_") + GetParam();
+  v.kind = InstrumentKind::Voice;
+  v.style = GetParam();
+  v.octave = 3;
+  v.highpass = 140;
+  const double db = VoicePresenceDb(r, v);
+  EXPECT_GT(db, -25.0) << GetParam();
+  EXPECT_LT(db, 0.0) << GetParam();  // brighter than the fundamental would be a whistle, not a voice
+}
+INSTANTIATE_TEST_SUITE_P(Styles, VoicePresence, testing::Values("scat", "soft", "hum", "diva", "robo"));
+
+// What the check says sounds each instrument, as the SoundFont itself names it.
+struct SourceCase {
+  const char* name;
+  InstrumentSrc instrument;
+  const char* says;
+};
+InstrumentSrc Sampled(InstrumentKind kind, const char* source, int program, std::vector<LayerSrc> layers = {}) {
+  InstrumentSrc i;
+  i.name = "x";
+  i.kind = kind;
+  i.source = source;
+  i.program = program;
+  i.layers = std::move(layers);
+  return i;
+}
+class InstrumentSource : public testing::TestWithParam<SourceCase> {};
+TEST_P(InstrumentSource, IsReportedWithItsPreset) {
+  Renderer r(SoundSources().front().file);
+  EXPECT_EQ(r.Describe(GetParam().instrument), GetParam().says);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, InstrumentSource,
+    testing::Values(
+        SourceCase{"Program", Sampled(InstrumentKind::Gm, "fluidr3", 53), "fluidr3 0:53 \"Ohh Voices\""},
+        SourceCase{"GmKitInBank128", Sampled(InstrumentKind::GmDrums, "fluidr3", 25), "fluidr3 128:25 \"TR-808\""},
+        SourceCase{"SingleKitSoundFont", Sampled(InstrumentKind::GmDrums, "avl_black_pearl", 0),
+                   "avl_black_pearl 0:0 \"Black_Pearl_4pc\""},
+        SourceCase{"Layered", Sampled(InstrumentKind::Gm, "fluidr3", 53, {{"fluidr3", 0, 52, -6}}),
+                   "fluidr3 0:53 \"Ohh Voices\" + fluidr3 0:52 \"Ahh Choir\" at -6 dB"},
+        SourceCase{"MissingPreset", Sampled(InstrumentKind::Gm, "fluidr3", 53, {{"fluidr3", 7, 99, 0}}),
+                   "fluidr3 0:53 \"Ohh Voices\" + fluidr3 7:99 \"missing\" at 0 dB"}),
+    [](const testing::TestParamInfo<SourceCase>& i) { return std::string(i.param.name); });
+
+TEST(InstrumentSource, RenderingAMissingPresetNamesTheInstrument) {
+  Renderer r(SoundSources().front().file);
+  InstrumentSrc i = Sampled(InstrumentKind::Gm, "fluidr3", 0, {{"fluidr3", 7, 99, 0}});
+  i.name = "keys_lost";
+  NoteEvent e;
+  try {
+    r.Render(i, {e}, 4800);
+    ADD_FAILURE() << "rendered a preset the SoundFont lacks";
+  } catch (const ContentError& err) {
+    EXPECT_NE(std::string(err.what()).find("instrument \"keys_lost\": fluidr3 has no program 7:99"), std::string::npos)
+        << err.what();
   }
 }
 

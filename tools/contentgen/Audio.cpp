@@ -88,6 +88,25 @@ void AddAt(std::vector<float>& out, int64_t i, double v) {
 
 // ---- voices -------------------------------------------------------------------------
 
+// A formant of the vocal tract: a two-pole resonator with unity gain at DC, so a cascade of
+// them shapes the source the way a tract does (each formant lifts its own band, the levels
+// between them follow).
+struct Resonator {
+  double a = 1, b = 0, c = 0, y1 = 0, y2 = 0;
+  void Set(double f, double bw) {
+    f = std::clamp(f, 50.0, kSr * 0.45);
+    c = -std::exp(-2 * kPi * bw / kSr);
+    b = 2 * std::exp(-kPi * bw / kSr) * std::cos(2 * kPi * f / kSr);
+    a = 1 - b - c;
+  }
+  double Process(double x) {
+    const double y = a * x + b * y1 + c * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
 struct Formants { double f[3]; double g[3]; double bw[3]; };
 
 Formants Vowel(char v) {
@@ -96,7 +115,7 @@ Formants Vowel(char v) {
     case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
     case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
     case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
-    case 'm': return {{260, 1100, 2400}, {1, 0.22, 0.1}, {60, 120, 150}};  // nasal: F2/F3 damped, not gone
+    case 'm': return {{280, 1300, 2600}, {1, 0.22, 0.1}, {90, 110, 140}};  // nasal: damped, not gone
     default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
   }
 }
@@ -129,6 +148,7 @@ Syllable ParseSyllable(const std::string& s) {
 
 struct VoiceStyle {
   double formantShift = 1.0, vibrato = 0.25, breath = 0.03, brightness = 1.0;
+  double ring = 3;  // dB of the singer's formant
   bool square = false;
   double attack = 0.012;
 };
@@ -136,7 +156,7 @@ struct VoiceStyle {
 VoiceStyle StyleOf(const std::string& style) {
   VoiceStyle v;
   if (style == "diva") { v.formantShift = 1.17; v.vibrato = 0.45; v.attack = 0.04; }
-  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; }
+  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; v.ring = 20; }
   else if (style == "robo") { v.square = true; v.vibrato = 0; v.breath = 0; v.formantShift = 1.05; }
   else if (style == "soft") { v.formantShift = 1.1; v.breath = 0.06; v.attack = 0.02; }
   return v;
@@ -158,8 +178,12 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
                        syl.onset == "p" || syl.onset == "j";
   const bool fric = syl.onset == "sh" || syl.onset == "s" || syl.onset == "z" || syl.onset == "h";
   const double fricLen = fric ? 0.045 : 0, burstLen = plosive ? 0.012 : 0;
-  Biquad bp[3], noiseBp, tilt;
-  tilt.Lowpass(3500 * st.brightness, 0.6);
+  Resonator tract[5];
+  Biquad noiseBp, tilt, ring;
+  tilt.Lowpass(4500 * st.brightness, 0.6);
+  // The singer's formant: F3 to F5 drawn together near 3 kHz, the ring that carries a voice
+  // over a band.
+  ring.Peaking(3000 * std::sqrt(st.formantShift), 1.4, st.ring);
   noiseBp.Bandpass(syl.onset == "sh" ? 2800 : syl.onset == "s" || syl.onset == "z" ? 6000
                    : syl.onset == "b" || syl.onset == "p" ? 900 : syl.onset == "k" ? 2000 : 3200,
                    syl.onset == "h" ? 0.7 : 2.0);
@@ -190,8 +214,11 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
         // sitting between harmonics (which would leave one harmonic whistling alone).
         if (b == 0) fc = std::max(fc, f * 1.15);
         if (b == 1) fc = std::max(fc, f * 2.1);
-        bp[b].Bandpass(fc, fc / (target.bw[b] * 1.3 * (b == 0 && fc > 900 ? 1.6 : 1.0)));
+        tract[b].Set(fc, target.bw[b] * 1.3 * (b == 0 && fc > 900 ? 1.6 : 1.0));
       }
+      const double nasal = syl.vowel == 'm' ? 1.4 : 1.0;  // a hum's upper formants are damped
+      tract[3].Set(3250 * std::sqrt(st.formantShift), 300 * nasal);
+      tract[4].Set(3900 * std::sqrt(st.formantShift), 420 * nasal);
     }
     const double dt = f / kSr;
     phase += dt;
@@ -207,9 +234,9 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
     double env = tv < 0 ? 0 : std::min(1.0, tv / st.attack);
     const double closeAt = syl.coda ? len * 0.8 : len;
     if (t > closeAt) env *= std::exp(-(t - closeAt) / (syl.coda ? 0.015 : rel / 3));
-    double v = 0;
-    for (int b = 0; b < 3; ++b) v += target.g[b] * bp[b].Process(src);
-    v *= env * 2.5;
+    double v = ring.Process(src);
+    for (Resonator& r : tract) v = r.Process(v);
+    v *= env * 0.12;
     if (fric && t < fricLen + 0.02) {
       const double fe = std::sin(kPi * std::min(1.0, t / (fricLen + 0.02)));
       v += noiseBp.Process(rng.Bipolar()) * fe * (syl.onset == "h" ? 0.15 : 0.35);
@@ -328,7 +355,8 @@ void RenderFxNote(std::vector<float>& out, const NoteEvent& e, const InstrumentS
     const double dur = s == "drops" ? 0.35 : 0.18;
     for (int64_t i = 0; i < static_cast<int64_t>(dur * kSr); ++i) {
       const double t = i / kSr;
-      const double f = f0 * std::pow(2.0, (s == "drops" ? 12 : 7) * (1 - std::exp(-t / 0.025)) / 12.0);
+      // A quick chirp up onto the note, where it rings: the sound sits on the written pitch.
+      const double f = f0 * std::pow(2.0, -(s == "drops" ? 12 : 7) * std::exp(-t / (s == "drops" ? 0.02 : 0.008)) / 12.0);
       ph += f / kSr;
       const double env = std::min(1.0, t / 0.003) * std::exp(-t / (dur / 4));
       AddAt(out, start + i, std::sin(2 * kPi * ph) * env * e.velocity);
@@ -587,7 +615,8 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
 struct Renderer::Fluid {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
-  int sfid = -1;
+  std::string fluidR3;            // file of "fluidr3" (the --soundfont option)
+  std::map<std::string, int> ids;  // source name -> SoundFont id, each loaded once
 };
 
 Renderer::Renderer(const std::string& soundFont) : fluid_(std::make_unique<Fluid>()) {
@@ -601,8 +630,8 @@ Renderer::Renderer(const std::string& soundFont) : fluid_(std::make_unique<Fluid
   fluid_settings_setint(fluid_->settings, "synth.polyphony", 256);
   fluid_settings_setnum(fluid_->settings, "synth.gain", 0.4);
   fluid_->synth = new_fluid_synth(fluid_->settings);
-  fluid_->sfid = fluid_synth_sfload(fluid_->synth, soundFont.c_str(), 1);
-  if (fluid_->sfid == FLUID_FAILED) throw ContentError(soundFont + ": cannot load the SoundFont");
+  fluid_->fluidR3 = soundFont;
+  SoundFontId("fluidr3");
 }
 
 Renderer::~Renderer() {
@@ -610,9 +639,68 @@ Renderer::~Renderer() {
   if (fluid_->settings) delete_fluid_settings(fluid_->settings);
 }
 
+int Renderer::SoundFontId(const std::string& source) {
+  auto it = fluid_->ids.find(source);
+  if (it != fluid_->ids.end()) return it->second;
+  std::string file = source == "fluidr3" ? fluid_->fluidR3 : "";
+  std::string package;
+  for (const SoundSource& s : SoundSources())
+    if (source == s.name) {
+      if (file.empty()) file = s.file;
+      package = s.package;
+    }
+  if (file.empty()) throw ContentError("unknown SoundFont \"" + source + "\"");
+  const int id = fluid_synth_sfload(fluid_->synth, file.c_str(), 0);
+  if (id == FLUID_FAILED) throw ContentError(file + ": cannot load the SoundFont (package " + package + ")");
+  return fluid_->ids[source] = id;
+}
+
+std::string Renderer::PresetName(const std::string& source, int bank, int program) {
+  fluid_sfont_t* sf = fluid_synth_get_sfont_by_id(fluid_->synth, SoundFontId(source));
+  fluid_preset_t* p = sf ? fluid_sfont_get_preset(sf, bank, program) : nullptr;
+  return p ? fluid_preset_get_name(p) : "";
+}
+
+std::string Renderer::Describe(const InstrumentSrc& inst) {
+  if (inst.kind != InstrumentKind::Gm && inst.kind != InstrumentKind::GmDrums)
+    return "own synthesis \"" + inst.style + "\"";
+  const bool drums = inst.kind == InstrumentKind::GmDrums;
+  auto one = [&](const std::string& source, int bank, int program) {
+    const std::string name = PresetName(source, bank, program);
+    return source + " " + std::to_string(bank) + ":" + std::to_string(program) + " \"" +
+           (name.empty() ? "missing" : name) + "\"";
+  };
+  std::string d = one(inst.source, drums ? DrumBank(inst) : inst.bank, inst.program);
+  for (const LayerSrc& l : inst.layers) {
+    std::ostringstream g;
+    g << l.gain;
+    d += " + " + one(l.source, l.bank, l.program) + " at " + g.str() + " dB";
+  }
+  return d;
+}
+
+int Renderer::DrumBank(const InstrumentSrc& inst) {
+  // GM kits sit in bank 128; a SoundFont of one kit (the AVL kits) keeps it in bank 0.
+  return inst.bank != 0 ? inst.bank : (PresetName(inst.source, 128, inst.program).empty() ? 0 : 128);
+}
+
 std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vector<NoteEvent>& events,
                                       int64_t frames) {
+  const bool drums = inst.kind == InstrumentKind::GmDrums;
+  std::vector<float> out = RenderProgram(inst, inst.source, drums ? DrumBank(inst) : inst.bank, inst.program,
+                                         events, frames);
+  for (const LayerSrc& l : inst.layers) {
+    const std::vector<float> layer = RenderProgram(inst, l.source, l.bank, l.program, events, frames);
+    const float g = static_cast<float>(std::pow(10.0, l.gain / 20));
+    for (int64_t i = 0; i < frames; ++i) out[i] += g * layer[i];
+  }
+  return out;
+}
+
+std::vector<float> Renderer::RenderProgram(const InstrumentSrc& inst, const std::string& source, int bank,
+                                           int program, const std::vector<NoteEvent>& events, int64_t frames) {
   fluid_synth_t* s = fluid_->synth;
+  const int sfid = SoundFontId(source);
   fluid_synth_system_reset(s);
   const bool drums = inst.kind == InstrumentKind::GmDrums;
   // Retuned hits play on a drum channel of their own, bent by the pitch wheel (12 semitones
@@ -625,7 +713,9 @@ std::vector<float> Renderer::RenderGm(const InstrumentSrc& inst, const std::vect
     static const int order[] = {9, 10, 11, 12, 13, 14, 15, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     const int chan = drums ? order[std::min<size_t>(channelOfTune.size(), 15)] : 0;
     if (drums) fluid_synth_set_channel_type(s, chan, CHANNEL_TYPE_DRUM);
-    fluid_synth_program_select(s, chan, fluid_->sfid, drums ? 128 : inst.bank, inst.program);
+    if (fluid_synth_program_select(s, chan, sfid, bank, program) != FLUID_OK)
+      throw ContentError("instrument \"" + inst.name + "\": " + source + " has no program " + std::to_string(bank) +
+                         ":" + std::to_string(program));
     if (tune != 0) {
       fluid_synth_pitch_wheel_sens(s, chan, 12);
       fluid_synth_pitch_bend(s, chan, std::clamp(8192 + static_cast<int>(std::lround(tune / 12 * 8192)), 0, 16383));
@@ -683,6 +773,45 @@ std::vector<float> Renderer::Render(const InstrumentSrc& inst, const std::vector
   return out;
 }
 
+double HitPitchHz(const std::vector<float>& hit, double lowHz, double highHz) {
+  // Frames of 43 ms every 11 ms; in each the strongest peak between lowHz and highHz (a DFT of
+  // just those bins, zero-padded to 5.9 Hz, parabolic between bins), averaged in log frequency
+  // weighted by its power: a hit that sweeps or glides sits on its centre, not its attack.
+  const int frame = 2048, hop = 512, pad = 8192;
+  const double binHz = static_cast<double>(kSampleRate) / pad;
+  const int k0 = std::max(1, static_cast<int>(lowHz / binHz) - 1), k1 = static_cast<int>(highHz / binHz) + 2;
+  std::vector<double> window(frame), cosT(pad), sinT(pad);
+  for (int i = 0; i < frame; ++i) window[i] = 0.5 - 0.5 * std::cos(2 * kPi * i / (frame - 1));
+  for (int i = 0; i < pad; ++i) { cosT[i] = std::cos(2 * kPi * i / pad); sinT[i] = std::sin(2 * kPi * i / pad); }
+  double sumW = 0, sumLog = 0;
+  std::vector<double> power(k1 - k0 + 1);
+  for (size_t at = 0; at + frame <= hit.size(); at += hop) {
+    for (int k = k0; k <= k1; ++k) {
+      double re = 0, im = 0;
+      for (int i = 0, ph = 0; i < frame; ++i, ph = (ph + k) % pad) {
+        const double v = hit[at + i] * window[i];
+        re += v * cosT[ph];
+        im -= v * sinT[ph];
+      }
+      power[k - k0] = re * re + im * im;
+    }
+    double best = 0, bestHz = 0;
+    for (int k = k0 + 1; k < k1; ++k) {
+      const double p = power[k - k0], hz = k * binHz;
+      if (hz < lowHz || hz > highHz || p < power[k - k0 - 1] || p < power[k - k0 + 1] || p <= best) continue;
+      const double a = std::log(power[k - k0 - 1] + 1e-30), b = std::log(p + 1e-30), c = std::log(power[k - k0 + 1] + 1e-30);
+      const double d = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+      best = p;
+      bestHz = (k + d) * binHz;
+    }
+    if (best > 1e-12 && bestHz > 0) {
+      sumW += best;
+      sumLog += best * std::log2(bestHz);
+    }
+  }
+  return sumW > 0 ? std::exp2(sumLog / sumW) : 0;
+}
+
 double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, double tune) {
   const std::string key = inst.name + "/" + lane + "/" + std::to_string(std::lround(tune * 1000));
   auto it = bodyHz_.find(key);
@@ -695,7 +824,7 @@ double Renderer::BodyHz(const InstrumentSrc& inst, const std::string& lane, doub
     e.pitch = DrumNote(lane);
     e.lane = lane;
     e.tune = tune;
-    hz = BodyPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
+    hz = HitPitchHz(Render(inst, {e}, kSampleRate / 2), lo, hi);
   }
   return bodyHz_[key] = hz;
 }
@@ -727,6 +856,33 @@ void Renderer::TunePercussion(const LevelSrc& level, const InstrumentSrc& inst, 
     }
     e.tune = it->second;
   }
+}
+
+double VoicePresenceDb(Renderer& r, const InstrumentSrc& inst) {
+  if (inst.kind != InstrumentKind::Voice || IsLaneInstrument(inst)) return 0;
+  NoteEvent e;
+  e.pitch = 12 * (inst.octave + 1) + 7;
+  e.length = 1.2;
+  e.syllable = "ah";
+  e.lane = "notes";
+  std::vector<float> note = r.Render(inst, {e}, kSampleRate * 3 / 2);
+  ShapeTone(note, inst);
+  auto bandEnergy = [&](std::vector<Biquad> filters) {
+    double sum = 0;
+    for (size_t i = 0; i < note.size(); ++i) {
+      double v = note[i];
+      for (Biquad& f : filters) v = f.Process(v);
+      if (i >= kSampleRate / 4 && i < kSampleRate * 11 / 10) sum += v * v;  // the held vowel
+    }
+    return sum;
+  };
+  Biquad hp, lp, f0a, f0b;
+  hp.Highpass(2000);
+  lp.Lowpass(4000);
+  f0a.Bandpass(MidiHz(e.pitch), 6);
+  f0b = f0a;
+  const double presence = bandEnergy({hp, hp, lp, lp}), fundamental = bandEnergy({f0a, f0b});
+  return fundamental > 0 ? 10 * std::log10(std::max(presence, 1e-30) / fundamental) : 0;
 }
 
 int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }
@@ -952,10 +1108,13 @@ void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
 }
 
 void MasterLimit(std::vector<float>& x, int channels, bool wrap) {
+  TruePeakLimit(x, channels, wrap, 0.8854);  // -1.06 dBTP: a little margin under -1 dBTP
+}
+
+void TruePeakLimit(std::vector<float>& x, int channels, bool wrap, double target) {
   // The sample-peak limiter lets inter-sample peaks through: lower its ceiling by what the
-  // 4x oversampled measure still finds, until the mix is under -1 dBTP.
-  const double target = 0.8854;  // -1.06 dBTP: a little margin under -1 dBTP
-  float ceiling = 0.89f;
+  // 4x oversampled measure still finds, until the mix is under the target.
+  float ceiling = static_cast<float>(target * 1.005);
   for (int round = 0; round < 6; ++round) {
     std::vector<float> y = x;
     Limit(y, channels, ceiling, wrap);
@@ -1002,13 +1161,58 @@ void Reverb(std::vector<float>& mono, double wet, double room) {
   }
 }
 
+void RemoveDc(std::vector<float>& x, int channels, bool wrap) {
+  const int64_t frames = static_cast<int64_t>(x.size()) / channels;
+  if (frames == 0) return;
+  const double r = 1.0 - 2 * kPi * 5.0 / kSr;
+  for (int c = 0; c < channels; ++c) {
+    double px = 0, py = 0;
+    if (wrap)  // a loop is its own past: settle on it before writing
+      for (int64_t i = 0; i < frames; ++i) {
+        const double v = x[i * channels + c];
+        py = v - px + r * py;
+        px = v;
+      }
+    for (int64_t i = 0; i < frames; ++i) {
+      const double v = x[i * channels + c];
+      py = v - px + r * py;
+      px = v;
+      x[i * channels + c] = static_cast<float>(py);
+    }
+  }
+}
+
+double DcOffset(const std::vector<float>& x, int channels) {
+  const int64_t frames = static_cast<int64_t>(x.size()) / channels;
+  if (frames == 0) return 0;
+  double worst = 0;
+  for (int c = 0; c < channels; ++c) {
+    double sum = 0;
+    for (int64_t i = 0; i < frames; ++i) sum += x[i * channels + c];
+    worst = std::max(worst, std::fabs(sum / frames));
+  }
+  return worst;
+}
+
+std::string DcProblem(const std::string& clip, const std::vector<float>& x, int channels) {
+  const double dc = DcOffset(x, channels);
+  if (dc < kMaxDcOffset) return "";
+  std::ostringstream s;
+  s.precision(4);
+  s << clip << ": DC offset " << std::fixed << dc << " of full scale (at most " << kMaxDcOffset << ")";
+  return s.str();
+}
+
 // ---- encoders ------------------------------------------------------------------------
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& x, int channels, float quality, uint32_t serial) {
   std::vector<uint8_t> bytes;
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, kSampleRate, quality) != 0)
+  // libvorbis ties its low-pass to the quality; the clips keep theirs above 17 kHz.
+  double lowpassKhz = kClipLowpassKhz;
+  if (vorbis_encode_setup_vbr(&vi, channels, kSampleRate, quality) != 0 ||
+      vorbis_encode_ctl(&vi, OV_ECTL_LOWPASS_SET, &lowpassKhz) != 0 || vorbis_encode_setup_init(&vi) != 0)
     throw ContentError("vorbis: cannot set up the encoder");
   vorbis_comment vc;
   vorbis_comment_init(&vc);

@@ -42,6 +42,10 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& pattern
 // GM drum note of a lane name, or -1.
 int DrumNote(const std::string& lane);
 
+// Pitch (Hz) of a percussive hit over its whole sound, each moment weighted by its power (its
+// strongest peak between lowHz and highHz); 0 when it has no tone there.
+double HitPitchHz(const std::vector<float>& hit, double lowHz, double highHz);
+
 class Renderer {
  public:
   explicit Renderer(const std::string& soundFont);
@@ -57,9 +61,18 @@ class Renderer {
   // level's key: each lane's body tone is measured once (rendered, cached per instrument).
   void TunePercussion(const LevelSrc& level, const InstrumentSrc& instrument, std::vector<NoteEvent>& events);
 
+  // What sounds an instrument: SoundFont, bank:program and preset name of it and its layers,
+  // or the own synthesis style. A preset the SoundFont lacks reads "missing".
+  std::string Describe(const InstrumentSrc& instrument);
+
  private:
   std::vector<float> RenderGm(const InstrumentSrc& instrument, const std::vector<NoteEvent>& events,
                               int64_t frames);
+  std::vector<float> RenderProgram(const InstrumentSrc& instrument, const std::string& source, int bank,
+                                   int program, const std::vector<NoteEvent>& events, int64_t frames);
+  int SoundFontId(const std::string& source);  // loads it on first use
+  std::string PresetName(const std::string& source, int bank, int program);
+  int DrumBank(const InstrumentSrc& instrument);
   double BodyHz(const InstrumentSrc& instrument, const std::string& lane, double tune);
   struct Fluid;
   std::unique_ptr<Fluid> fluid_;
@@ -72,6 +85,10 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
                               const CharacterSrc& ch, const VariationSrc& v);
 
 int64_t LoopFrames(const LevelSrc& level);
+
+// Presence of a sung voice: energy from 2 to 4 kHz against the fundamental's, dB, of a held
+// "ah" on the fifth of its octave as its loops shape it. 0 for what is not a sung voice.
+double VoicePresenceDb(Renderer& r, const InstrumentSrc& instrument);
 
 // A named UI sound effect (mono).
 std::vector<float> RenderSfx(const SfxSrc& s);
@@ -97,7 +114,23 @@ float Peak(const std::vector<float>& buf);
 void Limit(std::vector<float>& interleaved, int channels, float ceiling, bool wrap);
 // The limiter every stage mix and preview goes through (interleaved).
 void MasterLimit(std::vector<float>& interleaved, int channels, bool wrap);
+// Limits until the 4x oversampled true peak is under `ceiling` (linear).
+void TruePeakLimit(std::vector<float>& interleaved, int channels, bool wrap, double ceiling);
 void Reverb(std::vector<float>& mono, double wet, double room);
+
+// Takes out DC with a one-pole high-pass at 5 Hz. `wrap` settles the filter on one pass round
+// the loop first, so the join stays seamless.
+void RemoveDc(std::vector<float>& interleaved, int channels, bool wrap);
+// Largest |mean| of a channel, in full scale.
+double DcOffset(const std::vector<float>& interleaved, int channels);
+inline constexpr double kMaxDcOffset = 0.002;
+// The refusal of a clip carrying DC, naming it, or "".
+std::string DcProblem(const std::string& clip, const std::vector<float>& interleaved, int channels);
+
+// Vorbis quality of the clips (about 80 kbit/s mono, 112 stereo) and the low-pass the encoder
+// gets instead of the one libvorbis ties to the quality (15.1 kHz at 0, 17.2 at 0.3).
+inline constexpr float kClipQuality = 0.3f;
+inline constexpr double kClipLowpassKhz = 17.8;
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,
                                uint32_t serial);

@@ -148,9 +148,7 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
     }
   }
   (void)c;
-  // Lossy encoding overshoots peaks by about 1 dB: keep 2 dB below full scale.
-  NormaliseLoudness(out, 2, -17.0);
-  Limit(out, 2, 0.79f, false);
+  MasterTrack(out);
   return out;
 }
 
@@ -233,8 +231,8 @@ void MonsterBeatJobs(Renderer& r, const ContentSources& c, const std::string& ou
       std::vector<float> buf = RenderLoop(r, c, m.music, ch, var);
       if (static_cast<int64_t>(buf.size()) != LoopFrames(m.music))
         throw ContentError("monsters.json beat \"" + b.name + "\": rendered loop length differs from music.timeReset");
-      FinishLoop(buf, FamilyTarget(c, b.family));
-      jobs.push_back({out + "/Beats/" + b.name + (v == 0 ? "" : "_2") + ".ogg", std::move(buf), 1, 0.0f});
+      FinishLoop(buf, LoopTarget(c, b.family, b.instrument));
+      jobs.push_back({out + "/Beats/" + b.name + (v == 0 ? "" : "_2") + ".ogg", std::move(buf), 1, kClipQuality});
     }
   }
 }
@@ -265,14 +263,30 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
       if (static_cast<int64_t>(buf.size()) != LoopFrames(l))
         throw ContentError("level \"" + l.modeId + "\" item \"" + ch.id + "\": " + v.animationName +
                            ": rendered loop length differs from timeReset");
-      FinishLoop(buf, FamilyTarget(c, ch.family));
+      FinishLoop(buf, LoopTarget(c, ch.family, ch.instrument));
       set.loops[ch.id].push_back(std::move(buf));
     }
   }
   return set;
 }
 
+void MasterTrack(std::vector<float>& stereo) {
+  RemoveDc(stereo, 2, false);
+  // Lossy encoding lifts the true peak by a few tenths of a dB: limit 0.7 dB under the ceiling.
+  const double ceiling = std::pow(10.0, (kTrackTruePeakDb - 0.7) / 20);
+  for (int round = 0; round < 3; ++round) {
+    NormaliseLoudness(stereo, 2, kTrackLoudness);
+    TruePeakLimit(stereo, 2, false, ceiling);
+  }
+}
+
+double LoopTarget(const ContentSources& c, const std::string& family, const std::string& instrument) {
+  auto it = c.instruments.find(instrument);
+  return FamilyTarget(c, family) + (it == c.instruments.end() ? 0.0 : it->second.loudness);
+}
+
 void FinishLoop(std::vector<float>& buf, double target) {
+  RemoveDc(buf, 1, true);
   // The peak may stand at most kMaxPeakToLoudnessDb over the loop's loudness: sixteen loops
   // whose hits land together then stay within the master limiter's budget.
   // Sparse loops (two hits a bar) are all peak: they give up at most 3 dB, or their loudness
@@ -283,9 +297,10 @@ void FinishLoop(std::vector<float>& buf, double target) {
   // Limiting lowers the loudness of peaky loops; a few rounds settle both.
   for (int round = 0; round < 8; ++round) {
     NormaliseLoudness(buf, 1, target);
-    if (Peak(buf) <= ceiling) return;
+    if (Peak(buf) <= ceiling) break;
     Limit(buf, 1, ceiling, true);
   }
+  RemoveDc(buf, 1, true);  // what the limiter's gain left
 }
 
 std::vector<std::string> CheckAllContent(const ContentSources& c) {
@@ -298,6 +313,7 @@ std::vector<std::string> CheckAllContent(const ContentSources& c) {
 std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l) {
   const double secs = l.timeReset * std::ceil(16.0 / l.timeReset);
   std::vector<float> theme = RenderTheme(r, c, l, secs);
+  RemoveDc(theme, 1, true);
   NormaliseLoudness(theme, 1, -28.0);
   Limit(theme, 1, kLoopCeiling, true);
   return theme;
@@ -305,6 +321,7 @@ std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const Lev
 
 std::vector<float> FinishedSfx(const SfxSrc& s) {
   std::vector<float> buf = RenderSfx(s);
+  RemoveDc(buf, 1, s.style == "shimmer");
   const float p = Peak(buf);
   // 0.35 peak: a UI sound sits about as loud as one loop, not above the stage.
   if (p > 0) for (float& v : buf) v *= 0.35f / p;
@@ -316,11 +333,25 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
   Renderer r(soundFont);
   std::vector<std::string> problems;
   std::vector<EncodeJob> clips;  // the audio assets as they would be written, for the stage check
+  for (const std::string& line : InstrumentLines(r, c)) out << line << "\n";
+  double worstDc = 0;
+  std::string worstClip;
+  auto dc = [&](const std::string& clip, const std::vector<float>& x) {
+    if (std::string p = DcProblem(clip, x, 1); !p.empty()) problems.push_back(std::move(p));
+    if (DcOffset(x, 1) > worstDc || worstClip.empty()) { worstDc = DcOffset(x, 1); worstClip = clip; }
+  };
   for (const LevelSrc& l : c.levels) {
     const LoopSet set = RenderLevelLoops(r, c, l, {});
+    for (const CharacterSrc& ch : l.levelItems)
+      for (size_t v = 0; v < ch.animSoundConfig.size() && set.loops.count(ch.id); ++v)
+        dc(l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName, set.loops.at(ch.id)[v]);
     const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
     for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
-    if (!l.themeInstrument.empty()) out << ThemeReport(FinishedTheme(r, c, l)) << "\n";
+    if (!l.themeInstrument.empty()) {
+      const std::vector<float> theme = FinishedTheme(r, c, l);
+      dc(l.soundTheme, theme);
+      out << ThemeReport(theme) << "\n";
+    }
     for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
     for (const PercussionTone& t : tones)
       if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
@@ -347,7 +378,28 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
     return DecodedClip(path, audio::AudioClip::FromBytes(bytes[it->second], path, {.lazy = true}));
   };
   for (std::string& p : StageVerdict(c, clipAt, stageRules, jobs, out)) problems.push_back(std::move(p));
+  for (const SfxSrc& s : c.sounds) dc(s.name, FinishedSfx(s));
+  std::ostringstream line;
+  line.precision(4);
+  line << "dc: largest offset " << std::fixed << worstDc << " of full scale (" << worstClip << "), at most "
+       << kMaxDcOffset;
+  out << line.str() << "\n";
   return problems;
+}
+
+std::vector<std::string> InstrumentLines(Renderer& r, const ContentSources& c) {
+  std::vector<std::string> lines;
+  for (const auto& [name, inst] : c.instruments) {
+    std::ostringstream line;
+    line << "instrument " << name << ": " << r.Describe(inst);
+    if (inst.loudness != 0) line << ", loudness " << std::showpos << inst.loudness << std::noshowpos << " dB";
+    if (inst.kind == InstrumentKind::Voice && !IsLaneInstrument(inst)) {
+      line.precision(1);
+      line << ", presence (2-4 kHz) " << std::fixed << VoicePresenceDb(r, inst) << " dB of the fundamental";
+    }
+    lines.push_back(line.str());
+  }
+  return lines;
 }
 
 double FamilyTarget(const ContentSources& c, const std::string& family) {
@@ -397,9 +449,9 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     // Playlist tracks of this level, from the finished loops.
     for (const TrackSrc& t : c.playlist)
       if (t.level == l.modeId)
-        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, 0.0f});
+        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, kClipQuality});
     if (!l.soundTheme.empty()) {
-      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, 0.0f});
+      jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, kClipQuality});
     }
 
     log("level " + l.modeId + ": art");
@@ -421,7 +473,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
         const std::string clip = "clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg";
         cfg.push_back({{"animationName", ch.animSoundConfig[v].animationName}, {"sound", clip}});
-        jobs.push_back({out + "/" + clip, std::move(set.loops[ch.id][v]), 1, 0.0f});
+        jobs.push_back({out + "/" + clip, std::move(set.loops[ch.id][v]), 1, kClipQuality});
       }
       items.push_back({{"id", ch.id}, {"iconOn", ch.iconOn}, {"iconOff", ch.iconOff}, {"skeletonDataAsset", skel},
                        {"isAds", ch.isAds}, {"animSoundConfig", cfg}, {"skinName", ch.skinName},
@@ -473,7 +525,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
 
   ordered_json sounds = ordered_json::array();
   for (const SfxSrc& s : c.sounds) {
-    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", FinishedSfx(s), 1, 0.2f});
+    jobs.push_back({out + "/Sounds/" + s.name + ".ogg", FinishedSfx(s), 1, kClipQuality});
     sounds.push_back(s.name);
   }
   ordered_json playlist = {{"dataSounds", ordered_json::array()}};
@@ -491,6 +543,15 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     fs::copy_file(src, out + "/fonts/" + f, fs::copy_options::overwrite_existing);
   }
 
+  std::vector<std::string> withDc;
+  for (const EncodeJob& j : jobs)
+    if (std::string p = DcProblem(fs::relative(j.path, out).generic_string(), j.samples, j.channels); !p.empty())
+      withDc.push_back(std::move(p));
+  if (!withDc.empty()) {
+    std::string msg = "music refused (" + std::to_string(withDc.size()) + " problems):";
+    for (const std::string& e : withDc) msg += "\n  " + e;
+    throw ContentError(msg);
+  }
   log("encoding " + std::to_string(jobs.size()) + " clips");
   RunJobs(jobs, o.jobs);
 
@@ -563,7 +624,7 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
         VariationSrc v;
         v.pattern = *p;
         clips.push_back(RenderLoop(r, c, m.music, ch, v));
-        FinishLoop(clips.back(), FamilyTarget(c, b.family));
+        FinishLoop(clips.back(), LoopTarget(c, b.family, b.instrument));
       }
       for (int k = 0; k < loops; ++k) AddPanned(out, clips[k % clips.size()], loop * k, 0, 1.0);
     }

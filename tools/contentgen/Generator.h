@@ -48,7 +48,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
 std::vector<float> FinishedTheme(Renderer& r, const ContentSources& c, const LevelSrc& l);
 std::vector<float> FinishedSfx(const SfxSrc& s);
 
-// Loudness to the family target, then a loop-aware limiter if a peak would pass -1 dBFS or
+// DC out, loudness to the target, then a loop-aware limiter if a peak would pass -1 dBFS or
 // stand more than kMaxPeakToLoudnessDb over the target.
 void FinishLoop(std::vector<float>& buf, double target);
 
@@ -62,8 +62,18 @@ void PreviewWav(const ContentSources& c, const std::string& level, const std::ve
 
 void ContactSheet(const ContentSources& c, const std::string& level, const std::string& outPath);
 
+// One line per instrument: what sounds it (SoundFont, program and preset, or own synthesis),
+// its loudness offset and, for sung voices, their presence.
+std::vector<std::string> InstrumentLines(Renderer& r, const ContentSources& c);
+
 // Loudness target of a family in LUFS, and the tolerance the tests allow (LU).
 double FamilyTarget(const ContentSources& c, const std::string& family);
+// A loop's loudness target: its family's, moved by its instrument's `loudness`.
+double LoopTarget(const ContentSources& c, const std::string& family, const std::string& instrument);
+inline constexpr double kTrackLoudness = -16.0;   // menu tracks, LUFS
+inline constexpr double kTrackTruePeakDb = -1.0;  // menu tracks, dBTP
+// Masters a menu track: no DC, kTrackLoudness, under kTrackTruePeakDb with room for the encoder.
+void MasterTrack(std::vector<float>& stereo);
 inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
 inline constexpr double kMaxPeakToLoudnessDb = 15.0;  // most a loop's peak may stand over its LUFS
 

@@ -168,7 +168,7 @@ std::vector<PercussionTone> PercussionTones(Renderer& r, const ContentSources& c
       PercussionTone t;
       t.character = ch.id;
       t.lane = lane;
-      t.hz = BodyPitchHz(hit, lo, hi);
+      t.hz = HitPitchHz(hit, lo, hi);
       if (t.hz > 0) t.pitchClass = (static_cast<int>(std::lround(69 + 12 * std::log2(t.hz / 440.0))) % 12 + 12) % 12;
       t.onKey = OnTonicOrFifth(t.hz, h.tonic);
       tones.push_back(t);

@@ -39,6 +39,26 @@ json ParseText(const SourceTexts& texts, const std::string& file, bool required)
   return std::move(parsed.value);
 }
 
+}  // namespace
+
+const std::vector<SoundSource>& SoundSources() {
+  static const std::vector<SoundSource> sources = {
+      {"fluidr3", "/usr/share/sounds/sf2/FluidR3_GM.sf2", "fluid-soundfont-gm"},
+      {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3", "musescore-general-soundfont"},
+      {"avl_black_pearl", "/usr/share/sounds/sf2/Black_Pearl_4_LV2.sf2", "avldrums.lv2-soundfont"},
+      {"avl_red_zeppelin", "/usr/share/sounds/sf2/Red_Zeppelin_4_LV2.sf2", "avldrums.lv2-soundfont"},
+  };
+  return sources;
+}
+
+namespace {
+
+bool KnownSource(const std::string& name) {
+  for (const SoundSource& s : SoundSources())
+    if (name == s.name) return true;
+  return false;
+}
+
 InstrumentKind ParseKind(const std::string& s, const std::string& where) {
   if (s == "gm_drums") return InstrumentKind::GmDrums;
   if (s == "gm") return InstrumentKind::Gm;
@@ -149,6 +169,17 @@ ContentSources ParseSources(const SourceTexts& texts) {
     Read(ij, "reverb", i.reverb, w);
     Read(ij, "highpass", i.highpass, w);
     Read(ij, "dip", i.dip, w);
+    Read(ij, "source", i.source, w);
+    Read(ij, "loudness", i.loudness, w);
+    for (const json& lj : Member(ij, "layers", w)) {
+      LayerSrc layer;
+      layer.source = i.source;
+      Read(lj, "source", layer.source, w + ": layers");
+      Read(lj, "bank", layer.bank, w + ": layers");
+      Read(lj, "program", layer.program, w + ": layers");
+      Read(lj, "gain", layer.gain, w + ": layers");
+      i.layers.push_back(layer);
+    }
     c.instruments[name] = i;
   }
 
@@ -259,6 +290,17 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
       err("stage.json", "familyLoudness." + name, "unknown family");
   for (const std::string& f : Families())
     if (!c.familyLoudness.count(f)) err("stage.json", "familyLoudness." + f, "missing loudness target");
+
+  for (const auto& [name, i] : c.instruments) {
+    const std::string a = "instrument \"" + name + "\"";
+    const bool sampled = i.kind == InstrumentKind::Gm || i.kind == InstrumentKind::GmDrums;
+    if (!KnownSource(i.source)) err(a, "source", "unknown SoundFont \"" + i.source + "\"");
+    if (!sampled && !i.layers.empty()) err(a, "layers", "only SoundFont instruments have layers");
+    for (size_t k = 0; k < i.layers.size(); ++k)
+      if (!KnownSource(i.layers[k].source))
+        err(a, "layers[" + std::to_string(k) + "].source", "unknown SoundFont \"" + i.layers[k].source + "\"");
+    if (std::fabs(i.loudness) > 12) err(a, "loudness", "more than 12 dB from its family's target");
+  }
 
   for (const auto& [name, p] : c.patterns) {
     const std::string a = "pattern \"" + name + "\"";

@@ -25,6 +25,14 @@ inline constexpr int kStepsPerSecond = 128;  // engine fixed step, 1/128 s
 // How an instrument makes its sound.
 enum class InstrumentKind { GmDrums, Gm, Voice, Fx };
 
+// A SoundFont program sounding with an instrument's own (a thin sample gets a second one).
+struct LayerSrc {
+  std::string source;  // SoundFont name ("fluidr3", "musescore", ...)
+  int bank = 0;
+  int program = 0;
+  double gain = 0;  // dB against the instrument's own program
+};
+
 struct InstrumentSrc {
   std::string name;
   InstrumentKind kind = InstrumentKind::Gm;
@@ -36,7 +44,18 @@ struct InstrumentSrc {
   double reverb = 0.15;   // wet amount 0..1
   double highpass = 0;    // Hz; 0: none (keeps pads and voices out of the bass's octaves)
   double dip = 0;         // dB cut around 350 Hz, where a full stage piles up; 0: none
+  std::string source = "fluidr3";  // SoundFont of `bank`/`program` (gm, gm_drums)
+  std::vector<LayerSrc> layers;    // further programs sounding with it
+  double loudness = 0;             // dB over (or under) its family's loudness target
 };
+
+// The SoundFonts an instrument may name, each a file of a Debian package.
+struct SoundSource {
+  const char* name;
+  const char* file;
+  const char* package;
+};
+const std::vector<SoundSource>& SoundSources();
 
 // One lane of a pattern: a drum name or "notes", with one text per bar (cycled).
 struct LaneSrc {
