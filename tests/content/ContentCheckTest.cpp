@@ -11,13 +11,17 @@ namespace {
 
 using nlohmann::json;
 
-// A small valid source set: one level of 16 characters, four per family.
+// A small valid source set: one level of 16 characters, four per family, each with two
+// variations of its own rhythm; the tunes are two-bar phrases with notes off the chord.
 SourceTexts ValidTexts(const std::function<void(json& stage, json& level, json& patterns)>& edit = {}) {
   json stage = {{"stageBackgroundImages", 2},
                 {"familyLoudness", {{"beats", -22}, {"effects", -27}, {"melodies", -24}, {"voices", -24}}}};
   json instruments = {{"kit", {{"type", "gm_drums"}}}, {"keys", {{"type", "gm"}, {"program", 4}}}};
-  json patterns = {{"beat", {{"lanes", {{"kick", "x . . . x . . . x . . . x . . ."}}}}},
-                   {"tune", {{"lanes", {{"notes", "c0 _ . c1 . . c2 . C _ _ . p3 . c-1 ."}}}}}};
+  json patterns = {
+      {"beat", {{"lanes", {{"kick", "x . . . x . . . x . . . x . . ."}}}}},
+      {"beat2", {{"lanes", {{"kick", "x . . x . . x . x . x . . . x ."}}}}},
+      {"tune", {{"lanes", {{"notes", {"c0 _ . c1 . . c2 . C _ _ . p3 . c-1 .", "c2 _ . s3 . . c0 . C _ _ . s1+ . c1 ."}}}}}},
+      {"tune2", {{"lanes", {{"notes", {"c3 . c2 . c1 . c0 . c3 . c2 . c1 . s6 .", "c3 _ _ _ c2 _ _ _ c1 _ _ _ c0 _ _ _"}}}}}}};
   json items = json::array();
   const char* fams[] = {"beats", "effects", "melodies", "voices"};
   for (int i = 0; i < 16; ++i) {
@@ -26,7 +30,7 @@ SourceTexts ValidTexts(const std::function<void(json& stage, json& level, json& 
     items.push_back({{"id", id}, {"family", fams[i / 4]}, {"instrument", drums ? "kit" : "keys"},
                      {"iconOn", id + "_on"}, {"iconOff", id + "_off"}, {"skinName", id},
                      {"animSoundConfig", {{{"animationName", "Sound_1"}, {"sound", drums ? "beat" : "tune"}},
-                                          {{"animationName", "Sound_2"}, {"sound", drums ? "beat" : "tune"}}}}});
+                                          {{"animationName", "Sound_2"}, {"sound", drums ? "beat2" : "tune2"}}}}});
   }
   json level = {{"modeId", "test_level"}, {"iconSelectMode", "mode_test"}, {"bpm", 120}, {"bars", 4},
                 {"timeReset", 8.0}, {"key", "C major"}, {"chords", {"C", "Am", "F", "G"}},

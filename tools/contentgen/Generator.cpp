@@ -290,6 +290,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
     const LoopSet set = RenderLevelLoops(r, c, l, {});
     const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
     for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
+    for (const std::string& line : MelodyReport(c, l)) out << line << "\n";
     if (!l.themeInstrument.empty()) out << ThemeReport(FinishedTheme(r, c, l)) << "\n";
     for (std::string& p : CheckStageMixes(l, set)) problems.push_back(std::move(p));
     for (const PercussionTone& t : tones)

@@ -9,6 +9,7 @@
 
 #include "engine/core/JsonRead.h"
 #include "tools/contentgen/MonsterSources.h"
+#include "tools/contentgen/Notes.h"
 #include "tools/contentgen/SourceFields.h"
 
 namespace grooble::contentgen {
@@ -222,20 +223,10 @@ double LoopSeconds(const LevelSrc& level, int bars) {
 
 namespace {
 
-// Steps of one bar text, or -1 when a token is not of the pattern language.
+// Whether a token is of the pattern language: hits on drum lanes, notes on the notes lane.
 bool ValidToken(const std::string& t, bool drums) {
-  if (t == "." || t == "_") return true;
-  if (drums) return t == "x" || t == "X" || t == "o";
-  std::string s = t;
-  while (!s.empty() && (s.back() == '!' || s.back() == '?')) s.pop_back();
-  if (s == "C") return true;
-  if (s.size() < 2 || (s[0] != 'c' && s[0] != 'p')) return false;
-  size_t i = 1;
-  if (s[i] == '-') ++i;
-  if (i >= s.size()) return false;
-  for (; i < s.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
+  if (drums) return t == "." || t == "_" || t == "x" || t == "X" || t == "o";
+  return ParseNoteToken(t).has_value();
 }
 
 int CountTokens(const std::string& bar) {
@@ -279,14 +270,28 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
             break;
           }
       }
+      if (const int at = FirstEmptyHold(l); at >= 0)
+        err(a, "lanes." + l.name + "[" + std::to_string(at / std::max(1, p.steps)) + "]",
+            "\"_\" at step " + std::to_string(at % std::max(1, p.steps)) + " holds nothing (a rest or the loop's start before it)");
     }
   }
 
   std::set<std::string> modeIds;
   std::set<std::string> spriteNames;
+  std::map<std::string, std::string> patternOwner;  // pattern -> the level (or monsters.json) playing it
+  auto claim = [&](const std::string& pattern, const std::string& owner) -> std::string {
+    auto [it, fresh] = patternOwner.try_emplace(pattern, owner);
+    if (fresh || it->second == owner) return "";
+    return "pattern \"" + pattern + "\" is also played in " + it->second + ": each level writes its own figures";
+  };
   for (const LevelSrc& l : c.levels) {
     const std::string a = "level \"" + l.modeId + "\" (" + l.file + ")";
     if (l.modeId.empty()) err(a, "modeId", "empty");
+    try {
+      ParseHarmony(l);
+    } catch (const ContentError& e) {
+      errors.push_back(e.what());
+    }
     if (!modeIds.insert(l.modeId).second) err(a, "modeId", "used by another level");
     if (!(l.timeReset > 0)) err(a, "timeReset", "must be greater than zero");
     const double steps = l.timeReset * kStepsPerSecond;
@@ -361,8 +366,33 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
               err(ca, vf + ".sound", "pattern \"" + var.pattern + "\" lane \"" + lane.name +
                                          "\" does not suit instrument \"" + ch.instrument + "\"");
         }
+        for (const LaneSrc& lane : p->second.lanes)
+          if (!lane.bars.empty() && bars % static_cast<int>(lane.bars.size()) != 0)
+            err(ca, vf + ".sound", "pattern \"" + var.pattern + "\" lane \"" + lane.name + "\" is a phrase of " +
+                                       std::to_string(lane.bars.size()) + " bars, which does not divide the loop of " +
+                                       std::to_string(bars) + " bars");
+        if (std::string shared = claim(var.pattern, "level \"" + l.modeId + "\""); !shared.empty())
+          err(ca, vf + ".sound", shared);
+        if (v == 0 || inst == c.instruments.end()) continue;
+        const VariationSrc& first = ch.animSoundConfig[0];
+        auto p0 = c.patterns.find(first.pattern);
+        if (p0 == c.patterns.end()) continue;
+        if (first.pattern == var.pattern) {
+          err(ca, vf + ".sound", "plays the pattern of " + first.animationName + " again");
+          continue;
+        }
+        if (std::string why = SameFigure(l, p0->second, p->second, inst->second, bars); !why.empty())
+          err(ca, vf + ".sound", why);
       }
     }
+    const MelodyFigures melody = LevelMelody(c, l);
+    if (melody.notes > 0 && melody.nonChord < kMinNonChordShare * melody.notes)
+      err(a, "levelItems", "melodic notes off the chord " + std::to_string(melody.nonChord) + " of " +
+                               std::to_string(melody.notes) +
+                               ", at least 10 %: write passing and neighbour notes, suspensions and approaches");
+    if (melody.variations > 0 && melody.oneBar.size() > kMaxOneBarShare * melody.variations)
+      err(a, "levelItems", std::to_string(melody.oneBar.size()) + " of " + std::to_string(melody.variations) +
+                               " melodic variations repeat one bar, at most 40 %: write 2- and 4-bar phrases");
     for (const std::string& f : Families())
       if (perFamily[f] != 4 && !l.levelItems.empty())
         err(a, "levelItems", std::to_string(perFamily[f]) + " characters in family \"" + f +
@@ -399,6 +429,15 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
     if (len < 60 || len > 120)
       err(a, "sections", "track length " + std::to_string(len) + " s outside 60 to 120 s");
   }
+  if (c.monsters.present)
+    for (size_t i = 0; i < c.monsters.beats.size(); ++i) {
+      const MonsterBeatSrc& b = c.monsters.beats[i];
+      for (const auto* pat : {&b.pattern, &b.pattern2})
+        if (!pat->empty())
+          if (std::string shared = claim(*pat, "monsters.json"); !shared.empty())
+            err("monsters.json", "beats[" + std::to_string(i) + "]." + (pat == &b.pattern ? "pattern" : "pattern2"),
+                shared);
+    }
   for (const SfxSrc& s : c.sounds)
     if (s.length <= 0 || s.length > 10) err("sound \"" + s.name + "\"", "length", "must be 0 to 10 s");
   for (std::string& e : CheckMonsterSources(c)) errors.push_back(std::move(e));
