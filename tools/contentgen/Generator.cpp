@@ -121,8 +121,12 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
         const CharacterSrc* ch = nullptr;
         for (const CharacterSrc& x : l.levelItems)
           if (x.id == id) ch = &x;
-        // In the bridge every part answers with its other variation (the lead a variant line).
+        // In the bridge every part answers with its other variation (the lead a variant line),
+        // unless the section names the variation (the hook's return, a breakdown's voices).
         size_t var = (plays[id]++ + (s.bridge ? 1 : 0)) % vars.size();
+        auto own = s.variations.find(id);
+        if (const int chosen = own != s.variations.end() ? own->second : s.variation; chosen > 0)
+          var = static_cast<size_t>(chosen - 1) % vars.size();
         if (fillLoop && ch->family == "beats") var = vars.size() - 1;  // the busier one, with its fill
         if (fillLoop && (ch->family == "melodies" || ch->family == "effects")) {
           AddPanned(out, BreakLastBar(vars[var], l), loop * index, ch->pan, 1.0);

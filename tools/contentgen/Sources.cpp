@@ -192,6 +192,8 @@ ContentSources ParseSources(const SourceTexts& texts) {
       Read(sj, "fade", s.fade, w + " sections");
       Read(sj, "bridge", s.bridge, w + " sections");
       Read(sj, "fill", s.fill, w + " sections");
+      Read(sj, "variation", s.variation, w + " sections");
+      Read(sj, "variations", s.variations, w + " sections");
       t.sections.push_back(std::move(s));
     }
     c.playlist.push_back(std::move(t));
@@ -417,13 +419,25 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
       loops += t.sections[s].loops;
       if (t.sections[s].bridge && level->bridgeChords.empty())
         err(a, "sections[" + std::to_string(s) + "].bridge", "level \"" + t.level + "\" has no bridgeChords");
-      for (const std::string& id : t.sections[s].characters) {
-        bool found = false;
-        for (const CharacterSrc& ch : level->levelItems) found |= ch.id == id;
-        if (!found)
-          err(a, "sections[" + std::to_string(s) + "].characters",
-              "no character \"" + id + "\" in level \"" + t.level + "\"");
+      const SectionSrc& sec = t.sections[s];
+      const std::string sf = "sections[" + std::to_string(s) + "]";
+      for (const std::string& id : sec.characters) {
+        const CharacterSrc* found = nullptr;
+        for (const CharacterSrc& ch : level->levelItems)
+          if (ch.id == id) found = &ch;
+        if (!found) {
+          err(a, sf + ".characters", "no character \"" + id + "\" in level \"" + t.level + "\"");
+          continue;
+        }
+        auto own = sec.variations.find(id);
+        const int v = own != sec.variations.end() ? own->second : sec.variation;
+        if (v < 0 || v > static_cast<int>(found->animSoundConfig.size()))
+          err(a, sf + (own != sec.variations.end() ? ".variations." + id : std::string(".variation")),
+              "\"" + id + "\" has no variation " + std::to_string(v));
       }
+      for (const auto& [id, v] : sec.variations)
+        if (std::find(sec.characters.begin(), sec.characters.end(), id) == sec.characters.end())
+          err(a, sf + ".variations." + id, "\"" + id + "\" does not play in this section");
     }
     const double len = loops * level->timeReset;
     if (len < 60 || len > 120)
