@@ -196,10 +196,11 @@ struct SharedCase {
   const char* file;
   json source;
   const char* message;
+  json copies = json::object();  // patterns added under new names
 };
 class SharedPattern : public testing::TestWithParam<SharedCase> {};
 TEST_P(SharedPattern, IsRefusedWhereItIsPlayedAgain) {
-  SourceTexts texts = ValidTexts();
+  SourceTexts texts = ValidTexts([](json&, json&, json& p) { p.update(GetParam().copies); });
   texts[GetParam().file] = GetParam().source.dump();
   std::string all;
   bool found = false;
@@ -209,12 +210,20 @@ TEST_P(SharedPattern, IsRefusedWhereItIsPlayedAgain) {
   }
   EXPECT_TRUE(found) << "expected \"" << GetParam().message << "\" in:" << all;
 }
-json OtherLevel() {
+json OtherLevel(const std::string& renamed = "") {
   json l = json::parse(ValidTexts()["levels/1_test.json"]);
   l["modeId"] = "other_level";
-  for (json& item : l["levelItems"]) item["iconOn"] = item["iconOn"].get<std::string>() + "2";
-  for (json& item : l["levelItems"]) item["iconOff"] = item["iconOff"].get<std::string>() + "2";
+  for (json& item : l["levelItems"]) {
+    item["iconOn"] = item["iconOn"].get<std::string>() + "2";
+    item["iconOff"] = item["iconOff"].get<std::string>() + "2";
+    for (json& v : item["animSoundConfig"]) v["sound"] = v["sound"].get<std::string>() + renamed;
+  }
   return l;
+}
+json Copies(const std::string& suffix) {
+  json p = json::parse(ValidTexts()["patterns.json"]), out = json::object();
+  for (const auto& [name, pattern] : p.items()) out[name + suffix] = pattern;
+  return out;
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, SharedPattern,
@@ -226,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"music", {{"bpm", 96}, {"bars", 2}, {"timeReset", 5.0}, {"key", "C major"}, {"chords", {"C", "F"}}}},
                     {"beats", {{{"name", "Thump"}, {"family", "beats"}, {"instrument", "kit"}, {"pattern", "beat2"},
                                 {"dance", "bounce"}}}}},
-                   "monsters.json: beats[0].pattern: pattern \"beat2\" is also played in level \"test_level\""}),
+                   "monsters.json: beats[0].pattern: pattern \"beat2\" is also played in level \"test_level\""},
+        SharedCase{"CopiedUnderAnotherName", "levels/2_other.json", OtherLevel("_copy"),
+                   "level \"other_level\" item \"c8\": levelItems[8].animSoundConfig[0].sound: pattern \"tune_copy\" plays "
+                   "the notes of pattern \"tune\" of level \"test_level\"",
+                   Copies("_copy")}),
     [](const testing::TestParamInfo<SharedCase>& i) { return std::string(i.param.name); });
 
 // What each melodic token sounds: MIDI pitch in a bar of a level (base C4 = 60).
@@ -291,6 +304,44 @@ INSTANTIATE_TEST_SUITE_P(
                     FlamCase{"AcrossTheLoopsWrap", {31}, {0, 16}, 31},
                     FlamCase{"DoubleAfterASharedKick", {0, 1}, {0, 16}, -1}),
     [](const testing::TestParamInfo<FlamCase>& i) { return std::string(i.param.name); });
+
+// A track section may name the variation its characters play; it has to be one they have.
+struct SectionCase {
+  const char* name;
+  json section;
+  const char* message;  // "" = accepted
+};
+class TrackSection : public testing::TestWithParam<SectionCase> {};
+TEST_P(TrackSection, NamesOnlyVariationsItsCharactersHave) {
+  const json playlist = {{"dataSounds", {{{"id", "Track_1"}, {"name", "Test"}, {"level", "test_level"},
+                                          {"sections", {GetParam().section}}}}}};
+  SourceTexts texts = ValidTexts();
+  texts["playlist.json"] = playlist.dump();
+  const auto problems = Problems(texts);
+  if (std::string(GetParam().message).empty()) {
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    return;
+  }
+  std::string all;
+  bool found = false;
+  for (const auto& p : problems) {
+    found |= p.find(GetParam().message) != std::string::npos;
+    all += "\n  " + p;
+  }
+  EXPECT_TRUE(found) << "expected \"" << GetParam().message << "\" in:" << all;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackSection,
+    testing::Values(
+        SectionCase{"EveryCharactersSecond", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variation", 2}}, ""},
+        SectionCase{"OneCharactersFirst", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variations", {{"c8", 1}}}}, ""},
+        SectionCase{"NoSuchVariation", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variation", 3}},
+                    "playlist track \"Track_1\": sections[0].variation: \"c0\" has no variation 3"},
+        SectionCase{"NoSuchVariationOfOne", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variations", {{"c8", 5}}}},
+                    "sections[0].variations.c8: \"c8\" has no variation 5"},
+        SectionCase{"VariationOfAnAbsentCharacter", {{"loops", 8}, {"characters", {"c0"}}, {"variations", {{"c9", 1}}}},
+                    "sections[0].variations.c9: \"c9\" does not play in this section"}),
+    [](const testing::TestParamInfo<SectionCase>& i) { return std::string(i.param.name); });
 
 TEST(ContentParse, WrongTypeNamesFileAndField) {
   SourceTexts t = ValidTexts([](json&, json& l, json&) { l["timeReset"] = "eight"; });

@@ -231,6 +231,24 @@ bool ValidToken(const std::string& t, bool drums) {
   return ParseNoteToken(t).has_value();
 }
 
+// What a pattern plays, whatever its name: steps, lanes and their bars, spacing normalised.
+std::string PatternFigure(const PatternSrc& p) {
+  std::string f = std::to_string(p.steps);
+  std::vector<std::string> lanes;
+  for (const LaneSrc& l : p.lanes) {
+    std::string lane = l.name + ":";
+    for (const std::string& bar : l.bars) {
+      std::istringstream in(bar);
+      for (std::string t; in >> t;) lane += t + " ";
+      lane += "|";
+    }
+    lanes.push_back(lane);
+  }
+  std::sort(lanes.begin(), lanes.end());
+  for (const std::string& l : lanes) f += "/" + l;
+  return f;
+}
+
 int CountTokens(const std::string& bar) {
   std::istringstream in(bar);
   int n = 0;
@@ -281,10 +299,18 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
   std::set<std::string> modeIds;
   std::set<std::string> spriteNames;
   std::map<std::string, std::string> patternOwner;  // pattern -> the level (or monsters.json) playing it
+  std::map<std::string, std::pair<std::string, std::string>> figureOwner;  // notes -> pattern, owner
   auto claim = [&](const std::string& pattern, const std::string& owner) -> std::string {
     auto [it, fresh] = patternOwner.try_emplace(pattern, owner);
-    if (fresh || it->second == owner) return "";
-    return "pattern \"" + pattern + "\" is also played in " + it->second + ": each level writes its own figures";
+    if (!fresh && it->second != owner)
+      return "pattern \"" + pattern + "\" is also played in " + it->second + ": each level writes its own figures";
+    // A copy under another name is the same figure too.
+    auto p = c.patterns.find(pattern);
+    if (p == c.patterns.end()) return "";
+    auto [f, first] = figureOwner.try_emplace(PatternFigure(p->second), pattern, owner);
+    if (first || f->second.second == owner) return "";
+    return "pattern \"" + pattern + "\" plays the notes of pattern \"" + f->second.first + "\" of " + f->second.second +
+           ": each level writes its own figures";
   };
   for (const LevelSrc& l : c.levels) {
     const std::string a = "level \"" + l.modeId + "\" (" + l.file + ")";
