@@ -295,6 +295,8 @@ class KickLock : public testing::TestWithParam<FlamCase> {};
 TEST_P(KickLock, FindsAKickASixteenthFromAnother) {
   EXPECT_EQ(FirstFlam(GetParam().a, GetParam().b, 32), GetParam().flam);
 }
+// A pattern of zero steps is refused by its own check; the lock check must not divide by it.
+TEST(KickLock, NoGridNoFlam) { EXPECT_EQ(FirstFlam({0, 1}, {0}, 0), -1); }
 INSTANTIATE_TEST_SUITE_P(
     Table, KickLock,
     testing::Values(FlamCase{"SameSteps", {0, 8, 16, 24}, {0, 8, 16, 24}, -1},

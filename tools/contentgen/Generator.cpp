@@ -300,6 +300,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
     for (const PercussionTone& t : tones)
       if (std::string p = PercussionProblem(l, t); !p.empty()) problems.push_back(std::move(p));
   }
+  if (c.monsters.present) out << MonsterKickReport(c) << "\n";
   for (const std::string& line : SfxReport(c)) out << line << "\n";
   return problems;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -266,6 +267,7 @@ std::vector<int> KickSteps(const PatternSrc& p, int bars) {
 }
 
 int FirstFlam(const std::vector<int>& a, const std::vector<int>& b, int loopSteps) {
+  if (loopSteps <= 0) return -1;  // no grid (refused elsewhere)
   auto has = [](const std::vector<int>& v, int s) { return std::find(v.begin(), v.end(), s) != v.end(); };
   for (int s : a)
     for (int d : {-1, 1}) {
@@ -302,6 +304,31 @@ std::vector<std::string> MelodyReport(const ContentSources& c, const LevelSrc& l
   if (!who.empty())
     out.push_back("  smallest rhythm change of a second variation: " + Percent(smallest) + " % of the onsets (" + who + ")");
   return out;
+}
+
+std::string MonsterKickReport(const ContentSources& c) {
+  const MonsterSources& m = c.monsters;
+  std::set<int> steps;
+  std::vector<std::pair<std::string, std::vector<int>>> kicks;
+  int loopSteps = 0;
+  for (const MonsterBeatSrc& b : m.beats)
+    for (const std::string* p : {&b.pattern, &b.pattern2}) {
+      auto pat = c.patterns.find(*p);
+      if (p->empty() || pat == c.patterns.end()) continue;
+      std::vector<int> k = KickSteps(pat->second, m.music.bars);
+      if (k.empty()) continue;
+      loopSteps = m.music.bars * pat->second.steps;
+      for (int s : k) steps.insert(s % pat->second.steps);
+      kicks.emplace_back(b.name, std::move(k));
+    }
+  int flams = 0;
+  for (size_t a = 0; a < kicks.size(); ++a)
+    for (size_t b = a + 1; b < kicks.size(); ++b)
+      if (kicks[a].first != kicks[b].first && FirstFlam(kicks[b].second, kicks[a].second, loopSteps) >= 0) ++flams;
+  std::string list;
+  for (int s : steps) list += (list.empty() ? "" : ", ") + std::to_string(s);
+  return "monster beats: kicks of " + std::to_string(kicks.size()) + " clips on steps " + (list.empty() ? "-" : list) +
+         " of a bar, " + std::to_string(flams) + " pairs a sixteenth apart";
 }
 
 }  // namespace grooble::contentgen

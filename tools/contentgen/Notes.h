@@ -95,5 +95,7 @@ int FirstFlam(const std::vector<int>& a, const std::vector<int>& b, int loopStep
 
 // The report's lines on a level's melodic writing (what `check` prints after its measures).
 std::vector<std::string> MelodyReport(const ContentSources& c, const LevelSrc& l);
+// The report's line on the monster beats' kicks: the steps they take and the flams among them.
+std::string MonsterKickReport(const ContentSources& c);
 
 }  // namespace grooble::contentgen
