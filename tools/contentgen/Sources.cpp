@@ -249,6 +249,27 @@ std::string PatternFigure(const PatternSrc& p) {
   return f;
 }
 
+// Why a later variation is no new figure after the first one, or "".
+std::string NotANewVariation(const ContentSources& c, const LevelSrc& l, const VariationSrc& first,
+                             const VariationSrc& var, const InstrumentSrc& inst, int bars) {
+  auto p0 = c.patterns.find(first.pattern), p = c.patterns.find(var.pattern);
+  if (p0 == c.patterns.end() || p == c.patterns.end()) return "";
+  if (first.pattern == var.pattern) return "plays the pattern of " + first.animationName + " again";
+  return SameFigure(l, p0->second, p->second, inst, bars);
+}
+
+// A level's melodic writing against the floors of a song: notes off the chord, phrases.
+std::vector<std::string> MelodyProblems(const MelodyFigures& m) {
+  std::vector<std::string> out;
+  if (m.notes > 0 && m.nonChord < kMinNonChordShare * m.notes)
+    out.push_back("melodic notes off the chord " + std::to_string(m.nonChord) + " of " + std::to_string(m.notes) +
+                  ", at least 10 %: write passing and neighbour notes, suspensions and approaches");
+  if (m.variations > 0 && m.oneBar.size() > kMaxOneBarShare * m.variations)
+    out.push_back(std::to_string(m.oneBar.size()) + " of " + std::to_string(m.variations) +
+                  " melodic variations repeat one bar, at most 40 %: write 2- and 4-bar phrases");
+  return out;
+}
+
 int CountTokens(const std::string& bar) {
   std::istringstream in(bar);
   int n = 0;
@@ -401,26 +422,12 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
                                        std::to_string(bars) + " bars");
         if (std::string shared = claim(var.pattern, "level \"" + l.modeId + "\""); !shared.empty())
           err(ca, vf + ".sound", shared);
-        if (v == 0 || inst == c.instruments.end()) continue;
-        const VariationSrc& first = ch.animSoundConfig[0];
-        auto p0 = c.patterns.find(first.pattern);
-        if (p0 == c.patterns.end()) continue;
-        if (first.pattern == var.pattern) {
-          err(ca, vf + ".sound", "plays the pattern of " + first.animationName + " again");
-          continue;
-        }
-        if (std::string why = SameFigure(l, p0->second, p->second, inst->second, bars); !why.empty())
-          err(ca, vf + ".sound", why);
+        if (v > 0 && inst != c.instruments.end())
+          if (std::string why = NotANewVariation(c, l, ch.animSoundConfig[0], var, inst->second, bars); !why.empty())
+            err(ca, vf + ".sound", why);
       }
     }
-    const MelodyFigures melody = LevelMelody(c, l);
-    if (melody.notes > 0 && melody.nonChord < kMinNonChordShare * melody.notes)
-      err(a, "levelItems", "melodic notes off the chord " + std::to_string(melody.nonChord) + " of " +
-                               std::to_string(melody.notes) +
-                               ", at least 10 %: write passing and neighbour notes, suspensions and approaches");
-    if (melody.variations > 0 && melody.oneBar.size() > kMaxOneBarShare * melody.variations)
-      err(a, "levelItems", std::to_string(melody.oneBar.size()) + " of " + std::to_string(melody.variations) +
-                               " melodic variations repeat one bar, at most 40 %: write 2- and 4-bar phrases");
+    for (const std::string& why : MelodyProblems(LevelMelody(c, l))) err(a, "levelItems", why);
     for (const std::string& f : Families())
       if (perFamily[f] != 4 && !l.levelItems.empty())
         err(a, "levelItems", std::to_string(perFamily[f]) + " characters in family \"" + f +
