@@ -128,7 +128,10 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
         if (const int chosen = own != s.variations.end() ? own->second : s.variation; chosen > 0)
           var = static_cast<size_t>(chosen - 1) % vars.size();
         if (fillLoop && ch->family == "beats") var = vars.size() - 1;  // the busier one, with its fill
-        if (fillLoop && (ch->family == "melodies" || ch->family == "effects")) {
+        // A riser runs on through the break into the drop it builds to.
+        const auto inst = c.instruments.find(ch->instrument);
+        const bool riser = inst != c.instruments.end() && inst->second.style == "riser";
+        if (fillLoop && !riser && (ch->family == "melodies" || ch->family == "effects")) {
           AddPanned(out, BreakLastBar(vars[var], l), loop * index, ch->pan, 1.0);
           continue;
         }
@@ -145,7 +148,6 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
       }
     }
   }
-  (void)c;
   // Lossy encoding overshoots peaks by about 1 dB: keep 2 dB below full scale.
   NormaliseLoudness(out, 2, -17.0);
   Limit(out, 2, 0.79f, false);
