@@ -14,7 +14,7 @@
 
 namespace grooble::contentgen {
 
-// Musical frame of a level: key, chords, tempo.
+// Musical frame of a level: its key and its chords, one per bar.
 struct Harmony {
   int tonic = 0;  // pitch class
   bool minor = false;
