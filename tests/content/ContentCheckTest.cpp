@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tools/contentgen/Notes.h"
 #include "tools/contentgen/Sources.h"
 
 namespace grooble::contentgen {
@@ -11,13 +12,17 @@ namespace {
 
 using nlohmann::json;
 
-// A small valid source set: one level of 16 characters, four per family.
+// A small valid source set: one level of 16 characters, four per family, each with two
+// variations of its own rhythm; the tunes are two-bar phrases with notes off the chord.
 SourceTexts ValidTexts(const std::function<void(json& stage, json& level, json& patterns)>& edit = {}) {
   json stage = {{"stageBackgroundImages", 2},
                 {"familyLoudness", {{"beats", -22}, {"effects", -27}, {"melodies", -24}, {"voices", -24}}}};
   json instruments = {{"kit", {{"type", "gm_drums"}}}, {"keys", {{"type", "gm"}, {"program", 4}}}};
-  json patterns = {{"beat", {{"lanes", {{"kick", "x . . . x . . . x . . . x . . ."}}}}},
-                   {"tune", {{"lanes", {{"notes", "c0 _ . c1 . . c2 . C _ _ . p3 . c-1 ."}}}}}};
+  json patterns = {
+      {"beat", {{"lanes", {{"kick", "x . . . x . . . x . . . x . . ."}}}}},
+      {"beat2", {{"lanes", {{"kick", "x . . x . . x . x . x . . . x ."}}}}},
+      {"tune", {{"lanes", {{"notes", {"c0 _ . c1 . . c2 . C _ _ . p3 . c-1 .", "c2 _ . s3 . . c0 . C _ _ . s1+ . c1 ."}}}}}},
+      {"tune2", {{"lanes", {{"notes", {"c3 . c2 . c1 . c0 . c3 . c2 . c1 . s6 .", "c3 _ _ _ c2 _ _ _ c1 _ _ _ c0 _ _ _"}}}}}}};
   json items = json::array();
   const char* fams[] = {"beats", "effects", "melodies", "voices"};
   for (int i = 0; i < 16; ++i) {
@@ -26,7 +31,7 @@ SourceTexts ValidTexts(const std::function<void(json& stage, json& level, json& 
     items.push_back({{"id", id}, {"family", fams[i / 4]}, {"instrument", drums ? "kit" : "keys"},
                      {"iconOn", id + "_on"}, {"iconOff", id + "_off"}, {"skinName", id},
                      {"animSoundConfig", {{{"animationName", "Sound_1"}, {"sound", drums ? "beat" : "tune"}},
-                                          {{"animationName", "Sound_2"}, {"sound", drums ? "beat" : "tune"}}}}});
+                                          {{"animationName", "Sound_2"}, {"sound", drums ? "beat2" : "tune2"}}}}});
   }
   json level = {{"modeId", "test_level"}, {"iconSelectMode", "mode_test"}, {"bpm", 120}, {"bars", 4},
                 {"timeReset", 8.0}, {"key", "C major"}, {"chords", {"C", "Am", "F", "G"}},
@@ -132,7 +137,40 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"UnknownInstrument", [](json&, json& l, json&) { Item(l, 10)["instrument"] = "tuba"; },
                    "levelItems[10].instrument: unknown instrument \"tuba\""},
         BrokenCase{"MissingModeIcon", [](json&, json& l, json&) { l.erase("iconSelectMode"); },
-                   "iconSelectMode: missing mode icon"}),
+                   "iconSelectMode: missing mode icon"},
+        BrokenCase{"UnknownKey", [](json&, json& l, json&) { l["key"] = "H major"; },
+                   "level \"test_level\": key: bad note name \"H major\""},
+        BrokenCase{"UnknownChord", [](json&, json& l, json&) { l["chords"][2] = "Xm"; },
+                   "level \"test_level\": chords: bad note name \"Xm\""},
+        BrokenCase{"ScaleDegreeWithoutNumber", [](json&, json&, json& p) { p["tune"]["lanes"]["notes"][0] = "s- _ . c1 . . c2 . C _ _ . p3 . c-1 ."; },
+                   "pattern \"tune\": lanes.notes[0]: unknown token \"s-\""},
+        BrokenCase{"TwoAlterations", [](json&, json&, json& p) { p["tune"]["lanes"]["notes"][1] = "c2 _ . s3++ . . c0 . C _ _ . s1+ . c1 ."; },
+                   "pattern \"tune\": lanes.notes[1]: unknown token \"s3++\""},
+        BrokenCase{"AccentOnARest", [](json&, json&, json& p) { p["tune"]["lanes"]["notes"][1] = "c2 _ .! s3 . . c0 . C _ _ . s1+ . c1 ."; },
+                   "unknown token \".!\""},
+        BrokenCase{"HoldAtTheLoopStart", [](json&, json&, json& p) { p["tune"]["lanes"]["notes"][0] = "_ _ . c1 . . c2 . C _ _ . p3 . c-1 ."; },
+                   "pattern \"tune\": lanes.notes[0]: \"_\" at step 0 holds nothing"},
+        BrokenCase{"HoldAfterARest", [](json&, json&, json& p) { p["beat"]["lanes"]["kick"] = "x . . . x . . . x . _ . x . . ."; },
+                   "pattern \"beat\": lanes.kick[0]: \"_\" at step 10 holds nothing"},
+        BrokenCase{"TieAfterARestAcrossTheBarLine", [](json&, json&, json& p) { p["tune2"]["lanes"]["notes"][1] = "_ _ _ _ c2 _ _ _ c1 _ _ _ c0 _ _ _"; },
+                   "pattern \"tune2\": lanes.notes[1]: \"_\" at step 0 holds nothing"},
+        BrokenCase{"PhraseNotDividingTheLoop", [](json&, json&, json& p) { p["tune2"]["lanes"]["notes"].push_back("c0 . . . . . . . . . . . . . . ."); },
+                   "item \"c8\": levelItems[8].animSoundConfig[1].sound: pattern \"tune2\" lane \"notes\" is a phrase of 3 bars, "
+                   "which does not divide the loop of 4 bars"},
+        BrokenCase{"SecondVariationPlaysTheFirst", [](json&, json& l, json&) { Item(l, 9)["animSoundConfig"][1]["sound"] = "tune"; },
+                   "item \"c9\": levelItems[9].animSoundConfig[1].sound: plays the pattern of Sound_1 again"},
+        BrokenCase{"SecondVariationKeepsTheRhythmOnOtherDrums", [](json&, json&, json& p) {
+                     p["beat2"]["lanes"] = {{"snare", "x . . . x . . . x . . . x . . ."}}; },
+                   "levelItems[0].animSoundConfig[1].sound: pattern \"beat2\" keeps the rhythm of \"beat\" (0.0 % of the onsets differ"},
+        BrokenCase{"SecondVariationReordersTheNotes", [](json&, json&, json& p) {
+                     p["tune2"]["lanes"]["notes"] = {"c2 _ . c0 . . c1 . C _ _ . c-1 . p3 .", "c1 _ . c0 . . s3 . C _ _ . c2 . s1+ ."}; },
+                   "pattern \"tune2\" keeps the rhythm of \"tune\""},
+        BrokenCase{"FewNotesOffTheChord", [](json&, json&, json& p) {
+                     p["tune"]["lanes"]["notes"][1] = "c2 _ . c1 . . c0 . C _ _ . c1 . c1 .";
+                     p["tune2"]["lanes"]["notes"][0] = "c3 . c2 . c1 . c0 . c3 . c2 . c1 . c0 ."; },
+                   "level \"test_level\" (levels/1_test.json): levelItems: melodic notes off the chord 8 of 352, at least 10 %"},
+        BrokenCase{"MostVariationsRepeatOneBar", [](json&, json&, json& p) { p["tune"]["lanes"]["notes"].erase(1); },
+                   "levelItems: 8 of 16 melodic variations repeat one bar, at most 40 %"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
 // The sound of an instrument: the SoundFont it names, its layers and its loudness offset.
@@ -194,6 +232,162 @@ TEST(ContentCheck, BridgeSectionNeedsTheLevelsBridgeChords) {
   texts["playlist.json"] = playlist.dump();
   EXPECT_TRUE(Problems(texts).empty());
 }
+
+// Each level writes its own figures: a pattern a second level (or a monster beat) plays is
+// refused where it is played the second time.
+struct SharedCase {
+  const char* name;
+  const char* file;
+  json source;
+  const char* message;
+  json copies = json::object();  // patterns added under new names
+};
+class SharedPattern : public testing::TestWithParam<SharedCase> {};
+TEST_P(SharedPattern, IsRefusedWhereItIsPlayedAgain) {
+  SourceTexts texts = ValidTexts([](json&, json&, json& p) { p.update(GetParam().copies); });
+  texts[GetParam().file] = GetParam().source.dump();
+  std::string all;
+  bool found = false;
+  for (const auto& p : Problems(texts)) {
+    found |= p.find(GetParam().message) != std::string::npos;
+    all += "\n  " + p;
+  }
+  EXPECT_TRUE(found) << "expected \"" << GetParam().message << "\" in:" << all;
+}
+json OtherLevel(const std::string& renamed = "") {
+  json l = json::parse(ValidTexts()["levels/1_test.json"]);
+  l["modeId"] = "other_level";
+  for (json& item : l["levelItems"]) {
+    item["iconOn"] = item["iconOn"].get<std::string>() + "2";
+    item["iconOff"] = item["iconOff"].get<std::string>() + "2";
+    for (json& v : item["animSoundConfig"]) v["sound"] = v["sound"].get<std::string>() + renamed;
+  }
+  return l;
+}
+json Copies(const std::string& suffix) {
+  json p = json::parse(ValidTexts()["patterns.json"]), out = json::object();
+  for (const auto& [name, pattern] : p.items()) out[name + suffix] = pattern;
+  return out;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedPattern,
+    testing::Values(
+        SharedCase{"BySecondLevel", "levels/2_other.json", OtherLevel(),
+                   "level \"other_level\" item \"c0\": levelItems[0].animSoundConfig[0].sound: pattern \"beat\" is also "
+                   "played in level \"test_level\": each level writes its own figures"},
+        SharedCase{"ByMonsterBeat", "monsters.json",
+                   {{"music", {{"bpm", 96}, {"bars", 2}, {"timeReset", 5.0}, {"key", "C major"}, {"chords", {"C", "F"}}}},
+                    {"beats", {{{"name", "Thump"}, {"family", "beats"}, {"instrument", "kit"}, {"pattern", "beat2"},
+                                {"dance", "bounce"}}}}},
+                   "monsters.json: beats[0].pattern: pattern \"beat2\" is also played in level \"test_level\""},
+        SharedCase{"CopiedUnderAnotherName", "levels/2_other.json", OtherLevel("_copy"),
+                   "level \"other_level\" item \"c8\": levelItems[8].animSoundConfig[0].sound: pattern \"tune_copy\" plays "
+                   "the notes of pattern \"tune\" of level \"test_level\"",
+                   Copies("_copy")}),
+    [](const testing::TestParamInfo<SharedCase>& i) { return std::string(i.param.name); });
+
+// What each melodic token sounds: MIDI pitch in a bar of a level (base C4 = 60).
+struct PitchCase {
+  const char* token;
+  const char* key;
+  int bar;  // of the progression C Am F G (A minor: Am F C G)
+  int pitch;
+};
+class TokenPitchOf : public testing::TestWithParam<PitchCase> {};
+TEST_P(TokenPitchOf, FollowsTheKeyAndTheBarsChord) {
+  const PitchCase& c = GetParam();
+  LevelSrc l;
+  l.modeId = "t";
+  l.key = c.key;
+  l.chords = std::string(c.key) == "C major" ? std::vector<std::string>{"C", "Am", "F", "G"}
+                                             : std::vector<std::string>{"Am", "F", "C", "G"};
+  const std::optional<NoteToken> t = ParseNoteToken(c.token);
+  ASSERT_TRUE(t.has_value()) << c.token;
+  EXPECT_EQ(TokenPitch(*t, ParseHarmony(l), c.bar, 60), c.pitch) << c.token << " in " << c.key << ", bar " << c.bar;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, TokenPitchOf,
+    testing::Values(PitchCase{"s0", "C major", 0, 60}, PitchCase{"s6", "C major", 3, 71}, PitchCase{"s7", "C major", 1, 72},
+                    PitchCase{"s-1", "C major", 0, 59}, PitchCase{"s9!", "C major", 0, 76},
+                    PitchCase{"s2+", "C major", 0, 65},   // chromatic approach from below
+                    PitchCase{"s2-", "C major", 0, 63},   // and from above
+                    PitchCase{"s-4+", "C major", 2, 54},  // F#3 leading into G
+                    PitchCase{"s0", "A minor", 0, 69}, PitchCase{"s2", "A minor", 2, 72}, PitchCase{"s6", "A minor", 3, 79},
+                    PitchCase{"s-1+", "A minor", 3, 68},  // the leading tone G#
+                    PitchCase{"c0", "C major", 1, 57}, PitchCase{"c1", "C major", 1, 60}, PitchCase{"c3", "C major", 1, 69},
+                    PitchCase{"c-1", "C major", 1, 52}, PitchCase{"c1+", "C major", 0, 65}, PitchCase{"c0", "C major", 3, 55},
+                    PitchCase{"p5", "C major", 2, 72}, PitchCase{"p3?", "A minor", 0, 76}));
+
+TEST(NoteTokens, OnlyTheLanguageParses) {
+  for (const char* bad : {"s", "s-", "x1", "s1++", "s123", "_!", "C+", "c1x", "p", "S1", "s+1"})
+    EXPECT_FALSE(ParseNoteToken(bad).has_value()) << bad;
+  const std::optional<NoteToken> t = ParseNoteToken("c-1-!");
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->kind, NoteKind::ChordTone);
+  EXPECT_EQ(t->degree, -1);
+  EXPECT_EQ(t->alter, -1);
+  EXPECT_EQ(t->velocity, 1.0f);
+}
+
+// The Mix Beats stage plays any beats together on one clock: kicks lock on shared steps.
+struct FlamCase {
+  const char* name;
+  std::vector<int> a, b;
+  int flam;
+};
+class KickLock : public testing::TestWithParam<FlamCase> {};
+TEST_P(KickLock, FindsAKickASixteenthFromAnother) {
+  EXPECT_EQ(FirstFlam(GetParam().a, GetParam().b, 32), GetParam().flam);
+}
+// A pattern of zero steps is refused by its own check; the lock check must not divide by it.
+TEST(KickLock, NoGridNoFlam) { EXPECT_EQ(FirstFlam({0, 1}, {0}, 0), -1); }
+INSTANTIATE_TEST_SUITE_P(
+    Table, KickLock,
+    testing::Values(FlamCase{"SameSteps", {0, 8, 16, 24}, {0, 8, 16, 24}, -1},
+                    FlamCase{"ApartByAnEighth", {0, 6, 10}, {0, 8, 16}, -1},
+                    FlamCase{"LateBySixteenth", {0, 7, 16}, {0, 6, 16}, 7},
+                    FlamCase{"EarlyBySixteenth", {5, 16}, {0, 6, 16}, 5},
+                    FlamCase{"AcrossTheLoopsWrap", {31}, {0, 16}, 31},
+                    FlamCase{"DoubleAfterASharedKick", {0, 1}, {0, 16}, -1}),
+    [](const testing::TestParamInfo<FlamCase>& i) { return std::string(i.param.name); });
+
+// A track section may name the variation its characters play; it has to be one they have.
+struct SectionCase {
+  const char* name;
+  json section;
+  const char* message;  // "" = accepted
+};
+class TrackSection : public testing::TestWithParam<SectionCase> {};
+TEST_P(TrackSection, NamesOnlyVariationsItsCharactersHave) {
+  const json playlist = {{"dataSounds", {{{"id", "Track_1"}, {"name", "Test"}, {"level", "test_level"},
+                                          {"sections", {GetParam().section}}}}}};
+  SourceTexts texts = ValidTexts();
+  texts["playlist.json"] = playlist.dump();
+  const auto problems = Problems(texts);
+  if (std::string(GetParam().message).empty()) {
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    return;
+  }
+  std::string all;
+  bool found = false;
+  for (const auto& p : problems) {
+    found |= p.find(GetParam().message) != std::string::npos;
+    all += "\n  " + p;
+  }
+  EXPECT_TRUE(found) << "expected \"" << GetParam().message << "\" in:" << all;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackSection,
+    testing::Values(
+        SectionCase{"EveryCharactersSecond", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variation", 2}}, ""},
+        SectionCase{"OneCharactersFirst", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variations", {{"c8", 1}}}}, ""},
+        SectionCase{"NoSuchVariation", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variation", 3}},
+                    "playlist track \"Track_1\": sections[0].variation: \"c0\" has no variation 3"},
+        SectionCase{"NoSuchVariationOfOne", {{"loops", 8}, {"characters", {"c0", "c8"}}, {"variations", {{"c8", 5}}}},
+                    "sections[0].variations.c8: \"c8\" has no variation 5"},
+        SectionCase{"VariationOfAnAbsentCharacter", {{"loops", 8}, {"characters", {"c0"}}, {"variations", {{"c9", 1}}}},
+                    "sections[0].variations.c9: \"c9\" does not play in this section"}),
+    [](const testing::TestParamInfo<SectionCase>& i) { return std::string(i.param.name); });
 
 TEST(ContentParse, WrongTypeNamesFileAndField) {
   SourceTexts t = ValidTexts([](json&, json& l, json&) { l["timeReset"] = "eight"; });

@@ -187,6 +187,8 @@ SourceTexts MonsterTexts(const std::function<void(nlohmann::json&)>& edit) {
   json stage = {{"familyLoudness", {{"beats", -22}, {"effects", -27}, {"melodies", -24}, {"voices", -24}}}};
   json instruments = {{"kit", {{"type", "gm_drums"}}}, {"keys", {{"type", "gm"}, {"program", 4}}}};
   json patterns = {{"beat", {{"lanes", {{"kick", "x . . . x . . . x . . . x . . ."}}}}},
+                   {"beat_snare", {{"lanes", {{"snare", "x . . . x . . . x . . . x . . ."}}}}},
+                   {"late_kick", {{"lanes", {{"kick", ". x . . . . . . . . . . . . . ."}}}}},
                    {"tune", {{"lanes", {{"notes", "c0 _ . c1 . . c2 . C _ _ . p3 . c-1 ."}}}}}};
   json monsters = {{"music", {{"bpm", 96}, {"bars", 2}, {"timeReset", 5.0}, {"key", "C major"}, {"chords", {"C", "F"}}}},
                    {"parts", {{"Eyes", {{{"name", "Peep"}, {"style", "googly"}}}}}},
@@ -235,7 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"BeatNameNotAPathName", [](nlohmann::json& m) { m["beats"][0]["name"] = "Big Beat"; },
                    "monsters.json: beats[0].name: \"Big Beat\" must be letters, digits and _"},
         SourceCase{"UnknownDance", [](nlohmann::json& m) { m["beats"][0]["dance"] = "moonwalk"; },
-                   "monsters.json: beats[0].dance: unknown dance \"moonwalk\""}),
+                   "monsters.json: beats[0].dance: unknown dance \"moonwalk\""},
+        SourceCase{"AlternatePlaysTheBeatAgain", [](nlohmann::json& m) { m["beats"][0]["pattern2"] = "beat"; },
+                   "monsters.json: beats[0].pattern2: the alternate plays the beat's pattern again"},
+        SourceCase{"AlternateKeepsTheRhythm", [](nlohmann::json& m) { m["beats"][0]["pattern2"] = "beat_snare"; },
+                   "monsters.json: beats[0].pattern2: pattern \"beat_snare\" keeps the rhythm of \"beat\""},
+        SourceCase{"KicksFlam", [](nlohmann::json& m) {
+                     m["beats"].push_back({{"name", "Late"}, {"family", "beats"}, {"instrument", "kit"},
+                                           {"pattern", "late_kick"}, {"dance", "hop"}}); },
+                   "monsters.json: beats[1].pattern: kick at step 1 sits a sixteenth from a kick of beat \"Thump\" (pattern)"}),
     [](const testing::TestParamInfo<SourceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

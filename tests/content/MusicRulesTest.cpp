@@ -167,6 +167,27 @@ TEST(Sequence, FeelFollowsTheMetreAndRepeatsPerSeed) {
   EXPECT_TRUE(moved);
 }
 
+// A "_" at a bar's start ties the last note of the bar before over the bar line (one event,
+// no new attack); scale degrees and approach notes sound their pitch.
+TEST(Sequence, TiesAcrossTheBarLineAndPlaysScaleDegrees) {
+  LevelSrc l;
+  l.modeId = "test";
+  l.key = "A minor";
+  l.chords = {"Am", "F"};
+  InstrumentSrc keys;
+  keys.name = "keys";
+  PatternSrc p;
+  p.name = "tie";
+  p.lanes.push_back({"notes", {". . . . . . . . . . . . s4 _ _ _", "_ _ _ _ s-1+ . . . . . . . . . . ."}});
+  const std::vector<NoteEvent> ev = Sequence(l, p, keys, 2);
+  ASSERT_EQ(ev.size(), 2u);
+  const double step = 60.0 / 120 * 4 / 16;
+  EXPECT_EQ(ev[0].pitch, 76);  // E5, the fifth degree of A minor
+  EXPECT_NEAR(ev[0].length, 8 * step, 1e-9);
+  EXPECT_EQ(ev[1].pitch, 68);  // G#4, leading back to A
+  EXPECT_NEAR(ev[1].start, 20 * step, 0.0065);
+}
+
 TEST(Sequence, ChordsMoveByVoiceLeading) {
   LevelSrc l;
   l.modeId = "test";

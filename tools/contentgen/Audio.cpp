@@ -3,10 +3,12 @@
 #include "tools/contentgen/Measure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <ebur128.h>
@@ -65,16 +67,6 @@ struct Biquad {
     Set((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al);
   }
 };
-
-int PitchClass(const std::string& s, size_t& i, const std::string& where) {
-  static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
-  if (i >= s.size() || s[i] < 'A' || s[i] > 'G') throw ContentError(where + ": bad note name \"" + s + "\"");
-  int pc = base[s[i] - 'A'];
-  ++i;
-  if (i < s.size() && s[i] == '#') { ++pc; ++i; }
-  else if (i < s.size() && s[i] == 'b') { --pc; ++i; }
-  return (pc + 12) % 12;
-}
 
 double PolyBlep(double t, double dt) {
   if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
@@ -446,21 +438,6 @@ void FadeOut(std::vector<float>& buf, int64_t from, int64_t to) {
 
 // ---- sequencing ------------------------------------------------------------------------
 
-Harmony ParseHarmony(const LevelSrc& level) {
-  const std::string where = "level \"" + level.modeId + "\"";
-  Harmony h;
-  size_t i = 0;
-  h.tonic = PitchClass(level.key, i, where + ": key");
-  h.minor = level.key.find("minor") != std::string::npos;
-  for (const std::string& ch : level.chords) {
-    size_t j = 0;
-    h.chordRoots.push_back(PitchClass(ch, j, where + ": chords"));
-    h.chordMinor.push_back(ch.substr(j).rfind("m", 0) == 0 && ch.substr(j).rfind("maj", 0) != 0);
-  }
-  if (h.chordRoots.empty()) throw ContentError(where + ": chords: no chord progression");
-  return h;
-}
-
 int DrumNote(const std::string& lane) {
   static const std::pair<const char*, int> table[] = {
       {"kick", 36}, {"kick2", 35}, {"snare", 38}, {"snare2", 40}, {"rim", 37}, {"clap", 39},
@@ -517,28 +494,25 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
   const double barLen = level.beatsPerBar * 60.0 / level.bpm;
   const double stepLen = barLen / p.steps;
   const int base = 12 * (inst.octave + 1);
-  static const int majPent[] = {0, 2, 4, 7, 9}, minPent[] = {0, 3, 5, 7, 10};
   std::vector<NoteEvent> events;
   size_t syl = 0;
-  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   const uint64_t seed = Hash(p.name + "/" + inst.name + "/" + level.modeId);
   const int totalSteps = std::max(1, bars * p.steps);
   for (const LaneSrc& lane : p.lanes) {
     const bool drums = lane.name != "notes";
     const bool ghostLane = lane.name == "snare" || lane.name == "snare2" || lane.name == "rim";
-    std::vector<size_t> holding;  // events that a "_" extends
+    std::vector<size_t> holding;  // events that a "_" extends (across a bar line too)
     std::vector<int> voicing = {base + h.tonic, base + h.tonic + (h.minor ? 3 : 4), base + h.tonic + 7};
     for (int bar = 0; bar < bars; ++bar) {
       std::istringstream in(lane.bars[bar % lane.bars.size()]);
       std::vector<std::string> tokens;
       for (std::string t; in >> t;) tokens.push_back(t);
-      const int chord = bar % static_cast<int>(h.chordRoots.size());
-      int offs = (h.chordRoots[chord] - h.tonic + 12) % 12;
-      if (offs > 6) offs -= 12;
-      const int root = base + h.tonic + offs;
-      const int tones[3] = {0, h.chordMinor[chord] ? 3 : 4, 7};
+      const NoteToken rootToken{NoteKind::ChordTone, 0, 0, 0};
+      const int root = TokenPitch(rootToken, h, bar, base);
+      const std::array<int, 3> chord = ChordTones(h, bar);
+      const int third = (chord[1] - chord[0] + 12) % 12;
       for (int s = 0; s < static_cast<int>(tokens.size()); ++s) {
-        std::string t = tokens[s];
+        const std::string& t = tokens[s];
         Rng r(Hash(lane.name + std::to_string(bar * 64 + s), seed));
         // The accent curve over the loop: strongest at its start (and so at the wrap).
         const double arc = 0.94 + 0.06 * std::cos(2 * kPi * (bar * p.steps + s) / totalSteps);
@@ -562,10 +536,13 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
           continue;
         }
         double vel = 0.8;
-        if (drums) vel = t == "X" ? 1.0 : t == "o" ? 0.38 : 0.82;
-        while (!t.empty() && (t.back() == '!' || t.back() == '?')) {
-          vel = t.back() == '!' ? 1.0 : 0.5;
-          t.pop_back();
+        std::optional<NoteToken> note;
+        if (drums) {
+          vel = t == "X" ? 1.0 : t == "o" ? 0.38 : 0.82;
+        } else {
+          note = ParseNoteToken(t);
+          if (!note) throw ContentError("pattern \"" + p.name + "\": lanes.notes: unknown token \"" + t + "\"");
+          if (note->velocity > 0) vel = note->velocity;
         }
         // Velocity follows the metre and the accent curve, with a little randomness.
         vel *= drums ? (0.6 + 0.4 * metric) * arc * (1 + 0.07 * r.Bipolar())
@@ -582,17 +559,11 @@ std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& p, cons
         std::vector<int> pitches;
         if (drums) {
           pitches.push_back(DrumNote(lane.name));
-        } else if (t == "C") {
-          voicing = VoiceChord(root, tones[1], base, voicing);
+        } else if (note->kind == NoteKind::Triad) {
+          voicing = VoiceChord(root, third, base, voicing);
           pitches = voicing;
         } else {
-          const int k = std::stoi(t.substr(1));
-          if (t[0] == 'c') {
-            pitches.push_back(root + tones[((k % 3) + 3) % 3] + 12 * floorDiv(k, 3));
-          } else {
-            const int* sc = h.minor ? minPent : majPent;
-            pitches.push_back(base + h.tonic + sc[((k % 5) + 5) % 5] + 12 * floorDiv(k, 5));
-          }
+          pitches.push_back(TokenPitch(*note, h, bar, base));
         }
         if (inst.kind == InstrumentKind::Voice)
           for (int& pitch : pitches)

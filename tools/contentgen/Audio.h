@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/contentgen/Notes.h"
 #include "tools/contentgen/Sources.h"
 
 namespace grooble::contentgen {
@@ -24,16 +25,6 @@ struct NoteEvent {
   std::string syllable;  // voices
   double tune = 0;       // semitones a percussion hit is retuned by, to sit on the key
 };
-
-// Musical frame of a level: key, chords, tempo.
-struct Harmony {
-  int tonic = 0;  // pitch class
-  bool minor = false;
-  std::vector<int> chordRoots;  // pitch class per bar
-  std::vector<bool> chordMinor;
-};
-
-Harmony ParseHarmony(const LevelSrc& level);  // throws ContentError naming the level
 
 // The note events of one loop: `bars` bars of the pattern on the level's harmony.
 std::vector<NoteEvent> Sequence(const LevelSrc& level, const PatternSrc& pattern,

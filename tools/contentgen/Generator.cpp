@@ -127,10 +127,17 @@ std::vector<float> MixTrack(const ContentSources& c, const TrackSrc& t, const Le
         const CharacterSrc* ch = nullptr;
         for (const CharacterSrc& x : l.levelItems)
           if (x.id == id) ch = &x;
-        // In the bridge every part answers with its other variation (the lead a variant line).
+        // In the bridge every part answers with its other variation (the lead a variant line),
+        // unless the section names the variation (the hook's return, a breakdown's voices).
         size_t var = (plays[id]++ + (s.bridge ? 1 : 0)) % vars.size();
+        auto own = s.variations.find(id);
+        if (const int chosen = own != s.variations.end() ? own->second : s.variation; chosen > 0)
+          var = static_cast<size_t>(chosen - 1) % vars.size();
         if (fillLoop && ch->family == "beats") var = vars.size() - 1;  // the busier one, with its fill
-        if (fillLoop && (ch->family == "melodies" || ch->family == "effects")) {
+        // A riser runs on through the break into the drop it builds to.
+        const auto inst = c.instruments.find(ch->instrument);
+        const bool riser = inst != c.instruments.end() && inst->second.style == "riser";
+        if (fillLoop && !riser && (ch->family == "melodies" || ch->family == "effects")) {
           AddPanned(out, BreakLastBar(vars[var], l), loop * index, ch->pan, 1.0);
           continue;
         }
@@ -347,6 +354,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
         dc(l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName, set.loops.at(ch.id)[v]);
     const std::vector<PercussionTone> tones = PercussionTones(r, c, l);
     for (const std::string& line : LevelReport(c, l, set, tones)) out << line << "\n";
+    for (const std::string& line : MelodyReport(c, l)) out << line << "\n";
     if (!l.themeInstrument.empty()) {
       const std::vector<float> theme = FinishedTheme(r, c, l);
       dc(l.soundTheme, theme);
@@ -363,6 +371,7 @@ std::vector<std::string> MeasureAllContent(const ContentSources& c, const std::s
         clips.push_back({"clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg",
                          set.loops.at(ch.id)[v], 1, 0.0f});
   }
+  if (c.monsters.present) out << MonsterKickReport(c) << "\n";
   for (const std::string& line : SfxReport(c)) out << line << "\n";
   if (c.monsters.present) {
     MonsterBeatJobs(r, c, "", clips);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
+#include "tools/contentgen/Notes.h"
 #include "tools/contentgen/SourceFields.h"
 
 namespace grooble::contentgen {
@@ -150,6 +151,41 @@ MonsterSources ParseMonsterSources(const SourceTexts& texts) {
   return m;
 }
 
+namespace {
+
+// Monsters on the Mix Beats stage start on the same loop clock in any combination, each on
+// either clip: a kick a sixteenth from another beat's kick flams instead of locking.
+template <typename Err>
+void CheckKickLock(const ContentSources& c, Err& err) {
+  const MonsterSources& m = c.monsters;
+  struct Kicks {
+    size_t beat;
+    const char* field;
+    std::vector<int> steps;
+    int loopSteps;
+  };
+  std::vector<Kicks> all;
+  for (size_t i = 0; i < m.beats.size(); ++i)
+    for (const std::string* p : {&m.beats[i].pattern, &m.beats[i].pattern2}) {
+      auto pat = c.patterns.find(*p);
+      if (p->empty() || pat == c.patterns.end()) continue;
+      std::vector<int> k = KickSteps(pat->second, m.music.bars);
+      if (!k.empty())
+        all.push_back({i, p == &m.beats[i].pattern ? "pattern" : "pattern2", std::move(k), m.music.bars * pat->second.steps});
+    }
+  for (size_t a = 0; a < all.size(); ++a)
+    for (size_t b = a + 1; b < all.size(); ++b) {
+      if (all[a].beat == all[b].beat || all[a].loopSteps != all[b].loopSteps) continue;
+      const int at = FirstFlam(all[b].steps, all[a].steps, all[b].loopSteps);
+      if (at >= 0)
+        err(Idx("beats", all[b].beat) + "." + all[b].field,
+            "kick at step " + std::to_string(at) + " sits a sixteenth from a kick of beat \"" + m.beats[all[a].beat].name +
+                "\" (" + all[a].field + "): kicks of the beats must lock on the same steps");
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> CheckMonsterSources(const ContentSources& c) {
   std::vector<std::string> errors;
   const MonsterSources& m = c.monsters;
@@ -213,8 +249,19 @@ std::vector<std::string> CheckMonsterSources(const ContentSources& c) {
         for (const LaneSrc& lane : pat->second.lanes)
           if ((lane.name == "notes") == IsLaneInstrument(inst->second))
             err(pf, "pattern \"" + *p + "\" lane \"" + lane.name + "\" does not suit instrument \"" + b.instrument + "\"");
+      for (const LaneSrc& lane : pat->second.lanes)
+        if (l.bars > 0 && !lane.bars.empty() && l.bars % static_cast<int>(lane.bars.size()) != 0)
+          err(pf, "pattern \"" + *p + "\" lane \"" + lane.name + "\" is a phrase of " + std::to_string(lane.bars.size()) +
+                      " bars, which does not divide the loop of " + std::to_string(l.bars) + " bars");
+    }
+    auto p1 = c.patterns.find(b.pattern), p2 = c.patterns.find(b.pattern2);
+    if (inst != c.instruments.end() && p1 != c.patterns.end() && p2 != c.patterns.end()) {
+      if (b.pattern == b.pattern2) err(f + ".pattern2", "the alternate plays the beat's pattern again");
+      else if (std::string why = SameFigure(l, p1->second, p2->second, inst->second, l.bars); !why.empty())
+        err(f + ".pattern2", why);
     }
   }
+  CheckKickLock(c, err);
   return errors;
 }
 

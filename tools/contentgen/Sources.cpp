@@ -9,6 +9,7 @@
 
 #include "engine/core/JsonRead.h"
 #include "tools/contentgen/MonsterSources.h"
+#include "tools/contentgen/Notes.h"
 #include "tools/contentgen/SourceFields.h"
 
 namespace grooble::contentgen {
@@ -222,6 +223,8 @@ ContentSources ParseSources(const SourceTexts& texts) {
       Read(sj, "fade", s.fade, w + " sections");
       Read(sj, "bridge", s.bridge, w + " sections");
       Read(sj, "fill", s.fill, w + " sections");
+      Read(sj, "variation", s.variation, w + " sections");
+      Read(sj, "variations", s.variations, w + " sections");
       t.sections.push_back(std::move(s));
     }
     c.playlist.push_back(std::move(t));
@@ -253,20 +256,49 @@ double LoopSeconds(const LevelSrc& level, int bars) {
 
 namespace {
 
-// Steps of one bar text, or -1 when a token is not of the pattern language.
+// Whether a token is of the pattern language: hits on drum lanes, notes on the notes lane.
 bool ValidToken(const std::string& t, bool drums) {
-  if (t == "." || t == "_") return true;
-  if (drums) return t == "x" || t == "X" || t == "o";
-  std::string s = t;
-  while (!s.empty() && (s.back() == '!' || s.back() == '?')) s.pop_back();
-  if (s == "C") return true;
-  if (s.size() < 2 || (s[0] != 'c' && s[0] != 'p')) return false;
-  size_t i = 1;
-  if (s[i] == '-') ++i;
-  if (i >= s.size()) return false;
-  for (; i < s.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
+  if (drums) return t == "." || t == "_" || t == "x" || t == "X" || t == "o";
+  return ParseNoteToken(t).has_value();
+}
+
+// What a pattern plays, whatever its name: steps, lanes and their bars, spacing normalised.
+std::string PatternFigure(const PatternSrc& p) {
+  std::string f = std::to_string(p.steps);
+  std::vector<std::string> lanes;
+  for (const LaneSrc& l : p.lanes) {
+    std::string lane = l.name + ":";
+    for (const std::string& bar : l.bars) {
+      std::istringstream in(bar);
+      for (std::string t; in >> t;) lane += t + " ";
+      lane += "|";
+    }
+    lanes.push_back(lane);
+  }
+  std::sort(lanes.begin(), lanes.end());
+  for (const std::string& l : lanes) f += "/" + l;
+  return f;
+}
+
+// Why a later variation is no new figure after the first one, or "".
+std::string NotANewVariation(const ContentSources& c, const LevelSrc& l, const VariationSrc& first,
+                             const VariationSrc& var, const InstrumentSrc& inst, int bars) {
+  auto p0 = c.patterns.find(first.pattern), p = c.patterns.find(var.pattern);
+  if (p0 == c.patterns.end() || p == c.patterns.end()) return "";
+  if (first.pattern == var.pattern) return "plays the pattern of " + first.animationName + " again";
+  return SameFigure(l, p0->second, p->second, inst, bars);
+}
+
+// A level's melodic writing against the floors of a song: notes off the chord, phrases.
+std::vector<std::string> MelodyProblems(const MelodyFigures& m) {
+  std::vector<std::string> out;
+  if (m.notes > 0 && m.nonChord < kMinNonChordShare * m.notes)
+    out.push_back("melodic notes off the chord " + std::to_string(m.nonChord) + " of " + std::to_string(m.notes) +
+                  ", at least 10 %: write passing and neighbour notes, suspensions and approaches");
+  if (m.variations > 0 && m.oneBar.size() > kMaxOneBarShare * m.variations)
+    out.push_back(std::to_string(m.oneBar.size()) + " of " + std::to_string(m.variations) +
+                  " melodic variations repeat one bar, at most 40 %: write 2- and 4-bar phrases");
+  return out;
 }
 
 int CountTokens(const std::string& bar) {
@@ -321,14 +353,36 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
             break;
           }
       }
+      if (const int at = FirstEmptyHold(l); at >= 0)
+        err(a, "lanes." + l.name + "[" + std::to_string(at / std::max(1, p.steps)) + "]",
+            "\"_\" at step " + std::to_string(at % std::max(1, p.steps)) + " holds nothing (a rest or the loop's start before it)");
     }
   }
 
   std::set<std::string> modeIds;
   std::set<std::string> spriteNames;
+  std::map<std::string, std::string> patternOwner;  // pattern -> the level (or monsters.json) playing it
+  std::map<std::string, std::pair<std::string, std::string>> figureOwner;  // notes -> pattern, owner
+  auto claim = [&](const std::string& pattern, const std::string& owner) -> std::string {
+    auto [it, fresh] = patternOwner.try_emplace(pattern, owner);
+    if (!fresh && it->second != owner)
+      return "pattern \"" + pattern + "\" is also played in " + it->second + ": each level writes its own figures";
+    // A copy under another name is the same figure too.
+    auto p = c.patterns.find(pattern);
+    if (p == c.patterns.end()) return "";
+    auto [f, first] = figureOwner.try_emplace(PatternFigure(p->second), pattern, owner);
+    if (first || f->second.second == owner) return "";
+    return "pattern \"" + pattern + "\" plays the notes of pattern \"" + f->second.first + "\" of " + f->second.second +
+           ": each level writes its own figures";
+  };
   for (const LevelSrc& l : c.levels) {
     const std::string a = "level \"" + l.modeId + "\" (" + l.file + ")";
     if (l.modeId.empty()) err(a, "modeId", "empty");
+    try {
+      ParseHarmony(l);
+    } catch (const ContentError& e) {
+      errors.push_back(e.what());
+    }
     if (!modeIds.insert(l.modeId).second) err(a, "modeId", "used by another level");
     if (!(l.timeReset > 0)) err(a, "timeReset", "must be greater than zero");
     const double steps = l.timeReset * kStepsPerSecond;
@@ -403,8 +457,19 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
               err(ca, vf + ".sound", "pattern \"" + var.pattern + "\" lane \"" + lane.name +
                                          "\" does not suit instrument \"" + ch.instrument + "\"");
         }
+        for (const LaneSrc& lane : p->second.lanes)
+          if (!lane.bars.empty() && bars % static_cast<int>(lane.bars.size()) != 0)
+            err(ca, vf + ".sound", "pattern \"" + var.pattern + "\" lane \"" + lane.name + "\" is a phrase of " +
+                                       std::to_string(lane.bars.size()) + " bars, which does not divide the loop of " +
+                                       std::to_string(bars) + " bars");
+        if (std::string shared = claim(var.pattern, "level \"" + l.modeId + "\""); !shared.empty())
+          err(ca, vf + ".sound", shared);
+        if (v > 0 && inst != c.instruments.end())
+          if (std::string why = NotANewVariation(c, l, ch.animSoundConfig[0], var, inst->second, bars); !why.empty())
+            err(ca, vf + ".sound", why);
       }
     }
+    for (const std::string& why : MelodyProblems(LevelMelody(c, l))) err(a, "levelItems", why);
     for (const std::string& f : Families())
       if (perFamily[f] != 4 && !l.levelItems.empty())
         err(a, "levelItems", std::to_string(perFamily[f]) + " characters in family \"" + f +
@@ -429,18 +494,39 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
       loops += t.sections[s].loops;
       if (t.sections[s].bridge && level->bridgeChords.empty())
         err(a, "sections[" + std::to_string(s) + "].bridge", "level \"" + t.level + "\" has no bridgeChords");
-      for (const std::string& id : t.sections[s].characters) {
-        bool found = false;
-        for (const CharacterSrc& ch : level->levelItems) found |= ch.id == id;
-        if (!found)
-          err(a, "sections[" + std::to_string(s) + "].characters",
-              "no character \"" + id + "\" in level \"" + t.level + "\"");
+      const SectionSrc& sec = t.sections[s];
+      const std::string sf = "sections[" + std::to_string(s) + "]";
+      for (const std::string& id : sec.characters) {
+        const CharacterSrc* found = nullptr;
+        for (const CharacterSrc& ch : level->levelItems)
+          if (ch.id == id) found = &ch;
+        if (!found) {
+          err(a, sf + ".characters", "no character \"" + id + "\" in level \"" + t.level + "\"");
+          continue;
+        }
+        auto own = sec.variations.find(id);
+        const int v = own != sec.variations.end() ? own->second : sec.variation;
+        if (v < 0 || v > static_cast<int>(found->animSoundConfig.size()))
+          err(a, sf + (own != sec.variations.end() ? ".variations." + id : std::string(".variation")),
+              "\"" + id + "\" has no variation " + std::to_string(v));
       }
+      for (const auto& [id, v] : sec.variations)
+        if (std::find(sec.characters.begin(), sec.characters.end(), id) == sec.characters.end())
+          err(a, sf + ".variations." + id, "\"" + id + "\" does not play in this section");
     }
     const double len = loops * level->timeReset;
     if (len < 60 || len > 120)
       err(a, "sections", "track length " + std::to_string(len) + " s outside 60 to 120 s");
   }
+  if (c.monsters.present)
+    for (size_t i = 0; i < c.monsters.beats.size(); ++i) {
+      const MonsterBeatSrc& b = c.monsters.beats[i];
+      for (const auto* pat : {&b.pattern, &b.pattern2})
+        if (!pat->empty())
+          if (std::string shared = claim(*pat, "monsters.json"); !shared.empty())
+            err("monsters.json", "beats[" + std::to_string(i) + "]." + (pat == &b.pattern ? "pattern" : "pattern2"),
+                shared);
+    }
   for (const SfxSrc& s : c.sounds)
     if (s.length <= 0 || s.length > 10) err("sound \"" + s.name + "\"", "length", "must be 0 to 10 s");
   for (std::string& e : CheckMonsterSources(c)) errors.push_back(std::move(e));

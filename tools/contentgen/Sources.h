@@ -134,6 +134,8 @@ struct SectionSrc {
   bool bridge = false;  // played on the level's bridgeChords, each part on its other variation
   bool fill = false;    // its last loop ends in a break: the beats play their busier variation,
                         // melodies and effects drop out for the last bar
+  int variation = 0;    // 1-based variation every character plays here; 0: each alternates its own
+  std::map<std::string, int> variations;  // character id -> its variation here (1-based), over `variation`
 };
 
 struct TrackSrc {
