@@ -17,6 +17,7 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "engine/ui/KeyboardFocus.h"
+#include "game/monster_mixer/WorldSkeletonDrawer.h"
 #include "game/services/AdBreakView.h"
 #include "game/services/NativeAppRatingPopup.h"
 #include "game/stage/SoundAutoNext.h"
@@ -177,6 +178,56 @@ TEST_P(MusicSwitch, OffSilencesTheMusicVoiceAndOnBringsItBackWithTheBarTelling) 
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MusicSwitch,
                          ::testing::Values(MusicSwitchCase{"PlaylistTrack", false}, MusicSwitchCase{"LevelTheme", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a monster's part stays by its body
+
+struct FlingCase {
+    const char* name;
+    float x, y;  // where the finger lets go, reference canvas units
+};
+class PartFling : public PlayerSession, public ::testing::WithParamInterface<FlingCase> {};
+
+TEST_P(PartFling, AFlungPartStaysTouchingTheBodyAndTheNextPickStartsAtHome) {
+    Boot();
+    Wait(3);
+    const std::string picker = "Canvas/MixMonstersView/Picker/Viewport/Content/";
+    Tap("Canvas/Menu/BtnMixMonsters");
+    Wait(1.5);
+    Tap(picker + "Zorp");
+    Wait(0.8);
+    Tap("Canvas/MixMonstersView/BtnNext");
+    Wait(1.3);
+    Tap(picker + "Cyclops");
+    Wait(0.6);
+    GameObject* eyes = Find("MonsterBuild/Part_Eyes");
+    GameObject* body = Find("MonsterBuild/Part_Body");
+    ASSERT_TRUE(eyes && body);
+    const grooble::Vec3 home = eyes->transform().localPosition;
+    Step({{"drag", {{"from", "MonsterBuild/Part_Eyes/Touch"}, {"to", {GetParam().x, GetParam().y}}}}});
+    Wait(0.3);
+    auto box = [](GameObject& part) {
+        grooble::Rect r;
+        EXPECT_TRUE(WorldSkeletonDrawer::LocalBounds(*part.GetComponent<grooble::SkeletonAnimation>(), r));
+        r.x += part.transform().localPosition.x;
+        r.y += part.transform().localPosition.y;
+        return r;
+    };
+    const grooble::Rect e = box(*eyes), b = box(*body);
+    const grooble::Vec3 at = eyes->transform().localPosition;
+    EXPECT_GT(std::abs(at.x - home.x) + std::abs(at.y - home.y), 0.3f) << "the drag moved it";
+    constexpr float kEdge = 0.05f;  // world units
+    EXPECT_TRUE(e.x <= b.xMax() + kEdge && e.xMax() >= b.x - kEdge && e.y <= b.yMax() + kEdge && e.yMax() >= b.y - kEdge)
+        << "eyes " << e.x << "," << e.y << " " << e.width << "x" << e.height << " body " << b.x << "," << b.y << " "
+        << b.width << "x" << b.height;
+    Tap(picker + "Googly");
+    Wait(0.6);
+    EXPECT_FLOAT_EQ(eyes->transform().localPosition.x, home.x) << "a new pick starts at home";
+    EXPECT_FLOAT_EQ(eyes->transform().localPosition.y, home.y);
+}
+INSTANTIATE_TEST_SUITE_P(Corners, PartFling,
+                         ::testing::Values(FlingCase{"TopRight", 1900, 1060}, FlingCase{"BottomLeft", 20, 20},
+                                           FlingCase{"FarLeft", 60, 600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- offline start
