@@ -24,7 +24,7 @@ public:
     grooble::Ref<UIButton> btnClickOffReminders;
     grooble::Ref<grooble::Text> txtRemindersNote;  // shown while notifications are blocked
     static constexpr const char* kRemindersBlocked =
-        "Notifications are blocked for this game. Allow them in your browser or system settings, then switch Reminders on.";
+        "Notifications are blocked for this game: allow them in your browser or system settings.";
 
     void InitializePopup(const std::any& data) override;
     void ReSetUI();

@@ -169,8 +169,10 @@ test('the Reminders switch with notifications blocked says why and stays off', a
     const p = await blocked.newPage();
     p.on('console', (m) => consoleLines.push('[blocked] ' + m.text()));
     const cdp = await blocked.newCDPSession(p);
+    const { targetInfo } = await cdp.send('Target.getTargetInfo');
     await cdp.send('Browser.setPermission', {
       permission: { name: 'notifications' }, setting: 'denied', origin: new URL(hook.url).origin,
+      browserContextId: targetInfo.browserContextId,
     });
     await p.goto(pageUrl);
     await p.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
