@@ -19,7 +19,7 @@ EM_JS(char*, grooble_take_mix_hash, (), {
     }
     const h = Module.groobleMixHash.pending;
     Module.groobleMixHash.pending = null;
-    if (!h || !/(^#|&)mix=/.test(h)) return 0;
+    if (!h || !/(^#|&)mix=/i.test(h)) return 0;
     const n = lengthBytesUTF8(h) + 1, p = _malloc(n);
     stringToUTF8(h, p, n);
     return p;

@@ -344,14 +344,15 @@ void KeyboardFocus::DrawRing(DrawList& list, const UiScene& scene) {
     const Vec2 a = view.ScreenToFrame({screen.x, screen.yMax()});
     const Vec2 b = view.ScreenToFrame({screen.xMax(), screen.y});
     const Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    // Sizes in frame pixels at 720 lines, scaled with the frame: a dark halo for light
-    // backgrounds, a warm yellow ring, a thin white edge inside it.
+    // Sizes in frame pixels at 720 lines, scaled with the frame. Two tones so that one always
+    // stands out, whatever is under it (the yellow level cards, the dark menu, white panels):
+    // a deep violet band hugging the element, a white band outside it, a soft shadow beyond.
     const float s = std::max(0.5f, float(view.frameHeight) / 720.f);
     const float radius = 12 * s;
     const ClipRect clip{0, 0, view.frameWidth, view.frameHeight};
-    AddRoundedBand(list, clip, frame, radius, 2 * s, 10 * s, Color{0, 0, 0, 0.45f});
-    AddRoundedBand(list, clip, frame, radius, 3 * s, 8 * s, Color::Rgb8(255, 210, 63));
-    AddRoundedBand(list, clip, frame, radius, 2 * s, 3 * s, Color{1, 1, 1, 0.95f});
+    AddRoundedBand(list, clip, frame, radius, 12 * s, 14 * s, Color{0, 0, 0, 0.35f});
+    AddRoundedBand(list, clip, frame, radius, 8 * s, 12 * s, Color{1, 1, 1, 1});
+    AddRoundedBand(list, clip, frame, radius, 2 * s, 8 * s, Color::Rgb8(48, 24, 96));
 }
 
 }  // namespace grooble

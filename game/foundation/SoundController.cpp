@@ -30,9 +30,23 @@ void SoundController::Awake() {
 }
 
 bool SoundController::IsOnMusic() const { return grooble::PlayerPrefs::Of(engine()).GetInt(KEY_MUSIC, 1) == 1; }
-void SoundController::IsOnMusic(bool value) { SetSetting(KEY_MUSIC, value); }
+void SoundController::IsOnMusic(bool value) {
+    // Off silences the channel at once; on brings back what the game still wants sounding
+    // (a looping theme from its start; the playlist resumes its track through the topic).
+    if (audioSource) {
+        if (!value) audioSource->Stop();
+        else if (musicWanted_ && audioSource->clip && !audioSource->isPlaying()) audioSource->Play();
+    }
+    SetSetting(KEY_MUSIC, value);
+}
 bool SoundController::IsOnSoundEffect() const { return grooble::PlayerPrefs::Of(engine()).GetInt(KEY_SFX, 1) == 1; }
-void SoundController::IsOnSoundEffect(bool value) { SetSetting(KEY_SFX, value); }
+void SoundController::IsOnSoundEffect(bool value) {
+    if (audioSourceEffectLoop) {
+        if (!value) audioSourceEffectLoop->Stop();
+        else if (loopWanted_ && audioSourceEffectLoop->clip && !audioSourceEffectLoop->isPlaying()) audioSourceEffectLoop->Play();
+    }
+    SetSetting(KEY_SFX, value);
+}
 
 void SoundController::SetSetting(const char* key, bool value) {
     auto& prefs = grooble::PlayerPrefs::Of(engine());
@@ -59,6 +73,7 @@ void SoundController::PlayMusic(const std::string& key, bool isloop, float volum
     audioSource->clip = LoadSound(key, false);
     audioSource->SetVolume(volum);
     musicKey_ = key;
+    musicWanted_ = true;
     IsPauseMusic = false;
     if (IsOnMusic()) audioSource->PlayFrom(fromSeconds);
 }
@@ -68,6 +83,7 @@ void SoundController::PlayMusic(SoundIDEnum soundID, bool isloop, float volum) {
 }
 
 void SoundController::StopMusic(bool value) {
+    musicWanted_ = !value;  // kept while music is off, so switching it on knows what to bring back
     if (!IsOnMusic() || !audioSource) return;
     if (value) audioSource->Stop();
     else audioSource->Play();
@@ -89,10 +105,12 @@ void SoundController::PlaySoundLoop(const std::string& key, float volum) {
     audioSourceEffectLoop->SetLoop(true);
     audioSourceEffectLoop->clip = LoadSound(key, false);
     audioSourceEffectLoop->SetVolume(volum);
+    loopWanted_ = true;
     if (IsOnSoundEffect()) audioSourceEffectLoop->Play();
 }
 
 void SoundController::StopSoundLoop() {
+    loopWanted_ = false;
     if (audioSourceEffectLoop) audioSourceEffectLoop->Stop();
 }
 

@@ -1,7 +1,9 @@
 // The game's sound service: background music on its own object's audio
 // source, one-shot effects on the first child's, one looping effect on the
 // second child's. Music and effects are switched by settings kept only in the
-// preference store ("IsOnMusic", "IsOnSFX"), read on every use. Clips are the
+// preference store ("IsOnMusic", "IsOnSFX"), read on every use; a switch acts at
+// once on what its channels hold (off silences, on brings back what the game
+// still wants sounding). Clips are the
 // built-in resources "Sounds/<name>". A scene component that survives scene
 // loads; reached through SceneSingleton<SoundController>. Main thread only.
 #pragma once
@@ -38,6 +40,7 @@ public:
     void PlayMusic(SoundIDEnum soundID, bool isloop, float volum);
     const std::string& musicKey() const { return musicKey_; }  // the last PlayMusic's, sounding or not
     bool isMusicPlaying() const { return audioSource && audioSource->isPlaying(); }
+    bool isMusicWanted() const { return musicWanted_; }  // sounding unless music is switched off
     double musicTime() const { return audioSource ? audioSource->time() : 0; }  // seconds into the clip
     void StopMusic(bool value);
     void PlaySound(const std::string& key, float volum);
@@ -53,6 +56,8 @@ private:
     void SetSetting(const char* key, bool value);
 
     std::string musicKey_;
+    bool musicWanted_ = false;  // the game wants the music channel sounding (PlayMusic / StopMusic(false))
+    bool loopWanted_ = false;   // the looping effect is asked for (PlaySoundLoop, until StopSoundLoop)
 };
 
 }  // namespace Base::Sounds::Runtime

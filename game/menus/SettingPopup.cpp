@@ -51,13 +51,31 @@ void SettingPopup::ReSetUI() {
         shownPermission_ = static_cast<int>(permission);
         ShowPair(btnClickOnReminders, btnClickOffReminders,
                  reminders->remindersOn() && permission == grooble::NotificationPermission::Granted);
+        if (grooble::Text* note = txtRemindersNote.Get()) {
+            note->text = kRemindersBlocked;
+            note->gameObject().SetActive(permission == grooble::NotificationPermission::Denied);
+        }
     }
 }
 
 void SettingPopup::Update() {
     if (!btnClickOnReminders) return;
     NotificationAndroid* layer = ReminderLayer(engine());
-    if (layer && static_cast<int>(layer->Permission()) != shownPermission_) ReSetUI();
+    if (layer && static_cast<int>(layer->Permission()) != shownPermission_) {
+        OnPermissionAnswered();
+        ReSetUI();
+    }
+}
+
+// What is stored is what is true: on once granted, off when the browser or system blocks them.
+void SettingPopup::OnPermissionAnswered() {
+    NotificationLocal* reminders = Reminders(engine());
+    NotificationAndroid* layer = ReminderLayer(engine());
+    if (!remindersAsked_ || !reminders || !layer) return;
+    const grooble::NotificationPermission permission = layer->Permission();
+    if (permission == grooble::NotificationPermission::NotAsked) return;  // no answer yet
+    remindersAsked_ = false;
+    reminders->SetRemindersOn(permission == grooble::NotificationPermission::Granted);
 }
 
 void SettingPopup::OnClickOnReminders() {
@@ -67,9 +85,11 @@ void SettingPopup::OnClickOnReminders() {
 }
 
 void SettingPopup::OnClickOffReminders() {
-    if (auto* r = Reminders(engine())) r->SetRemindersOn(true);
+    remindersAsked_ = true;
     // This press is the player's gesture that a browser wants before it asks for the permission.
-    if (auto* layer = ReminderLayer(engine())) layer->RequestAuthorizationFromGesture();
+    NotificationAndroid* layer = ReminderLayer(engine());
+    if (layer && layer->Permission() == grooble::NotificationPermission::NotAsked) layer->RequestAuthorizationFromGesture();
+    OnPermissionAnswered();  // already granted or blocked (or granted at once): stored now
     ReSetUI();
 }
 

@@ -3,9 +3,12 @@
 // SoundController ("IsOnMusic", "IsOnSFX"), VibrateController ("IsOnVibrate") and
 // NotificationLocal ("IsOnReminders"); reminders show as on only while the notification
 // permission is granted too, and switching them on asks for it (from the player's press, as
-// browsers require). The popup never caches them.
+// browsers require). Reminders are stored as on only once the permission is granted; while it
+// is blocked the switch stays off, is stored off and a note under it says why.
+// The popup never caches them.
 // Built from "Assets/Popup/SettingPopup.prefab"; owned by PopupUI; main thread only.
 #pragma once
+#include "engine/ui/Text.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/UIButton.h"
 
@@ -19,6 +22,9 @@ public:
     grooble::Ref<UIButton> btnClickOffHaptic;
     grooble::Ref<UIButton> btnClickOnReminders;
     grooble::Ref<UIButton> btnClickOffReminders;
+    grooble::Ref<grooble::Text> txtRemindersNote;  // shown while notifications are blocked
+    static constexpr const char* kRemindersBlocked =
+        "Notifications are blocked for this game: allow them in your browser or system settings.";
 
     void InitializePopup(const std::any& data) override;
     void ReSetUI();
@@ -38,5 +44,8 @@ protected:
     void Update() override;
 
 private:
+    void OnPermissionAnswered();
+
     int shownPermission_ = -1;
+    bool remindersAsked_ = false;  // the player switched them on; the permission's answer decides
 };

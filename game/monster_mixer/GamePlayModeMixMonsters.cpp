@@ -39,6 +39,25 @@ void GamePlayModeMixMonsters::Awake() {
     if (UIButton* b = btnBack.Get()) b->SetUpEvent([this] { OnBack(); }, true);
     if (UIButton* b = restartButton.Get()) b->SetUpEvent([this] { OnRestart(); }, true);
     if (UIButton* b = settingsButton.Get()) b->SetUpEvent([this] { OnClickSettingHandler(); }, true);
+    Observer::Instance().AddObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+                                     CallBackObserver(this, &GamePlayModeMixMonsters::OnMusicSwitched));
+    subscribed_ = true;
+}
+
+void GamePlayModeMixMonsters::OnDestroy() {
+    if (subscribed_)
+        Observer::Instance().RemoveObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+                                            CallBackObserver(this, &GamePlayModeMixMonsters::OnMusicSwitched));
+    subscribed_ = false;
+}
+
+// The beat preview is music: the Music switch silences it at once and brings it back.
+void GamePlayModeMixMonsters::OnMusicSwitched(const ObserverData&) {
+    AudioSource* channel = audioSource.Get();
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    if (!channel || !sound) return;
+    if (!sound->IsOnMusic()) channel->Stop();
+    else if (previewWanted_ && channel->gameObject().activeInHierarchy() && channel->clip && !channel->isPlaying()) channel->Play();
 }
 
 void GamePlayModeMixMonsters::OnEnable() {
@@ -265,10 +284,13 @@ void GamePlayModeMixMonsters::OnPlaySoundCharacters(const std::string& soundId) 
     channel->SetVolume(1);
     channel->SetLoop(true);
     channel->SetEnabled(true);
-    channel->Play();
+    previewWanted_ = true;
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    if (!sound || sound->IsOnMusic()) channel->Play();
 }
 
 void GamePlayModeMixMonsters::OnStopSoundHandler() {
+    previewWanted_ = false;
     if (AudioSource* channel = audioSource.Get()) {
         channel->SetEnabled(false);
         channel->Stop();

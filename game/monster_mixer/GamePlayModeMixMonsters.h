@@ -74,8 +74,10 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    void OnMusicSwitched(const grooble::ObserverData&);
     bool EnsureContent();
     void OnNextPart();
     void OnRefreshUI();
@@ -92,4 +94,6 @@ private:
     void DestroyBuildingView();
 
     int revealsRunning_ = 0;
+    bool previewWanted_ = false;  // a beat is picked and previewing (silent while music is off)
+    bool subscribed_ = false;
 };

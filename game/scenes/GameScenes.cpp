@@ -144,6 +144,7 @@ GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& le
     Text& title = MakeText(e, "Title", g, level.title.empty() ? level.modeId : level.title, 34, {0, -185}, {400, 60});
     title.color = Color::Rgb8(64, 38, 110);  // on the white lower band of the card
     Image& badge = MakeImage(e, "AdsBadge", g, "badge_ad", {170, 190}, {96, 96});
+    badge.raycastTarget = false;  // a label of the card: a tap (or Enter) on it is a tap on the card
     UIButton& badgeButton = badge.gameObject().AddComponent<UIButton>();
     auto& mode = g.AddComponent<ModePlayGameController>();
     mode.iconMode = &icon;

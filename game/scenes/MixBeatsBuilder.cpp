@@ -25,6 +25,7 @@
 #include "game/scenes/StageWidgets.h"
 #include "game/stage/StageMix.h"
 #include "game/stage/StageRecorder.h"
+#include "game/ui/BackButton.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
@@ -175,6 +176,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
 
     GameObject& top = Stretch(e, "TopBar", &view);
     UIButton& back = MakeButton(e, "BtnBack", &top, "btn_close", {80, -75}, {96, 96}, {0, 1});
+    back.gameObject().AddComponent<BackButton>();  // Escape leaves as this button does
     MakeLabel(e, "Title", &top, "Mix Beats", 52, {-350, -60}, {800, 70}, {0.5f, 1});
     TimeConditionUI& loopClock = BuildLoopClock(e, top, {-350, -130}, {600, 22});
     GameObject& clock = loopClock.gameObject();

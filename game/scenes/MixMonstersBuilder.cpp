@@ -32,6 +32,7 @@
 #include "game/monster_mixer/WorldSkeletonDrawer.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/PopupTemplates.h"
+#include "game/ui/BackButton.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EffectSound.h"
 
@@ -319,6 +320,7 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
 
     // Top left: Back, then the marker row; the current step's label sits under its marker.
     UIButton& back = UiKit::AddButton(view, "BtnBack", "btn_prev", {90, -90}, {120, 120});
+    back.gameObject().AddComponent<BackButton>();  // Escape leaves as this button does
     back.gameObject().rect().anchorMin = back.gameObject().rect().anchorMax = {0, 1};
     GameObject& markers = Anchored(view, "Markers", {0, 1}, {180 + 400, -40 - 50}, {800, 100});
     markers.rect().pivot = {0.5f, 0.5f};

@@ -136,6 +136,9 @@ GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     SwitchRow(frame, "Sound", "Sound effects", "sfx", 75, popup.btnClickOnSound, popup.btnClickOffSound);
     SwitchRow(frame, "Haptic", "Vibration", "vibrate", -75, popup.btnClickOnHaptic, popup.btnClickOffHaptic);
     SwitchRow(frame, "Reminders", "Reminders", "reminder", -225, popup.btnClickOnReminders, popup.btnClickOffReminders);
+    GameObject& note = UiKit::Node(frame, "RemindersNote", {0, -330}, {820, 80});
+    popup.txtRemindersNote = UiKit::AddText(note, SettingPopup::kRemindersBlocked, 28, kInk);
+    note.SetActive(false);
     popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 390}, {110, 110});
     return root;
 }

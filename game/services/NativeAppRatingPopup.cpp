@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/services/AppRating.h"
 
@@ -15,12 +16,29 @@ void NativeAppRatingPopup::Start() {
 
 void NativeAppRatingPopup::InitializePopup(const std::any&) {
     valueSubmit = 0;
+    focusPending_ = true;
     grooble::Ref<NativeAppRatingPopup> self(this);
     for (auto& star : starRatings) {
         if (!star) continue;
         star->starSubmit = [self](int v) { if (self.IsAlive()) self->OnStarSubmit(v); };
         star->OnActive(0);
     }
+}
+
+void NativeAppRatingPopup::Update() {
+    if (!focusPending_) return;
+    auto* focus = engine().GetSubsystem<grooble::KeyboardFocus>();
+    UIButton* close = closeButton.Get();
+    if (!focus || !close) {
+        focusPending_ = false;
+        return;
+    }
+    for (const grooble::FocusTarget& t : focus->Targets())
+        if (t.object.Get() == &close->gameObject()) {
+            focus->SetFocus(&close->gameObject(), false);  // shown where the ring already shows
+            focusPending_ = false;
+            return;
+        }
 }
 
 void NativeAppRatingPopup::OnStarSubmit(int value) {

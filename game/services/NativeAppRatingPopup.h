@@ -2,6 +2,8 @@
 // submit button; four or five stars start the store's review flow (AppRating) and write "1"
 // under "TimeToOpenRating", so it never opens again. Built from
 // "Assets/Popup/NativeAppRatingPopup.prefab"; owned by PopupUI; main thread only.
+// It opens over whatever the player was doing, so the keyboard focus goes to its close button
+// (an Enter meant for a level card closes it instead of giving stars).
 #pragma once
 #include <vector>
 
@@ -24,4 +26,8 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
+
+private:
+    bool focusPending_ = false;  // till the close button can take the focus (the show tween)
 };

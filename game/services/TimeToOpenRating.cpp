@@ -3,11 +3,28 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "game/foundation/SceneSingleton.h"
+#include "game/services/AdBreakView.h"
 #include "game/services/NativeAppRatingPopup.h"
 #include "game/ui/PopupUI.h"
 
 void TimeToOpenRating::Start() { ReStartTiming(kDelaySeconds, true); }
+
+bool TimeToOpenRating::PlayerBusy() const {
+    grooble::Engine& e = engine();
+    if (const auto* events = e.GetSubsystem<grooble::EventSystem>(); events && events->IsPointerPressed()) return true;
+    if (const PopupUI* popups = DesignPattern::SceneSingleton<PopupUI>::Instance(); popups && popups->CheckPopupHasOpen())
+        return true;
+    for (const AdBreakView* ad : e.FindObjectsOfType<AdBreakView>())
+        if (ad->isOpen()) return true;
+    return false;
+}
+
+void TimeToOpenRating::FixedUpdate() {
+    if (isStartTiming && PlayerBusy()) return;  // the count waits until the player is free
+    TimeCondition::FixedUpdate();
+}
 
 void TimeToOpenRating::TimingCompleted() {
     timeCurrent = 0;

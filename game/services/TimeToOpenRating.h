@@ -1,6 +1,8 @@
 // The countdown that opens the rating popup: 10 s after it starts, unless the player has already
 // been sent to the store's review flow ("TimeToOpenRating" in the preference store), it closes
-// every open popup and opens NativeAppRatingPopup. It runs once per start. Owned by its
+// every open popup and opens NativeAppRatingPopup. It runs once per start. The 10 s only count
+// while the player is free: no popup or ad break open and no pointer down, so the prompt never
+// closes what the player has open nor takes a tap meant for something else. Owned by its
 // GameObject; counts on the fixed step while active; main thread only.
 #pragma once
 #include "game/foundation/TimeCondition.h"
@@ -9,8 +11,12 @@ class TimeToOpenRating : public TimeCondition {
 public:
     static constexpr float kDelaySeconds = 10;
 
+    // Whether the player is busy now: a popup or an ad break is open, or a pointer is down.
+    bool PlayerBusy() const;
+
 protected:
     void Start() override;
+    void FixedUpdate() override;
     void TimingCompleted() override;
 };
 

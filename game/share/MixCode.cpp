@@ -1,5 +1,7 @@
 #include "game/share/MixCode.h"
+
 #include <algorithm>
+#include <cctype>
 
 namespace mix_code {
 
@@ -192,40 +194,76 @@ Decoded Decode(std::string_view code) {
 }
 
 std::string Message(const Decoded& d) {
+    // A player cannot mend a code: whatever broke it, the way on is a fresh link.
+    static const std::string kDamaged = "This link is damaged — ask for it again";
     switch (d.error) {
         case DecodeError::None: return {};
         case DecodeError::Empty: return "There is no mix code to open.";
-        case DecodeError::NotBase64: return "This is not a mix code: it has characters a mix code never has.";
-        case DecodeError::TooShort: return "This mix code is too short: part of it is missing.";
-        case DecodeError::Checksum: return "This mix code is damaged: a character is wrong or missing.";
+        case DecodeError::NotBase64: return kDamaged;
+        case DecodeError::TooShort: return kDamaged;
+        case DecodeError::Checksum: return kDamaged;
         case DecodeError::NewerVersion:
             return "This mix was made with a newer version of the game (code version " + std::to_string(d.version) +
                    "). Update the game to open it.";
         case DecodeError::BadVersion: return "This is not a mix code this game can read.";
-        case DecodeError::BadLayout: return "This mix code is damaged: what it lists does not add up.";
+        case DecodeError::BadLayout: return kDamaged;
     }
     return {};
 }
 
-std::string CodeFromText(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// Spaces at either end, and the encoded ones ("%20", "%0A", ...) that a chat app leaves at a
+// link's end.
+std::string_view TrimLinkEnds(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        while (!text.empty() && isSpace(text.back())) {
+            text.remove_suffix(1);
+            trimmed = true;
+        }
+        for (std::string_view encoded : {"%20", "%09", "%0a", "%0d"})
+            if (text.size() >= 3 && StartsWithNoCase(text.substr(text.size() - 3), encoded)) {
+                text.remove_suffix(3);
+                trimmed = true;
+            }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CodeFromText(std::string_view raw) {
+    // Chat apps break long links over lines: no line break is ever part of a code.
+    std::string joined;
+    joined.reserve(raw.size());
+    for (char c : raw)
+        if (c != '\n' && c != '\r') joined += c;
+    std::string_view text = TrimLinkEnds(joined);
     constexpr std::string_view kKey = "mix=";
     if (const size_t at = text.find('#'); at != std::string_view::npos) {
         std::string_view fragment = text.substr(at + 1);
-        // The fragment may carry other keys ("a=1&mix=...").
+        // The fragment may carry other keys ("a=1&mix=..."); a key's case may have been changed.
         size_t pos = 0;
         while (pos <= fragment.size()) {
             const size_t amp = fragment.find('&', pos);
             std::string_view part = fragment.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
-            if (part.substr(0, kKey.size()) == kKey) return std::string(part.substr(kKey.size()));
+            if (StartsWithNoCase(part, kKey)) return std::string(TrimLinkEnds(part.substr(kKey.size())));
             if (amp == std::string_view::npos) break;
             pos = amp + 1;
         }
         return {};
     }
-    if (text.substr(0, kKey.size()) == kKey) text.remove_prefix(kKey.size());
+    if (StartsWithNoCase(text, kKey)) text.remove_prefix(kKey.size());
     return std::string(text);
 }
 

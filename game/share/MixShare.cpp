@@ -97,8 +97,8 @@ Slot* FirstFreeSlot(const std::vector<Slot*>& all) {
 // Holds `slot` behind the ad lock of `characterId`. After the rewarded ad `unlock` runs and
 // `place` puts the entry there, while entry, slot and stage are all still there.
 template <class Entry, class Slot, class Manager, class Unlock, class Place>
-void HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& characterId, Entry& entry,
-                    Ref<Manager> managerRef, Unlock unlock, Place place) {
+SlotAdLock& HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& characterId, Entry& entry,
+                           Ref<Manager> managerRef, Unlock unlock, Place place) {
     SlotAdLock& lock = stage_widgets::BuildSlotAdLock(e, slot.gameObject(), LockPlace(slot));
     lock.entry = m;
     lock.characterId = characterId;
@@ -111,6 +111,31 @@ void HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& 
         place(*entryRef, *slotRef, managerRef->Slots());
     };
     slot.adLock = &lock;
+    return lock;
+}
+
+// A monster held behind a lock on the stage is locked in the palette too, so the player sees
+// one monster one way: either ad unlocks its parts, lifts both locks and fills the held slot
+// (while the slot still waits for it).
+void LockPaletteEntryToo(Engine& e, SlotAdLock& held, ItemCharacterMix& entry, std::function<void(ItemCharacterMix&)> unlock) {
+    SlotAdLock& shown = stage_widgets::BuildSlotAdLock(e, entry.gameObject(), {0, 0});
+    shown.entry = held.entry;
+    shown.characterId = held.characterId;
+    Ref<SlotAdLock> heldRef(&held), shownRef(&shown);
+    Ref<ItemCharacterMix> entryRef(&entry);
+    std::function<void()> fillSlot = held.onRewarded;
+    held.onRewarded = [fillSlot, shownRef] {
+        if (shownRef && !shownRef->IsDestroyed()) shownRef->engine().Destroy(&shownRef->gameObject());
+        if (fillSlot) fillSlot();
+    };
+    shown.onRewarded = [fillSlot, heldRef, shownRef, entryRef, unlock] {
+        if (shownRef && !shownRef->IsDestroyed()) shownRef->engine().Destroy(&shownRef->gameObject());
+        if (heldRef && !heldRef->IsDestroyed()) {
+            if (fillSlot) fillSlot();  // releases the held slot's lock and places the monster there
+        } else if (entryRef) {
+            unlock(*entryRef);
+        }
+    };
 }
 
 // Mute and preview through the performers' own buttons, as a player would press them; a
@@ -573,7 +598,8 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
                 for (const std::string& part : locked) prefs.SetInt(part, 1);
                 prefs.Save();
             };
-            HoldBehindLock(engine(), *slots[i], s, locked.front(), *entry, managerRef, unlock, place);
+            SlotAdLock& held = HoldBehindLock(engine(), *slots[i], s, locked.front(), *entry, managerRef, unlock, place);
+            LockPaletteEntryToo(engine(), held, *entry, unlock);
             continue;
         }
         place(*entry, *slots[i], slots);

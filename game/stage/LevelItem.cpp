@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/stage/GroobleLevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
@@ -68,8 +69,31 @@ void LevelItem::OnClickItemDrag() {
     if (a.x != b.x || a.y != b.y || a.z != b.z) return;  // in the middle of a drag
     auto* manager = DesignPattern::SceneSingleton<MusicGameplayManager>::Instance();
     if (!manager) return;
-    if (manager->AssignMusic(currentData, icon)) OnChangeOnOff(false);
-    else RefuseWhenFull(*manager);
+    if (manager->AssignMusic(currentData, icon)) {
+        OnChangeOnOff(false);
+        FocusNextFree(icon->gameObject());
+    } else {
+        RefuseWhenFull(*manager);
+    }
+}
+
+// The keyboard's Enter placed this character: its icon greys out, and a second Enter on the
+// greyed entry would take it back. The focus goes on to the next free character instead.
+void LevelItem::FocusNextFree(GameObject& placedIcon) {
+    auto* focus = engine().GetSubsystem<KeyboardFocus>();
+    GameObject* palette = gameObject().parent();
+    if (!focus || !palette || focus->focused() != &placedIcon) return;
+    const auto& entries = palette->children();
+    size_t self = 0;
+    while (self < entries.size() && entries[self].get() != &gameObject()) ++self;
+    for (size_t step = 1; step < entries.size(); ++step) {
+        auto* next = entries[(self + step) % entries.size()]->GetComponent<LevelItem>();
+        if (!next || !next->isAvailable() || next->isLocked() || !next->iconOn) continue;
+        GameObject& target = next->iconOn->gameObject();
+        if (!target.activeInHierarchy()) continue;
+        focus->SetFocus(&target, false);
+        return;
+    }
 }
 
 void LevelItem::OnClickItem() {

@@ -40,6 +40,7 @@ protected:
 
 private:
     void RefuseWhenFull(const class MusicGameplayManager& manager);
+    void FocusNextFree(grooble::GameObject& placedIcon);
 
     bool available_ = true;
     bool subscribed_ = false;

@@ -23,8 +23,10 @@ void MenuTapGameController::OnDestroy() {
 void MenuTapGameController::OnShow(bool show) {
     grooble::Log::Info("Show tap menu");
     gameObject().SetActive(show);
-    if (soundAutoNext) soundAutoNext->OnPlayMusic(show);
-    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->IsPauseMusic = !show;
+    // The player's own pause outlasts a visit to a mode.
+    const bool paused = soundAutoNext && soundAutoNext->pausedByPlayer;
+    if (soundAutoNext) soundAutoNext->OnPlayMusic(show && !paused);
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->IsPauseMusic = !show || paused;
     Observer::Instance().Notify(ObserverKey::PLAY_MUSIC);
 }
 

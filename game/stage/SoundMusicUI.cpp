@@ -17,14 +17,22 @@ void SoundMusicUI::Start() {
         btnPause->SetUpEvent([self] {
             if (!self.IsAlive()) return;
             self->isPaused = !self->isPaused;
-            if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->IsPauseMusic = self->isPaused;
-            if (auto* playlist = Playlist()) playlist->OnPlayMusic(!self->isPaused);
+            auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+            auto* playlist = Playlist();
+            if (playlist) playlist->pausedByPlayer = self->isPaused;
+            if (sound) sound->IsPauseMusic = self->isPaused;
+            // Play with music switched off is the player asking for music: switch it on.
+            if (sound && !self->isPaused && !sound->IsOnMusic()) sound->IsOnMusic(true);
+            if (playlist) playlist->OnPlayMusic(!self->isPaused);
             Observer::Instance().Notify(ObserverKey::PLAY_MUSIC);
         }, true);
     auto skip = [self](int value) {
         if (!self.IsAlive()) return;
         self->isPaused = false;
-        if (auto* playlist = Playlist()) playlist->OnNextMusic(value);
+        if (auto* playlist = Playlist()) {
+            playlist->pausedByPlayer = false;
+            playlist->OnNextMusic(value);
+        }
         Observer::Instance().Notify(ObserverKey::PLAY_MUSIC);
     };
     if (btnNextLeft) btnNextLeft->SetUpEvent([skip] { skip(-1); }, true);
@@ -40,7 +48,9 @@ void SoundMusicUI::Update() {
 }
 
 void SoundMusicUI::OnPlayMusic() {
-    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) isPaused = sound->IsPauseMusic;
+    // Music switched off shows as paused: the bar never shows playing over silence.
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
+        isPaused = sound->IsPauseMusic || !sound->IsOnMusic();
     ResetPause();
 }
 

@@ -44,6 +44,7 @@ public:
     double elapsedSeconds() const;      // of the take being made or held
     int64_t takeStartFrame() const;     // mixer frame of the take's first sample; -1
     const std::string& lastSaved() const { return lastSaved_; }  // where the last save went
+    bool takeSaved() const { return saved_; }  // the take in review is in its file
     const std::string& lastError() const { return lastError_; }
     // "Grooble-<Level>-YYYY-MM-DD-HHMM" from the level and the take's start (local time).
     std::string FileBaseName() const;

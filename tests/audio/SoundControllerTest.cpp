@@ -178,11 +178,38 @@ TEST_F(SoundTest, MissingMusicStopsTheChannelSilently) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(SoundTest, SwitchingMusicOffLeavesATrackThatIsSounding) {
-    sound->PlayMusic("x", true, 1.0f);
-    sound->IsOnMusic(false);
-    EXPECT_TRUE(sound->audioSource->isPlaying());
+// A switch acts on what its channel holds: off silences it at once (no voice left in the
+// mixer), on brings back what the game still wants sounding and nothing else.
+struct SwitchCase {
+    const char* name;
+    bool music;         // the Music switch and channel, else the effects switch and the loop channel
+    bool stoppedFirst;  // the game stopped the channel before the switch went off
+};
+class SwitchActs : public SoundTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchActs, OffSilencesAtOnceAndOnBringsBackOnlyWhatIsWanted) {
+    const SwitchCase& c = GetParam();
+    AudioSource& channel = c.music ? *sound->audioSource : *sound->audioSourceEffectLoop;
+    auto flip = [&](bool on) { c.music ? sound->IsOnMusic(on) : sound->IsOnSoundEffect(on); };
+    if (c.music) sound->PlayMusic("theme", true, 0.5f);
+    else sound->PlaySoundLoop("ID_39", 1.0f);
+    engine.Advance(0.1);
+    ASSERT_EQ(mixer().Voices().size(), 1u);
+    if (c.stoppedFirst) c.music ? sound->StopMusic(true) : sound->StopSoundLoop();
+    flip(false);
+    EXPECT_FALSE(channel.isPlaying());
+    engine.Advance(0.1);
+    EXPECT_TRUE(mixer().Voices().empty());
+    flip(true);
+    EXPECT_EQ(channel.isPlaying(), !c.stoppedFirst);
+    engine.Advance(0.1);
+    EXPECT_EQ(mixer().Voices().size(), c.stoppedFirst ? 0u : 1u);
+    if (!c.stoppedFirst) EXPECT_FLOAT_EQ(channel.volume(), c.music ? 0.5f : 1.0f);
 }
+INSTANTIATE_TEST_SUITE_P(Channels, SwitchActs,
+                         ::testing::Values(SwitchCase{"MusicPlaying", true, false}, SwitchCase{"MusicStopped", true, true},
+                                           SwitchCase{"LoopPlaying", false, false}, SwitchCase{"LoopStopped", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- effects ----
 
@@ -235,9 +262,8 @@ TEST_F(SoundTest, LoopEffectWithEffectsOffIsPreparedButSilent) {
     EXPECT_FALSE(loop.isPlaying());
 }
 
-TEST_F(SoundTest, LoopEffectKeepsSoundingWhenEffectsAreSwitchedOffAndStopsOnRequest) {
+TEST_F(SoundTest, LoopEffectStopsOnRequest) {
     sound->PlaySoundLoop("ID_39", 1.0f);
-    sound->IsOnSoundEffect(false);
     engine.Advance(2.0);
     EXPECT_TRUE(sound->audioSourceEffectLoop->isPlaying());
     sound->StopSoundLoop();

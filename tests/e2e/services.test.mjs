@@ -160,3 +160,38 @@ test('rating prompt and reminders on the page', async (t) => {
     assert.ok(consoleLines.some((l) => l.startsWith('grooble analytics2: ')), 'and written to the console');
   });
 });
+
+// A profile where the player has blocked notifications for the site: the switch says why and
+// stores what is true.
+test('the Reminders switch with notifications blocked says why and stays off', async () => {
+  const blocked = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  try {
+    const p = await blocked.newPage();
+    p.on('console', (m) => consoleLines.push('[blocked] ' + m.text()));
+    const cdp = await blocked.newCDPSession(p);
+    const { targetInfo } = await cdp.send('Target.getTargetInfo');
+    await cdp.send('Browser.setPermission', {
+      permission: { name: 'notifications' }, setting: 'denied', origin: new URL(hook.url).origin,
+      browserContextId: targetInfo.browserContextId,
+    });
+    await p.goto(pageUrl);
+    await p.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
+    await p.click('#tap');
+    await hook.waitFor(p, 'the menu', (s) => s.game.screen === 'menu', 30000);
+    assert.equal(await p.evaluate(() => Notification.permission), 'denied');
+    await hook.click(p, 'Canvas/Menu/BtnSettings');
+    await hook.waitFor(p, 'the settings', (s) => (s.game.popups || []).includes('SettingPopup'));
+    await p.waitForTimeout(400);
+    await hook.click(p, 'PopupUI/SettingPopup/Frame/Reminders/Off');
+    await p.waitForTimeout(400);
+    const s = await hook.state(p);
+    assert.ok(activePath(s, /SettingPopup\/Frame\/Reminders\/Off$/), 'the switch stays off');
+    assert.equal(s.prefs.IsOnReminders, 0, 'stored as off, as it is');
+    const note = s.objects.find((o) => o.path.endsWith('SettingPopup/Frame/RemindersNote'));
+    assert.ok(note && /blocked/.test(note.text), 'a note under the switch says why');
+    await hook.waitForRest(p, 'the settings popup', 'PopupUI/SettingPopup/');
+    await p.screenshot({ path: path.join(shots, '06_reminders_blocked.png') });
+  } finally {
+    await blocked.close();
+  }
+});

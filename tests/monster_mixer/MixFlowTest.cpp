@@ -214,6 +214,33 @@ TEST_F(MixFlow, TheMusicStepStopsTheMenuMusicAndPicksLoopTheirBeatUntilDoneBackO
     EXPECT_TRUE(sound->audioSource->isPlaying()) << "and the background music plays again";
 }
 
+// The beat preview is music: the Music switch silences it at once and brings it back; a beat
+// picked while music is off waits silent.
+TEST_F(MixFlow, TheMusicSwitchActsOnTheBeatPreview) {
+    Open();
+    Pick("Blob");
+    for (const char* pick : {"EyesA", "MouthA", "AccA"}) {
+        Next();
+        Pick(pick);
+    }
+    Next();
+    Pick("beatA");
+    AudioSource& preview = *mode->audioSource;
+    ASSERT_TRUE(preview.isPlaying());
+    sound->IsOnMusic(false);
+    EXPECT_FALSE(preview.isPlaying());
+    Pick("beatB");
+    EXPECT_FALSE(preview.isPlaying()) << "picked while music is off";
+    EXPECT_EQ(preview.clip.name(), "beatB");
+    sound->IsOnMusic(true);
+    EXPECT_TRUE(preview.isPlaying());
+    EXPECT_EQ(preview.clip.name(), "beatB");
+    mode->restartButton->ClickEvent.Invoke();
+    sound->IsOnMusic(false);
+    sound->IsOnMusic(true);
+    EXPECT_FALSE(preview.isPlaying()) << "a restart ended the preview: nothing to bring back";
+}
+
 TEST_F(MixFlow, NextSpawnsItsEffectsInTurnAndEachEndsItselfOncePlayed) {
     Open();
     auto effects = [&] {

@@ -169,6 +169,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicBarComeBack,
                          ::testing::Values(ComeBackCase{"ThemeStillPlaying", true}, ComeBackCase{"MusicStopped", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MusicBar, MusicOffSilencesTheTrackAndStopsTheBarAndOnResumesWhereItStands) {
+    engine.Advance(0.5);
+    sound->IsOnMusic(false);
+    EXPECT_FALSE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &pausedPicture) << "no playing picture over silence";
+    const float at = timer().timeCurrentValue();
+    engine.Advance(3.0);
+    EXPECT_EQ(timer().timeCurrentValue(), at) << "the bar does not move over silence";
+    EXPECT_EQ(timer().currentSound, 0);
+    sound->IsOnMusic(true);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_NE(MusicClip().find("Track_1"), std::string::npos);
+    EXPECT_NEAR(sound->audioSource->time(), at, 1.0 / 64);
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+    engine.Advance(0.5);
+    EXPECT_NEAR(timer().timeCurrentValue(), at + 0.5f, 0.02f);
+}
+
+TEST_F(MusicBar, PlayWhileMusicIsSwitchedOffSwitchesItOn) {
+    sound->IsOnMusic(false);
+    engine.Advance(0.3);
+    PressAndWait(widget->btnPause);
+    EXPECT_TRUE(sound->IsOnMusic());
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+
+// A pause lasts until the player plays: a visit to a mode, with or without its theme, and
+// switching music off and on leave the bar paused and silent.
+struct PauseLastsCase {
+    const char* name;
+    bool visitWithTheme;
+    bool flipMusic;
+};
+class MusicBarPauseLasts : public MusicBar, public ::testing::WithParamInterface<PauseLastsCase> {};
+
+TEST_P(MusicBarPauseLasts, UntilThePlayerPlays) {
+    const PauseLastsCase& c = GetParam();
+    AssetCatalogue::Of(engine).AddFile(
+        "Sounds/Theme_Level.wav",
+        audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16));
+    engine.Advance(0.5);
+    PressAndWait(widget->btnPause);
+    const float at = timer().timeCurrentValue();
+    host->OnShow(false);
+    if (c.visitWithTheme) sound->PlayMusic("Theme_Level", true, 0.5f);
+    engine.Advance(1.0);
+    if (c.flipMusic) {
+        sound->IsOnMusic(false);
+        sound->IsOnMusic(true);
+    }
+    if (c.visitWithTheme) EXPECT_TRUE(sound->audioSource->isPlaying()) << "the theme is the mode's own";
+    host->OnShow(true);
+    EXPECT_FALSE(sound->audioSource->isPlaying());
+    EXPECT_TRUE(sound->IsPauseMusic);
+    EXPECT_EQ(PausePicture(*widget), &pausedPicture);
+    engine.Advance(2.0);
+    EXPECT_EQ(timer().timeCurrentValue(), at);
+    if (c.flipMusic) {
+        sound->IsOnMusic(false);
+        sound->IsOnMusic(true);
+        EXPECT_FALSE(sound->audioSource->isPlaying());
+    }
+    PressAndWait(widget->btnPause);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_NE(MusicClip().find("Track_1"), std::string::npos);
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MusicBarPauseLasts,
+                         ::testing::Values(PauseLastsCase{"VisitWithoutTheme", false, false},
+                                           PauseLastsCase{"VisitWithTheme", true, false},
+                                           PauseLastsCase{"MusicSwitchedOffAndOn", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicBar, NextAfterAPauseIsThePlayerPlaying) {
+    PressAndWait(widget->btnPause);
+    PressAndWait(widget->btnNextRight);
+    EXPECT_FALSE(timer().pausedByPlayer);
+    host->OnShow(false);
+    host->OnShow(true);
+    EXPECT_TRUE(sound->audioSource->isPlaying());
+    EXPECT_EQ(PausePicture(*widget), &playingPicture);
+}
+
 TEST_F(MusicBar, ShowingWhileTheTrackPlaysInStepLeavesItAlone) {
     engine.Advance(0.5);
     const int64_t start = sound->audioSource->startFrame();

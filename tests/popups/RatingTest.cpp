@@ -139,15 +139,18 @@ protected:
     }
 };
 
-TEST_F(Countdown, OpensAfterTenSecondsClosingOtherPopupsFirst) {
-    popups->ShowPopup<SettingPopup>();
+TEST_F(Countdown, OpensAfterTenSecondsOfNoOtherPopup) {
     StartCountdown();
-    engine.Advance(9.8);
-    EXPECT_FALSE(RatingOpen());
-    engine.Advance(0.4);
+    engine.Advance(4);
+    auto* settings = popups->ShowPopup<SettingPopup>();
+    engine.Advance(20);
+    EXPECT_FALSE(RatingOpen()) << "never over a popup the player has open";
+    EXPECT_TRUE(settings->gameObject().activeInHierarchy());
+    popups->HideAllPopup();
+    engine.Advance(5.8);
+    EXPECT_FALSE(RatingOpen()) << "the count went on from where it waited";
+    engine.Advance(1.0);  // and the settings' hide
     EXPECT_TRUE(RatingOpen());
-    auto* settings = engine.FindObjectOfType<SettingPopup>();
-    EXPECT_TRUE(!settings || !settings->gameObject().activeInHierarchy()) << "hide-all came first";
 }
 
 TEST_F(Countdown, RunsOncePerStart) {

@@ -11,6 +11,9 @@
 #include "engine/ui/UiRenderer.h"
 #include "tests/popups/PopupFixture.h"
 #include "engine/setup/Subsystems.h"
+#include "engine/services/Notifications.h"
+#include "game/services/NotificationAndroid.h"
+#include "game/services/NotificationLocal.h"
 
 namespace {
 
@@ -65,6 +68,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchCase{"Music", &SettingPopup::btnClickOnMusic, &SettingPopup::btnClickOffMusic, "IsOnMusic"},
                       SwitchCase{"Sound", &SettingPopup::btnClickOnSound, &SettingPopup::btnClickOffSound, "IsOnSFX"},
                       SwitchCase{"Haptic", &SettingPopup::btnClickOnHaptic, &SettingPopup::btnClickOffHaptic, "IsOnVibrate"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Switching Reminders on stores what is true once the permission is known, and a blocked
+// permission says why under the switch.
+struct ReminderCase {
+    const char* name;
+    NotificationPermission before;  // when the player presses
+    NotificationPermission answer;  // what the browser answers to the request (if asked)
+    bool asks;
+    int stored;
+    bool noteShown;
+};
+class ReminderSwitch : public Settings, public ::testing::WithParamInterface<ReminderCase> {};
+
+TEST_P(ReminderSwitch, StoresWhatIsTrueAndSaysWhyWhenBlocked) {
+    const ReminderCase& c = GetParam();
+    auto fake = std::make_unique<RecordingNotifications>();
+    RecordingNotifications& client = *fake;
+    Services::Of(engine).SetNotifications(std::move(fake));
+    GameObject& g = engine.CreateObject({.name = "Notifications"});
+    g.AddComponent<NotificationAndroid>();
+    auto& local = g.AddComponent<NotificationLocal>();
+    engine.Advance(1.0 / 64);
+    local.SetRemindersOn(false);
+    client.requests.clear();
+    client.permission = c.before;
+    SettingPopup& p = Open();
+    ASSERT_TRUE(Shown(p.btnClickOffReminders));
+    PressAndWait(p.btnClickOffReminders);
+    EXPECT_EQ(!client.requests.empty(), c.asks);
+    client.permission = c.answer;
+    engine.Advance(0.1);
+    EXPECT_EQ(PlayerPrefs::Of(engine).GetInt(NotificationLocal::kRemindersKey, -1), c.stored);
+    EXPECT_EQ(Shown(p.btnClickOnReminders), c.stored == 1);
+    ASSERT_TRUE(p.txtRemindersNote);
+    EXPECT_EQ(p.txtRemindersNote->gameObject().activeSelf(), c.noteShown);
+    if (c.noteShown) {
+        EXPECT_NE(p.txtRemindersNote->text.find("blocked"), std::string::npos);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, ReminderSwitch,
+    ::testing::Values(
+        ReminderCase{"AlreadyBlocked", NotificationPermission::Denied, NotificationPermission::Denied, false, 0, true},
+        ReminderCase{"AlreadyGranted", NotificationPermission::Granted, NotificationPermission::Granted, false, 1, false},
+        ReminderCase{"AskedAndGranted", NotificationPermission::NotAsked, NotificationPermission::Granted, true, 1, false},
+        ReminderCase{"AskedAndBlocked", NotificationPermission::NotAsked, NotificationPermission::Denied, true, 0, true},
+        ReminderCase{"AskedNoAnswerYet", NotificationPermission::NotAsked, NotificationPermission::NotAsked, true, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, SwitchesPersistAcrossARestartWithTheSameStore) {

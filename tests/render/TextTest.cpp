@@ -123,6 +123,30 @@ TEST_F(Text, BreaksAtSpacesNewlinesAndInsideLongWords) {
     for (const auto& c : Break("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", W("\xC3\xA9") + 1)) EXPECT_EQ(c, "\xC3\xA9");
 }
 
+// A saved file's place: the path breaks after a separator, never inside a folder's or the
+// file's name, and a space still wins where there is one.
+struct PathBreakCase {
+    const char* name;
+    const char* text;
+    const char* widest;  // the longest line that must fit
+    std::vector<std::string> lines;
+};
+class PathBreak : public Text, public ::testing::WithParamInterface<PathBreakCase> {};
+
+TEST_P(PathBreak, BreaksAfterSeparators) {
+    const PathBreakCase& c = GetParam();
+    EXPECT_EQ(Break(c.text, W(c.widest) + 0.5f), c.lines);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathBreak,
+    ::testing::Values(
+        PathBreakCase{"Unix", "Saved: /home/ann/Music/Grooble-SunnyPark.wav", "Saved: /home/ann/Music/",
+                      {"Saved: /home/ann/Music/", "Grooble-SunnyPark.wav"}},
+        PathBreakCase{"Windows", "C:\\Users\\ann\\Music\\Grooble-Take.wav", "C:\\Users\\ann\\Music\\",
+                      {"C:\\Users\\ann\\Music\\", "Grooble-Take.wav"}},
+        PathBreakCase{"SpaceAfterTheLastSeparator", "Saved: /tmp/a b", "Saved: /tmp/a", {"Saved: /tmp/a", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct AlignCase {
     TextAlignH h;
     TextAlignV v;

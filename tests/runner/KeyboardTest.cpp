@@ -8,6 +8,8 @@
 #include <string>
 
 #include "apps/headless/ScriptRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/KeyboardFocus.h"
 
 namespace {
 
@@ -60,6 +62,44 @@ protected:
     fs::path out_;
     std::unique_ptr<ScriptRunner> runner_;
 };
+
+TEST_F(Keyboard, EnterAfterEnterPlacesTheNextFreeCharacterInsteadOfTakingOneBack) {
+    Start("enter_enter");
+    Step({{"wait", 2.5}});
+    Step({{"tap", "Canvas/Menu/ModeList/Content/Mode_sunny_park"}});
+    Step({{"wait", 2}});
+    Key("ArrowUp");
+    const std::string first = FocusPath();
+    ASSERT_NE(first.find("/IconOn"), std::string::npos) << first;
+    Key("Enter");
+    Step({{"wait", 0.5}});
+    ASSERT_EQ(Filled(), 1);
+    const std::string next = FocusPath();
+    EXPECT_NE(next, first);
+    EXPECT_NE(next.find("/IconOn"), std::string::npos) << "the focus is on a free character: " << next;
+    Key("Enter");
+    Step({{"wait", 0.5}});
+    EXPECT_EQ(Filled(), 2) << "the second Enter placed another, it took none back";
+    Key("Enter");
+    Step({{"wait", 0.5}});
+    EXPECT_EQ(Filled(), 3);
+}
+
+TEST_F(Keyboard, TheAdBadgeOnALevelCardIsNoStopOfItsOwn) {
+    Start("badge");
+    Step({{"wait", 3}});
+    Key("ArrowUp");
+    ASSERT_FALSE(FocusPath().empty());
+    bool badgeSeen = false;
+    int cards = 0;
+    for (const grooble::FocusTarget& t : grooble::KeyboardFocus::Of(runner_->host().engine()).Targets()) {
+        const std::string name = t.object.Get() ? t.object->name() : "";
+        badgeSeen = badgeSeen || name == "AdsBadge";
+        cards += name.rfind("Mode_", 0) == 0;
+    }
+    EXPECT_FALSE(badgeSeen);
+    EXPECT_EQ(cards, 3) << "the cards themselves stay stops";
+}
 
 TEST_F(Keyboard, PlaceMuteSoloRemoveAndResetOnTheMusicStage) {
     Start("stage");

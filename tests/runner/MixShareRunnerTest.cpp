@@ -123,10 +123,41 @@ TEST_F(MixShareRunner, ARefusedCodeIsThePlayersPopupAndTheMenuStays) {
       {"state": "refused.json"}
     ])", out);
     const nlohmann::json game = Game(out / "refused.json");
-    EXPECT_EQ(game["mix"]["popup"]["message"], "This mix code is damaged: a character is wrong or missing.");
+    EXPECT_EQ(game["mix"]["popup"]["message"], "This link is damaged — ask for it again");
     EXPECT_EQ(game["popups"], nlohmann::json::array({"MixPopup"}));
     EXPECT_FALSE(game.contains("stage") && game["stage"]["level"].is_string());
 }
+
+// A link as chat apps hand it on: the scheme and host's case changed, wrapped over lines,
+// spaces and encoded spaces at its end. It opens the mix as the clean link does.
+struct MangledCase {
+    const char* name;
+    std::string link;
+};
+class MangledLink : public MixShareRunner, public ::testing::WithParamInterface<MangledCase> {};
+
+constexpr const char* kSharedCode = "AQAKc3VubnlfcGFyawMBAAEDAQTGVw";
+
+TEST_P(MangledLink, OpensTheSharedStage) {
+    const fs::path out = Out(std::string("mangled_") + GetParam().name);
+    const nlohmann::json script = nlohmann::json::array(
+        {{{"wait", 2.5}}, {{"open_mix", GetParam().link}}, {{"wait", 2.5}}, {{"state", "opened.json"}}});
+    Run(script.dump(), out);
+    const nlohmann::json game = Game(out / "opened.json");
+    EXPECT_EQ(game["mix"]["refusal"], "") << game["mix"];
+    ASSERT_EQ(game["screen"], "stage");
+    EXPECT_EQ(Slots(game)[0], "sp_kick");
+    EXPECT_EQ(Slots(game)[2], "sp_bubbles");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Links, MangledLink,
+    ::testing::Values(MangledCase{"UpperCaseSchemeAndHost", std::string("HTTPS://GROOBLE.EXAMPLE/#mix=") + kSharedCode},
+                      MangledCase{"KeyCase", std::string("https://grooble.example/#Mix=") + kSharedCode},
+                      MangledCase{"TrailingEncodedSpaces", std::string("https://grooble.example/#mix=") + kSharedCode + "%20%20"},
+                      MangledCase{"TrailingSpacesAndBreak", std::string("https://grooble.example/#mix=") + kSharedCode + "  \n"},
+                      MangledCase{"WrappedOverLines",
+                                  std::string("https://grooble.example/#mix=AQAKc3Vubnlf\r\ncGFyawMBAAEDAQTGVw")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixShareRunner, TheLastMixComesBackInTheNextRun) {
     const fs::path a = Out("keep"), b = Out("continue");

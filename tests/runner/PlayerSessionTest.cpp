@@ -16,7 +16,12 @@
 #include "engine/ui/Text.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
+#include "engine/ui/KeyboardFocus.h"
+#include "game/monster_mixer/WorldSkeletonDrawer.h"
+#include "game/services/AdBreakView.h"
+#include "game/services/NativeAppRatingPopup.h"
 #include "game/stage/SoundAutoNext.h"
+#include "game/stage/SoundMusicUI.h"
 #include "game/ui/BackNavigation.h"
 #include "game/ui/RefuseShake.h"
 
@@ -119,6 +124,111 @@ TEST_F(PlayerSession, PauseAndResumeOnTheBarKeepClipAndProgressTogether) {
     Wait(2);
     EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05);
 }
+
+// ---- the Music switch acts on what plays
+
+struct MusicSwitchCase {
+    const char* name;
+    bool onStage;  // the level's theme, else the menu playlist's track
+};
+class MusicSwitch : public PlayerSession, public ::testing::WithParamInterface<MusicSwitchCase> {};
+
+TEST_P(MusicSwitch, OffSilencesTheMusicVoiceAndOnBringsItBackWithTheBarTelling) {
+    const bool onStage = GetParam().onStage;
+    Boot();
+    if (onStage) OpenStage();
+    else Wait(4);
+    auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+    auto* playlist = DesignPattern::SceneSingleton<SoundAutoNext>::Instance();
+    ASSERT_TRUE(sound && playlist);
+    const std::string key = sound->musicKey();
+    auto voicesOf = [&] {
+        int n = 0;
+        const auto dump = runner->StateDump();
+        for (const auto& v : dump["voices"]) n += v["clip"].get<std::string>().find(key) != std::string::npos;
+        return n;
+    };
+    auto barPaused = [&] { return engine().FindObjectOfType<SoundMusicUI>()->isPaused; };
+    ASSERT_EQ(voicesOf(), 1) << key;
+    Tap(onStage ? "Canvas/StageScreen/TopBar/BtnSetting" : "Canvas/Menu/BtnSettings");
+    Wait(0.6);
+    const std::string row = "PopupUI/SettingPopup/Frame/Music/";
+    Tap(row + "On");  // the switch shows on: a press turns it off
+    Wait(0.1);
+    EXPECT_FALSE(sound->IsOnMusic());
+    EXPECT_EQ(voicesOf(), 0) << "silent at once";
+    const float shown = playlist->timeCurrentValue();
+    Wait(1.5);
+    EXPECT_EQ(voicesOf(), 0);
+    if (!onStage) {
+        EXPECT_TRUE(barPaused()) << "the bar shows no playing track over silence";
+        EXPECT_EQ(playlist->timeCurrentValue(), shown) << "nor moves";
+    }
+    Tap(row + "Off");
+    Wait(0.1);
+    EXPECT_TRUE(sound->IsOnMusic());
+    EXPECT_EQ(sound->musicKey(), key);
+    EXPECT_EQ(voicesOf(), 1) << "what played is back";
+    if (!onStage) {
+        EXPECT_FALSE(barPaused());
+        EXPECT_NEAR(sound->musicTime(), playlist->timeCurrentValue(), 0.05) << "from where the bar stands";
+    } else {
+        EXPECT_TRUE(sound->audioSource->loop()) << "the theme, looping";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MusicSwitch,
+                         ::testing::Values(MusicSwitchCase{"PlaylistTrack", false}, MusicSwitchCase{"LevelTheme", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a monster's part stays by its body
+
+struct FlingCase {
+    const char* name;
+    float x, y;  // where the finger lets go, reference canvas units
+};
+class PartFling : public PlayerSession, public ::testing::WithParamInterface<FlingCase> {};
+
+TEST_P(PartFling, AFlungPartStaysTouchingTheBodyAndTheNextPickStartsAtHome) {
+    Boot();
+    Wait(3);
+    const std::string picker = "Canvas/MixMonstersView/Picker/Viewport/Content/";
+    Tap("Canvas/Menu/BtnMixMonsters");
+    Wait(1.5);
+    Tap(picker + "Zorp");
+    Wait(0.8);
+    Tap("Canvas/MixMonstersView/BtnNext");
+    Wait(1.3);
+    Tap(picker + "Cyclops");
+    Wait(0.6);
+    GameObject* eyes = Find("MonsterBuild/Part_Eyes");
+    GameObject* body = Find("MonsterBuild/Part_Body");
+    ASSERT_TRUE(eyes && body);
+    const grooble::Vec3 home = eyes->transform().localPosition;
+    Step({{"drag", {{"from", "MonsterBuild/Part_Eyes/Touch"}, {"to", {GetParam().x, GetParam().y}}}}});
+    Wait(0.3);
+    auto box = [](GameObject& part) {
+        grooble::Rect r;
+        EXPECT_TRUE(WorldSkeletonDrawer::LocalBounds(*part.GetComponent<grooble::SkeletonAnimation>(), r));
+        r.x += part.transform().localPosition.x;
+        r.y += part.transform().localPosition.y;
+        return r;
+    };
+    const grooble::Rect e = box(*eyes), b = box(*body);
+    const grooble::Vec3 at = eyes->transform().localPosition;
+    EXPECT_GT(std::abs(at.x - home.x) + std::abs(at.y - home.y), 0.3f) << "the drag moved it";
+    constexpr float kEdge = 0.05f;  // world units
+    EXPECT_TRUE(e.x <= b.xMax() + kEdge && e.xMax() >= b.x - kEdge && e.y <= b.yMax() + kEdge && e.yMax() >= b.y - kEdge)
+        << "eyes " << e.x << "," << e.y << " " << e.width << "x" << e.height << " body " << b.x << "," << b.y << " "
+        << b.width << "x" << b.height;
+    Tap(picker + "Googly");
+    Wait(0.6);
+    EXPECT_FLOAT_EQ(eyes->transform().localPosition.x, home.x) << "a new pick starts at home";
+    EXPECT_FLOAT_EQ(eyes->transform().localPosition.y, home.y);
+}
+INSTANTIATE_TEST_SUITE_P(Corners, PartFling,
+                         ::testing::Values(FlingCase{"TopRight", 1900, 1060}, FlingCase{"BottomLeft", 20, 20},
+                                           FlingCase{"FarLeft", 60, 600}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- offline start
 
@@ -294,5 +404,116 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackKey, ::testing::Values(
     BackCase{"BareStage", {kMode}, BackNavigation::Result::LeftStage, "menu", BackNavigation::Result::Nothing},
     BackCase{"BareMenu", {}, BackNavigation::Result::Nothing, "menu", BackNavigation::Result::Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the back key over what a player cannot close at will
+
+std::string RecorderPhase(const nlohmann::ordered_json& dump) { return dump["game"]["recorder"]["phase"]; }
+
+TEST_F(PlayerSession, EscapeUnderTheAdBreakWaitsForItsCloseButtonAndLeavesTheStageAlone) {
+    Boot();
+    OpenStage();
+    Step({{"record_mix", "start"}});
+    Tap(std::string(kPalette) + "Item_ml_shaker/BtnAds");  // behind a rewarded ad
+    Wait(1);
+    auto* ad = engine().FindObjectOfType<AdBreakView>();
+    ASSERT_TRUE(ad && ad->isOpen());
+    Step({{"key", "Escape"}});
+    Wait(0.5);
+    EXPECT_TRUE(ad->isOpen()) << "its close button does not work yet";
+    EXPECT_EQ(Screen(), "stage");
+    EXPECT_EQ(RecorderPhase(runner->StateDump()), "armed");
+    Wait(5);
+    Step({{"key", "Escape"}});
+    Wait(0.5);
+    EXPECT_FALSE(ad->isOpen()) << "closed as its button would";
+    EXPECT_EQ(Screen(), "stage") << "and nothing under it";
+    EXPECT_NE(RecorderPhase(runner->StateDump()), "idle") << "the armed take is kept";
+}
+
+TEST_F(PlayerSession, EscapeOnTheRecordPopupKeepsAnUnsavedTakeAndClosesASavedOne) {
+    Boot();
+    OpenStage();
+    Tap(std::string(kPalette) + "Item_" + kSeven[0]);
+    Step({{"record_mix", "start"}});
+    Wait(10.2);
+    Step({{"record_mix", "stop"}});
+    Step({{"key", "Escape"}});
+    Wait(0.6);
+    auto dump = runner->StateDump();
+    EXPECT_EQ(Screen(), "stage");
+    EXPECT_EQ(RecorderPhase(dump), "review") << "Escape never throws a take away";
+    EXPECT_TRUE(dump["game"].value("popups", nlohmann::ordered_json::array()).empty()) << dump["game"]["popups"];
+    Step({{"record_mix", "save"}});
+    Step({{"key", "Escape"}});
+    Wait(0.6);
+    EXPECT_EQ(RecorderPhase(runner->StateDump()), "idle") << "a saved take's popup closes as Done";
+    EXPECT_EQ(Screen(), "stage");
+    Step({{"key", "Escape"}});
+    Wait(1);
+    EXPECT_EQ(Screen(), "menu");
+}
+
+struct ModeBackCase {
+    const char* name;
+    const char* button;
+    const char* screen;
+};
+class ModeBack : public PlayerSession, public ::testing::WithParamInterface<ModeBackCase> {};
+
+TEST_P(ModeBack, EscapeLeavesTheModeForTheHomeMenu) {
+    Boot();
+    Wait(3);
+    Tap(GetParam().button);
+    Wait(1.5);
+    ASSERT_EQ(Screen(), GetParam().screen);
+    Step({{"key", "Escape"}});
+    Wait(1);
+    EXPECT_EQ(Screen(), "menu");
+    EXPECT_NE(Find("Canvas/MusicPlayerBar"), nullptr) << "the player bar is back";
+}
+INSTANTIATE_TEST_SUITE_P(Modes, ModeBack,
+                         ::testing::Values(ModeBackCase{"MixMonsters", "Canvas/Menu/BtnMixMonsters", "mixMonsters"},
+                                           ModeBackCase{"MixBeats", "Canvas/Menu/BtnMixBeats", "mixBeats"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the rating prompt waits for a free moment
+
+TEST_F(PlayerSession, TheRatingPromptWaitsForAnOpenPopupAndAHeldPointerAndTakesNoEnterMeantForACard) {
+    Boot();
+    OpenStage();
+    Tap("Canvas/StageScreen/TopBar/BtnClose");
+    Wait(1);
+    ASSERT_EQ(Screen(), "menu");  // the 10 s count starts on this return
+    auto ratingOpen = [&] {
+        auto* p = engine().FindObjectOfType<NativeAppRatingPopup>();
+        return p && p->gameObject().activeInHierarchy();
+    };
+    Tap("Canvas/Menu/BtnSettings");
+    Wait(12);
+    EXPECT_FALSE(ratingOpen()) << "the open settings are left alone";
+    EXPECT_FALSE(runner->StateDump()["game"]["popups"].empty());
+    Step({{"key", "Escape"}});  // the settings close: the count goes on from here (1 s counted)
+    Wait(7);
+    const grooble::Vec2 empty{float(engine().screen().width) / 2, float(engine().screen().height) * 0.97f};
+    engine().QueuePointer({.phase = grooble::PointerPhase::Down, .position = empty});
+    Wait(4);
+    EXPECT_FALSE(ratingOpen()) << "not while a finger is down";
+
+    engine().QueuePointer({.phase = grooble::PointerPhase::Cancel, .position = empty});
+    Step({{"key", "ArrowDown"}});  // the keyboard player's ring is on the menu
+    Wait(1.6);
+    EXPECT_FALSE(ratingOpen());
+    Wait(0.6);
+    ASSERT_TRUE(ratingOpen());
+    Wait(1);
+    auto* popup = engine().FindObjectOfType<NativeAppRatingPopup>();
+    ASSERT_TRUE(popup->closeButton.IsAlive());
+    EXPECT_EQ(grooble::KeyboardFocus::Of(engine()).focused(), &popup->closeButton->gameObject());
+    Step({{"key", "Enter"}});
+    Wait(0.6);
+    EXPECT_FALSE(ratingOpen()) << "Enter closed it";
+    EXPECT_EQ(popup->valueSubmit, 0) << "and gave no stars";
+    EXPECT_EQ(Screen(), "menu");
+}
 
 }  // namespace

@@ -107,41 +107,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"empty", "", DecodeError::Empty, "There is no mix code to open."},
         RefusedCase{"a plus sign", "AQAK+3Nj", DecodeError::NotBase64,
-                    "This is not a mix code: it has characters a mix code never has."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"a space inside", "AQAK c3Vu", DecodeError::NotBase64,
-                    "This is not a mix code: it has characters a mix code never has."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"a length no bytes give", "AQAKc", DecodeError::NotBase64,
-                    "This is not a mix code: it has characters a mix code never has."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"two bytes", Base64UrlEncode({1, 2}), DecodeError::TooShort,
-                    "This mix code is too short: part of it is missing."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"one character changed", FlipLastBodyChar(Encode(Music("sunny_park", {Char(1), Char(2)}))),
-                    DecodeError::Checksum, "This mix code is damaged: a character is wrong or missing."},
+                    DecodeError::Checksum, "This link is damaged — ask for it again"},
         RefusedCase{"cut short", Encode(Music("sunny_park", {Char(1), Char(2)})).substr(0, 16), DecodeError::Checksum,
-                    "This mix code is damaged: a character is wrong or missing."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"newer version", Craft({2, 0, 1, 'x', 0, 0xAA}), DecodeError::NewerVersion,
                     "This mix was made with a newer version of the game (code version 2). Update the game to open it."},
         RefusedCase{"version 0", Craft({0, 0, 1, 'x', 0}), DecodeError::BadVersion,
                     "This is not a mix code this game can read."},
         RefusedCase{"bytes after the slots", Craft({1, 0, 1, 'x', 1, 1, 3, 9}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"a slot cut off", Craft({1, 0, 1, 'x', 2, 1, 3, 1}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"unknown stage", Craft({1, 2, 1, 'x', 0}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"no level", Craft({1, 0, 0, 0}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"a control character in the level", Craft({1, 0, 2, 'x', '\n', 0}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"beats with a level", Craft({1, 1, 1, 'x', 0}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"17 slots", Craft({1, 0, 1, 'x', 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                    DecodeError::BadLayout, "This mix code is damaged: what it lists does not add up."},
+                    DecodeError::BadLayout, "This link is damaged — ask for it again"},
         RefusedCase{"an unknown flag", Craft({1, 0, 1, 'x', 1, 9, 3}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"an empty slot muted", Craft({1, 0, 1, 'x', 1, 2}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."},
+                    "This link is damaged — ask for it again"},
         RefusedCase{"a monster of no parts", Craft({1, 1, 0, 1, 1, 0}), DecodeError::BadLayout,
-                    "This mix code is damaged: what it lists does not add up."}),
+                    "This link is damaged — ask for it again"}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& c : n)
@@ -163,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"#mix=AQAKc3Vu", "AQAKc3Vu"}, TextCase{"mix=AQAKc3Vu", "AQAKc3Vu"},
                       TextCase{"http://127.0.0.1:8080/#mix=AQAKc3Vu", "AQAKc3Vu"},
                       TextCase{"https://example.org/play/?x=1#a=2&mix=AQAKc3Vu&b=3", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#other=1", ""}, TextCase{"", ""}));
+                      TextCase{"https://example.org/#other=1", ""}, TextCase{"", ""},
+                      // What a chat app does to a link on its way.
+                      TextCase{"HTTPS://EXAMPLE.ORG/#mix=AQAKc3Vu", "AQAKc3Vu"},
+                      TextCase{"Https://Example.org/#MIX=AQAKc3Vu", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=AQAKc3Vu%20", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=AQAKc3Vu%20%20 \t", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=AQAKc3Vu%0A", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=AQAKc3Vu%20&b=3", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=AQ\nAKc3Vu", "AQAKc3Vu"},
+                      TextCase{"https://example.org/#mix=\r\nAQAK\r\nc3Vu\r\n", "AQAKc3Vu"},
+                      TextCase{"https://exam\nple.org/#mi\nx=AQAKc3Vu", "AQAKc3Vu"}));
+
+// A code the chat app mangled on its way still opens whole.
+TEST(MixCodeFromText, AManhandledLinkOpensTheSameMix) {
+    const Mix mix = Music("sunny_park", {Char(1), Char(2)});
+    const std::string link = "HTTPS://Example.ORG/Play/#MIX=" + Encode(mix);
+    std::string wrapped = link.substr(0, 30) + "\r\n" + link.substr(30) + "%20%20";
+    const Decoded d = Decode(CodeFromText(wrapped));
+    ASSERT_TRUE(d.mix) << Message(d);
+    EXPECT_EQ(*d.mix, mix);
+}
 
 }  // namespace

@@ -131,6 +131,39 @@ TEST_F(MixShareBeats, ALockedPartHoldsTheSlotUntilTheReward) {
     EXPECT_TRUE(PlayerPrefs::Of(engine).HasKey("spots"));
 }
 
+// A visiting monster with a locked part is locked in the palette as on its held slot, and
+// the reward from either lock frees both and fills the slot.
+struct TwoLocksCase {
+    const char* name;
+    bool fromPalette;  // the ad watched from the palette's lock, else from the slot's
+};
+class MixShareBeatsTwoLocks : public MixShareBeats, public ::testing::WithParamInterface<TwoLocksCase> {};
+
+TEST_P(MixShareBeatsTwoLocks, ShowTheMonsterOneWayAndEitherRewardFreesBoth) {
+    PlayerPrefs::Of(engine).DeleteKey("spots");
+    OpenCode(mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel, {Monster(0, 1), Monster(1, 0)}}));
+    ASSERT_EQ(View()[0].who, "locked");
+    auto paletteLock = [&](size_t i) -> SlotAdLock* {
+        ItemCharacterMix* entry = mode->lstItems[i].Get();
+        return entry ? entry->gameObject().GetComponentInChildren<SlotAdLock>() : nullptr;
+    };
+    ASSERT_EQ(mode->lstItems.size(), 2u);
+    SlotAdLock* shown = paletteLock(0);
+    ASSERT_NE(shown, nullptr) << "the held monster is locked in the palette too";
+    EXPECT_EQ(paletteLock(1), nullptr) << "the free one is not";
+    SlotAdLock* held = Slot(0).HeldLock();
+    ASSERT_NE(held, nullptr);
+    (GetParam().fromPalette ? shown : held)->onRewarded();
+    Run(0.3);
+    EXPECT_EQ(View()[0].who, "B/spots") << "the held slot is filled";
+    EXPECT_EQ(Slot(0).HeldLock(), nullptr);
+    EXPECT_EQ(paletteLock(0), nullptr) << "and the palette's lock is gone";
+    EXPECT_TRUE(PlayerPrefs::Of(engine).HasKey("spots"));
+}
+INSTANTIATE_TEST_SUITE_P(Rewards, MixShareBeatsTwoLocks,
+                         ::testing::Values(TwoLocksCase{"FromThePalette", true}, TwoLocksCase{"FromTheSlot", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BeatsRefusalCase {
     const char* what;
     std::vector<MonsterPick> picks;

@@ -179,7 +179,7 @@ TEST_F(MixShareStage, ALayoutRefusalLeavesTheStageAloneToo) {
     EXPECT_FALSE(share->Open("http://127.0.0.1:8080/#mix=" + code));
     Run(1.0);
     EXPECT_EQ(View(), before);
-    EXPECT_EQ(share->lastRefusal(), "This mix code is damaged: a character is wrong or missing.");
+    EXPECT_EQ(share->lastRefusal(), "This link is damaged — ask for it again");
 }
 
 TEST_F(MixShareStage, ALockedCharacterHoldsItsSlotBehindTheAdUntilTheReward) {
