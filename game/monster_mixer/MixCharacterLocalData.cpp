@@ -48,9 +48,10 @@ void MixCharacterLocalData::KeepUnreadAside() {
         prefs.SetString(aside, text);
         prefs.Save();
     }
-    grooble::Log::Error("Stored data \"" + key + "\": " + std::to_string(kept_.unread.size()) +
-                        " saved monsters could not be read (" + reasons + "); they stay in the record and a copy is kept as \"" +
-                        aside + "\"");
+    const size_t count = kept_.unread.size();
+    grooble::Log::Error("Stored data \"" + key + "\": " + std::to_string(count) +
+                        (count == 1 ? " saved monster" : " saved monsters") + " could not be read (" + reasons +
+                        "); kept in the record, with a copy as \"" + aside + "\"");
     prefs.Tell(UnreadNotice(kept_.unread.size()));
 }
 
