@@ -294,6 +294,7 @@ ojson DumpGameSummary(Engine& engine) {
         DataMix all;
         all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
         s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
+        s["unreadMonsters"] = records->MixCharacterLocalDataSave()->unreadCount();
     }
     if (auto* share = engine.FindObjectOfType<MixShare>()) s["mix"] = DumpMixShare(engine, *share);
     if (auto* recorder = engine.FindObjectOfType<StageRecorder>()) {
@@ -311,7 +312,7 @@ ojson DumpGameSummary(Engine& engine) {
     static const char* kPrefsStatus[] = {"ok", "readOnly", "saveFailing"};
     ojson saving = {{"status", kPrefsStatus[int(PlayerPrefs::Of(engine).status())]}};
     if (auto* notice = engine.FindObjectOfType<SaveNotice>())
-        saving["notice"] = {{"showing", notice->isShowing()}, {"shown", notice->timesShown()}};
+        saving["notice"] = {{"showing", notice->isShowing()}, {"shown", notice->timesShown()}, {"text", notice->shownText()}};
     s["saving"] = saving;
     return s;
 }

@@ -1,11 +1,13 @@
 #include "apps/headless/ScriptRunner.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
 #include "apps/common/StateDump.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/curl/CurlHttpClient.h"
 #include "engine/services/LocalHttpClient.h"
@@ -106,6 +108,15 @@ ScriptRunner::~ScriptRunner() = default;
 std::string ScriptRunner::OutPath(const std::string& name) const { return (fs::path(options_.outDir) / name).string(); }
 
 bool ScriptRunner::Boot() {
+    // A FIFO, device or socket named as the store is a mistake on the command line: refused
+    // before the game starts. (A folder in the store's place is a damaged data folder; the
+    // store itself leaves it untouched and the run plays without saving, telling the player.)
+    struct stat st {};
+    if (!options_.prefsFile.empty() && ::stat(options_.prefsFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+        error_ = "--prefs " + options_.prefsFile + ": not a regular file (" + FileKindName(st.st_mode) + ")";
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(options_.outDir, ec);
     if (ec) {
@@ -202,9 +213,13 @@ bool ScriptRunner::StepState(CommandCall& call) {
     if (!call.value.is_string() || call.value.get<std::string>().empty()) return call.Fail("expected a file name");
     std::string path;
     if (!OutFile(call, call.value, path)) return false;
-    std::ofstream out(path);
-    out << StateDump().dump(1) << "\n";
-    return bool(out) || call.Fail("cannot write " + path);
+    std::string why;
+    std::FILE* f = OpenOutputFile(path, false, &why);
+    if (!f) return call.Fail("cannot write " + why);
+    const std::string text = StateDump().dump(1) + "\n";
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok || call.Fail("cannot write " + path);
 }
 
 bool ScriptRunner::StepRecord(CommandCall& call) {
@@ -280,12 +295,10 @@ int ScriptRunner::RunText(const std::string& text) {
 }
 
 int ScriptRunner::Run() {
-    std::ifstream in(options_.scriptPath);
-    if (!in) {
-        error_ = "script " + options_.scriptPath + ": cannot be read";
+    FileRead file = ReadRegularFile(options_.scriptPath, kMaxScriptBytes);
+    if (!file) {
+        error_ = "script " + options_.scriptPath + ": cannot be read (" + file.error + ")";
         return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return RunText(ss.str());
+    return RunText(file.bytes);
 }

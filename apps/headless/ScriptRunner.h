@@ -41,6 +41,9 @@ struct RunnerOptions {
 
 class ScriptRunner : public CommandBackend {
 public:
+    // A script of a few thousand steps is far below this; a longer file is not one.
+    static constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+
     explicit ScriptRunner(RunnerOptions options);
     ~ScriptRunner();
 

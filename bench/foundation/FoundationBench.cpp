@@ -11,6 +11,7 @@
 #include "game/foundation/JsonRecord.h"
 #include "game/foundation/Observer.h"
 #include "game/monster_mixer/DataMix.h"
+#include "game/monster_mixer/DataMixText.h"
 
 namespace {
 struct Listener {
@@ -60,4 +61,30 @@ void BM_SaveRecord100kBToFile(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveRecord100kBToFile)->Unit(benchmark::kMillisecond);
+
+// The saved-monster record read one monster at a time (as every start does) against the plain
+// reader of the whole record: 10,000 monsters of six parts.
+void BM_ReadRecord10000Monsters(benchmark::State& state) {
+    DataMix mix;
+    for (int32_t id = 0; id < 10000; ++id) {
+        CharactersMixInfo m;
+        m.id = id;
+        m.soundID = "BoomBap";
+        for (ObjectState p : {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth, ObjectState::Ears, ObjectState::Hair, ObjectState::Acc})
+            m.partsCharacters[p] = {p, "part_name", 0.125f, -0.5f, 0.f};
+        mix.listCharacterMix.push_back(m);
+    }
+    const std::string text = grooble::json_record::ToJson(mix);
+    const bool byEntry = state.range(0) == 1;
+    for (auto _ : state) {
+        if (byEntry) {
+            benchmark::DoNotOptimize(ReadDataMixByEntry(text));
+        } else {
+            DataMix whole;
+            benchmark::DoNotOptimize(grooble::json_record::FromJson(text, whole));
+        }
+    }
+    state.SetLabel(byEntry ? "by entry" : "whole record");
+}
+BENCHMARK(BM_ReadRecord10000Monsters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -33,11 +33,25 @@ static void grooble_vorbis_crc_once(void);
 #define GROOBLE_CRC32_INIT_void grooble_vorbis_crc_fill(void)
 #define GROOBLE_CRC32_INIT_ grooble_vorbis_crc_once()
 #define crc32_init(...) GROOBLE_CRC32_INIT_##__VA_ARGS__
+/* A crafted last page (its granule position below the samples before it) cuts a frame short of
+ * its window, leaving a negative overlap that the next frame doubles with a left shift: undefined
+ * behaviour. The call inside the decoder, `get_window(f, n)`, goes to a checked lookup that fails
+ * the stream; the definition, `get_window(vorb *f, int len)`, keeps its body under another name. */
+struct stb_vorbis;
+static float* grooble_vorbis_window(struct stb_vorbis* f, int len);
+#define get_window(first, ...) GROOBLE_WINDOW_##first, __VA_ARGS__)
+#define GROOBLE_WINDOW_vorb grooble_vorbis_window_of(vorb
+#define GROOBLE_WINDOW_f grooble_vorbis_window(f
 #define STB_VORBIS_NO_CRT
 #define STB_VORBIS_NO_INTEGER_CONVERSION /* the float API only (its short one needs realloc) */
 #include <stb_vorbis.h>
 
 #include "engine/audio/StbVorbisGuarded.h" /* after the implementation, which it would skip */
+
+static float* grooble_vorbis_window(struct stb_vorbis* f, int len) {
+    if (len <= 0) grooble_vorbis_check_failed();
+    return grooble_vorbis_window_of(f, len);
+}
 
 static pthread_once_t grooble_vorbis_crc_done = PTHREAD_ONCE_INIT;
 static void grooble_vorbis_crc_once(void) { pthread_once(&grooble_vorbis_crc_done, grooble_vorbis_crc_fill); }

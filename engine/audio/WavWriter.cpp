@@ -1,5 +1,7 @@
 #include "engine/audio/WavWriter.h"
 
+#include "engine/core/FileIO.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,9 +26,10 @@ WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::string& path, Format format, std::string& error) {
     Close();
-    file_ = std::fopen(path.c_str(), "wb");
+    std::string why;
+    file_ = OpenOutputFile(path, false, &why);
     if (!file_) {
-        error = "cannot create WAV file " + path + ": " + std::strerror(errno);
+        error = "cannot create WAV file " + why;
         return false;
     }
     format_ = format;

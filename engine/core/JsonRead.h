@@ -17,30 +17,32 @@ namespace grooble {
 // Far deeper than any of our formats (skeletons, the deepest, use about 8 levels).
 inline constexpr size_t kMaxJsonDepth = 128;
 
-struct JsonText {
-    nlohmann::json value;  // discarded when `error` is set
+template <class Json>
+struct BasicJsonText {
+    Json value;            // discarded when `error` is set
     std::string error;     // "parse error at line 3, column 7: ...", "number overflow parsing '1e400' at
                            // line 2, column 9" or "nested deeper than 128 levels"
     explicit operator bool() const { return error.empty(); }
 };
+using JsonText = BasicJsonText<nlohmann::json>;
 
 namespace json_detail {
 
 // Builds the value with the library's own DOM builder and counts the open arrays and objects.
+template <class Json>
 class DepthLimitedSax {
 public:
-    using Json = nlohmann::json;
     DepthLimitedSax(Json& root, size_t maxDepth) : dom_(root, false), maxDepth_(maxDepth) {}
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
-    bool string(Json::string_t& v) { return dom_.string(v); }
-    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool number_integer(typename Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(typename Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(typename Json::string_t& v) { return dom_.string(v); }
+    bool binary(typename Json::binary_t& v) { return dom_.binary(v); }
     bool start_object(size_t n) { return Open() && dom_.start_object(n); }
-    bool key(Json::string_t& v) { return dom_.key(v); }
+    bool key(typename Json::string_t& v) { return dom_.key(v); }
     bool end_object() { return Close() && dom_.end_object(); }
     bool start_array(size_t n) { return Open() && dom_.start_array(n); }
     bool end_array() { return Close() && dom_.end_array(); }
@@ -81,10 +83,11 @@ struct JsonReadError : std::runtime_error {
 
 // Parses a whole JSON text (strict: nothing but white space may follow the value). Numbers too
 // large for a double are an error, as the library reports them.
-inline JsonText ParseJsonText(std::string_view text, size_t maxDepth = kMaxJsonDepth) {
-    JsonText out;
-    json_detail::DepthLimitedSax sax(out.value, maxDepth);
-    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
+template <class Json>
+BasicJsonText<Json> ParseBasicJsonText(std::string_view text, size_t maxDepth) {
+    BasicJsonText<Json> out;
+    json_detail::DepthLimitedSax<Json> sax(out.value, maxDepth);
+    const bool ok = Json::sax_parse(text.begin(), text.end(), &sax);
     if (!ok || !sax.error.empty()) {
         out.error = sax.error.empty() ? std::string("not valid JSON") : sax.error;
         if (sax.errorAt != std::string::npos && sax.errorAt <= text.size()) {
@@ -93,9 +96,18 @@ inline JsonText ParseJsonText(std::string_view text, size_t maxDepth = kMaxJsonD
             const size_t line = 1 + size_t(std::count(before.begin(), before.end(), '\n'));
             out.error += " at line " + std::to_string(line) + ", column " + std::to_string(sax.errorAt - lineStart + 1);
         }
-        out.value = nlohmann::json(nlohmann::json::value_t::discarded);
+        out.value = Json(Json::value_t::discarded);
     }
     return out;
+}
+
+inline JsonText ParseJsonText(std::string_view text, size_t maxDepth = kMaxJsonDepth) {
+    return ParseBasicJsonText<nlohmann::json>(text, maxDepth);
+}
+
+// The same, keeping object members in the order of the text (for data written back as it came).
+inline BasicJsonText<nlohmann::ordered_json> ParseOrderedJsonText(std::string_view text, size_t maxDepth = kMaxJsonDepth) {
+    return ParseBasicJsonText<nlohmann::ordered_json>(text, maxDepth);
 }
 
 // The same for callers that report errors by exception: throws JsonReadError "not valid JSON: ...".

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefsBackend.h"
@@ -53,6 +54,10 @@ public:
     // True once per problem the player has not been told about yet; clears it.
     bool TakeNotice() { return std::exchange(noticePending_, false); }
     bool noticePending() const { return noticePending_; }
+    // Something else about the stored data the player should hear once (a record that could
+    // only be read in part); the game shows these like the notice above.
+    void Tell(std::string message) { messages_.push_back(std::move(message)); }
+    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
 
     const std::map<std::string, Value>& entries() const { return values_; }
     std::string ToJson() const;
@@ -66,6 +71,7 @@ private:
     Status status_ = Status::Ok;
     std::string statusReason_;
     bool noticePending_ = false;
+    std::vector<std::string> messages_;
 };
 
 }  // namespace grooble

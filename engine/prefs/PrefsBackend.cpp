@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -33,6 +34,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 }  // namespace
+
+std::string FollowLinks(const std::string& path) {
+    std::string at = path;
+    char target[4096];
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit on a chain of links
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0) return at;
+        const std::string next(target, size_t(n));
+        at = next[0] == '/' ? next : Dir(at) + "/" + next;
+    }
+    return at;
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
     auto fail = [&](const char* what) {
@@ -76,47 +91,28 @@ bool MemoryPrefsBackend::Save(const std::string& text) {
 
 PrefsLoad FilePrefsBackend::Load() {
     RemoveLeftovers();
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return PrefsLoad::Missing();
-        return PrefsLoad::Unreadable(path_ + ": " + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = path_ + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": it is not a regular file");
-        ::close(fd);
-        return PrefsLoad::Unreadable(why);
-    }
-    std::string text;
-    char chunk[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const std::string why = path_ + ": " + std::strerror(errno);
-            ::close(fd);
-            return PrefsLoad::Unreadable(why);
-        }
-        if (n == 0) break;
-        text.append(chunk, size_t(n));
-    }
-    ::close(fd);
-    return PrefsLoad::Loaded(std::move(text));
+    FileRead file = ReadRegularFile(FollowLinks(path_), kMaxFileBytes);
+    if (file.status == FileRead::Status::Missing) return PrefsLoad::Missing();
+    if (!file) return PrefsLoad::Unreadable(file.error);
+    return PrefsLoad::Loaded(std::move(file.bytes));
 }
 
 bool FilePrefsBackend::Save(const std::string& text) {
     std::string error;
-    if (WriteFileAtomically(path_, text, &error)) return true;
+    // A store that is a link (to a synced folder, say) is replaced where the link points, so
+    // the link stays and its target gets the new text.
+    if (WriteFileAtomically(FollowLinks(path_), text, &error)) return true;
     Log::Error("Preferences not saved: " + error);
     return false;
 }
 
 bool FilePrefsBackend::QuarantineCorrupt(const std::string&) {
-    const std::string stamp = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string file = FollowLinks(path_);
+    const std::string stamp = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string aside = stamp;
     struct stat st {};
     for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n) aside = stamp + "-" + std::to_string(n);
-    if (::rename(path_.c_str(), aside.c_str()) != 0) {
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
         Log::Error("Preferences file " + path_ + " could not be read and could not be moved aside (" +
                    std::strerror(errno) + "); it is left untouched and nothing is saved this run");
         return false;
@@ -127,8 +123,9 @@ bool FilePrefsBackend::QuarantineCorrupt(const std::string&) {
 }
 
 void FilePrefsBackend::RemoveLeftovers() {
-    const std::string dir = Dir(path_);
-    const std::string base = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
+    const std::string file = FollowLinks(path_);  // saves and copies aside live beside the real file
+    const std::string dir = Dir(file);
+    const std::string base = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
     const std::string tmpPrefix = base + ".tmp-", corruptPrefix = base + ".corrupt-";
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;

@@ -1,6 +1,7 @@
 // Where the preference store lives: a file (desktop, headless), localStorage (web) or memory
 // (tests). The store hands over its whole content as one JSON text. Main thread only.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -56,11 +57,15 @@ public:
 
 // One JSON file written with the safe sequence: temp file in the same folder, write, fsync,
 // rename over the old one, fsync the folder. A crash leaves the old or the new file, whole.
+// A store that is a symbolic link is read, written and kept aside at the link's target.
 // Loading first removes temp files that killed saves left behind ("<path>.tmp-<pid>" of a
 // process that is gone) and all but the newest kKeptCorruptCopies copies kept aside.
 class FilePrefsBackend final : public IPrefsBackend {
 public:
     static constexpr int kKeptCorruptCopies = 3;
+    // Far above any real store (10,000 saved monsters are about 8 MB); a longer file, a FIFO or
+    // a device is left untouched and the store is read-only for the run.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
     explicit FilePrefsBackend(std::string path) : path_(std::move(path)) {}
     // Missing only when the file does not exist (ENOENT); any other failure is Unreadable.
@@ -74,6 +79,10 @@ private:
     void RemoveLeftovers();
     std::string path_;
 };
+
+// `path` with every symbolic link in its last component followed (a dangling link gives where
+// it points); `path` itself when it is no link.
+std::string FollowLinks(const std::string& path);
 
 // Writes `text` to `path` with the safe sequence above. Shared with other durable writers.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);

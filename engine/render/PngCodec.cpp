@@ -1,5 +1,7 @@
 #include "engine/render/PngCodec.h"
 
+#include "engine/core/FileIO.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -130,8 +132,10 @@ std::string WritePngFile(const std::string& path, int width, int height, const R
     struct Sink {
         std::FILE* f;
         bool ok;
-    } sink{std::fopen(path.c_str(), "wb"), true};
-    if (!sink.f) return "PNG \"" + path + "\": cannot create file";
+    } sink{nullptr, true};
+    std::string why;
+    sink.f = OpenOutputFile(path, false, &why);
+    if (!sink.f) return "PNG \"" + path + "\": cannot create file (" + why + ")";
     auto write = [](void* ctx, void* data, int size) {
         auto* s = static_cast<Sink*>(ctx);
         if (std::fwrite(data, 1, size_t(size), s->f) != size_t(size)) s->ok = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -30,7 +31,7 @@ void FileAnalytics::LogEvent(const std::string& name, const std::vector<Analytic
     Log::Info("analytics: " + line);
     if (path_.empty()) return;  // log only (the web build, or no file asked for)
     const std::string text = line + "\n";
-    std::FILE* f = std::fopen(path_.c_str(), "ab");
+    std::FILE* f = OpenOutputFile(path_, true);
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) ok = false;
     if (!ok && !failed_) {

@@ -1,9 +1,11 @@
 #include "engine/services/MixExport.h"
 
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <system_error>
 
 #include "engine/audio/WavWriter.h"
+#include "engine/core/FileIO.h"
+#include "engine/core/Log.h"
 
 namespace grooble {
 namespace fs = std::filesystem;
@@ -23,8 +27,9 @@ constexpr int kChannels = 2;
 
 // Writes the whole file and forces it to the disk; the errno text of the first failure.
 std::string WriteFile(const fs::path& path, const MixTake& take) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::strerror(errno);
+    std::string why;
+    std::FILE* f = OpenOutputFile(path.string(), false, &why);
+    if (!f) return why.substr(why.find(": ") == std::string::npos ? 0 : why.find(": ") + 2);
     const std::vector<uint8_t> h = audio::Wav16Header(take.frames);
     std::string error;
     auto put = [&](const void* data, size_t size, size_t count) {
@@ -38,6 +43,35 @@ std::string WriteFile(const fs::path& path, const MixTake& take) {
     if (error.empty() && ::fsync(fileno(f)) != 0 && errno != EINVAL) error = std::strerror(errno);
     if (std::fclose(f) != 0 && error.empty()) error = std::strerror(errno);
     return error;
+}
+
+bool ProcessGone(long long pid) { return pid == ::getpid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
+
+// Removes the partial takes that killed saves left behind: ".Grooble-<...>.wav.part-<pid>" of a
+// process that is gone, and the older ".Grooble-<...>.wav.part" (no pid) not written to for a
+// minute. Anything else in the player's folder is left alone.
+void RemoveStaleParts(const fs::path& folder) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".Grooble-", 0) != 0) continue;
+        const size_t mark = name.rfind(".wav.part");
+        if (mark == std::string::npos) continue;
+        const std::string tail = name.substr(mark + 9);
+        bool stale = false;
+        if (tail.empty()) {
+            std::error_code timeError;
+            const auto written = fs::last_write_time(it->path(), timeError);
+            stale = !timeError && now - written > std::chrono::minutes(1);
+        } else if (tail.size() > 1 && tail.size() <= 19 && tail[0] == '-' &&
+                   tail.find_first_not_of("0123456789", 1) == std::string::npos) {
+            stale = ProcessGone(std::stoll(tail.substr(1)));
+        }
+        std::error_code removeError;
+        if (stale && fs::remove(it->path(), removeError))
+            Log::Info("Removed " + it->path().string() + ", left by a save that did not finish");
+    }
 }
 
 }  // namespace
@@ -61,7 +95,8 @@ MixSaveResult FolderMixExport::Save(const MixTake& take) {
     }
     fs::path target = folder / (take.baseName + ".wav");
     for (int n = 2; fs::exists(target, ec); ++n) target = folder / (take.baseName + "-" + std::to_string(n) + ".wav");
-    const fs::path part = folder / ("." + take.baseName + ".wav.part");
+    RemoveStaleParts(folder);
+    const fs::path part = folder / ("." + take.baseName + ".wav.part-" + std::to_string(::getpid()));
     if (std::string why = WriteFile(part, take); !why.empty()) {
         fs::remove(part, ec);
         r.error = "can't write " + target.string() + ": " + why;

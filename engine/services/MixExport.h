@@ -34,7 +34,8 @@ public:
 // Writes "<folder>/<baseName>.wav", making the folder when it is missing. The file is written
 // under a temporary name and renamed when complete, so a failed save (disk full, a folder that
 // cannot be written) leaves no partial file; an existing file is never replaced ("-2", "-3" ...
-// are added to the name).
+// are added to the name). A save killed midway leaves "<folder>/.<baseName>.wav.part-<pid>",
+// which the next save removes once that process is gone.
 class FolderMixExport final : public IMixExport {
 public:
     explicit FolderMixExport(std::string folder) : folder_(std::move(folder)) {}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 
 namespace grooble {
@@ -16,7 +17,7 @@ std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_ha
 
 bool AppendLine(const std::string& path, const std::string& line) {
     const std::string text = line + "\n";
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::FILE* f = OpenOutputFile(path, true);
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) ok = false;
     return ok;

@@ -6,12 +6,12 @@
 namespace grooble {
 
 bool Settings::LoadFile(const std::string& path) {
-    std::optional<std::string> text = ReadFileText(path);
-    if (!text) {
-        Log::Error("Settings file " + path + " cannot be read");
+    FileRead file = ReadRegularFile(path, kMaxFileBytes);
+    if (!file) {
+        Log::Error("Settings file " + path + " cannot be read (" + file.error + ")");
         return false;
     }
-    return LoadText(*text, path);
+    return LoadText(file.bytes, path);
 }
 
 bool Settings::LoadText(const std::string& text, const std::string& source) {

@@ -13,7 +13,11 @@ class Settings {
 public:
     static Settings& Of(Engine& engine) { return engine.RequireSubsystem<Settings>("Settings"); }
 
-    // Merges a settings file; false (with an error naming the file) when it cannot be read.
+    // A settings file is a few kilobytes; anything far larger is not one.
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+
+    // Merges a settings file; false (with an error naming the file) when it cannot be read,
+    // is not a regular file or is longer than kMaxFileBytes.
     bool LoadFile(const std::string& path);
     bool LoadText(const std::string& text, const std::string& source);
     void Set(const std::string& key, nlohmann::json value) { values_[key] = std::move(value); }

@@ -35,6 +35,11 @@ std::string FloatText(float v);
 std::string DoubleText(double v);
 void AppendString(std::string& out, const std::string& s);
 
+// JSON text written as it stands: members kept from a stored record that this build does not know.
+struct RawJson {
+    std::string text;
+};
+
 template <class T> struct IsVector : std::false_type {};
 template <class U> struct IsVector<std::vector<U>> : std::true_type {};
 template <class T> struct IsMap : std::false_type {};
@@ -78,6 +83,8 @@ void WriteValue(std::string& out, const T& v) {
         out += DoubleText(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         AppendString(out, v);
+    } else if constexpr (std::is_same_v<T, RawJson>) {
+        out += v.text;
     } else if constexpr (IsVector<T>::value) {
         out += '[';
         for (size_t i = 0; i < v.size(); ++i) {

@@ -364,8 +364,12 @@ std::string MixShare::CheckMusic(const Mix& mix, const LevelAsset& level) const 
     return {};
 }
 
-std::string MixShare::CheckBeats(const Mix& mix, const DataModeMixMonsters& content) {
+std::string MixShare::CheckBeats(const Mix& mix, const DataModeMixMonsters& content, size_t stageSlots) {
+    if (mix.slots.size() > stageSlots)
+        return "This mix uses " + std::to_string(mix.slots.size()) + " slots, but Mix Beats has " +
+               std::to_string(stageSlots) + ".";
     int previews = 0;
+    std::vector<CharactersMixInfo> seen;
     for (const MixSlot& s : mix.slots) {
         if (!s.filled) continue;
         int beats = 0;
@@ -376,6 +380,11 @@ std::string MixShare::CheckBeats(const Mix& mix, const DataModeMixMonsters& cont
             beats += ObjectState(p.partType) == ObjectState::Music;
         }
         if (beats != 1) return "This mix has a monster without exactly one beat.";
+        // One palette entry stands for one monster: placed twice it would play in two slots.
+        CharactersMixInfo monster = MonsterOf(s.monster, content);
+        if (std::any_of(seen.begin(), seen.end(), [&](const CharactersMixInfo& m) { return SameMonster(m, monster); }))
+            return "This mix puts one monster on the stage twice.";
+        seen.push_back(std::move(monster));
         previews += s.preview;
     }
     if (previews > 1) return "This mix has more than one performer on solo.";
@@ -487,6 +496,12 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
     FinishRebuild();
 }
 
+size_t MixShare::BeatsSlots() const {
+    if (GamePlayModeMixBeats* b = beats.Get())
+        if (CharactersModeMixBeatsController* m = b->modeMixBeatsController.Get()) return m->transformsSoundGamePlay.size();
+    return mix_code::kMaxSlots;
+}
+
 bool MixShare::OpenBeats(const Mix& mix) {
     GamePlayModeMixBeats* b = beats.Get();
     if (!b) {
@@ -494,7 +509,7 @@ bool MixShare::OpenBeats(const Mix& mix) {
         return false;
     }
     if (const DataModeMixMonsters* content = MonsterContent::Mode(engine())) {
-        if (std::string bad = CheckBeats(mix, *content); !bad.empty()) {
+        if (std::string bad = CheckBeats(mix, *content, BeatsSlots()); !bad.empty()) {
             Refuse(bad);
             return false;
         }
@@ -511,7 +526,7 @@ bool MixShare::OpenBeats(const Mix& mix) {
         if (!self.IsAlive()) return;
         const DataModeMixMonsters* content = MonsterContent::Mode(self->engine());
         if (!content) return self->Refuse("The monsters could not be loaded.");
-        if (std::string bad = CheckBeats(mix, *content); !bad.empty()) return self->Refuse(bad);
+        if (std::string bad = CheckBeats(mix, *content, self->BeatsSlots()); !bad.empty()) return self->Refuse(bad);
         self->StartBeats(mix);
     });
     return true;

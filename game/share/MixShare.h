@@ -67,7 +67,9 @@ public:
     bool offering() const { return offering_; }
     // The check against content: empty when the game has everything the mix names.
     std::string CheckMusic(const mix_code::Mix& mix, const LevelAsset& level) const;
-    static std::string CheckBeats(const mix_code::Mix& mix, const DataModeMixMonsters& content);
+    // `stageSlots`: the slots of the Mix Beats stage.
+    static std::string CheckBeats(const mix_code::Mix& mix, const DataModeMixMonsters& content, size_t stageSlots);
+    size_t BeatsSlots() const;
     // A saved or shared monster as the code lists it, and back (parts at their rest places).
     static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content);
     static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks, const DataModeMixMonsters& content);

@@ -181,3 +181,88 @@ TEST_F(DataControllerFixture, UnreadableRecordIsKeptAsideAndDefaultUsed) {
         }
     EXPECT_TRUE(keptAside);
 }
+
+// One monster that does not read costs only that monster: the others load, it stays in the
+// record where it was (and a copy is kept aside), the player is told once, and the next save
+// writes it back.
+struct BadMonsterCase {
+    const char* entry;
+    const char* reason;
+    int nextId;  // an unread monster's id stays taken
+};
+class BadMonster : public DataControllerFixture, public ::testing::WithParamInterface<BadMonsterCase> {};
+TEST_P(BadMonster, OnlyThatMonsterIsLeftOutAndItIsWrittenBack) {
+    auto [entry, reason, nextId] = GetParam();
+    const std::string good0 = R"({"id":0,"soundID":"BoomBap","partsCharacters":{"Body":{"partType":3,"partName":"Blobby","positionX":0.0,"positionY":0.0,"positionZ":0.0}}})";
+    const std::string good1 = R"({"id":1,"soundID":"WubWub","partsCharacters":{}})";
+    const std::string record = "{\"listCharacterMix\":[" + good0 + "," + entry + "," + good1 + "]}";
+    stored = nlohmann::json{{"DataMixMonsters", record}}.dump();
+    Boot();
+    LogCapture capture;
+    auto* saved = Controller().MixCharacterLocalDataSave();
+    auto& prefs = PlayerPrefs::Of(*engine);
+    ASSERT_EQ(saved->OnGetCharacterMix().size(), 2u);
+    EXPECT_EQ(saved->OnGetCharacterMix()[1].soundID, "WubWub");
+    EXPECT_EQ(saved->unreadCount(), 1u);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find(reason), std::string::npos) << capture.Errors()[0];
+    EXPECT_EQ(prefs.TakeMessages(), std::vector<std::string>{"1 saved monster could not be read. It is kept, not lost."});
+    EXPECT_EQ(prefs.GetString("DataMixMonsters"), record) << "nothing is written back at load";
+    int aside = 0;
+    for (auto& [key, value] : prefs.entries())
+        if (key.rfind("DataMixMonsters.corrupt-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(nlohmann::json::parse(std::get<std::string>(value)),
+                      nlohmann::json::parse(std::string("{\"listCharacterMix\":[") + entry + "]}"));
+        }
+    EXPECT_EQ(aside, 1);
+
+    saved->OnAddCharacterMix(CharactersMixInfo{});
+    const auto written = nlohmann::json::parse(prefs.GetString("DataMixMonsters"))["listCharacterMix"];
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[0], nlohmann::json::parse(good0));
+    EXPECT_EQ(written[1], nlohmann::json::parse(entry)) << "kept where it was";
+    EXPECT_EQ(written[2], nlohmann::json::parse(good1));
+    EXPECT_EQ(written[3]["id"], nextId);
+
+    stored = backend->stored;
+    Boot();
+    LogCapture again;
+    EXPECT_EQ(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().size(), 3u);
+    aside = 0;
+    for (auto& [key, value] : PlayerPrefs::Of(*engine).entries()) aside += key.rfind("DataMixMonsters.corrupt-", 0) == 0;
+    EXPECT_EQ(aside, 1) << "the same monster failing again is not copied again";
+    EXPECT_EQ(PlayerPrefs::Of(*engine).TakeMessages().size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Entries, BadMonster, ::testing::Values(
+    BadMonsterCase{R"({"id":5,"soundID":"x","partsCharacters":{"Body":{"partType":"oops","partName":"Boo"}}})",
+                   "[1].partsCharacters.Body.partType: expected an integer", 6},
+    BadMonsterCase{"null", "[1]: expected an object", 2},
+    BadMonsterCase{"[{\"id\":5}]", "[1]: expected an object", 2},
+    BadMonsterCase{R"({"id":5,"partsCharacters":{"Eyes":null}})", "[1].partsCharacters.Eyes: expected an object", 6},
+    BadMonsterCase{R"({"id":5,"partsCharacters":[{"partType":3}]})", "[1].partsCharacters: expected an object", 6},
+    BadMonsterCase{R"({"id":5,"partsCharacters":{"Head":{"positionX":1e39}}})", "[1].partsCharacters.Head.positionX", 6},
+    BadMonsterCase{R"({"id":"5","soundID":7})", "[1].id: expected an integer", 2}));
+
+// Members and part types this build does not know (a later build's) read as nothing here but
+// are written back as they came, in place.
+TEST_F(DataControllerFixture, UnknownMembersAndPartTypesAreWrittenBackAsTheyCame) {
+    const std::string record =
+        R"({"listCharacterMix":[{"id":3,"soundID":"WubWub","partsCharacters":{"Body":{"partType":3,"partName":"Zorp",)"
+        R"("positionX":0.5,"positionY":0.0,"positionZ":0.0,"glow":[1,2]},"Tail":{"partType":9,"partName":"Curly"}},)"
+        R"("mood":"happy"}],"version":2})";
+    stored = nlohmann::json{{"DataMixMonsters", record}}.dump();
+    Boot();
+    LogCapture capture;
+    auto* saved = Controller().MixCharacterLocalDataSave();
+    ASSERT_EQ(saved->OnGetCharacterMix().size(), 1u);
+    EXPECT_EQ(saved->OnGetCharacterMix()[0].partsCharacters.size(), 1u);
+    EXPECT_EQ(saved->unreadCount(), 0u);
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_TRUE(PlayerPrefs::Of(*engine).TakeMessages().empty());
+    saved->OnAddCharacterMix(CharactersMixInfo{});
+    EXPECT_EQ(PlayerPrefs::Of(*engine).GetString("DataMixMonsters"),
+              R"({"listCharacterMix":[{"id":3,"soundID":"WubWub","partsCharacters":{"Body":{"partType":3,"partName":"Zorp",)"
+              R"("positionX":0.5,"positionY":0.0,"positionZ":0.0,"glow":[1,2]},"Tail":{"partType":9,"partName":"Curly"}},)"
+              R"("mood":"happy"},{"id":4,"soundID":"","partsCharacters":{}}],"version":2})");
+}

@@ -80,6 +80,18 @@ TEST(ClipSeek, IntoDataThatTripsTheDecodersChecksFailsCleanly) {
     EXPECT_EQ(stream->Read(out.data(), 1024), 0);
 }
 
+// Found by the fuzzer: the last page's granule cuts a frame short of its window, so the next
+// frame's overlap went negative and the decoder shifted a negative value (undefined behaviour).
+// Decoding now fails the stream: the clip is refused, in both sample formats.
+TEST(ClipDecode, AFrameCutBelowItsWindowFailsTheStream) {
+    for (bool int16 : {false, true}) {
+        const audio::ClipLoad load =
+            audio::AudioClip::FromBytes(Seed("ogg/finding_last_page_cuts_frame_below_window.ogg"), "cut.ogg", {.int16 = int16});
+        ASSERT_FALSE(load.ok());
+        EXPECT_NE(load.error.find("cut.ogg: truncated or corrupt audio data"), std::string::npos) << load.error;
+    }
+}
+
 class PngSeed : public ::testing::TestWithParam<SeedCase> {};
 
 TEST_P(PngSeed, IsRefusedWithItsCauseOrLoads) {

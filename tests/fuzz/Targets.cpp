@@ -100,11 +100,14 @@ std::string Record(const Bytes& in) {
         CharactersMixInfo monster;
         monster.soundID = "fuzz";
         data.OnAddCharacterMix(monster);
-        const size_t count = data.OnGetCharacterMix().size();
+        const size_t count = data.OnGetCharacterMix().size(), unread = data.unreadCount();
         log.Clear();
         MixCharacterLocalData reloaded;
-        if (!log.Errors().empty()) Finding("a saved record does not load back: " + log.Errors().back());
+        // Monsters that did not read are written back as they came, so they fail again, and
+        // only they: one line for them, nothing else.
+        if (log.Errors().size() > (unread ? 1u : 0u)) Finding("a saved record does not load back: " + log.Errors().back());
         if (reloaded.OnGetCharacterMix().size() != count) Finding("a saved record loads back with another monster count");
+        if (reloaded.unreadCount() != unread) Finding("a saved record loads back with another count of unread monsters");
         const auto& list = reloaded.OnGetCharacterMix();
         if (!list.empty() && std::count_if(list.begin(), list.end(), [&](const CharactersMixInfo& m) {
                                  return m.id == list.back().id;

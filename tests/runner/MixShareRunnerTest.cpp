@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "apps/headless/ScriptRunner.h"
+#include "game/monster_mixer/DataMix.h"
+#include "game/share/MixCode.h"
 
 namespace {
 
@@ -158,6 +160,35 @@ INSTANTIATE_TEST_SUITE_P(
                       MangledCase{"WrappedOverLines",
                                   std::string("https://grooble.example/#mix=AQAKc3Vubnlf\r\ncGFyawMBAAEDAQTGVw")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Mix Beats codes that would put one monster in two slots, or fill more slots than the stage
+// has, are the player's popup on the real game; the stage that was open stays as it was.
+TEST_F(MixShareRunner, MixBeatsCodesWithAMonsterTwiceOrTooManySlotsAreRefused) {
+    using namespace mix_code;
+    const MixSlot blobby{.filled = true, .monster = {{uint8_t(ObjectState::Body), 0}, {uint8_t(ObjectState::Music), 0}}};
+    const std::string good = Encode(Mix{StageKind::Beats, kBeatsLevel, {blobby}});
+    const std::pair<std::vector<MixSlot>, std::string> cases[] = {
+        {{blobby, blobby, blobby, blobby}, "This mix puts one monster on the stage twice."},
+        {{MixSlot{}, MixSlot{}, MixSlot{}, MixSlot{}, blobby}, "This mix uses 5 slots, but Mix Beats has 4."},
+    };
+    for (const auto& [slots, message] : cases) {
+        const fs::path out = Out("beats_refused");
+        Run(R"([
+          {"wait": 2.5},
+          {"open_mix": ")" + good + R"("},
+          {"wait": 2.0}, {"state": "before.json"},
+          {"open_mix": ")" + Encode(Mix{StageKind::Beats, kBeatsLevel, slots}) + R"("},
+          {"wait": 1.0}, {"state": "after.json"}
+        ])", out);
+        nlohmann::json before = Game(out / "before.json"), after = Game(out / "after.json");
+        ASSERT_EQ(before["screen"], "mixBeats");
+        EXPECT_EQ(before["mixBeats"]["slots"][0]["beat"], "BoomBap");
+        EXPECT_EQ(after["mix"]["popup"]["message"], message);
+        EXPECT_EQ(after["mix"]["refusal"], message);
+        EXPECT_EQ(after["mixBeats"]["slots"], before["mixBeats"]["slots"]) << message;
+        EXPECT_EQ(after["mixBeats"]["palette"], before["mixBeats"]["palette"]) << message;
+    }
+}
 
 TEST_F(MixShareRunner, TheLastMixComesBackInTheNextRun) {
     const fs::path a = Out("keep"), b = Out("continue");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +98,46 @@ TEST_F(FolderSave, AFullDiskLeavesNoPartialFile) {
               std::string::npos) << r.error;
     EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
     EXPECT_TRUE(Files(root).empty());
+}
+
+// A save killed while writing leaves its partial take; the next save removes it, and the older
+// pid-less partial name once it is a minute old, but nothing of another name or a live process.
+TEST_F(FolderSave, TheNextSaveRemovesPartialTakesOfKilledSaves) {
+    std::vector<int16_t> big(size_t(48000) * 2 * 120);  // two minutes, about 23 MB
+    bool killedMidSave = false;
+    for (int attempt = 0; attempt < 20 && !killedMidSave; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FolderMixExport(root.string()).Save({.baseName = "Grooble-Killed-2026-01-01-0000", .stereo = big.data(),
+                                                 .frames = int64_t(big.size() / 2)});
+            ::_exit(0);
+        }
+        const fs::path part = root / (".Grooble-Killed-2026-01-01-0000.wav.part-" + std::to_string(child));
+        for (int i = 0; i < 200000 && !fs::exists(part); ++i) ::usleep(20);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        killedMidSave = fs::exists(part);
+        if (!killedMidSave) {  // the save finished first: try again
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(root)) fs::remove(e.path(), ec);
+        } else {
+            const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+            for (const char* name : {".Grooble-Old-2026-01-01-0000.wav.part", ".Grooble-Fresh-2026-01-01-0000.wav.part",
+                                     ".Grooble-Odd.wav.part-x", ".mine.wav.part-1", "notes.txt"})
+                std::ofstream(root / name) << "x";
+            fs::last_write_time(root / ".Grooble-Old-2026-01-01-0000.wav.part", old);
+            // A save of the process running this test's runner is still going on.
+            std::ofstream(root / (".Grooble-Live-2026-01-01-0000.wav.part-" + std::to_string(::getppid()))) << "x";
+        }
+    }
+    ASSERT_TRUE(killedMidSave) << "no kill landed inside a save";
+    ASSERT_TRUE(FolderMixExport(root.string()).Save(Take()).ok);
+    EXPECT_EQ(Files(root), (std::vector<fs::path>{".Grooble-Fresh-2026-01-01-0000.wav.part",
+                                                  ".Grooble-Live-2026-01-01-0000.wav.part-" + std::to_string(::getppid()),
+                                                  ".Grooble-Odd.wav.part-x", ".mine.wav.part-1",
+                                                  "Grooble-SunnyPark-2026-12-25-0312.wav", "notes.txt"}));
 }
 
 TEST_F(FolderSave, RefusesAnEmptyTakeOrANameWithAFolderInIt) {

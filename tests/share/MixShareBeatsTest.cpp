@@ -22,6 +22,12 @@ using mix_code::StageKind;
 constexpr uint8_t kBody = uint8_t(ObjectState::Body), kHead = uint8_t(ObjectState::Head),
                   kMusic = uint8_t(ObjectState::Music);
 
+// A filled slot: the monster with that beat and head choice, as a share writes it.
+MixSlot Monster(uint8_t beat, uint8_t head, bool muted = false, bool preview = false) {
+    return {.filled = true, .muted = muted, .preview = preview,
+            .monster = {{kHead, head}, {kBody, 1}, {kMusic, beat}}};  // in part type order
+}
+
 class MixShareBeats : public MixBeatsFixture {
 protected:
     MixShareBeats() {
@@ -59,10 +65,6 @@ protected:
     MixPopup* ShownPopup() {
         for (MixPopup* p : engine.FindObjectsOfType<MixPopup>()) return p;
         return nullptr;
-    }
-    static MixSlot Monster(uint8_t beat, uint8_t head, bool muted = false, bool preview = false) {
-        return {.filled = true, .muted = muted, .preview = preview,
-                .monster = {{kHead, head}, {kBody, 1}, {kMusic, beat}}};  // in part type order, as a share writes
     }
 
     PopupUI* popups = nullptr;
@@ -194,6 +196,43 @@ INSTANTIATE_TEST_SUITE_P(
                          "This mix has a monster part this game does not have."},
         BeatsRefusalCase{"NoBeat", {{kBody, 0}}, "This mix has a monster without exactly one beat."},
         BeatsRefusalCase{"TwoBeats", {{kMusic, 0}, {kMusic, 1}}, "This mix has a monster without exactly one beat."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// One palette entry stands for one monster, and the stage has four slots: a code that places a
+// monster twice (saved or visiting) or fills a fifth slot is refused whole.
+struct BeatsStageRefusalCase {
+    const char* what;
+    std::vector<MixSlot> slots;
+    const char* message;
+};
+class MixShareBeatsStageRefusal : public MixShareBeats, public ::testing::WithParamInterface<BeatsStageRefusalCase> {};
+
+TEST_P(MixShareBeatsStageRefusal, LeavesTheStageAlone) {
+    Save(0, "B");
+    Open();
+    Tap(Icon(0));
+    Run(0.3);
+    const auto before = View();
+    ASSERT_EQ(manager->Slots().size(), 4u);
+    EXPECT_FALSE(share->Open(mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel, GetParam().slots})));
+    Run(1.0);
+    EXPECT_EQ(View(), before);
+    EXPECT_EQ(mode->lstItems.size(), 1u) << "no visiting monster joined the palette";
+    EXPECT_EQ(share->lastRefusal(), GetParam().message);
+    ASSERT_TRUE(ShownPopup());
+    EXPECT_EQ(ShownPopup()->shown().message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, MixShareBeatsStageRefusal,
+    ::testing::Values(
+        BeatsStageRefusalCase{"SavedTwice", {Monster(0, 1), Monster(0, 1, true)}, "This mix puts one monster on the stage twice."},
+        BeatsStageRefusalCase{"VisitorTwiceWithAGap", {Monster(1, 0), MixSlot{}, Monster(1, 0)},
+                              "This mix puts one monster on the stage twice."},
+        BeatsStageRefusalCase{"VisitorFourTimes", {Monster(1, 0), Monster(1, 0), Monster(1, 0), Monster(1, 0)},
+                              "This mix puts one monster on the stage twice."},
+        BeatsStageRefusalCase{"FifthSlot", {Monster(0, 1), MixSlot{}, MixSlot{}, MixSlot{}, Monster(1, 0)},
+                              "This mix uses 5 slots, but Mix Beats has 4."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MixShareBeats, TheLastMixIsKeptUnderItsOwnKeyAndOffered) {
