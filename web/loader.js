@@ -58,8 +58,9 @@
   if (window.visualViewport) window.visualViewport.addEventListener('resize', resize);
 
   // Fetches `url` as bytes, reporting progress against `expected` (the uncompressed size).
-  async function download(url, expected, onBytes) {
-    const r = await fetch(url);
+  // `cache` is the fetch's cache mode ('reload' goes past the browser's disk cache).
+  async function download(url, expected, onBytes, cache = 'default') {
+    const r = await fetch(url, { cache });
     if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
     if (!r.body || !r.body.getReader) { const b = new Uint8Array(await r.arrayBuffer()); onBytes(b.length); return b; }
     const reader = r.body.getReader();
@@ -79,6 +80,28 @@
     return out;
   }
 
+  // A pack's name carries the first 12 hex digits of its SHA-256. Null where the browser cannot
+  // tell (no crypto.subtle outside secure contexts): the game's own file check still applies.
+  const kDamaged = 'the download is damaged';
+  async function matchesName(file, bytes) {
+    const m = /\.([0-9a-f]{12})\.pack$/.exec(file);
+    if (!m || !(self.crypto && crypto.subtle)) return null;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return Array.from(digest.subarray(0, 6), (b) => b.toString(16).padStart(2, '0')).join('') === m[1];
+  }
+  // A pack, checked against its name. The packs are cached as immutable for a year, so a
+  // damaged copy (an error page, a cut download) would come back from the disk cache on every
+  // try: a mismatch is fetched once more past it, and `fresh` starts there (a retry).
+  async function downloadPack(file, expected, onBytes, fresh = false) {
+    let bytes = await download(file, expected, onBytes, fresh ? 'reload' : 'default');
+    if ((await matchesName(file, bytes)) === false && !fresh) {
+      console.warn('grooble: ' + file + ' does not match its hash; fetching it again');
+      bytes = await download(file, expected, onBytes, 'reload');
+    }
+    if ((await matchesName(file, bytes)) === false) throw new Error(kDamaged);
+    return bytes;
+  }
+
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const s = document.createElement('script');
@@ -91,8 +114,11 @@
   audio.onmessage = notice;
   let module = null;
 
-  // The first gesture anywhere unlocks audio; the tap overlay only asks for one.
-  function unlockAudio() {
+  // The first gesture anywhere unlocks audio; the tap overlay only asks for one. Tab (and a
+  // modifier alone) only moves the focus, so a keyboard reaches the overlay's button first.
+  const kFocusKeys = ['Tab', 'Shift', 'Control', 'Alt', 'Meta'];
+  function unlockAudio(e) {
+    if (e && e.type === 'keydown' && kFocusKeys.includes(e.key)) return;
     $('tap').classList.add('hidden');
     if (audio.status !== 'locked') return;
     audio.unlock().then((s) => {
@@ -103,6 +129,7 @@
   for (const type of ['pointerdown', 'touchend', 'keydown'])
     document.addEventListener(type, unlockAudio, { capture: true, passive: true });
   $('tap').addEventListener('pointerdown', (e) => { e.preventDefault(); unlockAudio(); });
+  $('tap').addEventListener('click', unlockAudio);  // Enter or Space on the focused button, a screen reader's activation
 
   $('fullscreen').addEventListener('click', async () => {
     try {
@@ -165,13 +192,14 @@
     }
   }
   async function fetchPack(pack) {
+    const fresh = packState[pack.name] === 'failed';  // a retry goes past the disk cache
     packState[pack.name] = 'loading';
     let got = 0;
     try {
-      const bytes = await download(pack.file, pack.bytes, (n) => {
+      const bytes = await downloadPack(pack.file, pack.bytes, (n) => {
         got += n;
         withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
-      });
+      }, fresh);
       const p = module._malloc(bytes.length);
       heapU8().set(bytes, p);
       const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
@@ -184,7 +212,7 @@
       withString(pack.name, (n) => withString(reason, (r) => call('grooble_web_pack_failed', n, r)));
     }
   }
-  async function streamPacks(info) {
+  async function streamPacks(info, code) {
     const packs = info.packs || [];
     module.onWantPack = (name) => {
       const pack = packs.find((q) => q.name === name);
@@ -199,12 +227,13 @@
     for (const pack of packs) if (packState[pack.name] === 'pending') await fetchPack(pack);
     while (packs.some((p) => packState[p.name] === 'loading')) await new Promise((r) => setTimeout(r, 50));
     mark('packsDone');
-    registerServiceWorker(info);
+    registerServiceWorker(info, code);
   }
-  // After the packs, so its precaching reads them from the HTTP cache instead of the network.
-  function registerServiceWorker(info) {
+  // After the packs, so its precaching reads them from the HTTP cache instead of the network;
+  // it precaches the module this page runs (`code`) and not the other.
+  function registerServiceWorker(info, code) {
     if (!('serviceWorker' in navigator) || !info.version || params.has('nosw')) return;
-    navigator.serviceWorker.register('sw.js?v=' + info.version).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
+    navigator.serviceWorker.register('sw.js?v=' + info.version + '&code=' + code.name).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
   }
   // The threaded module (the mixer on its own thread) needs shared memory, which browsers give
   // only to cross-origin isolated pages; elsewhere, or with ?threads=0, the single-thread one.
@@ -242,7 +271,7 @@
     };
     const [wasm, pack] = await Promise.all([
       download(code.name + '.wasm', code.wasm, progress),
-      download(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
+      downloadPack(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
       loadScript(code.name + '.js'),
     ]);
     mark('downloaded');
@@ -256,6 +285,7 @@
         print: (t) => console.log(t),
         printErr: (t) => console.log(t),
         onGameStarted: () => mark('gameStarted'),
+        onNotice: notice,
       });
     } catch (e) {
       if (code.name === 'grooble') throw e;
@@ -285,7 +315,7 @@
     $('boot').classList.add('hidden');
     if (audio.status === 'locked' && !params.has('notap')) $('tap').classList.remove('hidden');
     readyResolve();
-    streamPacks(info);
+    streamPacks(info, code);
   }
 
   boot().catch((e) => {

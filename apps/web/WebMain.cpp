@@ -62,6 +62,8 @@ struct WebGame {
     bool started = false;
     std::unique_ptr<web::WebLiveRegion> live;
     uint64_t describedAtFrame = 0;
+    std::string liveCandidate;  // the latest description, not yet settled
+    double liveCandidateSince = 0;
 };
 
 WebGame& Game() {
@@ -127,13 +129,23 @@ void KeepClockAhead(WebGame& g, double now, double delta) {
 }
 
 // The screen described in words for screen readers, into the page's live region. The text is
-// built a few times a second (every 8th game frame), and the page is only touched when it changed.
+// built a few times a second (every 8th game frame) and written only once the stage has settled
+// (no slot rising or dropping away) and the text has stayed the same for kLiveSettleSeconds, so
+// an animation is read once, as it ends, and not step by step.
+constexpr double kLiveSettleSeconds = 0.5;
 void UpdateLiveRegion(WebGame& g) {
     const uint64_t frame = g.host->engine().time().frameCount;
     if (g.live && frame < g.describedAtFrame + 8) return;
     if (!g.live) g.live = std::make_unique<web::WebLiveRegion>("live");
     g.describedAtFrame = frame;
-    g.live->Set(DescribeScreen(g.host->engine()));
+    const double now = g.host->engine().time().unscaledTime;
+    std::string text = ScreenSettling(g.host->engine()) ? std::string() : DescribeScreen(g.host->engine());
+    if (text != g.liveCandidate || text.empty()) {
+        g.liveCandidate = std::move(text);
+        g.liveCandidateSince = now;
+    } else if (now - g.liveCandidateSince >= kLiveSettleSeconds) {
+        g.live->Set(g.liveCandidate);
+    }
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
@@ -211,6 +223,15 @@ EM_JS(void, grooble_page_want_pack, (const char* group), {
     if (Module.onWantPack) Module.onWantPack(UTF8ToString(group));
 });
 
+// What the wait overlay names as the reason, for a pack whose bytes are not the build's (the
+// page says the same when a pack fails the hash in its name).
+constexpr const char* kDamagedDownload = "the download is damaged";
+
+// The page's banner (web/loader.js), for what the player must know before the game shows.
+EM_JS(void, grooble_page_notice, (const char* text), { if (Module.onNotice) Module.onNotice(UTF8ToString(text)); });
+constexpr const char* kStoreResetNotice =
+    "Your saved progress could not be read, so the game started fresh. The old copy is kept in this browser.";
+
 EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
 
 }  // namespace
@@ -247,11 +268,19 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* 
     WebGame& g = Game();
     if (!g.started) return -1;
     AssetCatalogue& catalogue = AssetCatalogue::Of(g.host->engine());
+    // Every file is checked against the file index as it arrives: a changed byte anywhere (a
+    // level's JSON, an atlas, the theme) fails the whole pack the way a damaged download does,
+    // with the wait overlay's message and Retry, instead of a level that silently does not open.
+    bool intact = true;
     const int count = ReadPack(data, size, [&](std::string path, std::vector<uint8_t> bytes) {
+        if (!catalogue.CheckContent(path, bytes).empty()) intact = false;
         catalogue.AddContentFile(std::move(path), std::move(bytes));
     });
-    if (count < 0) catalogue.FailGroup(group, "the download is damaged");
-    else catalogue.ArriveGroup(group);
+    if (count < 0 || !intact) {
+        catalogue.FailGroup(group, kDamagedDownload);
+        return -1;
+    }
+    catalogue.ArriveGroup(group);
     return count;
 }
 
@@ -278,6 +307,9 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     GameHostOptions o;
     o.assetsDir = "/assets";
     o.defaultSettingsFile = "/settings/settings.json";
+    // What differs on the web: the probe asks the page's own origin, which answers wherever the
+    // page was served from (a cross-origin isolated page cannot read most other hosts).
+    o.settingsFiles.push_back("/settings/web.json");
     o.screenWidth = width;
     o.screenHeight = height;
     o.renderWidth = width;
@@ -292,7 +324,10 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     }
     g.host = std::make_unique<GameHost>(o);
     Engine& e = g.host->engine();
-    PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());
+    auto prefsBackend = std::make_unique<web::LocalStoragePrefsBackend>();
+    const web::LocalStoragePrefsBackend& prefsStore = *prefsBackend;
+    PlayerPrefs::Install(e, std::move(prefsBackend));
+    if (!prefsStore.keptAside().empty()) grooble_page_notice(kStoreResetNotice);
     AssetCatalogue& catalogue = AssetCatalogue::Of(e);
     for (auto& [path, bytes] : PendingAssets()) catalogue.AddContentFile(path, std::move(bytes));
     PendingAssets().clear();

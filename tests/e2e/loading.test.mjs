@@ -1,7 +1,9 @@
 // Browser test of the loading: a cold visit reaches the menu having fetched only the boot files
 // (the level and music packs come after it), a level opens, a second visit in the same browser
 // moves under 100 kB over the network and reaches the menu, and so does an offline one (the
-// service worker's cache). Environment as stage.test.mjs.
+// service worker's cache). The connectivity probe asks the page's own origin: a cross-origin
+// isolated page reaches the menu without any other host, and waits while its origin does not
+// answer. Environment as stage.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -78,6 +80,15 @@ test('loading: boot files first, levels after the menu, cached second visit, off
       // The first visit's page is not controlled until it reloads; the cache is what matters.
       await page.waitForFunction(async (v) => (await caches.keys()).includes('grooble-' + v), info.version, { timeout: 30000, polling: 200 });
     });
+    // Only the module this page runs is precached (a cross-origin isolated page: the threaded one).
+    const cached = await page.evaluate(async (v) => {
+      await navigator.serviceWorker.ready;  // installed: every file is in
+      const cache = await caches.open('grooble-' + v);
+      return (await cache.keys()).map((r) => new URL(r.url).pathname.split('/').pop());
+    }, info.version);
+    assert.ok(cached.includes('grooble-mt.wasm') && cached.includes('grooble-mt.js'), 'the threaded module is precached: ' + cached.join(' '));
+    for (const file of info.modules.grooble) assert.ok(!cached.includes(file), file + ' (the other module) was precached');
+    for (const file of info.precache) assert.ok(cached.includes(file), file + ' was not precached');
     await page.close();
   });
 
@@ -100,4 +111,50 @@ test('loading: boot files first, levels after the menu, cached second visit, off
     await page.close();
     await context.setOffline(false);
   });
+});
+
+test('probe: the page asks its own origin and waits while it does not answer', async (t) => {
+  // No service worker, so the page's own requests are the ones routed.
+  const probeContext = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  const origins = new Set();
+  let probes = 0;
+  probeContext.on('request', (r) => {
+    const u = new URL(r.url());
+    origins.add(u.origin);
+    if (u.searchParams.has('probe')) probes++;
+  });
+  const open = async () => {
+    const page = await probeContext.newPage();
+    page.on('console', (m) => consoleLines.push(m.text()));
+    await page.goto(hook.url + '?notap');  // the default probe address
+    return page;
+  };
+  const waiting = (s) => (s.objects || []).some((o) => o.path === 'LoadingScreen/Status');
+  try {
+    await t.test('cross-origin isolated, no outside host: the menu shows', async () => {
+      const page = await open();
+      assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+      await menuScreen(page);
+      assert.deepEqual([...origins], [new URL(hook.url).origin]);
+      assert.ok(probes > 0, 'the probe asked the page\'s origin');
+      await page.close();
+    });
+    await t.test('its own origin stops answering: the waiting message, then the menu once it answers', async () => {
+      await probeContext.route((u) => u.searchParams.has('probe'), (route) => route.abort('connectionrefused'));
+      const page = await open();
+      const s = await hook.waitFor(page, 'the waiting message', waiting, 30000);
+      assert.notEqual((s.game || {}).screen, 'menu');
+      await page.waitForTimeout(1000);
+      assert.notEqual(((await hook.state(page)).game || {}).screen, 'menu', 'the game left the loading screen without a connection');
+      await probeContext.unrouteAll();
+      const answeredAt = Date.now();
+      await menuScreen(page);
+      // One probe period (5 s) and the scene switch.
+      assert.ok(Date.now() - answeredAt < 9000, 'the menu came ' + (Date.now() - answeredAt) + ' ms after the origin answered again');
+      assert.ok(!waiting(await hook.state(page)), 'the waiting message went away');
+      await page.close();
+    });
+  } finally {
+    await probeContext.close();
+  }
 });
