@@ -46,12 +46,22 @@
     canvas.style.width = frame.cssWidth + 'px';
     canvas.style.height = frame.cssHeight + 'px';
   }
+  // The game draws nothing the player cannot see: a hidden tab, or the canvas behind the opaque
+  // turn-your-phone hint (style.css); it keeps running (audio clock, mixer) all the same.
+  const hint = $('rotate');
+  function updateShown() {
+    if (!running) return;
+    const shown = document.visibilityState !== 'hidden' && getComputedStyle(hint).display === 'none';
+    module._grooble_web_set_shown(shown ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', () => updateShown());
   // Every resize and turn of the phone re-fits the frame, without a reload.
   let running = false;  // the game has started
   function resize() {
     frame = frameSize();
     layout();
     if (running) module._grooble_web_resize(frame.width, frame.height);
+    updateShown();
   }
   window.addEventListener('resize', resize);
   window.addEventListener('orientationchange', () => { resize(); setTimeout(resize, 300); });

@@ -384,6 +384,13 @@ EMSCRIPTEN_KEEPALIVE void grooble_web_resize(int width, int height) {
     render.height = height;
 }
 
+// 0 while the player cannot see the canvas (a hidden tab, the opaque turn-your-phone hint):
+// nothing is drawn then; the game, its audio clock and the mixer go on as before.
+EMSCRIPTEN_KEEPALIVE void grooble_web_set_shown(int shown) {
+    WebGame& g = Game();
+    if (g.host) g.host->renderer().autoRender = shown != 0;
+}
+
 // The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
 EMSCRIPTEN_KEEPALIVE char* grooble_web_command(const char* json) {
     WebGame& g = Game();
