@@ -17,6 +17,7 @@ let browser, context;
 const consoleLines = [];
 // Every request that went to the network (the page's and the service worker's own), in order.
 let requests = [];
+const encodings = {};  // file -> the Content-Encoding it came with from the network
 
 before(async () => {
   browser = await hook.launch();
@@ -24,6 +25,7 @@ before(async () => {
   context.on('requestfinished', async (request) => {
     const response = await request.response();
     if (!response || response.fromServiceWorker()) return;  // answered from the worker's cache
+    encodings[new URL(request.url()).pathname.split('/').pop()] = (await response.allHeaders())['content-encoding'] || '';
     const sizes = await request.sizes();
     requests.push({ file: new URL(request.url()).pathname.split('/').pop(), bytes: sizes.responseBodySize + sizes.responseHeadersSize,
       worker: !!request.serviceWorker() });
@@ -57,6 +59,9 @@ test('loading: boot files first, levels after the menu, cached second visit, off
     const late = info.packs.map((p) => p.file);
     assert.ok(beforeMenu.includes(info.boot.file), 'the boot pack came before the menu: ' + beforeMenu.join(' '));
     for (const file of late) assert.ok(!beforeMenu.includes(file), file + ' was fetched before the menu');
+    // Chromium asks for Brotli; the server answers the code and the boot pack with the build's copies.
+    for (const file of ['grooble-mt.wasm', 'grooble-mt.js', 'loader.js', info.boot.file])
+      assert.equal(encodings[file], 'br', file + ' came as ' + JSON.stringify(encodings[file]));
     await menuScreen(page);
     await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 30000 });
     // The log fills from async handlers (two CDP round trips each) that can trail the last pack's

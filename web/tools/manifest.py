@@ -39,7 +39,7 @@ def main():
         dirs.sort()
         for name in sorted(names):
             rel = os.path.relpath(os.path.join(root, name), args.site).replace(os.sep, "/")
-            if rel in SKIP or name.endswith(".tmp"):
+            if rel in SKIP or name.endswith(".tmp") or name.endswith(".br"):  # .br: the same file, encoded
                 continue
             with open(os.path.join(root, name), "rb") as f:
                 digest.update(rel.encode() + b"\0" + hashlib.sha256(f.read()).digest())
