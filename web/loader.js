@@ -68,9 +68,10 @@
   if (window.visualViewport) window.visualViewport.addEventListener('resize', resize);
 
   // Fetches `url` as bytes, reporting progress against `expected` (the uncompressed size).
-  // `cache` is the fetch's cache mode ('reload' goes past the browser's disk cache).
-  async function download(url, expected, onBytes, cache = 'default') {
-    const r = await fetch(url, { cache });
+  // `cache` is the fetch's cache mode ('reload' goes past the browser's disk cache); `signal`
+  // stops it.
+  async function download(url, expected, onBytes, cache = 'default', signal = undefined) {
+    const r = await fetch(url, { cache, signal });
     if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
     if (!r.body || !r.body.getReader) { const b = new Uint8Array(await r.arrayBuffer()); onBytes(b.length); return b; }
     const reader = r.body.getReader();
@@ -102,11 +103,11 @@
   // A pack, checked against its name. The packs are cached as immutable for a year, so a
   // damaged copy (an error page, a cut download) would come back from the disk cache on every
   // try: a mismatch is fetched once more past it, and `fresh` starts there (a retry).
-  async function downloadPack(file, expected, onBytes, fresh = false) {
-    let bytes = await download(file, expected, onBytes, fresh ? 'reload' : 'default');
+  async function downloadPack(file, expected, onBytes, fresh = false, signal = undefined) {
+    let bytes = await download(file, expected, onBytes, fresh ? 'reload' : 'default', signal);
     if ((await matchesName(file, bytes)) === false && !fresh) {
       console.warn('grooble: ' + file + ' does not match its hash; fetching it again');
-      bytes = await download(file, expected, onBytes, 'reload');
+      bytes = await download(file, expected, onBytes, 'reload', signal);
     }
     if ((await matchesName(file, bytes)) === false) throw new Error(kDamaged);
     return bytes;
@@ -193,7 +194,11 @@
   // The packs after the boot pack (build.json "packs"), fetched one after another in menu
   // order once the menu shows; the game waits on the one it needs with its own progress, asks
   // for it at once (Module.onWantPack) when the player waits for it, and again after a failure.
+  // A pack the player waits for has the link to itself: a download in the background is stopped
+  // (it starts again afterwards) and the queue waits until the wanted ones are in.
   const packState = {};  // name -> 'pending' | 'loading' | 'ready' | 'failed'
+  const background = new Map();  // name -> AbortController of a queued download in flight
+  const wanted = new Set();       // names the player waits for, while they load
   window.grooble.packs = () => Object.assign({}, packState);
   function announcePacks(info) {
     for (const pack of info.packs || []) {
@@ -201,32 +206,52 @@
       packState[pack.name] = 'pending';
     }
   }
-  async function fetchPack(pack) {
+  async function fetchPack(pack, queued = false) {
     const fresh = packState[pack.name] === 'failed';  // a retry goes past the disk cache
     packState[pack.name] = 'loading';
+    const stop = queued && typeof AbortController === 'function' ? new AbortController() : null;
+    if (stop) background.set(pack.name, stop);
     let got = 0;
     try {
       const bytes = await downloadPack(pack.file, pack.bytes, (n) => {
         got += n;
         withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
-      }, fresh);
+      }, fresh, stop ? stop.signal : undefined);
       const p = module._malloc(bytes.length);
       heapU8().set(bytes, p);
       const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
       module._free(p);
       packState[pack.name] = count < 0 ? 'failed' : 'ready';
     } catch (e) {
+      if (stop && stop.signal.aborted) {  // made way for a pack the player waits for
+        packState[pack.name] = 'pending';
+        withString(pack.name, (p) => call('grooble_web_pack_progress', p, 0));
+        return;
+      }
       console.warn('grooble: ' + pack.file + ': ' + e.message);
       packState[pack.name] = 'failed';
       const reason = navigator.onLine === false ? 'offline' : e.message;
       withString(pack.name, (n) => withString(reason, (r) => call('grooble_web_pack_failed', n, r)));
+    } finally {
+      if (stop) background.delete(pack.name);
     }
   }
   async function streamPacks(info, code) {
     const packs = info.packs || [];
+    let wantedDone = null;  // resolves when no wanted pack is loading
+    const wantedIn = () => new Promise((r) => { wantedDone = r; });
     module.onWantPack = (name) => {
       const pack = packs.find((q) => q.name === name);
-      if (pack && packState[name] !== 'loading') fetchPack(pack);
+      if (!pack || wanted.has(name) || packState[name] === 'ready') return;
+      wanted.add(name);
+      for (const [other, stop] of background) if (other !== name) stop.abort();
+      const done = packState[name] === 'loading' ? (async () => {
+        while (packState[name] === 'loading') await new Promise((r) => setTimeout(r, 50));
+      })() : fetchPack(pack);
+      done.then(() => {
+        wanted.delete(name);
+        if (!wanted.size && wantedDone) wantedDone();
+      });
     };
     // Back online: what failed comes again without waiting for the player's Retry.
     window.addEventListener('online', () => {
@@ -234,7 +259,11 @@
     });
     while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 20));
     mark('menuShown');
-    for (const pack of packs) if (packState[pack.name] === 'pending') await fetchPack(pack);
+    // In menu order; a pack stopped for a wanted one comes again, after it.
+    for (let next; (next = packs.find((p) => packState[p.name] === 'pending'));) {
+      if (wanted.size) await wantedIn();
+      else await fetchPack(next, true);
+    }
     while (packs.some((p) => packState[p.name] === 'loading')) await new Promise((r) => setTimeout(r, 50));
     mark('packsDone');
     registerServiceWorker(info, code);

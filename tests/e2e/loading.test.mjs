@@ -163,3 +163,40 @@ test('probe: the page asks its own origin and waits while it does not answer', a
     await probeContext.close();
   }
 });
+
+test('a level the player opens gets its pack first; the other downloads wait', async () => {
+  const slowContext = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  try {
+    const page = await slowContext.newPage();
+    page.on('console', (m) => consoleLines.push(m.text()));
+    const cdp = await slowContext.newCDPSession(page);
+    await cdp.send('Network.enable');
+    // About 2 s a level pack: slow enough that a download is in flight when the level is opened.
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
+    await page.addInitScript(() => {
+      window.readyOrder = [];
+      setInterval(() => {
+        const packs = window.grooble && window.grooble.packs ? window.grooble.packs() : {};
+        for (const [name, state] of Object.entries(packs))
+          if (state === 'ready' && !window.readyOrder.includes(name)) window.readyOrder.push(name);
+      }, 20);
+    });
+    await page.goto(hook.pageUrl('notap'));
+    await menuScreen(page);
+    const info = await page.evaluate(() => fetch('build.json').then((r) => r.json()));
+    const modes = (await hook.state(page)).objects.map((o) => o.path).filter((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+    // The last level in the queue; the first one is downloading now.
+    const levels = info.packs.map((p) => p.name).filter((n) => modes.some((m) => m.endsWith('/Mode_' + n)));
+    assert.ok(levels.length >= 2, 'two levels with packs: ' + levels.join(' '));
+    const want = levels[levels.length - 1], first = levels[0];
+    assert.equal(await page.evaluate((n) => window.grooble.packs()[n], first), 'loading');
+    await hook.click(page, 'Canvas/Menu/ModeList/Content/Mode_' + want);
+    await hook.waitFor(page, 'the stage of the opened level', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0, 30000);
+    const order = await page.evaluate(() => window.readyOrder);
+    assert.equal(order[0], want, 'the wanted pack came first: ' + order.join(' '));
+    await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 60000 });
+    assert.deepEqual((await page.evaluate(() => window.readyOrder)).slice().sort(), info.packs.map((p) => p.name).sort(), 'the others came after it');
+  } finally {
+    await slowContext.close();
+  }
+});
