@@ -272,3 +272,42 @@ test('nothing shifts while the page loads', async (t) => {
     });
   }
 });
+
+test('the full-screen button keeps 48 px from the game\'s own touch targets on a 640 x 360 phone', async (t) => {
+  const page = await open('', { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  // Centre to centre, CSS px, from the full-screen button to the nearest button or draggable icon.
+  const nearest = async () => {
+    const button = await page.evaluate(() => {
+      const r = document.getElementById('fullscreen').getBoundingClientRect();
+      return r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+    });
+    assert.ok(button, 'the full-screen button is shown');
+    let best = { distance: Infinity, path: '' };
+    for (const o of (await state(page)).objects) {
+      if (!(o.components || []).some((c) => /Button|Drag/.test(c))) continue;
+      const r = await command(page, { point: o.path });
+      if (!r.ok) continue;
+      const distance = Math.hypot(r.client[0] - button.x, r.client[1] - button.y);
+      if (distance < best.distance) best = { distance, path: o.path };
+    }
+    return best;
+  };
+  const screens = [
+    { name: 'menu', reach: async () => waitFor(page, 'the menu', (s) => s.game.screen === 'menu') },
+    { name: 'stage', reach: async () => {
+      const mode = (await state(page)).objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+      await click(page, mode);
+      await waitFor(page, 'the stage', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0);
+      await page.waitForTimeout(1500);  // the slots have risen
+    } },
+  ];
+  for (const screen of screens) {
+    await t.test(screen.name, async () => {
+      await screen.reach();
+      const n = await nearest();
+      console.log(`render touch targets, ${screen.name}: nearest to the full-screen button ${n.path} at ${n.distance.toFixed(1)} px`);
+      assert.ok(n.distance >= 48, `${n.path} is ${n.distance.toFixed(1)} px from the full-screen button`);
+    });
+  }
+  await page.context().close();
+});
