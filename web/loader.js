@@ -288,6 +288,15 @@
     }
   }
 
+  // Resolves in a task of its own (a message, not a clamped timer).
+  function nextTask() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(0);
+    });
+  }
+
   async function boot() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showMessage('This browser cannot run WebAssembly, which Grooble Mix needs. Please use a current Chrome, Firefox, Safari or Edge.');
@@ -335,15 +344,21 @@
       return;
     }
     mark('compiled');
+    // Each step of the start in a task of its own, so none holds the main thread long.
+    await nextTask();
     const p = module._malloc(pack.length);
     heapU8().set(pack, p);
     const count = call('grooble_web_load_pack', p, pack.length);
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
+    mark('packRead');
+    await nextTask();
     announcePacks(info);
     const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
     const overrides = params.getAll('set').join('\n');
-    const started = withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    let started;
+    while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
     if (started !== 0) {
       showMessage('The game could not start. The browser console has the details.');
       return;

@@ -60,6 +60,8 @@ struct WebGame {
     double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
     double lastFrameAt = 0;  // steady seconds of the previous animation frame
     bool started = false;
+    std::vector<std::function<bool()>> bootSteps;  // what is left of the start (grooble_web_boot_step)
+    size_t bootStep = 0;
     std::unique_ptr<web::WebLiveRegion> live;
     uint64_t describedAtFrame = 0;
     std::string liveCandidate;  // the latest description, not yet settled
@@ -298,12 +300,12 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_menu_shown() {
     return scene && scene->name() == kGamePlayScene ? 1 : 0;
 }
 
-// Starts the game with an internal frame of width x height pixels; `overrides` holds setting
-// assignments ("key=value"), one a line, from the page's address (?set=key=value).
-// Returns 0 when it runs.
+// Sets the game up with an internal frame of width x height pixels; `overrides` holds setting
+// assignments ("key=value"), one a line, from the page's address (?set=key=value). The page
+// then calls grooble_web_boot_step until it answers 0 (running). Returns 0.
 EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMode, const char* overrides) {
     WebGame& g = Game();
-    if (g.started) return 0;
+    if (g.host) return 0;
     GameHostOptions o;
     o.assetsDir = "/assets";
     o.defaultSettingsFile = "/settings/settings.json";
@@ -353,8 +355,28 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.hook = std::make_unique<WebHook>(*g.host);
     g.hook->SetPresenter(g.presenter.get());
     g.input->onBack = [] { Game().hook->Back(); };
+    g.bootSteps = g.host->BootSteps(true);
+    g.bootStep = 0;
+    return 0;
+}
 
-    if (!g.host->Boot()) return 1;
+// One step of the start, each in a task of its own so the page's main thread is never held
+// long: 1 while steps are left, 2 while the boot atlases decode on the worker (ask again a
+// little later), 0 once the game runs, -1 when it cannot start (logged).
+EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
+    WebGame& g = Game();
+    if (g.started) return 0;
+    if (!g.host) return -1;
+    if (g.host->BootWaiting()) return 2;  // boot atlases still decoding on the worker
+    if (g.bootStep < g.bootSteps.size()) {
+        if (!g.bootSteps[g.bootStep++]()) {
+            g.bootStep = g.bootSteps.size() + 1;  // failed: stays failed
+            return -1;
+        }
+        return 1;
+    }
+    if (g.bootStep > g.bootSteps.size()) return -1;
+    g.bootSteps.clear();
     // The loading bar takes its full duration from the game's start. With this setting on, the
     // page's download and compile count towards it instead (seconds since navigation).
     if (Settings::Of(g.host->engine()).GetBool("loadingBarCountsPageLoad", false))
@@ -394,7 +416,7 @@ EMSCRIPTEN_KEEPALIVE void grooble_web_set_shown(int shown) {
 // The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
 EMSCRIPTEN_KEEPALIVE char* grooble_web_command(const char* json) {
     WebGame& g = Game();
-    std::string answer = g.hook ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
+    std::string answer = g.started ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
     char* out = static_cast<char*>(std::malloc(answer.size() + 1));
     std::memcpy(out, answer.c_str(), answer.size() + 1);
     return out;
