@@ -35,6 +35,8 @@ function parseArgs(argv) {
     else if (a === '--raster-names') o.rasterNames = next();
     else if (a === '--json') o.json = next();
     else if (a === '--compare') o.compare = next();
+    else if (a === '--docs') o.docs = next();
+    else if (a === '--from') o.from = next();
     else if (a === '--quick') o.quick = true;
     else if (a === '--hold') {
       o.hold = Number(next());
@@ -43,7 +45,7 @@ function parseArgs(argv) {
     else if (a === '--only') o.only.push(...next().split(','));
     else throw new Error('unknown option ' + a);
   }
-  if (!o.url || !o.site) throw new Error('--url and --site are required');
+  if (!o.from && (!o.url || !o.site)) throw new Error('--url and --site are required (or --from JSON)');
   for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, page, stage or record, not ' + p);
   if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record'];
   return o;
@@ -126,7 +128,7 @@ function sizes(site) {
     files,
     code: { raw: sum('code', 'raw'), gzipped: sum('code', 'gzipped'), sent: sum('code', 'sent') },
     wasm: Object.fromEntries(['grooble.wasm', 'grooble-mt.wasm'].filter(one).map((n) => [n, { raw: one(n).raw, gzipped: one(n).gzipped, br: one(n).br }])),
-    assets: { raw: sum('assets', 'raw'), sent: sum('assets', 'sent'), files: packs.length },
+    assets: { raw: sum('assets', 'raw'), gzipped: sum('assets', 'gzipped'), sent: sum('assets', 'sent'), files: packs.length },
     page: { raw: sum('page', 'raw'), sent: sum('page', 'sent') },
   };
 }
@@ -415,8 +417,13 @@ async function pageBench(browser, proxy) {
       try {
         await page.goto(proxy.url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
         const menuMs = await waitForMenu(page);
-        const s = await page.evaluate(() => window.grooble.state());
-        const mode = s.objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+        // The level whose pack is queued last: the others would share the link with it.
+        const mode = await page.evaluate(async () => {
+          const info = await (await fetch('build.json')).json();
+          const modes = window.grooble.state().objects.map((o) => o.path).filter((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+          const levels = info.packs.map((p) => modes.find((m) => m.endsWith('/Mode_' + p.name))).filter(Boolean);
+          return levels[levels.length - 1];
+        });
         const tapped = await page.evaluate((p) => { const r = window.grooble.tap(p); return { ok: r.ok, at: performance.now() }; }, mode);
         if (!tapped.ok) throw new Error('the first level could not be tapped');
         const stage = await page.waitForFunction(() => {
@@ -433,6 +440,7 @@ async function pageBench(browser, proxy) {
     {
       const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
       const { page, cdp } = await pageWithCdp(context, rate);
+      await cdp.send('Performance.enable');
       await page.goto(proxy.url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
       await waitForMenu(page);
       await page.waitForTimeout(1000);
@@ -757,7 +765,7 @@ function rows(r) {
     add('shiftPhone', 'layout shift to the menu at 10 Mbit/s, phone 412 x 823', (k) => pg(k).phoneShift.toFixed(3));
     add('slowerTap', '2 Mbit/s + 150 ms: "Tap to start" shows', (k) => s(pg(k).slower.tapMs));
     add('slowerMenu', '2 Mbit/s + 150 ms: the menu shows', (k) => s(pg(k).slower.menuMs));
-    add('slowerLevel', '2 Mbit/s + 150 ms: a level opened as the menu shows, until its stage', (k) => s(pg(k).slower.levelMs));
+    add('slowerLevel', '2 Mbit/s + 150 ms: the last-queued level opened as the menu shows, until its stage', (k) => s(pg(k).slower.levelMs));
     add('hintFrames', 'frames drawn in ' + HINT_S + ' s behind the portrait hint (main thread busy)', (k) =>
       pg(k).hint.frames + ' (' + pct(pg(k).hint.busy) + ')');
   }
@@ -783,7 +791,49 @@ function table(r, old) {
   return lines.join('\n');
 }
 
+// The figures section of a doc, between the two marker lines, made from the run's JSON (and the
+// older one beside it), so the doc's figures are never typed by hand.
+const DOCS_BEGIN = '<!-- figures from bench/web/run --docs: generated, not edited by hand -->';
+const DOCS_END = '<!-- end of the generated figures -->';
+function docsBlock(r, old) {
+  const day = (x) => String(x.when || '').slice(0, 10);
+  const lines = [DOCS_BEGIN, '',
+    `Measured ${day(r)} (headless Chromium ${r.browser || '?'}, local server, ${r.cpus} CPUs, load average ` +
+    `${(r.loadAverageBefore ?? 0).toFixed(1)} before and ${(r.loadAverageAfter ?? 0).toFixed(1)} after` +
+    (old ? `; "before": the code of ${day(old)}, measured the same way` : '') + '):', '', table(r, old), ''];
+  const sz = r.sizes;
+  if (sz) {
+    const file = (pred) => sz.files.find((f) => pred(f.file));
+    const cell = (n) => (n === null || n === undefined ? '-' : n >= 1048576 ? mib(n) : kb(n));
+    lines.push('| download | raw | gzipped | as sent to Chromium (Brotli where the build made a copy) |', '|---|---|---|---|');
+    for (const name of ['grooble.wasm', 'grooble-mt.wasm', 'grooble.js', 'grooble-mt.js']) {
+      const f = file((x) => x === name);
+      if (f) lines.push(`| ${name} | ${cell(f.raw)} | ${cell(f.gzipped)} | ${cell(f.sent)} |`);
+    }
+    lines.push(`| code: both modules, JS, page (a page loads one module) | ${cell(sz.code.raw)} | ${cell(sz.code.gzipped)} | ${cell(sz.code.sent)} |`);
+    const boot = file((x) => /^boot\.[0-9a-f]{12}\.pack$/.test(x));
+    if (boot) lines.push(`| boot pack | ${cell(boot.raw)} | ${cell(boot.gzipped)} | ${cell(boot.sent)} |`);
+    lines.push(`| all packs (${sz.assets.files} files, budget 20 MiB) | ${cell(sz.assets.raw)} | ${cell(sz.assets.gzipped)} | ${cell(sz.assets.sent)} |`, '');
+  }
+  lines.push(DOCS_END);
+  return lines.join('\n');
+}
+function writeDocs(file, r, old) {
+  const text = fs.readFileSync(file, 'utf8');
+  const a = text.indexOf(DOCS_BEGIN), b = text.indexOf(DOCS_END);
+  if (a < 0 || b < a) throw new Error(file + ' has no generated figures section (the two marker lines)');
+  fs.writeFileSync(file, text.slice(0, a) + docsBlock(r, old) + text.slice(b + DOCS_END.length));
+  console.log('figures written into ' + file);
+}
+
 // ---------------------------------------------------------------------------------------------
+if (opt.from) {
+  const r = JSON.parse(fs.readFileSync(opt.from, 'utf8'));
+  const old = opt.compare ? JSON.parse(fs.readFileSync(opt.compare, 'utf8')) : null;
+  console.log(table(r, old));
+  if (opt.docs) writeDocs(opt.docs, r, old);
+  process.exit(0);
+}
 const result = { when: new Date().toISOString(), quick: opt.quick, holdSeconds: HOLD_S, coldRuns: COLD_RUNS,
   cpus: os.cpus().length, loadAverageBefore: os.loadavg()[0] };
 if (opt.only.includes('sizes')) {
@@ -833,6 +883,7 @@ if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
 fs.mkdirSync(path.dirname(opt.json), { recursive: true });
 fs.writeFileSync(opt.json, JSON.stringify(result, null, 1) + '\n');
 console.log('\nfigures: ' + opt.json);
+if (opt.docs && !failures.length) writeDocs(opt.docs, result, opt.compare ? JSON.parse(fs.readFileSync(opt.compare, 'utf8')) : null);
 if (failures.length) {
   for (const f of failures) console.error('bench: FAILED ' + f);
   process.exitCode = 1;
