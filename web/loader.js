@@ -46,20 +46,32 @@
     canvas.style.width = frame.cssWidth + 'px';
     canvas.style.height = frame.cssHeight + 'px';
   }
+  // The game draws nothing the player cannot see: a hidden tab, or the canvas behind the opaque
+  // turn-your-phone hint (style.css); it keeps running (audio clock, mixer) all the same.
+  const hint = $('rotate');
+  function updateShown() {
+    if (!running) return;
+    const shown = document.visibilityState !== 'hidden' && getComputedStyle(hint).display === 'none';
+    module._grooble_web_set_shown(shown ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', () => updateShown());
   // Every resize and turn of the phone re-fits the frame, without a reload.
   let running = false;  // the game has started
   function resize() {
     frame = frameSize();
     layout();
     if (running) module._grooble_web_resize(frame.width, frame.height);
+    updateShown();
   }
   window.addEventListener('resize', resize);
   window.addEventListener('orientationchange', () => { resize(); setTimeout(resize, 300); });
   if (window.visualViewport) window.visualViewport.addEventListener('resize', resize);
 
   // Fetches `url` as bytes, reporting progress against `expected` (the uncompressed size).
-  async function download(url, expected, onBytes) {
-    const r = await fetch(url);
+  // `cache` is the fetch's cache mode ('reload' goes past the browser's disk cache); `signal`
+  // stops it.
+  async function download(url, expected, onBytes, cache = 'default', signal = undefined) {
+    const r = await fetch(url, { cache, signal });
     if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
     if (!r.body || !r.body.getReader) { const b = new Uint8Array(await r.arrayBuffer()); onBytes(b.length); return b; }
     const reader = r.body.getReader();
@@ -79,6 +91,28 @@
     return out;
   }
 
+  // A pack's name carries the first 12 hex digits of its SHA-256. Null where the browser cannot
+  // tell (no crypto.subtle outside secure contexts): the game's own file check still applies.
+  const kDamaged = 'the download is damaged';
+  async function matchesName(file, bytes) {
+    const m = /\.([0-9a-f]{12})\.pack$/.exec(file);
+    if (!m || !(self.crypto && crypto.subtle)) return null;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return Array.from(digest.subarray(0, 6), (b) => b.toString(16).padStart(2, '0')).join('') === m[1];
+  }
+  // A pack, checked against its name. The packs are cached as immutable for a year, so a
+  // damaged copy (an error page, a cut download) would come back from the disk cache on every
+  // try: a mismatch is fetched once more past it, and `fresh` starts there (a retry).
+  async function downloadPack(file, expected, onBytes, fresh = false, signal = undefined) {
+    let bytes = await download(file, expected, onBytes, fresh ? 'reload' : 'default', signal);
+    if ((await matchesName(file, bytes)) === false && !fresh) {
+      console.warn('grooble: ' + file + ' does not match its hash; fetching it again');
+      bytes = await download(file, expected, onBytes, 'reload', signal);
+    }
+    if ((await matchesName(file, bytes)) === false) throw new Error(kDamaged);
+    return bytes;
+  }
+
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const s = document.createElement('script');
@@ -91,8 +125,11 @@
   audio.onmessage = notice;
   let module = null;
 
-  // The first gesture anywhere unlocks audio; the tap overlay only asks for one.
-  function unlockAudio() {
+  // The first gesture anywhere unlocks audio; the tap overlay only asks for one. Tab (and a
+  // modifier alone) only moves the focus, so a keyboard reaches the overlay's button first.
+  const kFocusKeys = ['Tab', 'Shift', 'Control', 'Alt', 'Meta'];
+  function unlockAudio(e) {
+    if (e && e.type === 'keydown' && kFocusKeys.includes(e.key)) return;
     $('tap').classList.add('hidden');
     if (audio.status !== 'locked') return;
     audio.unlock().then((s) => {
@@ -103,6 +140,7 @@
   for (const type of ['pointerdown', 'touchend', 'keydown'])
     document.addEventListener(type, unlockAudio, { capture: true, passive: true });
   $('tap').addEventListener('pointerdown', (e) => { e.preventDefault(); unlockAudio(); });
+  $('tap').addEventListener('click', unlockAudio);  // Enter or Space on the focused button, a screen reader's activation
 
   $('fullscreen').addEventListener('click', async () => {
     try {
@@ -156,7 +194,11 @@
   // The packs after the boot pack (build.json "packs"), fetched one after another in menu
   // order once the menu shows; the game waits on the one it needs with its own progress, asks
   // for it at once (Module.onWantPack) when the player waits for it, and again after a failure.
+  // A pack the player waits for has the link to itself: a download in the background is stopped
+  // (it starts again afterwards) and the queue waits until the wanted ones are in.
   const packState = {};  // name -> 'pending' | 'loading' | 'ready' | 'failed'
+  const background = new Map();  // name -> AbortController of a queued download in flight
+  const wanted = new Set();       // names the player waits for, while they load
   window.grooble.packs = () => Object.assign({}, packState);
   function announcePacks(info) {
     for (const pack of info.packs || []) {
@@ -164,31 +206,52 @@
       packState[pack.name] = 'pending';
     }
   }
-  async function fetchPack(pack) {
+  async function fetchPack(pack, queued = false) {
+    const fresh = packState[pack.name] === 'failed';  // a retry goes past the disk cache
     packState[pack.name] = 'loading';
+    const stop = queued && typeof AbortController === 'function' ? new AbortController() : null;
+    if (stop) background.set(pack.name, stop);
     let got = 0;
     try {
-      const bytes = await download(pack.file, pack.bytes, (n) => {
+      const bytes = await downloadPack(pack.file, pack.bytes, (n) => {
         got += n;
         withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
-      });
+      }, fresh, stop ? stop.signal : undefined);
       const p = module._malloc(bytes.length);
       heapU8().set(bytes, p);
       const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
       module._free(p);
       packState[pack.name] = count < 0 ? 'failed' : 'ready';
     } catch (e) {
+      if (stop && stop.signal.aborted) {  // made way for a pack the player waits for
+        packState[pack.name] = 'pending';
+        withString(pack.name, (p) => call('grooble_web_pack_progress', p, 0));
+        return;
+      }
       console.warn('grooble: ' + pack.file + ': ' + e.message);
       packState[pack.name] = 'failed';
       const reason = navigator.onLine === false ? 'offline' : e.message;
       withString(pack.name, (n) => withString(reason, (r) => call('grooble_web_pack_failed', n, r)));
+    } finally {
+      if (stop) background.delete(pack.name);
     }
   }
-  async function streamPacks(info) {
+  async function streamPacks(info, code) {
     const packs = info.packs || [];
+    let wantedDone = null;  // resolves when no wanted pack is loading
+    const wantedIn = () => new Promise((r) => { wantedDone = r; });
     module.onWantPack = (name) => {
       const pack = packs.find((q) => q.name === name);
-      if (pack && packState[name] !== 'loading') fetchPack(pack);
+      if (!pack || wanted.has(name) || packState[name] === 'ready') return;
+      wanted.add(name);
+      for (const [other, stop] of background) if (other !== name) stop.abort();
+      const done = packState[name] === 'loading' ? (async () => {
+        while (packState[name] === 'loading') await new Promise((r) => setTimeout(r, 50));
+      })() : fetchPack(pack);
+      done.then(() => {
+        wanted.delete(name);
+        if (!wanted.size && wantedDone) wantedDone();
+      });
     };
     // Back online: what failed comes again without waiting for the player's Retry.
     window.addEventListener('online', () => {
@@ -196,15 +259,20 @@
     });
     while (!call('grooble_web_menu_shown')) await new Promise((r) => setTimeout(r, 20));
     mark('menuShown');
-    for (const pack of packs) if (packState[pack.name] === 'pending') await fetchPack(pack);
+    // In menu order; a pack stopped for a wanted one comes again, after it.
+    for (let next; (next = packs.find((p) => packState[p.name] === 'pending'));) {
+      if (wanted.size) await wantedIn();
+      else await fetchPack(next, true);
+    }
     while (packs.some((p) => packState[p.name] === 'loading')) await new Promise((r) => setTimeout(r, 50));
     mark('packsDone');
-    registerServiceWorker(info);
+    registerServiceWorker(info, code);
   }
-  // After the packs, so its precaching reads them from the HTTP cache instead of the network.
-  function registerServiceWorker(info) {
+  // After the packs, so its precaching reads them from the HTTP cache instead of the network;
+  // it precaches the module this page runs (`code`) and not the other.
+  function registerServiceWorker(info, code) {
     if (!('serviceWorker' in navigator) || !info.version || params.has('nosw')) return;
-    navigator.serviceWorker.register('sw.js?v=' + info.version).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
+    navigator.serviceWorker.register('sw.js?v=' + info.version + '&code=' + code.name).catch((e) => console.warn('grooble: no offline cache: ' + e.message));
   }
   // The threaded module (the mixer on its own thread) needs shared memory, which browsers give
   // only to cross-origin isolated pages; elsewhere, or with ?threads=0, the single-thread one.
@@ -218,6 +286,15 @@
     } catch (e) {
       return single;
     }
+  }
+
+  // Resolves in a task of its own (a message, not a clamped timer).
+  function nextTask() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(0);
+    });
   }
 
   async function boot() {
@@ -242,7 +319,7 @@
     };
     const [wasm, pack] = await Promise.all([
       download(code.name + '.wasm', code.wasm, progress),
-      download(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
+      downloadPack(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
       loadScript(code.name + '.js'),
     ]);
     mark('downloaded');
@@ -256,6 +333,7 @@
         print: (t) => console.log(t),
         printErr: (t) => console.log(t),
         onGameStarted: () => mark('gameStarted'),
+        onNotice: notice,
       });
     } catch (e) {
       if (code.name === 'grooble') throw e;
@@ -266,15 +344,21 @@
       return;
     }
     mark('compiled');
+    // Each step of the start in a task of its own, so none holds the main thread long.
+    await nextTask();
     const p = module._malloc(pack.length);
     heapU8().set(pack, p);
     const count = call('grooble_web_load_pack', p, pack.length);
     module._free(p);
     if (count < 0) { showMessage('The game data could not be read. Please reload the page.'); return; }
+    mark('packRead');
+    await nextTask();
     announcePacks(info);
     const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
     const overrides = params.getAll('set').join('\n');
-    const started = withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    let started;
+    while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
     if (started !== 0) {
       showMessage('The game could not start. The browser console has the details.');
       return;
@@ -285,7 +369,7 @@
     $('boot').classList.add('hidden');
     if (audio.status === 'locked' && !params.has('notap')) $('tap').classList.remove('hidden');
     readyResolve();
-    streamPacks(info);
+    streamPacks(info, code);
   }
 
   boot().catch((e) => {

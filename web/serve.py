@@ -7,9 +7,10 @@ encoded slash, a symlink leading out of the site, a directory without index.html
 device: 404. Content types are fixed per extension (application/wasm and the rest). Files named
 by their content hash (NAME.<12 hex>.EXT, the asset packs) are cached for a year; everything
 else is revalidated on every use (ETag and Last-Modified, 304 when unchanged). What compresses
-is gzipped once per file version into a private folder and sent from there like any file.
-Files go out with sendfile, so a download costs no memory however slow its reader; Range
-(one range; several are answered whole) and If-Range work on either form.
+is gzipped once per file version into a private folder and sent from there like any file; a
+browser that accepts Brotli gets the build's NAME.br instead, when it is of the same version
+(web/tools/precompress.py). Files go out with sendfile, so a download costs no memory however
+slow its reader; Range (one range; several are answered whole) and If-Range work on every form.
 
 Bounds, so a visitor on the network cannot knock it over (all in one thread, a few helper
 threads for file system calls): at most --max-connections at once (a newcomer past the cap
@@ -189,6 +190,20 @@ class GzipCache:
         return out
 
 
+def precompressed(full, st):
+    """The build's Brotli copy of this file version (NAME.br, web/tools/precompress.py, which
+    gives it the source's mtime): (path, stat), or None when there is none or it is stale. Its
+    ETag (mtime and size) differs from the plain and the gzipped file's."""
+    path = full + ".br"
+    try:
+        br = os.lstat(path)
+    except OSError:
+        return None
+    if not stat.S_ISREG(br.st_mode) or br.st_mtime_ns != st.st_mtime_ns:
+        return None
+    return path, br
+
+
 def _remove(path):
     try:
         os.unlink(path)
@@ -197,9 +212,13 @@ def _remove(path):
 
 
 def accepts_gzip(value):
+    return accepts(value, "gzip")
+
+
+def accepts(value, coding):
     for item in value.split(","):
         token, _, params = item.strip().partition(";")
-        if token.strip().lower() in ("gzip", "*"):
+        if token.strip().lower() in (coding, "*"):
             q = params.strip()
             return not (q.startswith("q=") and _float(q[2:]) == 0)
     return False
@@ -235,7 +254,12 @@ async def respond(request, site, gzips):
         hdrs.VARY: "Accept-Encoding",
     }
     sent, sent_st = full, st
-    if ext not in NO_GZIP and st.st_size <= GZIP_MAX_BYTES and accepts_gzip(request.headers.get(hdrs.ACCEPT_ENCODING, "")):
+    accept = request.headers.get(hdrs.ACCEPT_ENCODING, "")
+    brotli = precompressed(full, st) if ext not in NO_GZIP and accepts(accept, "br") else None
+    if brotli is not None:
+        sent, sent_st = brotli
+        headers[hdrs.CONTENT_ENCODING] = "br"
+    elif ext not in NO_GZIP and st.st_size <= GZIP_MAX_BYTES and accepts_gzip(accept):
         packed = await gzips.get(full, st)
         if packed is not None:
             try:

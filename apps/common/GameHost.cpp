@@ -69,30 +69,64 @@ AudioEngine& GameHost::audio() { return AudioEngine::Of(*engine_); }
 void GameHost::SetHttp(std::unique_ptr<IHttpClient> http) { Services::Of(*engine_).SetHttp(std::move(http)); }
 
 bool GameHost::Boot() {
-    Engine& e = *engine_;
-    Settings& settings = Settings::Of(e);
-    bool ok = settings.LoadFile(options_.defaultSettingsFile);
-    for (const std::string& file : options_.settingsFiles) ok = settings.LoadFile(file) && ok;
-    for (const std::string& assignment : options_.settingOverrides)
-        if (!settings.SetFromArgument(assignment)) {
-            Log::Error("Setting '" + assignment + "' is not of the form key=value");
-            ok = false;
-        }
-    if (!ok) return false;
-
-    StageContent::Register(e);
-    if (!AssetCatalogue::Of(e).FindFile(StageContent::kCataloguePath)) {
-        Log::Error("Content catalogue " + AssetCatalogue::Of(e).FullPath(StageContent::kCataloguePath) +
-                   " is missing (build the content first)");
-        return false;
-    }
-    // What the loading screen and the services need now; the rest loads during the bar.
-    const auto bootAtlas = [](const std::string& path) { return path == "atlases/ui.json" || path == "atlases/vfx.json"; };
-    if (!StageContent::EnsureAtlases(e, bootAtlas)) return false;
-    RegisterGameScenes(e);
-    InstallStageKeys(e);
-    e.LoadScene(kLoadingScene);
+    for (const auto& step : BootSteps())
+        if (!step()) return false;
     return true;
+}
+
+bool GameHost::BootWaiting() {
+    ImageDecoder::Of(*engine_).Poll();
+    return StageContent::AtlasesDecoding(*engine_);
+}
+
+std::vector<std::function<bool()>> GameHost::BootSteps(bool decodeInBackground) {
+    Engine& e = *engine_;
+    // What the loading screen and the services need now; the rest loads during the bar.
+    const bool background = decodeInBackground && ImageDecoder::Of(e).mode() == ImageDecoder::Mode::Thread;
+    const auto atlas = [&e, background](const char* name) {
+        return [&e, background, name] {
+            const auto only = [name](const std::string& path) { return path == name; };
+            if (!background) return StageContent::EnsureAtlases(e, only);
+            StageContent::RequestAtlases(e, only);
+            return true;
+        };
+    };
+    return {
+        [this, &e] {
+            Settings& settings = Settings::Of(e);
+            bool ok = settings.LoadFile(options_.defaultSettingsFile);
+            for (const std::string& file : options_.settingsFiles) ok = settings.LoadFile(file) && ok;
+            for (const std::string& assignment : options_.settingOverrides)
+                if (!settings.SetFromArgument(assignment)) {
+                    Log::Error("Setting '" + assignment + "' is not of the form key=value");
+                    ok = false;
+                }
+            if (!ok) return false;
+            StageContent::Register(e);
+            if (!AssetCatalogue::Of(e).FindFile(StageContent::kCataloguePath)) {
+                Log::Error("Content catalogue " + AssetCatalogue::Of(e).FullPath(StageContent::kCataloguePath) +
+                           " is missing (build the content first)");
+                return false;
+            }
+            return true;
+        },
+        atlas("atlases/ui.json"),
+        atlas("atlases/vfx.json"),
+        [&e] {
+            // A boot atlas that failed in the background is loaded (and its error logged) here.
+            if (!StageContent::EnsureAtlases(e, [](const std::string& path) {
+                    return path == "atlases/ui.json" || path == "atlases/vfx.json";
+                }))
+                return false;
+            RegisterGameScenes(e);
+            InstallStageKeys(e);
+            return true;
+        },
+        [&e] {
+            e.LoadScene(kLoadingScene);
+            return true;
+        },
+    };
 }
 
 void GameHost::SetLoadingHeadStart(double seconds) { engine_->Singleton<LoadingHeadStart>().seconds = seconds; }

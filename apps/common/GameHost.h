@@ -11,6 +11,7 @@
 //   while (running) host.Frame(seconds);
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ public:
     // Loads settings and content, registers the scenes and opens "Loading". False (with the
     // error logged, naming the file) when the settings or the content cannot be read.
     bool Boot();
+    // The same in steps, for a backend that must not hold its thread long (the web page runs
+    // one per task): each returns false (logged) when the boot cannot go on. Boot() runs them
+    // all. With `decodeInBackground` the boot atlases go to the image decoder's worker (where
+    // the build has threads) and the next step waits until BootWaiting() is false.
+    std::vector<std::function<bool()>> BootSteps(bool decodeInBackground = false);
+    // Delivers finished boot atlases; true while some are still decoding.
+    bool BootWaiting();
     // Seconds spent loading before the game ran (the web page's download); the loading bar
     // counts them. Call after Boot, before the first frame.
     void SetLoadingHeadStart(double seconds);

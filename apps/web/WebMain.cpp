@@ -60,8 +60,12 @@ struct WebGame {
     double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
     double lastFrameAt = 0;  // steady seconds of the previous animation frame
     bool started = false;
+    std::vector<std::function<bool()>> bootSteps;  // what is left of the start (grooble_web_boot_step)
+    size_t bootStep = 0;
     std::unique_ptr<web::WebLiveRegion> live;
     uint64_t describedAtFrame = 0;
+    std::string liveCandidate;  // the latest description, not yet settled
+    double liveCandidateSince = 0;
 };
 
 WebGame& Game() {
@@ -127,13 +131,23 @@ void KeepClockAhead(WebGame& g, double now, double delta) {
 }
 
 // The screen described in words for screen readers, into the page's live region. The text is
-// built a few times a second (every 8th game frame), and the page is only touched when it changed.
+// built a few times a second (every 8th game frame) and written only once the stage has settled
+// (no slot rising or dropping away) and the text has stayed the same for kLiveSettleSeconds, so
+// an animation is read once, as it ends, and not step by step.
+constexpr double kLiveSettleSeconds = 0.5;
 void UpdateLiveRegion(WebGame& g) {
     const uint64_t frame = g.host->engine().time().frameCount;
     if (g.live && frame < g.describedAtFrame + 8) return;
     if (!g.live) g.live = std::make_unique<web::WebLiveRegion>("live");
     g.describedAtFrame = frame;
-    g.live->Set(DescribeScreen(g.host->engine()));
+    const double now = g.host->engine().time().unscaledTime;
+    std::string text = ScreenSettling(g.host->engine()) ? std::string() : DescribeScreen(g.host->engine());
+    if (text != g.liveCandidate || text.empty()) {
+        g.liveCandidate = std::move(text);
+        g.liveCandidateSince = now;
+    } else if (now - g.liveCandidateSince >= kLiveSettleSeconds) {
+        g.live->Set(g.liveCandidate);
+    }
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
@@ -211,6 +225,15 @@ EM_JS(void, grooble_page_want_pack, (const char* group), {
     if (Module.onWantPack) Module.onWantPack(UTF8ToString(group));
 });
 
+// What the wait overlay names as the reason, for a pack whose bytes are not the build's (the
+// page says the same when a pack fails the hash in its name).
+constexpr const char* kDamagedDownload = "the download is damaged";
+
+// The page's banner (web/loader.js), for what the player must know before the game shows.
+EM_JS(void, grooble_page_notice, (const char* text), { if (Module.onNotice) Module.onNotice(UTF8ToString(text)); });
+constexpr const char* kStoreResetNotice =
+    "Your saved progress could not be read, so the game started fresh. The old copy is kept in this browser.";
+
 EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
 
 }  // namespace
@@ -247,11 +270,19 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_add_pack(const char* group, const uint8_t* 
     WebGame& g = Game();
     if (!g.started) return -1;
     AssetCatalogue& catalogue = AssetCatalogue::Of(g.host->engine());
+    // Every file is checked against the file index as it arrives: a changed byte anywhere (a
+    // level's JSON, an atlas, the theme) fails the whole pack the way a damaged download does,
+    // with the wait overlay's message and Retry, instead of a level that silently does not open.
+    bool intact = true;
     const int count = ReadPack(data, size, [&](std::string path, std::vector<uint8_t> bytes) {
+        if (!catalogue.CheckContent(path, bytes).empty()) intact = false;
         catalogue.AddContentFile(std::move(path), std::move(bytes));
     });
-    if (count < 0) catalogue.FailGroup(group, "the download is damaged");
-    else catalogue.ArriveGroup(group);
+    if (count < 0 || !intact) {
+        catalogue.FailGroup(group, kDamagedDownload);
+        return -1;
+    }
+    catalogue.ArriveGroup(group);
     return count;
 }
 
@@ -269,15 +300,18 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_menu_shown() {
     return scene && scene->name() == kGamePlayScene ? 1 : 0;
 }
 
-// Starts the game with an internal frame of width x height pixels; `overrides` holds setting
-// assignments ("key=value"), one a line, from the page's address (?set=key=value).
-// Returns 0 when it runs.
+// Sets the game up with an internal frame of width x height pixels; `overrides` holds setting
+// assignments ("key=value"), one a line, from the page's address (?set=key=value). The page
+// then calls grooble_web_boot_step until it answers 0 (running). Returns 0.
 EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMode, const char* overrides) {
     WebGame& g = Game();
-    if (g.started) return 0;
+    if (g.host) return 0;
     GameHostOptions o;
     o.assetsDir = "/assets";
     o.defaultSettingsFile = "/settings/settings.json";
+    // What differs on the web: the probe asks the page's own origin, which answers wherever the
+    // page was served from (a cross-origin isolated page cannot read most other hosts).
+    o.settingsFiles.push_back("/settings/web.json");
     o.screenWidth = width;
     o.screenHeight = height;
     o.renderWidth = width;
@@ -292,7 +326,10 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     }
     g.host = std::make_unique<GameHost>(o);
     Engine& e = g.host->engine();
-    PlayerPrefs::Install(e, std::make_unique<web::LocalStoragePrefsBackend>());
+    auto prefsBackend = std::make_unique<web::LocalStoragePrefsBackend>();
+    const web::LocalStoragePrefsBackend& prefsStore = *prefsBackend;
+    PlayerPrefs::Install(e, std::move(prefsBackend));
+    if (!prefsStore.keptAside().empty()) grooble_page_notice(kStoreResetNotice);
     AssetCatalogue& catalogue = AssetCatalogue::Of(e);
     for (auto& [path, bytes] : PendingAssets()) catalogue.AddContentFile(path, std::move(bytes));
     PendingAssets().clear();
@@ -318,8 +355,28 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     g.hook = std::make_unique<WebHook>(*g.host);
     g.hook->SetPresenter(g.presenter.get());
     g.input->onBack = [] { Game().hook->Back(); };
+    g.bootSteps = g.host->BootSteps(true);
+    g.bootStep = 0;
+    return 0;
+}
 
-    if (!g.host->Boot()) return 1;
+// One step of the start, each in a task of its own so the page's main thread is never held
+// long: 1 while steps are left, 2 while the boot atlases decode on the worker (ask again a
+// little later), 0 once the game runs, -1 when it cannot start (logged).
+EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
+    WebGame& g = Game();
+    if (g.started) return 0;
+    if (!g.host) return -1;
+    if (g.host->BootWaiting()) return 2;  // boot atlases still decoding on the worker
+    if (g.bootStep < g.bootSteps.size()) {
+        if (!g.bootSteps[g.bootStep++]()) {
+            g.bootStep = g.bootSteps.size() + 1;  // failed: stays failed
+            return -1;
+        }
+        return 1;
+    }
+    if (g.bootStep > g.bootSteps.size()) return -1;
+    g.bootSteps.clear();
     // The loading bar takes its full duration from the game's start. With this setting on, the
     // page's download and compile count towards it instead (seconds since navigation).
     if (Settings::Of(g.host->engine()).GetBool("loadingBarCountsPageLoad", false))
@@ -349,10 +406,17 @@ EMSCRIPTEN_KEEPALIVE void grooble_web_resize(int width, int height) {
     render.height = height;
 }
 
+// 0 while the player cannot see the canvas (a hidden tab, the opaque turn-your-phone hint):
+// nothing is drawn then; the game, its audio clock and the mixer go on as before.
+EMSCRIPTEN_KEEPALIVE void grooble_web_set_shown(int shown) {
+    WebGame& g = Game();
+    if (g.host) g.host->renderer().autoRender = shown != 0;
+}
+
 // The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
 EMSCRIPTEN_KEEPALIVE char* grooble_web_command(const char* json) {
     WebGame& g = Game();
-    std::string answer = g.hook ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
+    std::string answer = g.started ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
     char* out = static_cast<char*>(std::malloc(answer.size() + 1));
     std::memcpy(out, answer.c_str(), answer.size() + 1);
     return out;

@@ -35,6 +35,8 @@ function parseArgs(argv) {
     else if (a === '--raster-names') o.rasterNames = next();
     else if (a === '--json') o.json = next();
     else if (a === '--compare') o.compare = next();
+    else if (a === '--docs') o.docs = next();
+    else if (a === '--from') o.from = next();
     else if (a === '--quick') o.quick = true;
     else if (a === '--hold') {
       o.hold = Number(next());
@@ -43,9 +45,9 @@ function parseArgs(argv) {
     else if (a === '--only') o.only.push(...next().split(','));
     else throw new Error('unknown option ' + a);
   }
-  if (!o.url || !o.site) throw new Error('--url and --site are required');
-  for (const p of o.only) if (!['sizes', 'load', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, stage or record, not ' + p);
-  if (!o.only.length) o.only = ['sizes', 'load', 'stage', 'record'];
+  if (!o.from && (!o.url || !o.site)) throw new Error('--url and --site are required (or --from JSON)');
+  for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, page, stage or record, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record'];
   return o;
 }
 const opt = parseArgs(process.argv.slice(2));
@@ -55,6 +57,11 @@ const SETTLE_S = opt.quick ? 1.5 : 4;         // after throttling starts, before
 const PROFILE_S = opt.quick ? 2 : 5;          // sampled for the raster share
 const COLD_RUNS = opt.quick ? 1 : 3;          // each cold run is followed by one warm visit
 const PERFORMERS = 6;
+// 2 Mbit/s, 150 ms latency: a slow phone link.
+const SLOWER_NET = { latencyMs: 150, bytesPerSecond: 2.5e5 };
+const HINT_S = 10;  // frames counted behind the portrait hint
+const DESKTOP = { viewport: { width: 1350, height: 940 } };  // Lighthouse's desktop window
+const PHONE = { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };  // and its phone
 // 10 Mbit/s, 40 ms latency, made by the proxy (requests carry no bodies to speak of).
 const SLOW_NET = { latencyMs: 40, bytesPerSecond: 1.25e6 };
 const TIMEOUT_MS = 120000;
@@ -81,27 +88,36 @@ function siteFiles(dir, base = '') {
   }
   return out.sort();
 }
+// `br`: the build's Brotli copy (NAME.br, web/tools/precompress.py), which the server sends a
+// browser that accepts it when it is of the file's version; `sent` is what Chromium gets.
 function sizes(site) {
-  const files = siteFiles(site).map((f) => {
+  const files = siteFiles(site).filter((f) => !f.endsWith('.br')).map((f) => {
     const raw = fs.readFileSync(path.join(site, f));
     const ext = path.extname(f).toLowerCase();
-    let sent = raw.length;
+    let gzipped = raw.length;
     if (!NO_GZIP.has(ext)) {
       const z = zlib.gzipSync(raw, { level: 6 }).length;
-      if (z < raw.length * 0.95) sent = z;
+      if (z < raw.length * 0.95) gzipped = z;
     }
+    let br = null;
+    try {
+      const b = fs.statSync(path.join(site, f + '.br'));
+      if (b.mtimeMs === fs.statSync(path.join(site, f)).mtimeMs) br = b.size;
+    } catch { /* none */ }
+    const sent = br ?? gzipped;
     const kind = /\.(wasm|m?js|html|css)$/.test(f) ? 'code'
       : /^(icon[^/]*|apple-touch-icon[^/]*|favicon[^/]*|[^/]*\.webmanifest|build\.json)$/.test(f) ? 'page' : 'assets';
-    return { file: f, raw: raw.length, sent, kind };
+    return { file: f, raw: raw.length, gzipped, br, sent, kind };
   });
   const sum = (kind, k) => files.filter((f) => f.kind === kind).reduce((a, f) => a + f[k], 0);
   const one = (name) => files.find((f) => f.file === name);
   const lines = [];
-  for (const name of ['grooble.wasm', 'grooble.js']) {
+  for (const name of ['grooble.wasm', 'grooble-mt.wasm', 'grooble.js', 'grooble-mt.js']) {
     const f = one(name);
-    if (f) lines.push('size  ' + name.padEnd(18) + kb(f.raw) + ' raw, ' + kb(f.sent) + ' gzipped');
+    if (f) lines.push('size  ' + name.padEnd(18) + kb(f.raw) + ' raw, ' + kb(f.gzipped) + ' gzipped' + (f.br ? ', ' + kb(f.br) + ' brotli' : ''));
   }
-  lines.push('size  code total        ' + kb(sum('code', 'raw')) + ' raw, ' + kb(sum('code', 'sent')) + ' gzipped (budget 2 MiB)');
+  lines.push('size  code total        ' + kb(sum('code', 'raw')) + ' raw, ' + kb(sum('code', 'gzipped')) + ' gzipped, ' +
+    kb(sum('code', 'sent')) + ' as sent to Chromium (budget 2 MiB)');
   const packs = files.filter((f) => f.kind === 'assets');
   const packNames = packs.length === 1 ? packs[0].file : packs.length + ' files';
   lines.push('size  assets            ' + mib(sum('assets', 'raw')) + ' raw, ' + mib(sum('assets', 'sent')) +
@@ -110,8 +126,9 @@ function sizes(site) {
   return {
     lines,
     files,
-    code: { raw: sum('code', 'raw'), sent: sum('code', 'sent') },
-    assets: { raw: sum('assets', 'raw'), sent: sum('assets', 'sent'), files: packs.length },
+    code: { raw: sum('code', 'raw'), gzipped: sum('code', 'gzipped'), sent: sum('code', 'sent') },
+    wasm: Object.fromEntries(['grooble.wasm', 'grooble-mt.wasm'].filter(one).map((n) => [n, { raw: one(n).raw, gzipped: one(n).gzipped, br: one(n).br }])),
+    assets: { raw: sum('assets', 'raw'), gzipped: sum('assets', 'gzipped'), sent: sum('assets', 'sent'), files: packs.length },
     page: { raw: sum('page', 'raw'), sent: sum('page', 'sent') },
   };
 }
@@ -199,6 +216,29 @@ const PAGE_PROBES = () => {
   }
 };
 
+// In the page before any of its scripts: every layout shift (all of them: nothing is pressed
+// during a load, and the emulated viewport marks the first ones "after input") and every long
+// main-thread task of the page's own (PerformanceObserver longtask, 50 ms and over).
+const PAGE_WATCH = () => {
+  window.__watch = { shift: 0, tasks: [] };
+  try {
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.__watch.shift += e.value; })
+      .observe({ type: 'layout-shift', buffered: true });
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) {
+        const own = !e.attribution || !e.attribution.length || ['window', 'self'].includes(e.attribution[0].containerType || e.attribution[0].name);
+        if (own) window.__watch.tasks.push({ start: e.startTime, ms: e.duration });
+      }
+    }).observe({ type: 'longtask', buffered: true });
+  } catch (e) { window.__watch.error = e.message; }
+};
+// Layout shift so far, and the longest own task that began before `untilMs` (page clock).
+const watched = (page, untilMs) => page.evaluate((until) => {
+  const w = window.__watch || { shift: null, tasks: [] };
+  const before = w.tasks.filter((t) => t.start < until);
+  return { shift: w.shift, longestTaskMs: before.reduce((a, t) => Math.max(a, t.ms), 0), longTasks: before.length };
+}, untilMs);
+
 // Polls for the home menu cheaply: the menu's mode list found by path (well under a
 // millisecond) gates the state dump (tens of milliseconds), which also runs every 0.5 s in case
 // the menu's objects are named differently. Resolves with performance.now() at the first sight.
@@ -262,6 +302,7 @@ function watchNetwork(cdp) {
 
 async function pageWithCdp(context, rate) {
   const page = await context.newPage();
+  await page.addInitScript(PAGE_WATCH);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
@@ -284,10 +325,12 @@ async function visit(context, url, rate, net, proxy) {
   const t1 = Date.now();
   const marks = await page.evaluate(() => window.grooble.marks);
   const bytes = traffic.summary(t1);
+  const w = await watched(page, menu);
   return {
     page, cdp,
     result: {
       menuMs: menu, wallMs: t1 - t0, downloadedMs: marks.downloaded ?? null, startedMs: marks.gameStarted ?? null,
+      layoutShift: w.shift, longestTaskMs: w.longestTaskMs, longTasks: w.longTasks,
       // Over the network to any client (the proxy's count); the page's own view beside it.
       networkBytes: proxy.bytesBetween(t0, t1), pageNetworkBytes: bytes.network, networkRequests: bytes.requests,
       sources: bytes.bySource, files: bytes.files,
@@ -340,11 +383,80 @@ async function loadBench(browser, proxy) {
       const chosen = runs.find((r) => r.menuMs === m);
       // Which file came from where, for the median run only (the JSON stays small).
       for (const r of runs) if (r !== chosen) delete r.files;
-      return { menuMs: m, networkBytes: chosen.networkBytes, pageNetworkBytes: chosen.pageNetworkBytes, runs };
+      return { menuMs: m, networkBytes: chosen.networkBytes, pageNetworkBytes: chosen.pageNetworkBytes,
+        longestTaskMs: Math.max(...runs.map((r) => r.longestTaskMs ?? 0)), runs };
     };
     out[rate + 'x'] = { cold: pick(cold), warm: pick(warm), slow: pick(slow) };
   } catch (e) {
     failures.push(`load at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a player on a phone meets: the layout shift on Lighthouse's desktop and phone windows at
+// 10 Mbit/s (the scripts arrive after the first paint), at 2 Mbit/s + 150 ms "Tap to start",
+// the menu and a level opened the moment the menu shows, and the frames drawn behind the
+// portrait hint.
+async function pageBench(browser, proxy) {
+  const out = {};
+  for (const rate of RATES) try {
+    const r = {};
+    for (const [name, options] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+      const context = await browser.newContext(options);
+      const v = await visit(context, proxy.url, rate, SLOW_NET, proxy);
+      await v.page.waitForTimeout(500);
+      r[name + 'Shift'] = (await watched(v.page, Infinity)).shift;
+      await context.close();
+    }
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+      const { page } = await pageWithCdp(context, rate);
+      proxy.shape = SLOWER_NET;
+      try {
+        await page.goto(proxy.url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
+        const menuMs = await waitForMenu(page);
+        // The level whose pack is queued last: the others would share the link with it.
+        const mode = await page.evaluate(async () => {
+          const info = await (await fetch('build.json')).json();
+          const modes = window.grooble.state().objects.map((o) => o.path).filter((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+          const levels = info.packs.map((p) => modes.find((m) => m.endsWith('/Mode_' + p.name))).filter(Boolean);
+          return levels[levels.length - 1];
+        });
+        const tapped = await page.evaluate((p) => { const r = window.grooble.tap(p); return { ok: r.ok, at: performance.now() }; }, mode);
+        if (!tapped.ok) throw new Error('the first level could not be tapped');
+        const stage = await page.waitForFunction(() => {
+          const g = window.grooble.state().game;
+          return g.screen === 'stage' && g.stage && g.stage.slots.length > 0 ? performance.now() : false;
+        }, null, { timeout: TIMEOUT_MS, polling: 100 });
+        const marks = await page.evaluate(() => window.grooble.marks);
+        r.slower = { tapMs: marks.gameStarted, menuMs, levelMs: (await stage.jsonValue()) - tapped.at };
+      } finally {
+        proxy.shape = null;
+      }
+      await context.close();
+    }
+    {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      const { page, cdp } = await pageWithCdp(context, rate);
+      await cdp.send('Performance.enable');
+      await page.goto(proxy.url + '?notap&set=probeUrl=build.json', { timeout: TIMEOUT_MS });
+      await waitForMenu(page);
+      await page.waitForTimeout(1000);
+      const presented = () => page.evaluate(() => window.grooble.stats().presented);
+      const m0 = (await cdp.send('Performance.getMetrics')).metrics, f0 = await presented(), t0 = Date.now();
+      await page.waitForTimeout(HINT_S * 1000);
+      const m1 = (await cdp.send('Performance.getMetrics')).metrics, f1 = await presented(), t1 = Date.now();
+      const task = (m) => (m.find((x) => x.name === 'TaskDuration') || {}).value || 0;
+      r.hint = { frames: f1 - f0, seconds: (t1 - t0) / 1000, busy: (task(m1) - task(m0)) / ((t1 - t0) / 1000) };
+      await context.close();
+    }
+    out[rate + 'x'] = r;
+    log(`page ${rate}x: shift ${r.desktopShift.toFixed(3)} / ${r.phoneShift.toFixed(3)}, 2 Mbit/s tap ${r.slower.tapMs.toFixed(0)} ms ` +
+      `menu ${r.slower.menuMs.toFixed(0)} ms level ${r.slower.levelMs.toFixed(0)} ms, hint ${r.hint.frames} frames`);
+  } catch (e) {
+    failures.push(`page at ${rate}x: ${e.message}`);
     out[rate + 'x'] = { error: e.message };
   }
   return out;
@@ -619,6 +731,7 @@ function rows(r) {
   const any = (f) => { for (const k of RATES) try { return f(k); } catch { /* next rate */ } return '?'; };
   const s = (ms) => (ms === null || ms === undefined ? '-' : (ms / 1000).toFixed(2) + ' s');
   const bytes = (n) => (n === null || n === undefined ? '-' : n >= 1048576 ? mib(n) : kb(n));
+  const ms = (x) => (x === null || x === undefined ? '-' : x.toFixed(0) + ' ms');
   const pct = (x) => (x === null || x === undefined ? '-' : (100 * x).toFixed(x < 0.1 ? 1 : 0) + ' %');
   const out = [];
   // id (stable, for --compare), label, then one cell a rate
@@ -640,6 +753,21 @@ function rows(r) {
     add('warmBytes', 'bytes before the menu, warm', (k) => bytes(ld(k).warm.networkBytes));
     add('slowMenu', 'page load to menu at 10 Mbit/s + 40 ms, cold (bytes)', (k) =>
       s(ld(k).slow.menuMs) + ' (' + bytes(ld(k).slow.networkBytes) + ')');
+    add('longTask', 'longest main-thread task before the menu, local (of ' + COLD_RUNS + ' cold visits)', (k) => ms(ld(k).cold.longestTaskMs));
+  }
+  if (r.page) {
+    const pg = (rate) => {
+      const x = r.page[rate + 'x'];
+      if (!x || x.error) throw new Error('no figure');
+      return x;
+    };
+    add('shiftDesktop', 'layout shift to the menu at 10 Mbit/s, desktop 1350 x 940', (k) => pg(k).desktopShift.toFixed(3));
+    add('shiftPhone', 'layout shift to the menu at 10 Mbit/s, phone 412 x 823', (k) => pg(k).phoneShift.toFixed(3));
+    add('slowerTap', '2 Mbit/s + 150 ms: "Tap to start" shows', (k) => s(pg(k).slower.tapMs));
+    add('slowerMenu', '2 Mbit/s + 150 ms: the menu shows', (k) => s(pg(k).slower.menuMs));
+    add('slowerLevel', '2 Mbit/s + 150 ms: the last-queued level opened as the menu shows, until its stage', (k) => s(pg(k).slower.levelMs));
+    add('hintFrames', 'frames drawn in ' + HINT_S + ' s behind the portrait hint (main thread busy)', (k) =>
+      pg(k).hint.frames + ' (' + pct(pg(k).hint.busy) + ')');
   }
   if (r.record) {
     const rc = (rate) => {
@@ -663,15 +791,57 @@ function table(r, old) {
   return lines.join('\n');
 }
 
+// The figures section of a doc, between the two marker lines, made from the run's JSON (and the
+// older one beside it), so the doc's figures are never typed by hand.
+const DOCS_BEGIN = '<!-- figures from bench/web/run --docs: generated, not edited by hand -->';
+const DOCS_END = '<!-- end of the generated figures -->';
+function docsBlock(r, old) {
+  const day = (x) => String(x.when || '').slice(0, 10);
+  const lines = [DOCS_BEGIN, '',
+    `Measured ${day(r)} (headless Chromium ${r.browser || '?'}, local server, ${r.cpus} CPUs, load average ` +
+    `${(r.loadAverageBefore ?? 0).toFixed(1)} before and ${(r.loadAverageAfter ?? 0).toFixed(1)} after` +
+    (old ? `; "before": the code of ${day(old)}, measured the same way` : '') + '):', '', table(r, old), ''];
+  const sz = r.sizes;
+  if (sz) {
+    const file = (pred) => sz.files.find((f) => pred(f.file));
+    const cell = (n) => (n === null || n === undefined ? '-' : n >= 1048576 ? mib(n) : kb(n));
+    lines.push('| download | raw | gzipped | as sent to Chromium (Brotli where the build made a copy) |', '|---|---|---|---|');
+    for (const name of ['grooble.wasm', 'grooble-mt.wasm', 'grooble.js', 'grooble-mt.js']) {
+      const f = file((x) => x === name);
+      if (f) lines.push(`| ${name} | ${cell(f.raw)} | ${cell(f.gzipped)} | ${cell(f.sent)} |`);
+    }
+    lines.push(`| code: both modules, JS, page (a page loads one module) | ${cell(sz.code.raw)} | ${cell(sz.code.gzipped)} | ${cell(sz.code.sent)} |`);
+    const boot = file((x) => /^boot\.[0-9a-f]{12}\.pack$/.test(x));
+    if (boot) lines.push(`| boot pack | ${cell(boot.raw)} | ${cell(boot.gzipped)} | ${cell(boot.sent)} |`);
+    lines.push(`| all packs (${sz.assets.files} files, budget 20 MiB) | ${cell(sz.assets.raw)} | ${cell(sz.assets.gzipped)} | ${cell(sz.assets.sent)} |`, '');
+  }
+  lines.push(DOCS_END);
+  return lines.join('\n');
+}
+function writeDocs(file, r, old) {
+  const text = fs.readFileSync(file, 'utf8');
+  const a = text.indexOf(DOCS_BEGIN), b = text.indexOf(DOCS_END);
+  if (a < 0 || b < a) throw new Error(file + ' has no generated figures section (the two marker lines)');
+  fs.writeFileSync(file, text.slice(0, a) + docsBlock(r, old) + text.slice(b + DOCS_END.length));
+  console.log('figures written into ' + file);
+}
+
 // ---------------------------------------------------------------------------------------------
+if (opt.from) {
+  const r = JSON.parse(fs.readFileSync(opt.from, 'utf8'));
+  const old = opt.compare ? JSON.parse(fs.readFileSync(opt.compare, 'utf8')) : null;
+  console.log(table(r, old));
+  if (opt.docs) writeDocs(opt.docs, r, old);
+  process.exit(0);
+}
 const result = { when: new Date().toISOString(), quick: opt.quick, holdSeconds: HOLD_S, coldRuns: COLD_RUNS,
   cpus: os.cpus().length, loadAverageBefore: os.loadavg()[0] };
 if (opt.only.includes('sizes')) {
   const sz = sizes(opt.site);
-  result.sizes = { code: sz.code, assets: sz.assets, page: sz.page, files: sz.files };
+  result.sizes = { code: sz.code, wasm: sz.wasm, assets: sz.assets, page: sz.page, files: sz.files };
   sz.lines.forEach((l) => console.log(l));
 }
-if (opt.only.includes('load') || opt.only.includes('stage') || opt.only.includes('record')) {
+if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
   result.browser = browser.version();
@@ -679,6 +849,7 @@ if (opt.only.includes('load') || opt.only.includes('stage') || opt.only.includes
   const proxy = await startProxy(opt.url);
   try {
     if (opt.only.includes('load')) result.load = await loadBench(browser, proxy);
+    if (opt.only.includes('page')) result.page = await pageBench(browser, proxy);
     if (opt.only.includes('stage')) {
       result.presenters = await presentModes(browser).catch((e) => { failures.push('presenters: ' + e.message); return null; });
       result.stage = await stageBench(browser);
@@ -712,6 +883,7 @@ if (opt.only.includes('load') || opt.only.includes('stage') || opt.only.includes
 fs.mkdirSync(path.dirname(opt.json), { recursive: true });
 fs.writeFileSync(opt.json, JSON.stringify(result, null, 1) + '\n');
 console.log('\nfigures: ' + opt.json);
+if (opt.docs && !failures.length) writeDocs(opt.docs, result, opt.compare ? JSON.parse(fs.readFileSync(opt.compare, 'utf8')) : null);
 if (failures.length) {
   for (const f of failures) console.error('bench: FAILED ' + f);
   process.exitCode = 1;

@@ -67,6 +67,8 @@ public:
     // (when given) says which, naming the file. A failed check is also logged, once a file.
     std::optional<std::vector<uint8_t>> ReadBytes(const std::string& file, std::string* why = nullptr) const;
     std::optional<std::string> ReadText(const std::string& file, std::string* why = nullptr) const;
+    // Empty when `bytes` are what the file index has for `file`; else why not (logged once).
+    std::string CheckContent(const std::string& file, const std::vector<uint8_t>& bytes) const { return Check(file, bytes); }
     std::string FullPath(const std::string& file) const { return root_.empty() ? file : root_ + "/" + file; }
 
     // Late content. A group not announced is Ready (everything present from the start, as in

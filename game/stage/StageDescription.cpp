@@ -35,6 +35,11 @@ void AddPerformers(const Manager& manager, StageWords& out, Name name) {
     }
 }
 
+template <class Manager>
+bool Settling(const Manager& manager) {
+    return manager.isResetting() || manager.Slots().size() < manager.transformsSoundGamePlay.size();
+}
+
 }  // namespace
 
 std::string DescribeStage(const StageWords& stage) {
@@ -70,4 +75,12 @@ std::string DescribeScreen(Engine& e) {
     }
     if (e.FindObjectOfType<GamePlayModeMixMonsters>()) return "Mix Monsters: build a monster part by part.";
     return "Home menu: choose a level, Mix Monsters or Mix Beats.";
+}
+
+bool ScreenSettling(Engine& e) {
+    if (auto* beats = e.FindObjectOfType<GamePlayModeMixBeats>())
+        if (auto* m = beats->modeMixBeatsController.Get()) return Settling(*m);
+    if (auto* stage = e.FindObjectOfType<LoadLevelController>())
+        if (auto* m = stage->musicGameplayManager.Get()) return Settling(*m);
+    return false;
 }

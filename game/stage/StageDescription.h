@@ -24,3 +24,6 @@ struct StageWords {
 std::string DescribeStage(const StageWords& stage);
 // The text for whatever is open now: a stage, Mix Monsters, the home menu or the loading screen.
 std::string DescribeScreen(grooble::Engine& engine);
+// True while what is described is still moving: a stage's slots dropping away for a reset or
+// still appearing one by one. A screen reader is told the stage once it has settled.
+bool ScreenSettling(grooble::Engine& engine);

@@ -1,8 +1,8 @@
 // Browser test of the record button: on a stage, the button is pressed with the mouse, the take
 // begins with the first placement (a loop-clock tick), runs about two seconds, and the popup's
-// Save downloads a WAV whose header, length and sound are checked; where the browser's
-// MediaRecorder works, a compressed copy downloads beside it; with file sharing (stubbed here,
-// as a phone's browser offers it) Save hands the files to the share sheet instead. Screenshots:
+// Save downloads one file, a WAV whose header, length and sound are checked; with file sharing
+// (stubbed here, as a phone's browser offers it) Save hands that one file to the share sheet
+// instead. Screenshots:
 // build/e2e-artifacts/record_*.png.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -122,11 +122,10 @@ test('the record button in the browser: a take from the first tick, saved as a W
     assert.ok(rms > 0.005, `the take is not silent (RMS ${rms.toFixed(4)})`);
     const listed = await page.evaluate(() => window.grooble.savedMixes || []);
     fs.writeFileSync(path.join(artifacts, 'record_saved.json'), JSON.stringify({ listed, rms, frames }, null, 1) + '\n');
-    const recorderWorks = await page.evaluate(() => typeof MediaRecorder === 'function');
-    if (recorderWorks) {
-      const compressed = listed.find((f) => !f.name.endsWith('.wav'));
-      assert.ok(compressed && compressed.bytes > 0, `a compressed copy beside the WAV: ${JSON.stringify(listed)}`);
-    }
+    // One file, the one the message names.
+    assert.deepEqual(listed.map((f) => f.name), [r.file + '.wav']);
+    await page.waitForTimeout(1000);
+    assert.deepEqual(downloads.map((d) => d.suggestedFilename()), [r.file + '.wav']);
   });
 
   await t.test('where the browser shares files (phones), Save opens the share sheet with them instead', async () => {
@@ -141,8 +140,9 @@ test('the record button in the browser: a take from the first tick, saved as a W
     await waitRecord('the share', (r) => r.saved.startsWith('shared '));
     await page.waitForFunction(() => window.__shared !== null, null, { timeout: 10000 });
     const shared = await page.evaluate(() => window.__shared);
-    const wav = shared.find((f) => f.name.endsWith('.wav'));
-    assert.ok(wav, `the WAV is among the shared files: ${JSON.stringify(shared)}`);
+    assert.equal(shared.length, 1, `one file shared: ${JSON.stringify(shared)}`);
+    const wav = shared[0];
+    assert.ok(wav.name.endsWith('.wav'), `the WAV is shared: ${JSON.stringify(shared)}`);
     assert.equal(wav.type, 'audio/wav');
     assert.equal(wav.size, 44 + Math.round(recorded.seconds * 48000) * 4);
     assert.equal(downloads.length, before, 'nothing downloaded when the share sheet took the files');

@@ -4,7 +4,9 @@
 // scissor, a scissor counted from the top, a flipped texture coordinate, an atlas change not
 // sent to the GPU) must exceed it.
 // Then the frame follows resizes: device pixels capped at 1920 x 1080 worth, a phone turned from
-// portrait to landscape re-fits without a reload, and taps land where the new frame shows them.
+// portrait to landscape re-fits without a reload, and taps land where the new frame shows them;
+// nothing is drawn behind the portrait hint or in a hidden tab. The page does not shift as it
+// loads (cumulative layout shift), on a desktop window and on a phone.
 // Prints the mismatch figures. Environment as stage.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -45,6 +47,12 @@ async function open(query, contextOptions = { viewport: { width: 1280, height: 7
 }
 
 const stats = (page) => page.evaluate(() => window.grooble.stats());
+// Frames the game presented during `ms`.
+async function framesDrawnIn(page, ms) {
+  const before = (await stats(page)).presented;
+  await page.waitForTimeout(ms);
+  return (await stats(page)).presented - before;
+}
 const waitFor = (page, what, predicate, timeoutMs = 30000) => hook.waitFor(page, what, predicate, timeoutMs);
 async function click(page, objectPath) {
   const r = await command(page, { point: objectPath });
@@ -164,6 +172,7 @@ test('the frame follows resizes and turns, at device pixels', async (t) => {
     assert.deepEqual([f.renderWidth, f.renderHeight], [1170, 878]);  // 390 x 292.5 CSS px at 3x
     assert.deepEqual([f.canvas.w, f.canvas.h], [1170, 878], 'the canvas holds the frame 1:1');
     assert.ok(await page.isVisible('#rotate'), 'the hint is shown');
+    assert.equal(await framesDrawnIn(page, 1500), 0, 'frames drawn behind the opaque hint');
   });
 
   await t.test('turned to landscape: fills the width, capped at 1920 x 1080 worth of pixels', async () => {
@@ -174,7 +183,22 @@ test('the frame follows resizes and turns, at device pixels', async (t) => {
     assert.ok(f.renderWidth * f.renderHeight > 0.99 * 1920 * 1080, 'capped, not smaller');
     assert.ok(Math.abs(f.canvas.cssW - 844) <= 1, 'the canvas spans the window, no bars');
     assert.ok(!(await page.isVisible('#rotate')));
+    assert.ok(await framesDrawnIn(page, 1000) > 5, 'the turned frame is drawn');
     await assertSame(page, 'menu, turned, capped');
+  });
+
+  await t.test('a hidden tab draws nothing, and draws again when shown', async () => {
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      if (hidden) Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      else delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const time = (await stats(page)).gameTime;
+    assert.equal(await framesDrawnIn(page, 1500), 0, 'frames drawn in a hidden tab');
+    assert.ok((await stats(page)).gameTime > time, 'the game (and its clock) went on');
+    await setHidden(false);
+    assert.ok(await framesDrawnIn(page, 1000) > 5, 'drawn again once shown');
   });
 
   await t.test('a tap lands on what the turned frame shows', async () => {
@@ -211,5 +235,79 @@ test('?present=soft rasterizes in software at 720 px high', async () => {
   assert.deepEqual([s.renderWidth, s.renderHeight], [1200, 720]);
   const r = await command(page, { compare_render: true });
   assert.equal(r.ok, false, 'no GPU path to compare');
+  await page.context().close();
+});
+
+test('nothing shifts while the page loads', async (t) => {
+  const cases = [
+    { name: 'desktop 1350 x 940', options: { viewport: { width: 1350, height: 940 } } },
+    { name: 'phone 412 x 823, upright', options: { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, hasTouch: true, isMobile: true } },
+    { name: 'phone 823 x 412, sideways', options: { viewport: { width: 823, height: 412 }, deviceScaleFactor: 1.75, hasTouch: true, isMobile: true } },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const context = await browser.newContext(c.options);
+      // Every shift counts: nothing is pressed during the load, and the browser marks the first
+      // ones "after input" anyway (the emulated viewport), as Lighthouse knows and ignores.
+      await context.addInitScript(() => {
+        window.layoutShift = 0;
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) window.layoutShift += e.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      // The scripts come late, as on a slow link, so the page paints before they run.
+      await context.route(/\/(audio|loader)\.js$/, async (route) => {
+        await new Promise((r) => setTimeout(r, 400));
+        await route.continue();
+      });
+      const page = await context.newPage();
+      page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+      await page.goto(pageUrl(''));
+      await page.waitForFunction(() => window.grooble && window.grooble.marks.menuShown, null, { timeout: 60000 });
+      await page.waitForTimeout(500);
+      const shift = await page.evaluate(() => window.layoutShift);
+      console.log(`render layout shift, ${c.name}: ${shift.toFixed(4)}`);
+      assert.ok(shift < 0.01, `cumulative layout shift ${shift.toFixed(4)} on ${c.name}`);
+      await context.close();
+    });
+  }
+});
+
+test('the full-screen button keeps 48 px from the game\'s own touch targets on a 640 x 360 phone', async (t) => {
+  const page = await open('', { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  // Centre to centre, CSS px, from the full-screen button to the nearest button or draggable icon.
+  const nearest = async () => {
+    const button = await page.evaluate(() => {
+      const r = document.getElementById('fullscreen').getBoundingClientRect();
+      return r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+    });
+    assert.ok(button, 'the full-screen button is shown');
+    let best = { distance: Infinity, path: '' };
+    for (const o of (await state(page)).objects) {
+      if (!(o.components || []).some((c) => /Button|Drag/.test(c))) continue;
+      const r = await command(page, { point: o.path });
+      if (!r.ok) continue;
+      const distance = Math.hypot(r.client[0] - button.x, r.client[1] - button.y);
+      if (distance < best.distance) best = { distance, path: o.path };
+    }
+    return best;
+  };
+  const screens = [
+    { name: 'menu', reach: async () => waitFor(page, 'the menu', (s) => s.game.screen === 'menu') },
+    { name: 'stage', reach: async () => {
+      const mode = (await state(page)).objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
+      await click(page, mode);
+      await waitFor(page, 'the stage', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0);
+      await page.waitForTimeout(1500);  // the slots have risen
+    } },
+  ];
+  for (const screen of screens) {
+    await t.test(screen.name, async () => {
+      await screen.reach();
+      const n = await nearest();
+      console.log(`render touch targets, ${screen.name}: nearest to the full-screen button ${n.path} at ${n.distance.toFixed(1)} px`);
+      assert.ok(n.distance >= 48, `${n.path} is ${n.distance.toFixed(1)} px from the full-screen button`);
+    });
+  }
   await page.context().close();
 });

@@ -298,6 +298,39 @@ class ServingTest(SiteTestCase):
         for target in ["/music.ogg", "/level.0123456789ab.pack"]:
             self.assertNotIn("content-encoding", get(self.port, target, {"Accept-Encoding": "gzip"})[1])
 
+    def test_brotli_copies_of_the_same_version(self):
+        # The build's copy, as web/tools/precompress.py leaves it: the source's mtime.
+        def write_copy(name, data, same_version):
+            full = os.path.join(self.site, name)
+            with open(full + ".br", "wb") as f:
+                f.write(data)
+            st = os.stat(full)
+            os.utime(full + ".br", ns=(st.st_atime_ns, st.st_mtime_ns + (0 if same_version else 10**9)))
+        write_copy("data.json", b"brotli bytes of data.json", True)
+        write_copy("lib.mjs", b"stale brotli bytes", False)
+        write_copy("music.ogg", b"never for an ogg", True)
+        cases = [
+            ("/data.json", "gzip, deflate, br", "br", b"brotli bytes of data.json"),
+            ("/data.json", "br;q=0, gzip", "gzip", None),
+            ("/data.json", "gzip", "gzip", None),
+            ("/lib.mjs", "gzip, br", "gzip", None),    # stale copy: not sent
+            ("/app.js", "br", None, None),             # no copy, no gzip asked: plain
+            ("/music.ogg", "br", None, None),
+        ]
+        for target, accept, coding, body in cases:
+            with self.subTest(target=target, accept=accept):
+                s, h, b = get(self.port, target, {"Accept-Encoding": accept})
+                self.assertEqual(s, 200)
+                self.assertEqual(h.get("content-encoding"), coding)
+                self.assertEqual(h["vary"], "Accept-Encoding")
+                if body is not None:
+                    self.assertEqual(b, body)
+        br = get(self.port, "/data.json", {"Accept-Encoding": "br"})[1]["etag"]
+        gz = get(self.port, "/data.json", {"Accept-Encoding": "gzip"})[1]["etag"]
+        plain = get(self.port, "/data.json")[1]["etag"]
+        self.assertEqual(len({br, gz, plain}), 3, "each form has its own ETag")
+        self.assertEqual(get(self.port, "/data.json", {"Accept-Encoding": "br", "If-None-Match": br})[0], 304)
+
     def test_a_changed_file_gets_a_new_etag(self):
         path = os.path.join(self.site, "changes.json")
         before = get(self.port, "/changes.json", {"Accept-Encoding": "gzip"})[1]["etag"]

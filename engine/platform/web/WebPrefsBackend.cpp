@@ -87,6 +87,7 @@ bool LocalStoragePrefsBackend::QuarantineCorrupt(const std::string& text) {
         return false;
     }
     Log::Error("Preferences in localStorage \"" + key_ + "\" could not be read; kept them as \"" + aside + "\" and started from defaults");
+    keptAside_ = aside;
     grooble_storage_prune((key_ + ".corrupt-").c_str(), kKeptCorruptCopies);
     return true;
 }

@@ -18,9 +18,12 @@ public:
     // Copies the text to "<key>.corrupt-<unix seconds>" and leaves the original in place until
     // the next successful save replaces it; false when the copy could not be written.
     bool QuarantineCorrupt(const std::string& text) override;
+    // The "<key>.corrupt-..." name the unreadable store was kept as this run (empty when it read).
+    const std::string& keptAside() const { return keptAside_; }
 
 private:
     std::string key_;
+    std::string keptAside_;
 };
 
 }  // namespace grooble::web
