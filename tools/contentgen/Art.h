@@ -85,6 +85,9 @@ void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, d
 void AddUiSprites(AtlasBuilder& atlas, const ContentSources& c);
 // Stage backgrounds of a level: one sprite per levelBackgroundMode entry.
 void AddBackgroundSprites(AtlasBuilder& atlas, const LevelSrc& level, int index);
+// The dressing of the monsters' two stages: Mix Beats' backdrop and floor, the building view's
+// backdrop.
+void AddMonsterStageSprites(AtlasBuilder& atlas);
 // Effect frames of a level; returns the vfx entry (frames, fps, loop) for the effect table.
 nlohmann::ordered_json AddVfxSprites(AtlasBuilder& atlas, const LevelSrc& level);
 
