@@ -37,6 +37,7 @@
 #include "game/stage/VfxAsset.h"
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
+#include "game/ui/ShortScreenFit.h"
 #include "game/menus/MenuGameController.h"
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/StageScreenBuilder.h"
@@ -252,6 +253,12 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
                                          "Build a monster, part by part", {-310, -284}, Color::White());
     UIButton& beats = BuildModeChoice(e, menu, "BtnMixBeats", "btn_wide_purple", "Mix Beats",
                                       "Your monsters make the band", {310, -284}, Color::White());
+
+    // On a wide phone (19.5:9, 21:9) the screen is shorter than 1080 units: the column shrinks
+    // so the mode buttons and their subtitles stay above the player bar (its top 165 units up).
+    auto& fit = menu.AddComponent<ShortScreenFit>();
+    fit.items = {&logo, &list, &monsters.gameObject(), &beats.gameObject()};
+    fit.reserveBottom = 540 - 348;  // the design's gap under the mode buttons
 
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();

@@ -571,6 +571,34 @@ void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, d
   }
 }
 
+double ColourStep(Rgb a, Rgb b) {
+  // The "redmean" weighting: a cheap stand-in for a perceptual distance, 0 (same) to about 1.
+  const double rm = (a.r + b.r) / 2, dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return std::sqrt((2 + rm) * dr * dr + 4 * dg * dg + (3 - rm) * db * db) / 3;
+}
+
+Rgb IconTile(const std::string& family, Rgb body) {
+  static const std::map<std::string, std::string> famColor = {
+      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
+  const Rgb fam = Hex(famColor.count(family) ? famColor.at(family) : "#cccccc");
+  if (ColourStep(body, TileMiddle(fam)) >= kFigureTileStep) return fam;
+  // Too close to the body: the family's hue a step lighter or darker, away from the body.
+  const bool lightBody = 0.3 * body.r + 0.59 * body.g + 0.11 * body.b > 0.55;
+  for (double t = 0.1; t <= 0.91; t += 0.1)
+    for (const bool darker : {lightBody, !lightBody}) {
+      const Rgb tile = darker ? Dark(fam, t) : Light(fam, t);
+      if (ColourStep(body, TileMiddle(tile)) >= kFigureTileStep) return tile;
+    }
+  return fam;  // nothing clears it: CheckFigureOnTile names the character
+}
+
+void CheckFigureOnTile(const std::string& what, Rgb body, Rgb tile) {
+  const double step = ColourStep(body, TileMiddle(tile));
+  if (step < kFigureTileStep)
+    throw ContentError("icon " + what + ": the figure melts into its tile (colour step " + std::to_string(step) +
+                       ", at least " + std::to_string(kFigureTileStep) + ")");
+}
+
 namespace {
 
 // The icon's picture framed on the head: from just below the mouth up to the top of the head
@@ -588,9 +616,8 @@ IconFrame FrameOnHead(const ArtSrc& a) {
 }
 
 void DrawIconPicture(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch) {
-  static const std::map<std::string, std::string> famColor = {
-      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
-  const Rgb bg = Hex(famColor.count(ch.family) ? famColor.at(ch.family) : "#cccccc");
+  const Rgb bg = IconTile(ch.family, Hex(ch.art.color));
+  CheckFigureOnTile(level.modeId + " " + ch.id, Hex(ch.art.color), bg);
   RoundRect(cr, 6, 6, 148, 148, 34);
   VGradient(cr, 6, 154, Light(bg, 0.35), bg);
   cairo_fill_preserve(cr);
