@@ -28,6 +28,7 @@
 #include "game/ui/CoverParentWidth.h"
 #include "game/ui/EquipmentSlot.h"
 #include "game/ui/FitContentHeight.h"
+#include "game/ui/ShrinkToShare.h"
 #include "game/ui/TapPanelGroup.h"
 
 using namespace grooble;
@@ -36,15 +37,18 @@ using namespace stage_widgets;
 namespace {
 
 // Layout, UI units on the 1920 x 1080 reference canvas: the stage on the left, the palette in
-// a column on the right. The four slots share the stage's width evenly, so on a 4:3 screen
-// (1662 units wide) they stand 270 apart and a monster (about 260 wide with its arms at
-// kPerformerScale) never reaches its neighbour or the screen's edge.
+// a column on the right. The four slots share the stage's width evenly (333 units apart at
+// 16:9); where a share is narrower than a monster (4:3) the slots shrink, so monsters never
+// reach a neighbour, the palette or the screen's edge.
 constexpr Vec2 kSlotSize{280, 520};
 constexpr float kPerformerScale = 0.26f;  // UI units per monster skeleton unit
 constexpr float kEntryScale = 0.23f;
 constexpr float kSlotY = 480;             // slot centres above the screen's bottom
 constexpr float kSlotCount = 4;
 constexpr float kPadY = -200;             // the pad, from the slot's centre
+// A monster's pictures with its arms out span about 330 units at kPerformerScale: narrower
+// shares (4:3) shrink the slot to fit.
+constexpr float kMonsterSpan = 340;
 // Palette cells: one row every 330 units in the content's own units, drawn at 0.4.
 constexpr Vec2 kCell{300, 310};
 constexpr float kCellGap = 20;
@@ -197,9 +201,14 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     slots.rect().sizeDelta = {-kStageWidthLess, 0};
     slots.rect().anchoredPosition = {-kStageWidthLess / 2, 0};
     std::vector<Ref<GameObject>> anchors;
-    for (int i = 0; i < int(kSlotCount); ++i)
-        anchors.emplace_back(&MakeRect(e, "Anchor_" + std::to_string(i), &slots, {0, kSlotY}, kSlotSize,
-                                       {(float(i) + 0.5f) / kSlotCount, 0}));
+    for (int i = 0; i < int(kSlotCount); ++i) {
+        GameObject& anchor = MakeRect(e, "Anchor_" + std::to_string(i), &slots, {0, kSlotY}, kSlotSize,
+                                      {(float(i) + 0.5f) / kSlotCount, 0});
+        auto& shrink = anchor.AddComponent<ShrinkToShare>();
+        shrink.share = 1 / kSlotCount;
+        shrink.needWidth = kMonsterSpan;
+        anchors.emplace_back(&anchor);
+    }
 
     // The top bar as on the music stage: back, then record, at the left; the title over the
     // stage; reset and share at the right, over the palette.

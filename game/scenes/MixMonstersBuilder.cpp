@@ -129,7 +129,7 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
     }
     // The choice's name (the item renames its object to it when bound): one line, shrunk to
     // fit the card, drawn over the lock so a locked choice is named too.
-    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -76}, {kItemCell.x - 14, 46}), "", 23, kInk);
+    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -78}, {kItemCell.x - 14, 42}), "", 23, kInk);
     label.raycastTarget = false;
     label.wrap = false;
     label.minFontSize = 14;
