@@ -29,6 +29,11 @@ void Text::Draw(DrawContext& ctx) {
     for (const Vec2& q : p) {
         x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     }
+    if (minFontSize > 0 && x1 > x0) {
+        const float wide = MeasureText(*f, text, px, lineSpacing).x;
+        const int least = std::max(Font::kMinPixelSize, static_cast<int>(std::lround(minFontSize * scale)));
+        if (wide > x1 - x0) px = std::max(least, static_cast<int>(std::floor(px * (x1 - x0 - 2) / wide)));
+    }
     TextStyle style;
     style.pixelSize = px;
     style.color = color;

@@ -25,6 +25,9 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // Above 0: a text wider than its rect on one line shrinks, down to this size (UI units), to
+    // fit it; a name then stays whole instead of running past its card.
+    int minFontSize = 0;
     // Null = the renderer's default font. Fonts live as long as the renderer that loaded them.
     Font* font = nullptr;
 

@@ -18,7 +18,7 @@ class SkeletonData;
 struct PartElementData {
     ObjectState idPart = ObjectState::Head;
     std::string partName;
-    std::string iconOn;   // sprite name; authoring data only
+    std::string iconOn;   // sprite name: a beat choice's picker picture
     std::string iconOff;  // sprite name; authoring data only
     bool isActiveAds = false;
 };

@@ -109,6 +109,9 @@ void GamePlayModeMixMonsters::OnReStartNewGame() {
     _partIndex = 0;
     for (size_t i = 0; i < partsUI.size(); ++i)
         if (PartCharacter* marker = partsUI[i].Get()) marker->OnInit(dataModeMixMonsters->dataParts[i].partDataMain);
+    // Every monster starts from the first one's view, so the Body zoom frames each alike.
+    if (auto* camera = DesignPattern::SceneSingleton<CameraGamePlay>::Instance())
+        camera->OnResetCamera(CameraType::ModeMixMonsters);
     if (PartCharacter* first = partsUI[0].Get()) first->OnActivePart();
     // After the first marker: a Body first step has started its zoom before this reset.
     if (auto* camera = DesignPattern::SceneSingleton<CameraGamePlay>::Instance())

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/SpriteRegistry.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/services/MaxAdsManager.h"
@@ -33,6 +34,14 @@ void ItemPartControl::OnSelectAndUnItemPart(const std::string& partSelection) {
 }
 
 void ItemPartControl::OnSetDataPart() {
+    // A choice with its own picture (a beat's badge) shows it instead of the step's icon.
+    if (Image* icon = iconItem.Get(); icon && !dataInit.iconOn.empty()) {
+        auto* sprites = engine().GetSubsystem<SpriteRegistry>();
+        if (const Sprite* own = sprites ? sprites->Find(dataInit.iconOn) : nullptr) {
+            icon->sprite = own;
+            if (Text* fallback = icon->gameObject().GetComponent<Text>()) fallback->SetEnabled(false);
+        }
+    }
     for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplays)
         if (PartCharactersMixDisplay* display = d.Get()) display->OnChangeSkin(dataInit.partName);
 }

@@ -24,7 +24,7 @@ public:
     static constexpr int kSelectSounds = 6;  // "Select1" .. "Select6"
 
     grooble::Ref<grooble::Image> image;     // the frame
-    grooble::Ref<grooble::Image> iconItem;  // not used by the code
+    grooble::Ref<grooble::Image> iconItem;  // the Beat step's picture: the choice's iconOn when it has one
     grooble::Ref<UIButton> btnClickAds;
     grooble::Ref<UIButton> btnSelectItemPart;
     std::vector<grooble::Ref<PartCharactersMixDisplay>> partCharactersMixDisplays;

@@ -37,6 +37,7 @@
 #include "game/stage/VfxAsset.h"
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
+#include "game/ui/ShortScreenFit.h"
 #include "game/menus/MenuGameController.h"
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/StageScreenBuilder.h"
@@ -188,7 +189,7 @@ ContentWaitOverlay& BuildContentWaitOverlay(Engine& e) {
 // One of the two big mode buttons under the level list: a picture, a title and a subtitle.
 UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const char* sprite, const char* title,
                           const char* subtitle, Vec2 position, Color tint) {
-    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 128}).gameObject();
+    GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 116}).gameObject();
     if (Image* img = g.GetComponent<Image>()) {
         img->color = tint;
         if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0)) img->type = Image::Type::Sliced;
@@ -196,9 +197,9 @@ UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const c
     g.AddComponent<Button>();
     g.AddComponent<EffectScale>();
     g.AddComponent<EffectSound>();
-    Text& t = MakeText(e, "Title", g, title, 48, {0, 18}, {520, 58});
+    Text& t = MakeText(e, "Title", g, title, 46, {0, 16}, {520, 54});
     t.raycastTarget = false;
-    Text& sub = MakeText(e, "Subtitle", g, subtitle, 26, {0, -32}, {520, 36});
+    Text& sub = MakeText(e, "Subtitle", g, subtitle, 26, {0, -30}, {520, 34});
     sub.color = Color{1, 1, 1, 0.85f};
     sub.raycastTarget = false;
     return g.AddComponent<UIButton>();
@@ -219,7 +220,9 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     GameObject& logo = MakeImage(e, "Logo", menu, "logo", {0, 380}, {560, 200}).gameObject();
     logo.rect().anchorMin = logo.rect().anchorMax = {0.5f, 0.5f};
 
-    GameObject& list = MakeRect(e, "ModeList", menu, {0, 20}, {1500, 520});
+    // The selected card grows to about 494 units: centred at 28 it clears the logo above and the
+    // mode buttons below.
+    GameObject& list = MakeRect(e, "ModeList", menu, {0, 28}, {1500, 520});
     GameObject& content = MakeRect(e, "Content", list, {0, 0}, {1500, 520});
     // A level whose content is still on its way gets a card; its button waits for the rest.
     std::vector<std::pair<const LevelAsset*, std::string>> levels;
@@ -250,9 +253,15 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     // The two other modes, in the band between the level cards and the player bar. (The level
     // cards stay where they were: the stage screen lets taps on its sky through to the menu.)
     UIButton& monsters = BuildModeChoice(e, menu, "BtnMixMonsters", "btn_wide_orange", "Mix Monsters",
-                                         "Build a monster, part by part", {-310, -284}, Color::White());
+                                         "Build a monster, part by part", {-310, -290}, Color::White());
     UIButton& beats = BuildModeChoice(e, menu, "BtnMixBeats", "btn_wide_purple", "Mix Beats",
-                                      "Your monsters make the band", {310, -284}, Color::White());
+                                      "Your monsters make the band", {310, -290}, Color::White());
+
+    // On a wide phone (19.5:9, 21:9) the screen is shorter than 1080 units: the column shrinks
+    // so the mode buttons and their subtitles stay above the player bar (its top 165 units up).
+    auto& fit = menu.AddComponent<ShortScreenFit>();
+    fit.items = {&logo, &list, &monsters.gameObject(), &beats.gameObject()};
+    fit.reserveBottom = 540 - 348;  // the design's gap under the mode buttons
 
     // Made after its buttons: it collects them when it is created.
     auto& controller = list.AddComponent<GameMenuController>();

@@ -28,7 +28,10 @@
 #include "game/ui/BackButton.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/EffectScale.h"
+#include "game/ui/CoverParentWidth.h"
 #include "game/ui/EquipmentSlot.h"
+#include "game/ui/FitContentHeight.h"
+#include "game/ui/ShrinkToShare.h"
 #include "game/ui/TapPanelGroup.h"
 
 using namespace grooble;
@@ -36,22 +39,33 @@ using namespace stage_widgets;
 
 namespace {
 
-// Layout, UI units on the 1920 x 1080 reference canvas: the stage on the left, the palette on
-// the right.
+// Layout, UI units on the 1920 x 1080 reference canvas: the stage on the left, the palette in
+// a column on the right. The four slots share the stage's width evenly (333 units apart at
+// 16:9); where a share is narrower than a monster (4:3) the slots shrink, so monsters never
+// reach a neighbour, the palette or the screen's edge.
 constexpr Vec2 kSlotSize{280, 520};
-constexpr float kPerformerScale = 0.3f;   // UI units per monster skeleton unit
+constexpr float kPerformerScale = 0.26f;  // UI units per monster skeleton unit
 constexpr float kEntryScale = 0.23f;
-const std::array<Vec2, stage_mix::kMixBeatsSlots> kAnchors{{{-810, 520}, {-510, 520}, {-210, 520}, {90, 520}}};  // from the bottom centre
-// Palette cells: one row every 330 units in the content's own units, the content drawn at half
-// size so that five rows of four show beside the stage.
+constexpr float kSlotY = 480;             // slot centres above the screen's bottom
+constexpr float kSlotCount = stage_mix::kMixBeatsSlots;
+constexpr float kPadY = -200;             // the pad, from the slot's centre
+// A monster's pictures with its arms out span about 330 units at kPerformerScale: narrower
+// shares (4:3) shrink the slot to fit.
+constexpr float kMonsterSpan = 340;
+// Palette cells: one row every 330 units in the content's own units, drawn at 0.4.
 constexpr Vec2 kCell{300, 310};
 constexpr float kCellGap = 20;
-constexpr float kPaletteScale = 0.5f;
-constexpr Vec2 kPaletteSize{680, 830};
-constexpr float kPaletteX = 580;  // centre, from the screen's centre
+constexpr float kPaletteScale = 0.4f;
+constexpr float kPaletteWidth = 4 * kCell.x * kPaletteScale + 3 * kCellGap * kPaletteScale + 36;
+constexpr float kPaletteTop = -150;       // under the top bar
+constexpr float kPaletteChrome = 96;      // the heading and the margins
+constexpr float kMargin = 24;
+constexpr float kStageWidthLess = kPaletteWidth + 2 * kMargin;  // the stage is the screen less the column
 constexpr Color kStageColor{0.19f, 0.12f, 0.32f, 1};
 constexpr Color kFloorColor{0.29f, 0.18f, 0.45f, 1};
 constexpr Color kAccent{0.98f, 0.62f, 0.2f, 1};
+constexpr Color kTile{0.82f, 0.76f, 1, 1};       // a lavender step under every monster colour
+constexpr Color kOnStage{0.5f, 0.5f, 0.56f, 0.75f};  // a placed monster's greyed entry
 
 Text& MakeLabel(Engine& e, const std::string& name, GameObject* parent, std::string text, int size, Vec2 pos, Vec2 box,
                 Vec2 anchor = {0.5f, 0.5f}) {
@@ -66,14 +80,17 @@ Text& MakeLabel(Engine& e, const std::string& name, GameObject* parent, std::str
 
 GameObject& BuildMixSlot(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kMixSlotTemplate, parent, {0, 0}, kSlotSize);
-    GameObject& base = MakeRect(e, "Base", &root, {0, -200}, {290, 80});
+    GameObject& base = MakeRect(e, "Base", &root, {0, kPadY}, {290, 80});
     AddImage(e, base, "slot_base", {0, 0, 0, 0.35f}, false);
-    // Rests at Y 150 (SoundMixItem::kRestY), lowered and hidden while a monster stands here.
+    // Rests at Y 150 (SoundMixItem::kRestY), lowered and hidden while a monster stands here; its
+    // ring lies on the pad, the slot's one visible target.
     GameObject& holder = MakeRect(e, "Placeholder", &root, {0, SoundMixItem::kRestY}, {200, 200});
-    AddImage(e, holder, "slot_placeholder", {1, 1, 1, 0.3f}, false);
-    MakeLabel(e, "Hint", &holder, "Drop a monster", 30, {0, -130}, {260, 50});
+    GameObject& ring = MakeRect(e, "Ring", &holder, {0, kPadY - SoundMixItem::kRestY + 6}, {240, 110});
+    AddImage(e, ring, "slot_ring", {1, 1, 1, 0.3f}, false);
+    MakeLabel(e, "Hint", &holder, "Drop a monster", 30, {0, kPadY - SoundMixItem::kRestY + 110}, {270, 50});
     EquipmentSlot& equip = BuildDropSlot(e, root, {0, 60}, {260, 400});
-    UIButton& mix = MakeButton(e, "BtnMixMonsters", &root, "", {0, -300}, {250, 84}, {0.5f, 0.5f}, kAccent);
+    UIButton& mix = MakeButton(e, "BtnMixMonsters", &root, "btn_wide_orange", {0, -300}, {250, 84}, {0.5f, 0.5f}, kAccent);
+    mix.gameObject().GetComponent<Image>()->type = Image::Type::Sliced;
     MakeLabel(e, "Label", &mix.gameObject(), "Mix Monsters", 32, {0, 0}, {250, 84});
     auto& slot = root.AddComponent<SoundMixItem>();
     slot.defaultSound = &holder;
@@ -89,7 +106,8 @@ GameObject& BuildMixVfx(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, "VfxMusic", parent, {0, 0}, {0, 0});
     root.SetAsFirstSibling();
     GameObject& glow = MakeRect(e, "Glow", &root, {0, -175}, {300, 90});
-    AddImage(e, glow, "", {1, 0.85f, 0.3f, 0.55f}, false).sprite = SpriteOf(e, "slot_placeholder");
+    Image& light = AddImage(e, glow, "slot_glow", {1, 0.85f, 0.3f, 0.55f}, false);
+    light.color = {1, 0.85f, 0.3f, 0.7f};
     auto& pulse = glow.AddComponent<TweenAnimation>();
     pulse.animationType = TweenAnimationType::Scale;
     pulse.endValueV3 = {1.2f, 1.35f, 1};
@@ -120,7 +138,16 @@ GameObject& BuildMixPerformer(Engine& e, GameObject* parent) {
 
 GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kMixEntryTemplate, parent, {0, 0}, kCell);
-    AddImage(e, root, "panel", {1, 1, 1, 0.12f}, false).type = Image::Type::Sliced;
+    Image& tile = AddImage(e, root, "panel", {1, 1, 1, 0.12f}, false);
+    tile.type = Image::Type::Sliced;
+    tile.color = kTile;
+    // The same monster greyed under the draggable one: what stays in the palette while it plays.
+    GameObject& off = MakeRect(e, "IconOff", &root, {0, 0}, kCell);
+    GameObject& offStand = MakeRect(e, "Display", &off, {0, -140}, {0, 0});
+    std::vector<Ref<PartCharactersMixDisplay>> offParts;
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) offParts = BuildMonsterDisplay(e, offStand, *content, kEntryScale);
+    for (const Ref<PartCharactersMixDisplay>& d : offParts)
+        if (d && d->skeletonGraphic) d->skeletonGraphic->color = kOnStage;
     GameObject& icon = MakeRect(e, "Icon", &root, {0, 0}, kCell);
     // Raised above the UI while dragged, and out of the palette's scroll mask.
     icon.AddComponent<Canvas>().escapeParentMasks = true;
@@ -136,6 +163,7 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     item.btnClick = &tap;
     item.iconDrag = &drag;
     item.partCharactersMixDisplay = std::move(parts);
+    item.partCharactersMixDisplay.insert(item.partCharactersMixDisplay.end(), offParts.begin(), offParts.end());
     return root;
 }
 
@@ -162,34 +190,50 @@ void RegisterMixBeatsTemplates(Engine& engine) {
 GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     RegisterMixBeatsTemplates(e);
     GameObject& view = Stretch(e, "MixBeatsView", &canvasRoot);
-    AddImage(e, Stretch(e, "Background", &view), "", kStageColor, true);  // takes the taps meant for the menu below
-    GameObject& floor = MakeRect(e, "Floor", &view, {-350, 0}, {1220, 300}, {0.5f, 0});
+    // Takes the taps meant for the menu below.
+    AddImage(e, Stretch(e, "Background", &view), "beats_backdrop", kStageColor, true);
+    GameObject& floor = MakeRect(e, "Floor", &view, {0, 0}, {1920, 600}, {0.5f, 0});
     floor.rect().pivot = {0.5f, 0};
-    AddImage(e, floor, "", kFloorColor, false);
+    floor.AddComponent<CoverParentWidth>().minWidth = 1920;
+    AddImage(e, floor, "beats_floor", kFloorColor, false);
 
     GameObject& backdrop = BuildPreviewBackdrop(e, view);
 
+    // The stage: the screen's width less the palette's column; the slots share it evenly.
     GameObject& slots = Stretch(e, "Slots", &view);
+    slots.rect().sizeDelta = {-kStageWidthLess, 0};
+    slots.rect().anchoredPosition = {-kStageWidthLess / 2, 0};
     std::vector<Ref<GameObject>> anchors;
-    for (size_t i = 0; i < kAnchors.size(); ++i)
-        anchors.emplace_back(&MakeRect(e, "Anchor_" + std::to_string(i), &slots, kAnchors[i], kSlotSize, {0.5f, 0}));
+    for (int i = 0; i < int(kSlotCount); ++i) {
+        GameObject& anchor = MakeRect(e, "Anchor_" + std::to_string(i), &slots, {0, kSlotY}, kSlotSize,
+                                      {(float(i) + 0.5f) / kSlotCount, 0});
+        auto& shrink = anchor.AddComponent<ShrinkToShare>();
+        shrink.share = 1 / kSlotCount;
+        shrink.needWidth = kMonsterSpan;
+        anchors.emplace_back(&anchor);
+    }
 
+    // The top bar as on the music stage: back, then record, at the left; the title over the
+    // stage; reset and share at the right, over the palette.
     GameObject& top = Stretch(e, "TopBar", &view);
     UIButton& back = MakeButton(e, "BtnBack", &top, "btn_close", {80, -75}, {96, 96}, {0, 1});
     back.gameObject().AddComponent<BackButton>();  // Escape leaves as this button does
-    MakeLabel(e, "Title", &top, "Mix Beats", 52, {-350, -60}, {800, 70}, {0.5f, 1});
-    TimeConditionUI& loopClock = BuildLoopClock(e, top, {-350, -130}, {600, 22});
+    MakeLabel(e, "Title", &top, "Mix Beats", 52, {-kStageWidthLess / 2, -60}, {600, 70}, {0.5f, 1});
+    TimeConditionUI& loopClock = BuildLoopClock(e, top, {-kStageWidthLess / 2, -130}, {500, 22});
     GameObject& clock = loopClock.gameObject();
     clock.SetActive(false);
-    UIButton& reset = MakeButton(e, "BtnReset", &view, "btn_reset", {-740, 110}, {112, 112}, {0.5f, 0});
-    UIButton& share = MakeShareButton(e, &view, {-560, 110}, {0.5f, 0});
+    UIButton& share = MakeShareButton(e, &view, {-kMargin - 110, -75}, {1, 1});
+    UIButton& reset = MakeButton(e, "BtnReset", &view, "btn_reset", {-kMargin - 220 - 24 - 56, -75}, {112, 112}, {1, 1});
 
-    GameObject& palette = MakeRect(e, "Palette", &view, {kPaletteX, -40}, kPaletteSize);
+    GameObject& palette = MakeRect(e, "Palette", &view, {-kMargin, kPaletteTop}, {kPaletteWidth, 400}, {1, 1});
+    palette.rect().pivot = {1, 1};
     AddImage(e, palette, "panel_dark", {0.08f, 0.08f, 0.15f, 0.85f}, false).type = Image::Type::Sliced;
-    MakeLabel(e, "Heading", &palette, "Your monsters", 38, {0, -40}, {600, 60}, {0.5f, 1});
+    MakeLabel(e, "Heading", &palette, "Your monsters", 38, {0, -40}, {kPaletteWidth - 40, 60}, {0.5f, 1});
     // The list scrolls inside its viewport; the content is in its own units (rows of 330),
-    // drawn at half size.
-    GameObject& viewport = MakeRect(e, "Viewport", &palette, {0, -45}, {kPaletteSize.x - 20, kPaletteSize.y - 110});
+    // drawn at kPaletteScale.
+    GameObject& viewport = Stretch(e, "Viewport", &palette);
+    viewport.rect().sizeDelta = {-20, -(kPaletteChrome - 10)};
+    viewport.rect().anchoredPosition = {0, -(kPaletteChrome - 10) / 2 + 5};
     viewport.AddComponent<Image>().color = {1, 1, 1, 0};  // catches the scrolling drags between entries
     viewport.AddComponent<RectMask2D>();
     GameObject& content = MakeRect(e, "Content", &viewport, {0, 0}, {4 * kCell.x + 3 * kCellGap + 20, 10}, {0.5f, 1});
@@ -203,13 +247,19 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     grid.spacing = {kCellGap, kCellGap};
     grid.constraintCount = GamePlayModeMixBeats::kPaletteColumns;
     grid.padding = {10, 10, 10, 10};
-    GameObject& empty = MakeRect(e, "EmptyState", &palette, {0, 0}, {600, 400});
+    auto& fit = palette.AddComponent<FitContentHeight>();
+    fit.content = &content;
+    fit.chrome = kPaletteChrome;
+    fit.minHeight = 240;
+    fit.bottomMargin = kMargin;
+    GameObject& empty = MakeRect(e, "EmptyState", &palette, {0, -40}, {kPaletteWidth - 40, 400});
     Text& emptyText = MakeLabel(e, "Text", &empty,
                                 "No monsters yet!\nTap Mix Monsters under a slot to make your first one, "
                                 "then bring it here to play its beat.",
-                                36, {0, 0}, {600, 400});
+                                34, {0, 0}, {kPaletteWidth - 40, 400});
     emptyText.color = Color{1, 0.92f, 0.75f, 1};
     empty.SetActive(false);
+    fit.alternate = &empty;
 
     auto& manager = slots.AddComponent<CharactersModeMixBeatsController>();
     slots.AddComponent<TapPanelGroup>();
@@ -217,7 +267,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.resetButton = &reset;
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
-    manager.recorder = &BuildRecordControls(e, top, view, {-480, -75}, {1, 1});  // right of the title, over the palette
+    manager.recorder = &BuildRecordControls(e, top, view, {210, -75}, {0, 1});
     manager.recorder->levelName = "MixBeats";
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 

@@ -46,8 +46,10 @@ namespace {
 constexpr Vec2 kItemCell{130, 200};
 constexpr Vec2 kItemSpacing{8, 20};  // 200 + 20 = the 220 of a picker row
 constexpr float kPickerWidth = 5 * 130 + 4 * 8 + 2 * 14;
-constexpr Vec2 kPickerCentre{960 - 30 - kPickerWidth / 2, -40};
-constexpr float kPickerHeight = 860;
+// Two rows, the most a step has: the panel ends under them (a longer list scrolls), its top
+// under the settings button.
+constexpr float kPickerHeight = 2 * (kItemCell.y + kItemSpacing.y) + 2 * 16 + 24 - kItemSpacing.y;
+constexpr Vec2 kPickerTopRight{-30, -170};
 constexpr float kMarkerPitch = 104;
 // What an item's preview looks at: the part's height on the monster (skeleton units above the
 // feet) and the scale that fits it into the card. A whole monster stands about 1100 units tall,
@@ -60,11 +62,11 @@ PreviewFocus FocusOf(ObjectState t) {
     switch (t) {
         case ObjectState::Eyes: return {690, 0.30f};
         case ObjectState::Mouth: return {470, 0.30f};
-        case ObjectState::Ears: return {820, 0.15f};
-        case ObjectState::Hair: return {1010, 0.19f};
+        case ObjectState::Ears: return {820, 0.13f};
+        case ObjectState::Hair: return {1000, 0.17f};
         case ObjectState::Acc: return {300, 0.22f};
         case ObjectState::Head: return {700, 0.2f};
-        default: return {560, 0.13f};  // the whole monster
+        default: return {560, 0.115f};  // the whole monster
     }
 }
 constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};
@@ -126,14 +128,22 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
                                              ? BuildMonsterPreview(e, preview, *content, {}, f.scale, origin)
                                              : BuildMonsterPreview(e, preview, *content, {type}, f.scale, origin);
     }
-    // The choice's name (the item renames its object to it when bound).
-    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -76}, {kItemCell.x - 4, 36}), "", 21, kInk);
+    // The choice's name (the item renames its object to it when bound): one line, shrunk to
+    // fit the card, drawn over the lock so a locked choice is named too.
+    Text& label = UiKit::AddText(UiKit::Node(root, "Label", {0, -78}, {kItemCell.x - 14, 42}), "", 23, kInk);
     label.raycastTarget = false;
+    label.wrap = false;
+    label.minFontSize = 14;
     item.txtName = &label;
 
-    // The lock covers the whole item and sits in front, so no edge of a locked item can be picked.
+    // The lock's hit area covers the whole item and sits in front, so no edge of a locked item
+    // can be picked; its picture covers the preview only, clear of the name.
     GameObject& lock = UiKit::Fill(root, "BtnAds");
-    Image& lockImage = UiKit::AddImage(lock, "monster_item_lock");
+    lock.AddComponent<Image>().color = Color{0.08f, 0.05f, 0.16f, 0.18f};
+    GameObject& lockArt = UiKit::Node(lock, "Art", preview.rect().anchoredPosition, preview.rect().sizeDelta);
+    Image& lockImage = UiKit::AddImage(lockArt, "monster_item_lock");
+    lockImage.raycastTarget = false;
+    lockImage.preserveAspect = true;
     if (!lockImage.sprite) {
         lockImage.color = Color{0.08f, 0.05f, 0.16f, 0.62f};
         UiKit::AddImage(UiKit::Node(lock, "Badge", {0, 10}, {96, 96}), "badge_ad").raycastTarget = false;
@@ -142,6 +152,7 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
     lock.AddComponent<EffectScale>();
     item.btnClickAds = &lock.AddComponent<UIButton>();
     lock.SetActive(false);
+    label.gameObject().SetAsLastSibling();
     return root;
 }
 
@@ -237,7 +248,10 @@ void BuildMarkers(GamePlayModeMixMonsters& mode, GameObject& row) {
         Image& icon = UiKit::AddImage(UiKit::Node(m, "Icon", {0, 0}, {64, 64}), "monster_step_" + type);
         icon.raycastTarget = false;
         if (!icon.sprite) UiKit::AddText(icon.gameObject(), std::to_string(i + 1), 44).raycastTarget = false;
-        Text& label = UiKit::AddText(UiKit::Node(m, "Label", {0, -84}, {300, 56}), "", 40, kGold);
+        // Every step's name shows at one place, under the row's start: clear of the monster,
+        // whichever marker is lit.
+        Text& label = UiKit::AddText(UiKit::Node(m, "Label", {2 - at.x + 150, -84}, {300, 56}), "", 40, kGold,
+                                     TextAnchor::MiddleLeft);
         label.raycastTarget = false;
         auto& marker = m.AddComponent<PartCharacter>();
         marker.icon = &icon;
@@ -257,13 +271,21 @@ GameObject& BuildWorldStage(Engine& e) {
     canvas.sortingOrder = -100;
     root.rect().sizeDelta = {9000, 5000};
     root.transform().localScale = {0.01f, 0.01f, 1};
-    // Sky above the floor's edge and floor below it, side by side: no pixel is drawn twice.
-    GameObject& sky = UiKit::Node(root, "Sky", {0, 100 + 1250}, {9000, 2500});
-    UiKit::AddImage(sky, "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
-    // The floor's edge just behind the feet (the monster's root is at its feet), and a rug of
-    // light under it.
-    GameObject& floor = UiKit::Node(root, "Floor", {0, 100 - 1350}, {9000, 2700});
-    UiKit::AddImage(floor, "", Color::Rgb8(40, 28, 80)).raycastTarget = false;
+    // The workshop backdrop, its floor's edge (62 % down the picture) just behind the feet (the
+    // monster's root is at its feet); 4800 units tall, it covers the Body step's widest view.
+    constexpr Vec2 kBackdrop{4800 * 1400.f / 600.f, 4800};
+    GameObject& backdrop = UiKit::Node(root, "Backdrop", {0, 100 + kBackdrop.y * (0.62f - 0.5f)}, kBackdrop);
+    Image& backdropImage = UiKit::AddImage(backdrop, "monster_backdrop");
+    backdropImage.raycastTarget = false;
+    if (!backdropImage.sprite) {
+        // Sky above the floor's edge and floor below it, side by side: no pixel is drawn twice.
+        backdrop.SetActive(false);
+        GameObject& sky = UiKit::Node(root, "Sky", {0, 100 + 1250}, {9000, 2500});
+        UiKit::AddImage(sky, "", Color::Rgb8(58, 40, 110)).raycastTarget = false;
+        GameObject& floor = UiKit::Node(root, "Floor", {0, 100 - 1350}, {9000, 2700});
+        UiKit::AddImage(floor, "", Color::Rgb8(40, 28, 80)).raycastTarget = false;
+    }
+    // A rug of light under the feet.
     GameObject& rug = UiKit::Node(root, "Rug", {0, 10}, {1000, 240});
     Image& rugImage = UiKit::AddImage(rug, "mon_shadow", Color{0.75f, 0.65f, 1, 0.22f});
     rugImage.raycastTarget = false;
@@ -329,7 +351,8 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
     titleText.raycastTarget = false;
 
     // Right: the picker, a vertical scroll view over a grid of rows of 5.
-    GameObject& picker = UiKit::Node(view, "Picker", kPickerCentre, {kPickerWidth, kPickerHeight});
+    GameObject& picker = Anchored(view, "Picker", {1, 1}, kPickerTopRight, {kPickerWidth, kPickerHeight});
+    picker.rect().pivot = {1, 1};
     // The panel's frame as a 9-slice without its middle, and the middle as a plain fill: the
     // largest area of the screen is then a solid span for the rasterizer, not a textured one.
     Image& panel = UiKit::AddImage(picker, "panel_dark", Color{1, 1, 1, 0.92f});
@@ -365,7 +388,8 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
     UIButton& settings = UiKit::AddButton(view, "BtnSettings", "btn_settings", {-90, -90}, {120, 120});
     settings.gameObject().rect().anchorMin = settings.gameObject().rect().anchorMax = {1, 1};
 
-    GameObject& next = UiKit::Node(view, "BtnNext", {-300, -440}, {360, 130});
+    // Next and Done keep to the screen's bottom, whatever its height.
+    GameObject& next = Anchored(view, "BtnNext", {0.5f, 0}, {-300, 100}, {360, 130});
     UiKit::AddImage(next, "btn_wide_orange");
     next.AddComponent<Button>();
     next.AddComponent<EffectScale>();
@@ -374,7 +398,8 @@ GamePlayModeMixMonsters& BuildMixMonstersView(Engine& e, GameObject& canvasRoot,
     UiKit::AddText(UiKit::Fill(next, "Label"), "Next \u25B6", 50).raycastTarget = false;
     for (int i = 0; i < kNextEffectCount; ++i)
         nextButton.effects.push_back(e.FindTemplate("NextPartEffect_" + std::to_string(i)));
-    UIButton& done = UiKit::AddLabelButton(view, "BtnDone", "btn_wide_green", "Done!", {-300, -440}, {360, 130});
+    UIButton& done = UiKit::AddLabelButton(view, "BtnDone", "btn_wide_green", "Done!", {-300, 100}, {360, 130});
+    done.gameObject().rect().anchorMin = done.gameObject().rect().anchorMax = {0.5f, 0};
     next.SetActive(false);
     done.gameObject().SetActive(false);
 

@@ -56,7 +56,10 @@ GameObject& BuildSlot(Engine& e, GameObject* parent) {
     AddImage(e, base, "slot_base", {0, 0, 0, 0.35f}, false);
     GameObject& holder = MakeRect(e, "Placeholder", &root, {0, 0}, {220, 220});
     auto& holderCanvas = holder.AddComponent<Canvas>();
-    AddImage(e, holder, "slot_placeholder", {1, 1, 1, 0.3f}, false);
+    // The placeholder rests at the slot's centre; its ring lies on the pad below, the one
+    // target an empty slot shows.
+    GameObject& ring = MakeRect(e, "Ring", &holder, {0, -164}, {240, 110});
+    AddImage(e, ring, "slot_ring", {1, 1, 1, 0.3f}, false);
     EquipmentSlot& equip = BuildDropSlot(e, root, {0, 0}, {240, 240});
     auto& slot = root.AddComponent<SoundGameplayItem>();
     slot.placeHolderCanvas = &holderCanvas;

@@ -86,8 +86,9 @@ PerformerPanel BuildPerformerPanel(Engine& e, GameObject& root, Vec2 muteAt, Vec
     out.mute = &MakeCellButton(e, "BtnMute", &panel, "btn_mute", cell(0), kPanelArt);
     out.preview = &MakeCellButton(e, "BtnPreview", &panel, "btn_preview", cell(1), kPanelArt);
     out.remove = &MakeCellButton(e, "BtnRemove", &panel, "btn_remove", cell(2), kPanelArt);
-    // The corner x: small art in the cell's top-right corner, the whole cell its hit area.
-    out.cancel = &MakeCellButton(e, "BtnCancel", &panel, "btn_close", cell(3), kPanelCloseArt,
+    // The corner button takes the performer off the stage, so it wears the bin, not a close x:
+    // small art in the cell's top-right corner, the whole cell its hit area.
+    out.cancel = &MakeCellButton(e, "BtnCancel", &panel, "btn_remove", cell(3), kPanelCloseArt,
                                  (kPanelCell - kPanelCloseArt) / 2);
     panel.AddComponent<KeepInsideCanvas>();
     panel.SetActive(false);
@@ -172,6 +173,7 @@ SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
 }
 
 namespace {
+constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
 constexpr int kRecordPopupSortingOrder = StagePerformerCore::kPanelSortingOrder + 1;  // above every panel
 
 Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, int size, Vec2 pos,
@@ -186,8 +188,9 @@ Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std
 
 StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& screen, Vec2 pos, Vec2 anchor) {
     UIButton& record = MakeButton(e, "BtnRecord", &bar, "btn_record", pos, {112, 112}, anchor, {0.75f, 0.12f, 0.16f, 1});
-    GameObject& dot = MakeRect(e, "Dot", &record.gameObject(), {0, 0}, {44, 44});
-    AddImage(e, dot, "rec_dot", {1, 0.9f, 0.9f, 1}, false);
+    // Armed or recording, the button shows what a press does then: stop.
+    GameObject& dot = MakeRect(e, "Dot", &record.gameObject(), {0, 0}, {112, 112});
+    AddImage(e, dot, "rec_stop", {1, 0.9f, 0.9f, 1}, false);
     dot.SetActive(false);
     GameObject& labelBox = MakeRect(e, "RecordLabel", &bar, {pos.x + 76 + 130, pos.y}, {260, 60}, anchor);
     auto& label = labelBox.AddComponent<Text>();
@@ -200,12 +203,16 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     canvas.overrideSorting = true;
     canvas.sortingOrder = kRecordPopupSortingOrder;
     AddImage(e, popup, "", {0, 0, 0, 0.6f}, true);  // takes the taps meant for the stage behind
-    GameObject& frame = MakeRect(e, "Frame", &popup, {0, 0}, {960, 540});
-    AddImage(e, frame, "panel_dark", {0.1f, 0.1f, 0.2f, 0.95f}).type = Image::Type::Sliced;
-    Text& title = AddLabel(e, frame, "Title", "Your take", 52, {0, 180}, {880, 80});
-    Text& message = AddLabel(e, frame, "Message", "", 28, {0, 50}, {880, 150});
+    // The house popup: the cream frame under a ribbon that carries the title.
+    GameObject& frame = MakeRect(e, "Frame", &popup, {0, -20}, {1040, 580});
+    AddImage(e, frame, "popup_frame", {1, 0.96f, 0.87f, 1}).type = Image::Type::Sliced;
+    GameObject& ribbon = MakeRect(e, "Ribbon", &frame, {0, 580 / 2 - 10}, {620, 130});
+    AddImage(e, ribbon, "popup_ribbon", {1, 0.35f, 0.37f, 1}, false).type = Image::Type::Sliced;
+    Text& title = AddLabel(e, ribbon, "Title", "Your take", 52, {0, 8}, {560, 90});
+    Text& message = AddLabel(e, frame, "Message", "", 34, {0, 40}, {900, 200});
+    message.color = kInk;
     auto button = [&](const char* name, const char* sprite, const char* text, float x, Text** labelOut) -> UIButton& {
-        UIButton& b = MakeButton(e, name, &frame, sprite, {x, -160}, {270, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
+        UIButton& b = MakeButton(e, name, &frame, sprite, {x, -170}, {290, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
         b.gameObject().GetComponent<Image>()->type = Image::Type::Sliced;
         Text& t = AddLabel(e, b.gameObject(), "Label", text, 40, {0, 0}, {250, 100});
         if (labelOut) *labelOut = &t;
@@ -213,9 +220,9 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     };
     Text* listenLabel = nullptr;
     Text* discardLabel = nullptr;
-    UIButton& listen = button("BtnListen", "btn_wide_purple", "Listen", -300, &listenLabel);
+    UIButton& listen = button("BtnListen", "btn_wide_purple", "Listen", -320, &listenLabel);
     UIButton& save = button("BtnSave", "btn_wide_green", "Save", 0, nullptr);
-    UIButton& discard = button("BtnDiscard", "btn_wide_orange", "Discard", 300, &discardLabel);
+    UIButton& discard = button("BtnDiscard", "btn_wide_orange", "Discard", 320, &discardLabel);
     popup.SetActive(false);
 
     auto& recorder = record.gameObject().AddComponent<StageRecorder>();

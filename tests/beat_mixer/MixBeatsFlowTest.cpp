@@ -291,7 +291,7 @@ TEST_F(MixBeatsFixture, ALongPaletteScrollsToItsLastMonster) {
     GameObject& viewport = At("Canvas/MixBeatsView/Palette/Viewport");
     auto inView = [&](GameObject& g) {
         const Vec2 c = CenterOf(g), v = CenterOf(viewport);
-        return std::abs(c.y - v.y) < viewport.rect().sizeDelta.y / 2;
+        return std::abs(c.y - v.y) < viewport.transform().rect().height / 2;
     };
     EXPECT_TRUE(inView(Icon(0)));
     EXPECT_FALSE(inView(Icon(29))) << "eight rows do not fit at once";

@@ -571,6 +571,34 @@ void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, d
   }
 }
 
+double ColourStep(Rgb a, Rgb b) {
+  // The "redmean" weighting: a cheap stand-in for a perceptual distance, 0 (same) to about 1.
+  const double rm = (a.r + b.r) / 2, dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return std::sqrt((2 + rm) * dr * dr + 4 * dg * dg + (3 - rm) * db * db) / 3;
+}
+
+Rgb IconTile(const std::string& family, Rgb body) {
+  static const std::map<std::string, std::string> famColor = {
+      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
+  const Rgb fam = Hex(famColor.count(family) ? famColor.at(family) : "#cccccc");
+  if (ColourStep(body, TileMiddle(fam)) >= kFigureTileStep) return fam;
+  // Too close to the body: the family's hue a step lighter or darker, away from the body.
+  const bool lightBody = 0.3 * body.r + 0.59 * body.g + 0.11 * body.b > 0.55;
+  for (double t = 0.1; t <= 0.91; t += 0.1)
+    for (const bool darker : {lightBody, !lightBody}) {
+      const Rgb tile = darker ? Dark(fam, t) : Light(fam, t);
+      if (ColourStep(body, TileMiddle(tile)) >= kFigureTileStep) return tile;
+    }
+  return fam;  // nothing clears it: CheckFigureOnTile names the character
+}
+
+void CheckFigureOnTile(const std::string& what, Rgb body, Rgb tile) {
+  const double step = ColourStep(body, TileMiddle(tile));
+  if (step < kFigureTileStep)
+    throw ContentError("icon " + what + ": the figure melts into its tile (colour step " + std::to_string(step) +
+                       ", at least " + std::to_string(kFigureTileStep) + ")");
+}
+
 namespace {
 
 // The icon's picture framed on the head: from just below the mouth up to the top of the head
@@ -588,9 +616,8 @@ IconFrame FrameOnHead(const ArtSrc& a) {
 }
 
 void DrawIconPicture(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch) {
-  static const std::map<std::string, std::string> famColor = {
-      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
-  const Rgb bg = Hex(famColor.count(ch.family) ? famColor.at(ch.family) : "#cccccc");
+  const Rgb bg = IconTile(ch.family, Hex(ch.art.color));
+  CheckFigureOnTile(level.modeId + " " + ch.id, Hex(ch.art.color), bg);
   RoundRect(cr, 6, 6, 148, 148, 34);
   VGradient(cr, 6, 154, Light(bg, 0.35), bg);
   cairo_fill_preserve(cr);
@@ -984,6 +1011,47 @@ void AddUiSprites(AtlasBuilder& a, const ContentSources& c) {
            cairo_set_line_width(cr, 4);
            cairo_stroke(cr);
          }, {0.5, 0.5}, {}});
+  // An empty slot's one drop target: a dashed ring with a "+" lying on the pad, in the pad's
+  // perspective, so it reads as the pad's own mark rather than a second target above it.
+  a.Add({"slot_ring", 260, 120, [=](cairo_t* cr) {
+           const double dash[] = {16, 11};
+           cairo_set_dash(cr, dash, 2, 0);
+           Ellipse(cr, 130, 60, 112, 42);
+           Set(cr, kWhite, 0.22);
+           cairo_fill_preserve(cr);
+           Set(cr, kWhite, 0.9);
+           cairo_set_line_width(cr, 6);
+           cairo_stroke(cr);
+           cairo_set_dash(cr, nullptr, 0, 0);
+           cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+           cairo_set_line_width(cr, 10);
+           cairo_move_to(cr, 130, 40); cairo_line_to(cr, 130, 80);
+           cairo_move_to(cr, 100, 60); cairo_line_to(cr, 160, 60);
+           Set(cr, kWhite, 0.95);
+           cairo_stroke(cr);
+         }, {0.5, 0.5}, {}});
+  // The light a sounding performer stands in: a soft oval, brightest in the middle.
+  a.Add({"slot_glow", 300, 90, [](cairo_t* cr) {
+           cairo_save(cr);
+           cairo_translate(cr, 150, 45);
+           cairo_scale(cr, 1, 0.3);
+           cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 148);
+           cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.95);
+           cairo_pattern_add_color_stop_rgba(p, 0.55, 1, 1, 1, 0.45);
+           cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
+           cairo_set_source(cr, p);
+           cairo_arc(cr, 0, 0, 148, 0, 2 * kPi);
+           cairo_fill(cr);
+           cairo_pattern_destroy(p);
+           cairo_restore(cr);
+         }, {0.5, 0.5}, {}});
+  // Over the record button while a take is armed or running: pressing it again stops.
+  a.Add({"rec_stop", 112, 112, [=](cairo_t* cr) {
+           RoundButton(cr, 112, red);
+           RoundRect(cr, 36, 34, 40, 40, 8);
+           Set(cr, kWhite);
+           cairo_fill(cr);
+         }, {0.5, 0.5}, {}});
   a.Add({"loading_bar_bg", 900, 56, Panel(900, 56, 26, Hex("#2a1f55"), kWhite, 5), {0.5, 0.5}, {28, 28, 28, 28}});
   a.Add({"loading_bar_fill", 900, 56, [=](cairo_t* cr) {
            RoundRect(cr, 6, 6, 888, 40, 20);
@@ -1118,15 +1186,15 @@ void DrawScene(cairo_t* cr, const LevelSrc& l, int w, int h) {
       Set(cr, t.deco, 0.5 + ((v >> 50) % 50) / 100.0);
       cairo_fill(cr);
     }
-    Ellipse(cr, 1500 * sx, 220 * sy, 120 * sx, 120 * sx);
-    Set(cr, l.palette == "night" ? Hex("#fff2c4") : t.deco, l.palette == "night" ? 1.0 : 0.85);
-    cairo_fill(cr);
-    if (l.palette == "space") {
+    if (l.palette == "space") {  // the ring first: the planet hides its far side
       Ellipse(cr, 1500 * sx, 220 * sy, 200 * sx, 40 * sy);
       Set(cr, t.accent, 0.7);
       cairo_set_line_width(cr, 10 * sx);
       cairo_stroke(cr);
     }
+    Ellipse(cr, 1500 * sx, 220 * sy, 120 * sx, 120 * sx);
+    Set(cr, l.palette == "night" ? Hex("#fff2c4") : t.deco, 1.0);
+    cairo_fill(cr);
     for (int i = 0; i < 12; ++i) {  // city or crater skyline
       const double x = i * 170 * sx, bw = 150 * sx, bh = (180 + (seed >> (i * 3)) % 260) * sy;
       RoundRect(cr, x, h - 240 * sy - bh, bw, bh + 250 * sy, l.palette == "space" ? 70 * sx : 8 * sx);
@@ -1143,8 +1211,7 @@ void DrawScene(cairo_t* cr, const LevelSrc& l, int w, int h) {
   }
 }
 
-void DrawStageFloor(cairo_t* cr, const LevelSrc& l, int w, int h) {
-  const Theme t = ThemeOf(l.palette);
+void DrawFloor(cairo_t* cr, const Theme& t, int w, int h) {
   // spotlights
   for (int i = 0; i < 5; ++i) {
     const double x = (i + 0.5) * w / 5.0;
@@ -1176,6 +1243,109 @@ void DrawStageFloor(cairo_t* cr, const LevelSrc& l, int w, int h) {
   }
 }
 
+void DrawStageFloor(cairo_t* cr, const LevelSrc& l, int w, int h) { DrawFloor(cr, ThemeOf(l.palette), w, h); }
+
+// The monsters' stages share one theme: a purple club with pennants in the four family colours.
+const Theme kMonsterTheme{Hex("#2a1b5e"), Hex("#6a3fa8"), Hex("#3a2470"), Hex("#ffb84d"), Hex("#ffe9a8")};
+const Rgb kFamilyColours[4] = {Hex("#ff6b6b"), Hex("#4dd4ff"), Hex("#7be36b"), Hex("#c98bff")};
+
+// Mix Beats' backdrop: sky, stars, spotlights, side curtains and a pennant garland. w x h pixels
+// stand for the whole screen.
+void DrawBeatsBackdrop(cairo_t* cr, int w, int h) {
+  const Theme& t = kMonsterTheme;
+  cairo_rectangle(cr, 0, 0, w, h);
+  VGradient(cr, 0, h, t.skyTop, t.skyBottom);
+  cairo_fill(cr);
+  for (int i = 0; i < 90; ++i) {
+    const uint64_t v = Hash("beats") * (i + 7) * 2654435761ull;
+    const double x = v % w, y = (v >> 20) % (h * 2 / 3), r = 1 + (v >> 40) % 3;
+    Ellipse(cr, x, y, r, r);
+    Set(cr, t.deco, 0.35 + ((v >> 50) % 40) / 100.0);
+    cairo_fill(cr);
+  }
+  for (int i = 0; i < 4; ++i) {  // spotlight beams from the top, crossing the stage
+    const double x = w * (0.18 + 0.21 * i), lean = (i % 2 ? -1 : 1) * w * 0.06;
+    cairo_move_to(cr, x - 14, 0);
+    cairo_line_to(cr, x + 14, 0);
+    cairo_line_to(cr, x + lean + w * 0.08, h);
+    cairo_line_to(cr, x + lean - w * 0.08, h);
+    cairo_close_path(cr);
+    Set(cr, i % 2 ? t.accent : t.deco, 0.09);
+    cairo_fill(cr);
+  }
+  for (int s : {0, 1}) {  // curtains, folds drawn as darker stripes
+    const double x0 = s ? w - w * 0.07 : 0, x1 = s ? w : w * 0.07;
+    cairo_rectangle(cr, x0, 0, x1 - x0, h);
+    VGradient(cr, 0, h, Hex("#b0306b"), Hex("#6d1845"));
+    cairo_fill(cr);
+    for (int k = 1; k < 4; ++k) {
+      const double x = x0 + (x1 - x0) * k / 4.0;
+      cairo_rectangle(cr, x - 3, 0, 6, h);
+      Set(cr, Hex("#4d0f31"), 0.45);
+      cairo_fill(cr);
+    }
+  }
+  cairo_rectangle(cr, 0, 0, w, h * 0.05);  // the valance
+  Set(cr, Hex("#8a2457"));
+  cairo_fill(cr);
+  const int flags = 18;  // the garland sags between the curtains
+  const double gy = h * 0.17, sag = h * 0.05, gx0 = w * 0.07, gx1 = w * 0.93;  // under the top bar
+  cairo_move_to(cr, gx0, gy);
+  cairo_curve_to(cr, gx0 + (gx1 - gx0) / 3, gy + sag * 4.0 / 3, gx0 + 2 * (gx1 - gx0) / 3, gy + sag * 4.0 / 3, gx1, gy);
+  Set(cr, t.deco, 0.8);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  for (int i = 0; i < flags; ++i) {
+    const double u = (i + 0.5) / flags, x = gx0 + (gx1 - gx0) * u, y = gy + sag * 4 * u * (1 - u);
+    cairo_move_to(cr, x - 14, y);
+    cairo_line_to(cr, x + 14, y);
+    cairo_line_to(cr, x, y + 30);
+    cairo_close_path(cr);
+    Set(cr, kFamilyColours[i % 4]);
+    cairo_fill(cr);
+  }
+}
+
+// Mix Monsters' building view: a workshop wall of soft bubbles, one spotlight on the monster,
+// the floor's edge at 62 % of the height (behind the monster's feet).
+void DrawMonsterBackdrop(cairo_t* cr, int w, int h) {
+  const Theme& t = kMonsterTheme;
+  const double edge = h * 0.62;
+  cairo_rectangle(cr, 0, 0, w, edge);
+  VGradient(cr, 0, edge, t.skyTop, t.skyBottom);
+  cairo_fill(cr);
+  for (int i = 0; i < 26; ++i) {
+    const uint64_t v = Hash("workshop") * (i + 3) * 2654435761ull;
+    const double x = v % w, y = (v >> 20) % static_cast<uint64_t>(edge), r = 12 + (v >> 36) % 46;
+    Ellipse(cr, x, y, r, r);
+    Set(cr, kFamilyColours[i % 4], 0.12);
+    cairo_fill(cr);
+  }
+  cairo_move_to(cr, w * 0.5 - 40, 0);
+  cairo_line_to(cr, w * 0.5 + 40, 0);
+  cairo_line_to(cr, w * 0.5 + w * 0.13, edge + h * 0.1);
+  cairo_line_to(cr, w * 0.5 - w * 0.13, edge + h * 0.1);
+  cairo_close_path(cr);
+  Set(cr, t.deco, 0.1);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, edge, w, h - edge);
+  VGradient(cr, edge, h, Mix(t.accent, t.ground, 0.7), Dark(t.ground, 0.45));
+  cairo_fill(cr);
+  cairo_move_to(cr, 0, edge);
+  cairo_line_to(cr, w, edge);
+  Set(cr, Light(t.accent, 0.2), 0.8);
+  cairo_set_line_width(cr, 5);
+  cairo_stroke(cr);
+  for (int i = 0; i < 9; ++i) {  // floorboards converging on the middle
+    const double x = w * (i + 0.5) / 9;
+    cairo_move_to(cr, w * 0.5 + (x - w * 0.5) * 0.45, edge);
+    cairo_line_to(cr, x + (x - w * 0.5) * 0.6, h);
+    Set(cr, Dark(t.ground, 0.6), 0.35);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  }
+}
+
 void DrawModeIcon(cairo_t* cr, const LevelSrc& l, int w, int h) {
   cairo_save(cr);
   RoundRect(cr, 4, 4, w - 8, h - 8, 32);
@@ -1201,6 +1371,12 @@ void AddBackgroundSprites(AtlasBuilder& a, const LevelSrc& l, int index) {
     a.Add({name, 1920, 1080, [&l](cairo_t* cr) { DrawScene(cr, l, 1920, 1080); }, {0.5, 0.5}, {}});
   else
     a.Add({name, 1920, 420, [&l](cairo_t* cr) { DrawStageFloor(cr, l, 1920, 420); }, {0.5, 0.5}, {}});
+}
+
+void AddMonsterStageSprites(AtlasBuilder& a) {
+  a.Add({"beats_backdrop", 1280, 720, [](cairo_t* cr) { DrawBeatsBackdrop(cr, 1280, 720); }, {0.5, 0.5}, {}});
+  a.Add({"beats_floor", 1280, 280, [](cairo_t* cr) { DrawFloor(cr, kMonsterTheme, 1280, 280); }, {0.5, 0.5}, {}});
+  a.Add({"monster_backdrop", 1400, 600, [](cairo_t* cr) { DrawMonsterBackdrop(cr, 1400, 600); }, {0.5, 0.5}, {}});
 }
 
 ordered_json AddVfxSprites(AtlasBuilder& a, const LevelSrc& l) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/contentgen/Audio.h"
+#include "tools/contentgen/Draw.h"
 #include "tools/contentgen/Sources.h"
 
 typedef struct _cairo cairo_t;
@@ -82,9 +83,24 @@ void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, d
                    double feetY, double scale);
 
 // UI atlas sprites (buttons, slots, loading bar, panels, popups, logo, mode icons).
+// An icon's figure must stand clear of its tile: at least this colour step (ColourStep) between
+// the body's colour and the tile's middle shade.
+inline constexpr double kFigureTileStep = 0.3;
+double ColourStep(draw::Rgb a, draw::Rgb b);
+// The tile's shade halfway down its gradient (from Light(tile, 0.35) at the top to tile).
+inline draw::Rgb TileMiddle(draw::Rgb tile) { return draw::Light(tile, 0.175); }
+// The tile behind a character's icon: its family's colour, or the family's hue a step lighter
+// or darker where the body would melt into it.
+draw::Rgb IconTile(const std::string& family, draw::Rgb body);
+// Throws ContentError naming `what` when the figure melts into its tile.
+void CheckFigureOnTile(const std::string& what, draw::Rgb body, draw::Rgb tile);
+
 void AddUiSprites(AtlasBuilder& atlas, const ContentSources& c);
 // Stage backgrounds of a level: one sprite per levelBackgroundMode entry.
 void AddBackgroundSprites(AtlasBuilder& atlas, const LevelSrc& level, int index);
+// The dressing of the monsters' two stages: Mix Beats' backdrop and floor, the building view's
+// backdrop.
+void AddMonsterStageSprites(AtlasBuilder& atlas);
 // Effect frames of a level; returns the vfx entry (frames, fps, loop) for the effect table.
 nlohmann::ordered_json AddVfxSprites(AtlasBuilder& atlas, const LevelSrc& level);
 

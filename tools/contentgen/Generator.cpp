@@ -211,10 +211,12 @@ void GenerateMonsters(Renderer& r, const ContentSources& c, const std::string& o
   WriteJson(out + "/" + kMonsterModePath, a.mode);
   WriteJson(out + "/" + kMonsterBasesPath, a.bases);
   for (const auto& [path, sk] : a.skeletons) WriteJson(out + "/" + path, sk, -1);
-  AtlasBuilder body(kMonsterBodyAtlas), face(kMonsterFaceAtlas), parts(kMonsterPartsAtlas), ui("monsters_ui", 1024);
+  AtlasBuilder body(kMonsterBodyAtlas), face(kMonsterFaceAtlas), parts(kMonsterPartsAtlas), ui("monsters_ui", 1024),
+      dressing("monsters_stage", 2048);
   AddMonsterSprites(body, face, parts, m);
   AddMonsterUiSprites(ui, m);
-  for (AtlasBuilder* b : {&body, &face, &parts, &ui}) {
+  AddMonsterStageSprites(dressing);
+  for (AtlasBuilder* b : {&body, &face, &parts, &ui, &dressing}) {
     b->Write(out + "/atlases");
     atlases.push_back("atlases/" + b->name() + ".json");
   }
