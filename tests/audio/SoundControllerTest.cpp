@@ -204,7 +204,9 @@ TEST_P(SwitchActs, OffSilencesAtOnceAndOnBringsBackOnlyWhatIsWanted) {
     EXPECT_EQ(channel.isPlaying(), !c.stoppedFirst);
     engine.Advance(0.1);
     EXPECT_EQ(mixer().Voices().size(), c.stoppedFirst ? 0u : 1u);
-    if (!c.stoppedFirst) EXPECT_FLOAT_EQ(channel.volume(), c.music ? 0.5f : 1.0f);
+    if (!c.stoppedFirst) {
+        EXPECT_FLOAT_EQ(channel.volume(), c.music ? 0.5f : 1.0f);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Channels, SwitchActs,
                          ::testing::Values(SwitchCase{"MusicPlaying", true, false}, SwitchCase{"MusicStopped", true, true},

@@ -220,7 +220,9 @@ TEST_P(MusicBarPauseLasts, UntilThePlayerPlays) {
         sound->IsOnMusic(false);
         sound->IsOnMusic(true);
     }
-    if (c.visitWithTheme) EXPECT_TRUE(sound->audioSource->isPlaying()) << "the theme is the mode's own";
+    if (c.visitWithTheme) {
+        EXPECT_TRUE(sound->audioSource->isPlaying()) << "the theme is the mode's own";
+    }
     host->OnShow(true);
     EXPECT_FALSE(sound->audioSource->isPlaying());
     EXPECT_TRUE(sound->IsPauseMusic);

@@ -140,8 +140,9 @@ TEST_P(ScreenLayout, NextAndThePickersNamesStayOnScreenAndApart) {
         const Rect l = ScreenRect(*label), c = ScreenRect(*card);
         EXPECT_TRUE(l.x >= c.x && l.xMax() <= c.xMax() && l.y >= c.y && l.yMax() <= c.yMax())
             << card->name() << "'s name " << Show(l) << " runs past its card " << Show(c);
-        if (GameObject* art = card->Find("BtnAds/Art"); art && art->activeInHierarchy())
+        if (GameObject* art = card->Find("BtnAds/Art"); art && art->activeInHierarchy()) {
             EXPECT_FALSE(Overlap(l, ScreenRect(*art))) << card->name() << "'s name is under its lock";
+        }
         EXPECT_GT(label->GetComponent<grooble::Text>()->minFontSize, 0) << "a long name shrinks to fit";
     }
     EXPECT_GE(cards, 8);

@@ -1153,18 +1153,6 @@ void RemoveDc(std::vector<float>& x, int channels, bool wrap) {
   }
 }
 
-double DcOffset(const std::vector<float>& x, int channels) {
-  const int64_t frames = static_cast<int64_t>(x.size()) / channels;
-  if (frames == 0) return 0;
-  double worst = 0;
-  for (int c = 0; c < channels; ++c) {
-    double sum = 0;
-    for (int64_t i = 0; i < frames; ++i) sum += x[i * channels + c];
-    worst = std::max(worst, std::fabs(sum / frames));
-  }
-  return worst;
-}
-
 std::string DcProblem(const std::string& clip, const std::vector<float>& x, int channels) {
   const double dc = DcOffset(x, channels);
   if (dc < kMaxDcOffset) return "";

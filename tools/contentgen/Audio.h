@@ -112,8 +112,7 @@ void Reverb(std::vector<float>& mono, double wet, double room);
 // Takes out DC with a one-pole high-pass at 5 Hz. `wrap` settles the filter on one pass round
 // the loop first, so the join stays seamless.
 void RemoveDc(std::vector<float>& interleaved, int channels, bool wrap);
-// Largest |mean| of a channel, in full scale.
-double DcOffset(const std::vector<float>& interleaved, int channels);
+// Largest DC offset a clip may carry (DcOffset in Measure.h), full scale.
 inline constexpr double kMaxDcOffset = 0.002;
 // The refusal of a clip carrying DC, naming it, or "".
 std::string DcProblem(const std::string& clip, const std::vector<float>& interleaved, int channels);

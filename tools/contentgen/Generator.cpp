@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Measure.h"
 #include "tools/contentgen/Dance.h"
 
 #include <algorithm>
