@@ -270,7 +270,8 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
       f2.Lowpass(320, 0.9);
       for (int64_t i = 0; i < static_cast<int64_t>(0.24 * kSr); ++i) {
         const double t = i / kSr;
-        const double f = (48 + 90 * std::exp(-t / 0.03)) * ratio;
+        // A short drop onto a body that holds its pitch, so the tuned kick stays on its note.
+        const double f = (50 + 80 * std::exp(-t / 0.01)) * ratio;
         ph += f / kSr;
         buzz += f * 2 / kSr;
         const double body = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
