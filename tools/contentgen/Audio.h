@@ -130,6 +130,7 @@ std::string DcProblem(const std::string& clip, const std::vector<float>& interle
 // Vorbis quality of the clips (about 80 kbit/s mono, 112 stereo) and the low-pass the encoder
 // gets instead of the one libvorbis ties to the quality (15.1 kHz at 0, 17.2 at 0.3).
 inline constexpr float kClipQuality = 0.3f;
+inline constexpr float kTrackQuality = 0.2f;  // the stereo menu tracks (about 96 kbit/s), same low-pass
 inline constexpr double kClipLowpassKhz = 17.8;
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,

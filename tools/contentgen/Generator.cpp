@@ -399,7 +399,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     // Playlist tracks of this level, from the finished loops.
     for (const TrackSrc& t : c.playlist)
       if (t.level == l.modeId)
-        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, kClipQuality});
+        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, kTrackQuality});
     if (!l.soundTheme.empty()) {
       jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, kClipQuality});
     }
