@@ -86,8 +86,9 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
 
 int64_t LoopFrames(const LevelSrc& level);
 
-// Presence of a sung voice: energy from 2 to 4 kHz against the fundamental's, dB, of a held
-// "ah" on the fifth of its octave as its loops shape it. 0 for what is not a sung voice.
+// Presence of a sung voice: its strongest harmonic from 2 to 4 kHz against its fundamental, dB,
+// of a held note on the fifth of its octave as its loops shape it, the mean over the vowels
+// a, e, i, o, u. 0 for what is not a sung voice.
 double VoicePresenceDb(Renderer& r, const InstrumentSrc& instrument);
 
 // A named UI sound effect (mono).
