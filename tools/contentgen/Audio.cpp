@@ -107,16 +107,16 @@ struct Resonator {
   }
 };
 
-struct Formants { double f[3]; double g[3]; double bw[3]; };
+struct Formants { double f[3]; double bw[3]; };  // Hz: centres and bandwidths
 
 Formants Vowel(char v) {
   switch (v) {
-    case 'a': return {{800, 1150, 2900}, {1, 0.5, 0.25}, {80, 90, 120}};
-    case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
-    case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
-    case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
-    case 'm': return {{280, 1300, 2800}, {1, 0.22, 0.1}, {90, 110, 140}};  // nasal: damped, not gone
-    default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
+    case 'a': return {{800, 1150, 2900}, {80, 90, 120}};
+    case 'e': return {{480, 1720, 2520}, {70, 100, 120}};
+    case 'i': return {{300, 2200, 3000}, {50, 100, 120}};
+    case 'o': return {{450, 800, 2830}, {70, 80, 100}};
+    case 'm': return {{280, 1300, 2800}, {90, 110, 140}};  // nasal: damped, not gone
+    default: return {{325, 700, 2530}, {50, 60, 170}};  // 'u'
   }
 }
 
