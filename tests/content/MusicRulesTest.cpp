@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HitCase{"BrightAttackOverABody", 196, 196, 370, 196}),
     [](const testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
 
-// The voices sing: their 2-4 kHz band stands within 25 dB of the fundamental.
+// The voices sing: their strongest harmonic from 2 to 4 kHz stands within 25 dB of the fundamental.
 class VoicePresence : public testing::TestWithParam<const char*> {};
 TEST_P(VoicePresence, UpperBandWithin25DbOfTheFundamental) {
   Renderer r(SoundSources().front().file);

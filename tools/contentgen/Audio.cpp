@@ -99,16 +99,16 @@ struct Resonator {
   }
 };
 
-struct Formants { double f[3]; double g[3]; double bw[3]; };
+struct Formants { double f[3]; double bw[3]; };  // Hz: centres and bandwidths
 
 Formants Vowel(char v) {
   switch (v) {
-    case 'a': return {{800, 1150, 2900}, {1, 0.5, 0.25}, {80, 90, 120}};
-    case 'e': return {{480, 1720, 2520}, {1, 0.35, 0.2}, {70, 100, 120}};
-    case 'i': return {{300, 2200, 3000}, {1, 0.3, 0.2}, {50, 100, 120}};
-    case 'o': return {{450, 800, 2830}, {1, 0.5, 0.1}, {70, 80, 100}};
-    case 'm': return {{280, 1300, 2600}, {1, 0.22, 0.1}, {90, 110, 140}};  // nasal: damped, not gone
-    default: return {{325, 700, 2530}, {1, 0.3, 0.05}, {50, 60, 170}};  // 'u'
+    case 'a': return {{800, 1150, 2900}, {80, 90, 120}};
+    case 'e': return {{480, 1720, 2520}, {70, 100, 120}};
+    case 'i': return {{300, 2200, 3000}, {50, 100, 120}};
+    case 'o': return {{450, 800, 2830}, {70, 80, 100}};
+    case 'm': return {{280, 1300, 2800}, {90, 110, 140}};  // nasal: damped, not gone
+    default: return {{325, 700, 2530}, {50, 60, 170}};  // 'u'
   }
 }
 
@@ -140,7 +140,7 @@ Syllable ParseSyllable(const std::string& s) {
 
 struct VoiceStyle {
   double formantShift = 1.0, vibrato = 0.25, breath = 0.03, brightness = 1.0;
-  double ring = 3;  // dB of the singer's formant
+  double ring = 18;  // dB of the singer's formant (the same for every vowel)
   bool square = false;
   double attack = 0.012;
 };
@@ -148,7 +148,7 @@ struct VoiceStyle {
 VoiceStyle StyleOf(const std::string& style) {
   VoiceStyle v;
   if (style == "diva") { v.formantShift = 1.17; v.vibrato = 0.45; v.attack = 0.04; }
-  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; v.ring = 20; }
+  else if (style == "hum") { v.vibrato = 0.15; v.breath = 0.025; v.attack = 0.05; v.ring = 30; }
   else if (style == "robo") { v.square = true; v.vibrato = 0; v.breath = 0; v.formantShift = 1.05; }
   else if (style == "soft") { v.formantShift = 1.1; v.breath = 0.06; v.attack = 0.02; }
   return v;
@@ -172,10 +172,10 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
   const double fricLen = fric ? 0.045 : 0, burstLen = plosive ? 0.012 : 0;
   Resonator tract[5];
   Biquad noiseBp, tilt, ring;
-  tilt.Lowpass(4500 * st.brightness, 0.6);
+  tilt.Lowpass(8000 * st.brightness, 0.6);
   // The singer's formant: F3 to F5 drawn together near 3 kHz, the ring that carries a voice
   // over a band.
-  ring.Peaking(3000 * std::sqrt(st.formantShift), 1.4, st.ring);
+  ring.Peaking(3000 * std::sqrt(st.formantShift), 1.2, st.ring);
   noiseBp.Bandpass(syl.onset == "sh" ? 2800 : syl.onset == "s" || syl.onset == "z" ? 6000
                    : syl.onset == "b" || syl.onset == "p" ? 900 : syl.onset == "k" ? 2000 : 3200,
                    syl.onset == "h" ? 0.7 : 2.0);
@@ -206,7 +206,8 @@ void RenderVoiceNote(std::vector<float>& out, const NoteEvent& e, const Instrume
         // sitting between harmonics (which would leave one harmonic whistling alone).
         if (b == 0) fc = std::max(fc, f * 1.15);
         if (b == 1) fc = std::max(fc, f * 2.1);
-        tract[b].Set(fc, target.bw[b] * 1.3 * (b == 0 && fc > 900 ? 1.6 : 1.0));
+        // A wide first formant: the fundamental under it does not swamp the upper harmonics.
+        tract[b].Set(fc, target.bw[b] * (b == 0 ? 2.6 : 1.3) * (b == 0 && fc > 900 ? 1.6 : 1.0));
       }
       const double nasal = syl.vowel == 'm' ? 1.4 : 1.0;  // a hum's upper formants are damped
       tract[3].Set(3250 * std::sqrt(st.formantShift), 300 * nasal);
@@ -262,7 +263,8 @@ void RenderHit(std::vector<float>& out, const NoteEvent& e, const std::string& s
       f2.Lowpass(320, 0.9);
       for (int64_t i = 0; i < static_cast<int64_t>(0.24 * kSr); ++i) {
         const double t = i / kSr;
-        const double f = (48 + 90 * std::exp(-t / 0.03)) * ratio;
+        // A short drop onto a body that holds its pitch, so the tuned kick stays on its note.
+        const double f = (50 + 80 * std::exp(-t / 0.01)) * ratio;
         ph += f / kSr;
         buzz += f * 2 / kSr;
         const double body = std::sin(2 * kPi * ph) * std::exp(-t / 0.07) * std::min(1.0, t / 0.002);
@@ -831,29 +833,42 @@ void Renderer::TunePercussion(const LevelSrc& level, const InstrumentSrc& inst, 
 
 double VoicePresenceDb(Renderer& r, const InstrumentSrc& inst) {
   if (inst.kind != InstrumentKind::Voice || IsLaneInstrument(inst)) return 0;
-  NoteEvent e;
-  e.pitch = 12 * (inst.octave + 1) + 7;
-  e.length = 1.2;
-  e.syllable = "ah";
-  e.lane = "notes";
-  std::vector<float> note = r.Render(inst, {e}, kSampleRate * 3 / 2);
-  ShapeTone(note, inst);
-  auto bandEnergy = [&](std::vector<Biquad> filters) {
-    double sum = 0;
-    for (size_t i = 0; i < note.size(); ++i) {
-      double v = note[i];
-      for (Biquad& f : filters) v = f.Process(v);
-      if (i >= kSampleRate / 4 && i < kSampleRate * 11 / 10) sum += v * v;  // the held vowel
-    }
-    return sum;
-  };
-  Biquad hp, lp, f0a, f0b;
-  hp.Highpass(2000);
-  lp.Lowpass(4000);
-  f0a.Bandpass(MidiHz(e.pitch), 6);
-  f0b = f0a;
-  const double presence = bandEnergy({hp, hp, lp, lp}), fundamental = bandEnergy({f0a, f0b});
-  return fundamental > 0 ? 10 * std::log10(std::max(presence, 1e-30) / fundamental) : 0;
+  const int pitch = 12 * (inst.octave + 1) + 7;
+  const double f0 = MidiHz(pitch);
+  double sum = 0;
+  int vowels = 0;
+  for (const char* syllable : {"ah", "eh", "ee", "oh", "oo"}) {
+    NoteEvent e;
+    e.pitch = pitch;
+    e.length = 1.2;
+    e.syllable = syllable;
+    e.lane = "notes";
+    std::vector<float> note = r.Render(inst, {e}, kSampleRate * 3 / 2);
+    ShapeTone(note, inst);
+    // Power of one harmonic over the held vowel (Hann window), searched +-3 % for the vibrato.
+    const int64_t from = kSampleRate / 4, n = kSampleRate * 4 / 5;
+    auto harmonic = [&](double hz) {
+      double best = 0;
+      for (double d = -0.03; d <= 0.0301; d += 0.005) {
+        const double w = 2 * kPi * hz * (1 + d) / kSr;
+        double re = 0, im = 0;
+        for (int64_t i = 0; i < n; ++i) {
+          const double v = note[from + i] * (0.5 - 0.5 * std::cos(2 * kPi * i / n));
+          re += v * std::cos(w * i);
+          im += v * std::sin(w * i);
+        }
+        best = std::max(best, re * re + im * im);
+      }
+      return best;
+    };
+    const double fundamental = harmonic(f0);
+    double top = 0;
+    for (int h = static_cast<int>(std::ceil(2000 / f0)); h * f0 <= 4000; ++h) top = std::max(top, harmonic(h * f0));
+    if (fundamental <= 0) continue;
+    sum += 10 * std::log10(std::max(top, 1e-30) / fundamental);
+    ++vowels;
+  }
+  return vowels ? sum / vowels : 0;
 }
 
 int64_t LoopFrames(const LevelSrc& level) { return std::llround(level.timeReset * kSr); }

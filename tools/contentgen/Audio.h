@@ -77,8 +77,9 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
 
 int64_t LoopFrames(const LevelSrc& level);
 
-// Presence of a sung voice: energy from 2 to 4 kHz against the fundamental's, dB, of a held
-// "ah" on the fifth of its octave as its loops shape it. 0 for what is not a sung voice.
+// Presence of a sung voice: its strongest harmonic from 2 to 4 kHz against its fundamental, dB,
+// of a held note on the fifth of its octave as its loops shape it, the mean over the vowels
+// a, e, i, o, u. 0 for what is not a sung voice.
 double VoicePresenceDb(Renderer& r, const InstrumentSrc& instrument);
 
 // A named UI sound effect (mono).
@@ -120,6 +121,7 @@ std::string DcProblem(const std::string& clip, const std::vector<float>& interle
 // Vorbis quality of the clips (about 80 kbit/s mono, 112 stereo) and the low-pass the encoder
 // gets instead of the one libvorbis ties to the quality (15.1 kHz at 0, 17.2 at 0.3).
 inline constexpr float kClipQuality = 0.3f;
+inline constexpr float kTrackQuality = 0.2f;  // the stereo menu tracks (about 96 kbit/s), same low-pass
 inline constexpr double kClipLowpassKhz = 17.8;
 
 std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, float quality,

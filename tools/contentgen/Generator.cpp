@@ -282,8 +282,8 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
 
 void MasterTrack(std::vector<float>& stereo) {
   RemoveDc(stereo, 2, false);
-  // Lossy encoding lifts the true peak by a few tenths of a dB: limit 0.7 dB under the ceiling.
-  const double ceiling = std::pow(10.0, (kTrackTruePeakDb - 0.7) / 20);
+  // Lossy encoding lifts the true peak by up to about a dB: limit 1.2 dB under the ceiling.
+  const double ceiling = std::pow(10.0, (kTrackTruePeakDb - 1.2) / 20);
   for (int round = 0; round < 3; ++round) {
     NormaliseLoudness(stereo, 2, kTrackLoudness);
     TruePeakLimit(stereo, 2, false, ceiling);
@@ -407,7 +407,7 @@ std::vector<std::string> InstrumentLines(Renderer& r, const ContentSources& c) {
     if (inst.loudness != 0) line << ", loudness " << std::showpos << inst.loudness << std::noshowpos << " dB";
     if (inst.kind == InstrumentKind::Voice && !IsLaneInstrument(inst)) {
       line.precision(1);
-      line << ", presence (2-4 kHz) " << std::fixed << VoicePresenceDb(r, inst) << " dB of the fundamental";
+      line << ", presence (strongest harmonic 2-4 kHz) " << std::fixed << VoicePresenceDb(r, inst) << " dB of the fundamental";
     }
     lines.push_back(line.str());
   }
@@ -461,7 +461,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     // Playlist tracks of this level, from the finished loops.
     for (const TrackSrc& t : c.playlist)
       if (t.level == l.modeId)
-        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, kClipQuality});
+        jobs.push_back({out + "/Sounds/" + t.id + ".ogg", MixTrack(c, t, l, set, RenderBridgeLoops(r, c, t, l)), 2, kTrackQuality});
     if (!l.soundTheme.empty()) {
       jobs.push_back({out + "/Sounds/" + l.soundTheme + ".ogg", FinishedTheme(r, c, l), 1, kClipQuality});
     }
