@@ -24,6 +24,7 @@ void MixCharacterLocalData::OnLoad(const std::string& path) {
         read = ReadDataMixByEntry(prefs.GetString(key));
     } catch (const grooble::json_record::RecordError&) {
         PlayerPrefData::OnLoad(path);  // the record as a whole does not read: kept aside as such
+        prefs.Tell(UnreadNotice(0));
         return;
     }
     _data = std::move(read.data);
@@ -56,6 +57,7 @@ void MixCharacterLocalData::KeepUnreadAside() {
 }
 
 std::string MixCharacterLocalData::UnreadNotice(size_t count) {
+    if (count == 0) return "The saved monsters could not be read. They are kept, not lost.";
     if (count == 1) return "1 saved monster could not be read. It is kept, not lost.";
     return std::to_string(count) + " saved monsters could not be read. They are kept, not lost.";
 }

@@ -26,7 +26,8 @@ public:
     // Stored monsters this build could not read; they stay in the record.
     size_t unreadCount() const { return kept_.unread.size(); }
 
-    // What the player is told when stored monsters could not be read.
+    // What the player is told when `count` stored monsters could not be read (0: the whole
+    // record, so how many is not known).
     static std::string UnreadNotice(size_t count);
 
 private:

@@ -182,6 +182,20 @@ TEST_F(DataControllerFixture, UnreadableRecordIsKeptAsideAndDefaultUsed) {
     EXPECT_TRUE(keptAside);
 }
 
+// A record that does not read as a whole (not JSON, not a record) is kept aside as such, and the
+// player hears of it as of single monsters.
+TEST_F(DataControllerFixture, AWhollyUnreadableRecordTellsThePlayer) {
+    for (const char* record : {"{\"listCharacterMix\":[{\"id\":", "{\"listCharacterMix\":{}}", "[]"}) {
+        stored = nlohmann::json{{"DataMixMonsters", record}}.dump();
+        Boot();
+        LogCapture capture;
+        EXPECT_TRUE(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().empty()) << record;
+        EXPECT_EQ(PlayerPrefs::Of(*engine).TakeMessages(),
+                  std::vector<std::string>{"The saved monsters could not be read. They are kept, not lost."})
+            << record;
+    }
+}
+
 // One monster that does not read costs only that monster: the others load, it stays in the
 // record where it was (and a copy is kept aside), the player is told once, and the next save
 // writes it back.
