@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tools/contentgen/Dance.h"
+#include "tools/contentgen/MonsterArt.h"
+#include "tools/contentgen/Sources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -179,6 +181,81 @@ TEST(Dance, CommittedLevelsGiveEveryCharacterItsOwnDances) {
         EXPECT_TRUE(seen.insert(DanceSignature(DanceAnimation(l, ch, ch.animSoundConfig[v], notes[v]))).second)
             << l.modeId << " " << ch.id << " " << ch.animSoundConfig[v].animationName << " dances like another";
     }
+  }
+}
+
+// How alike two motions read: the same keys, a smaller copy, a shifted copy and an unrelated
+// move, on one bone.
+ordered_json Sway(double amp, double shift) {
+  ordered_json keys = ordered_json::array();
+  for (int k = 0; k <= 8; ++k)
+    keys.push_back({{"time", k * 0.5}, {"value", amp * std::sin(k * 0.5 * 3.14159265 + shift)}});
+  return {{"name", "a"}, {"bones", {{"body", {{"rotate", keys}}}}}};
+}
+struct DistanceCase {
+  const char* name;
+  ordered_json other;
+  bool alike;
+};
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+class PoseDistanceOf : public testing::TestWithParam<DistanceCase> {};
+TEST_P(PoseDistanceOf, TellsAlikeFromOwnMoves) {
+  const DistanceCase& c = GetParam();
+  const double d = PoseDistance(Sway(10, 0), c.other, 4.0);
+  EXPECT_EQ(d < kAlikeDistance, c.alike) << "distance " << d;
+  EXPECT_NEAR(d, PoseDistance(c.other, Sway(10, 0), 4.0), 1e-9) << "symmetric";
+}
+INSTANTIATE_TEST_SUITE_P(Dance, PoseDistanceOf,
+                         testing::Values(DistanceCase{"Same", Sway(10, 0), true},
+                                         DistanceCase{"AtThreeQuarters", Sway(7.5, 0), true},
+                                         DistanceCase{"HalfABeatLater", Sway(10, 1.5), false},
+                                         DistanceCase{"Mirrored", Sway(-10, 0), false},
+                                         DistanceCase{"StandingStill", ordered_json{{"name", "b"}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pairs of one set of dances closer than kAlikeDistance, named.
+std::vector<std::string> AlikePairs(const std::vector<std::pair<std::string, ordered_json>>& dances, double loop) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < dances.size(); ++i)
+    for (size_t j = i + 1; j < dances.size(); ++j) {
+      const double d = PoseDistance(dances[i].second, dances[j].second, loop);
+      if (d < kAlikeDistance) out.push_back(dances[i].first + " ~ " + dances[j].first + " (" + std::to_string(d) + ")");
+    }
+  return out;
+}
+
+TEST(Dance, NoTwoDancesOfALevelMoveAlike) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  for (const LevelSrc& l : c.levels) {
+    std::vector<std::pair<std::string, ordered_json>> dances;
+    for (const CharacterSrc& ch : l.levelItems) {
+      const auto notes = VariationNotes(c, l, ch);
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v)
+        dances.emplace_back(ch.id + "/" + ch.animSoundConfig[v].animationName,
+                            DanceAnimation(l, ch, ch.animSoundConfig[v], notes[v]));
+    }
+    for (const std::string& pair : AlikePairs(dances, l.timeReset)) ADD_FAILURE() << l.modeId << ": " << pair;
+  }
+}
+
+TEST(Dance, NoTwoMonsterBeatsMoveAlike) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  ASSERT_TRUE(c.monsters.present);
+  const BeatNotes notes = MonsterBeatNotes(c);
+  // The body carries the whole monster's motion; the mouth its singing.
+  for (const char* type : {"Body", "Mouth"}) {
+    std::vector<std::pair<std::string, ordered_json>> dances;
+    const ordered_json skeleton = BuildMonsterSkeleton(c.monsters, type, notes);
+    for (const ordered_json& a : skeleton["animations"])
+      if (a["name"] != "Idle") dances.emplace_back(a["name"].get<std::string>(), a);
+    ASSERT_EQ(dances.size(), 2 * c.monsters.beats.size());
+    if (std::string(type) == "Body")
+      for (const std::string& pair : AlikePairs(dances, c.monsters.music.timeReset)) ADD_FAILURE() << pair;
+    else  // no two mouths open on the same grid
+      for (size_t i = 0; i < dances.size(); ++i)
+        for (size_t j = i + 1; j < dances.size(); ++j)
+          EXPECT_NE(dances[i].second["slots"].dump(), dances[j].second["slots"].dump())
+              << dances[i].first << " and " << dances[j].first << " open their mouths alike";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "tools/contentgen/Rng.h"
 
@@ -373,6 +374,69 @@ ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& ch) {
 
 std::string DanceSignature(const ordered_json& animation) {
   return animation.value("bones", ordered_json::object()).dump() + "/" + std::to_string(animation.value("duration", 0.0));
+}
+
+namespace {
+
+// One channel's value at `t`: linear between keys (the curves' ease is left out), held before
+// the first and after the last; `rest` without keys.
+double KeyAt(const ordered_json& keys, const char* field, double t, double rest) {
+  if (!keys.is_array() || keys.empty()) return rest;
+  double prevT = keys.front().value("time", 0.0), prevV = keys.front().value(field, rest);
+  if (t <= prevT) return prevV;
+  for (const ordered_json& k : keys) {
+    const double kt = k.value("time", 0.0), kv = k.value(field, rest);
+    if (t <= kt) return kt > prevT ? prevV + (kv - prevV) * (t - prevT) / (kt - prevT) : kv;
+    prevT = kt, prevV = kv;
+  }
+  return prevV;
+}
+
+// Every channel either animation moves, as "bone/kind/field" with its rest value.
+std::vector<std::tuple<std::string, std::string, const char*, double>> Channels(const ordered_json& a,
+                                                                                const ordered_json& b) {
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const ordered_json* anim : {&a, &b}) {
+    if (!anim->contains("bones")) continue;
+    for (const auto& [bone, kinds] : (*anim)["bones"].items())
+      for (const auto& [kind, keys] : kinds.items()) seen.insert({bone, kind});
+  }
+  std::vector<std::tuple<std::string, std::string, const char*, double>> out;
+  for (const auto& [bone, kind] : seen) {
+    if (kind == "rotate") out.emplace_back(bone, kind, "value", 0.0);
+    else
+      for (const char* f : {"x", "y"}) out.emplace_back(bone, kind, f, kind == "scale" ? 1.0 : 0.0);
+  }
+  return out;
+}
+
+}  // namespace
+
+double PoseDistance(const ordered_json& a, const ordered_json& b, double loopSeconds) {
+  constexpr int kSamples = 96;
+  // Units brought together: a degree, a hundredth of scale and a skeleton unit of travel
+  // (a fifth of it for translations, which run larger) weigh about alike.
+  double diff = 0, energy = 0;
+  for (const auto& [bone, kind, field, rest] : Channels(a, b)) {
+    const double unit = kind == "scale" ? 100.0 : kind == "translate" ? 0.2 : 1.0;
+    const ordered_json none;
+    const ordered_json& ka = a.contains("bones") && a["bones"].contains(bone) && a["bones"][bone].contains(kind) ? a["bones"][bone][kind] : none;
+    const ordered_json& kb = b.contains("bones") && b["bones"].contains(bone) && b["bones"][bone].contains(kind) ? b["bones"][bone][kind] : none;
+    std::vector<double> va, vb;
+    for (int i = 0; i < kSamples; ++i) {
+      const double t = loopSeconds * i / kSamples;
+      va.push_back(KeyAt(ka, field, t, rest) * unit);
+      vb.push_back(KeyAt(kb, field, t, rest) * unit);
+    }
+    double ma = 0, mb = 0;
+    for (int i = 0; i < kSamples; ++i) ma += va[i] / kSamples, mb += vb[i] / kSamples;
+    for (int i = 0; i < kSamples; ++i) {
+      diff += (va[i] - vb[i]) * (va[i] - vb[i]);
+      energy += ((va[i] - ma) * (va[i] - ma) + (vb[i] - mb) * (vb[i] - mb)) / 2;
+    }
+  }
+  if (energy <= 1e-12) return diff <= 1e-12 ? 0.0 : 1e9;
+  return std::sqrt(diff / energy);
 }
 
 std::vector<std::vector<NoteEvent>> VariationNotes(const ContentSources& c, const LevelSrc& level,
