@@ -184,6 +184,44 @@ TEST(Dance, CommittedLevelsGiveEveryCharacterItsOwnDances) {
   }
 }
 
+// A voice sings its notes: the mouth is open for each note's length (not a fixed beat
+// fraction) and shaped by its syllable; a drummer's mouth keeps its shape.
+struct VowelCase {
+  const char* syllable;
+  double x, y;  // the mouth's scale while the note sounds
+};
+class SingsItsSyllables : public testing::TestWithParam<VowelCase> {};
+TEST_P(SingsItsSyllables, OpensForTheNoteShapedByItsVowel) {
+  const auto [syllable, x, y] = GetParam();
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("v0", "voices");
+  NoteEvent held = Note(1.0, 0.8f);
+  held.length = 1.2;
+  held.syllable = syllable;
+  NoteEvent later = Note(4.0, 0.8f);
+  later.syllable = "mm";
+  const ordered_json a = DanceAnimation(l, ch, ch.animSoundConfig[0], {held, later});
+  const ordered_json& shape = a["bones"]["mouth"]["scale"];
+  EXPECT_NEAR(ValueAt(shape, 1.0, "x"), x, 1e-6);
+  EXPECT_NEAR(ValueAt(shape, 1.0, "y"), y, 1e-6);
+  EXPECT_NEAR(ValueAt(shape, 3.0, "x"), 1, 1e-6) << "at rest between notes";
+  std::vector<std::pair<double, std::string>> mouth;
+  for (const ordered_json& k : a["slots"]["mouth"]["attachment"]) mouth.emplace_back(k["time"], k["name"]);
+  ASSERT_GE(mouth.size(), 2u);
+  EXPECT_EQ(mouth[0], (std::pair<double, std::string>{1.0, "mouth_open"}));
+  EXPECT_EQ(mouth[1], (std::pair<double, std::string>{2.2, "mouth"})) << "closes when the note ends";
+}
+INSTANTIATE_TEST_SUITE_P(Dance, SingsItsSyllables,
+                         testing::Values(VowelCase{"oo", 0.8, 1.25}, VowelCase{"la", 1.1, 1.2},
+                                         VowelCase{"dee", 1.2, 0.9}, VowelCase{"mm", 1.0, 1.0}),
+                         [](const auto& info) { return std::string(info.param.syllable); });
+
+TEST(Dance, OnlyVoicesShapeTheirMouths) {
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("d0");
+  EXPECT_FALSE(DanceAnimation(l, ch, ch.animSoundConfig[0], FourOnTheFloor(8))["bones"].contains("mouth"));
+}
+
 // How alike two motions read: the same keys, a smaller copy, a shifted copy and an unrelated
 // move, on one bone.
 ordered_json Sway(double amp, double shift) {

@@ -693,6 +693,7 @@ CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch) {
              {"body", "root", 0, 0, d.top},
              {"face", "body", 0, d.top * 0.58, 60},
              {"hat", "face", 0, d.top * 0.42, 40},
+             {"mouth", "face", 0, -24, 20},  // its own bone, so a singer's mouth takes each vowel's shape
              {"armL", "body", -(d.halfW - 6), d.top * 0.42, 70},
              {"armR", "body", d.halfW - 6, d.top * 0.42, 70}};
   const std::string shadow = level.modeId + "_shadow";
@@ -717,10 +718,10 @@ CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch) {
                      [a](cairo_t* cr) { DrawEyes(cr, a, false); }});
   r.parts.push_back({"eyes", "eyes_blink", PartSprite(level, ch, "eyes_blink"), "face", kEyesW, kEyesH, 0,
                      30, [a](cairo_t* cr) { DrawEyes(cr, a, true); }, false});
-  r.parts.push_back({"mouth", "mouth", PartSprite(level, ch, "mouth"), "face", kMouthW, kMouthH, 0, -24,
+  r.parts.push_back({"mouth", "mouth", PartSprite(level, ch, "mouth"), "mouth", kMouthW, kMouthH, 0, 0,
                      [a](cairo_t* cr) { DrawMouth(cr, a, false); }});
-  r.parts.push_back({"mouth", "mouth_open", PartSprite(level, ch, "mouth_open"), "face", kMouthW, kMouthH,
-                     0, -24, [a](cairo_t* cr) { DrawMouth(cr, a, true); }, false});
+  r.parts.push_back({"mouth", "mouth_open", PartSprite(level, ch, "mouth_open"), "mouth", kMouthW, kMouthH,
+                     0, 0, [a](cairo_t* cr) { DrawMouth(cr, a, true); }, false});
   {
     // The prop in the right hand (the hand 70 units down the arm bone), in front of the body.
     const std::string prop = PropOf(ch);

@@ -1,6 +1,7 @@
 #include "tools/contentgen/Dance.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -156,6 +157,18 @@ double OverHits(const DanceState& s, double t, F f) {
 
 double Groove(const DanceState& s, double t, double cycleBeats, double phase = 0) {
   return std::cos(2 * kPi * (t / (s.beat * cycleBeats) + phase + s.m.phase * 0.5));
+}
+
+// A mouth's shape on a syllable (scale x, y): rounder for o and u, taller for a, wider for e
+// and i; a hum ("mm", "n") keeps its shape.
+std::pair<double, double> VowelShape(const std::string& syllable) {
+  for (char c : syllable) {
+    const char v = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (v == 'o' || v == 'u') return {0.8, 1.25};
+    if (v == 'a') return {1.1, 1.2};
+    if (v == 'e' || v == 'i') return {1.2, 0.9};
+  }
+  return {1.0, 1.0};
 }
 
 }  // namespace
@@ -323,16 +336,37 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
   bones["armL"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) { return std::vector<double>{arm(t, -1)}; });
   bones["armR"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) { return std::vector<double>{arm(t, 1)}; });
 
-  // Mouth: voices open it on every note, everybody else shouts on its accents.
+  // Mouth: voices sing each note, open for its length and shaped by its syllable's vowel;
+  // everybody else shouts on its accents.
   ordered_json mouth = ordered_json::array();
-  std::vector<double> opens;
-  for (const Hit& h : s.hits)
-    if (ch.family == "voices" || h.accent) opens.push_back(h.time);
+  ordered_json shape = ordered_json::array();
+  struct Open { double at, length; std::pair<double, double> vowel; };
+  std::vector<Open> opens;
+  if (ch.family == "voices") {
+    std::vector<NoteEvent> sung = notes;
+    for (NoteEvent& e : sung) e.start = std::fmod(std::fmod(e.start, s.dur) + s.dur, s.dur);
+    std::sort(sung.begin(), sung.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+    for (const NoteEvent& e : sung)
+      if (opens.empty() || e.start - opens.back().at >= 0.06)
+        opens.push_back({e.start, std::max(e.length, 0.08), VowelShape(e.syllable)});
+  } else {
+    for (const Hit& h : s.hits)
+      if (h.accent) opens.push_back({h.time, s.beat * 0.35, {1, 1}});
+  }
   for (size_t i = 0; i < opens.size(); ++i) {
-    const double next = i + 1 < opens.size() ? opens[i + 1] : s.dur;
-    const double close = std::min({s.dur, opens[i] + s.beat * 0.35, next});
-    mouth.push_back({{"time", At(opens[i])}, {"name", "mouth_open"}});
+    const double next = i + 1 < opens.size() ? opens[i + 1].at : s.dur;
+    const double close = std::min({s.dur, opens[i].at + opens[i].length, std::max(opens[i].at + 0.04, next - 0.03)});
+    mouth.push_back({{"time", At(opens[i].at)}, {"name", "mouth_open"}});
     if (At(close) < At(next) || i + 1 == opens.size()) mouth.push_back({{"time", At(close)}, {"name", "mouth"}});
+    if (ch.family == "voices") {
+      shape.push_back({{"time", At(opens[i].at)}, {"x", opens[i].vowel.first}, {"y", opens[i].vowel.second}});
+      shape.push_back({{"time", At(close)}, {"x", 1}, {"y", 1}});
+    }
+  }
+  if (!shape.empty()) {
+    shape.insert(shape.begin(), ordered_json{{"time", 0}, {"x", 1}, {"y", 1}});
+    shape.push_back({{"time", At(s.dur)}, {"x", 1}, {"y", 1}});
+    bones["mouth"]["scale"] = shape;
   }
   ordered_json slots = ordered_json::object();
   if (!mouth.empty()) slots["mouth"] = {{"attachment", mouth}};
