@@ -60,6 +60,7 @@ constexpr float kPaletteWidth = 4 * kCell.x * kPaletteScale + 3 * kCellGap * kPa
 constexpr float kPaletteTop = -150;       // under the top bar
 constexpr float kPaletteChrome = 96;      // the heading and the margins
 constexpr float kMargin = 24;
+constexpr float kTitleX = 880;            // the title's centre from the left edge
 constexpr float kStageWidthLess = kPaletteWidth + 2 * kMargin;  // the stage is the screen less the column
 constexpr Color kStageColor{0.19f, 0.12f, 0.32f, 1};
 constexpr Color kFloorColor{0.29f, 0.18f, 0.45f, 1};
@@ -218,8 +219,11 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     GameObject& top = Stretch(e, "TopBar", &view);
     UIButton& back = MakeButton(e, "BtnBack", &top, "btn_close", {80, -75}, {96, 96}, {0, 1});
     back.gameObject().AddComponent<BackButton>();  // Escape leaves as this button does
-    MakeLabel(e, "Title", &top, "Mix Beats", 52, {-kStageWidthLess / 2, -60}, {600, 70}, {0.5f, 1});
-    TimeConditionUI& loopClock = BuildLoopClock(e, top, {-kStageWidthLess / 2, -130}, {500, 22});
+    // The title and clock start past the record label's longest text ("Waiting for the beat"),
+    // so they stay apart on a 4:3 screen too.
+    MakeLabel(e, "Title", &top, "Mix Beats", 52, {kTitleX, -60}, {500, 70}, {0, 1});
+    TimeConditionUI& loopClock = BuildLoopClock(e, top, {kTitleX, -130}, {480, 22});
+    loopClock.gameObject().rect().anchorMin = loopClock.gameObject().rect().anchorMax = {0, 1};
     GameObject& clock = loopClock.gameObject();
     clock.SetActive(false);
     UIButton& share = MakeShareButton(e, &view, {-kMargin - 110, -75}, {1, 1});

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tools/contentgen/Dance.h"
+#include "tools/contentgen/MonsterArt.h"
+#include "tools/contentgen/Sources.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -179,6 +181,119 @@ TEST(Dance, CommittedLevelsGiveEveryCharacterItsOwnDances) {
         EXPECT_TRUE(seen.insert(DanceSignature(DanceAnimation(l, ch, ch.animSoundConfig[v], notes[v]))).second)
             << l.modeId << " " << ch.id << " " << ch.animSoundConfig[v].animationName << " dances like another";
     }
+  }
+}
+
+// A voice sings its notes: the mouth is open for each note's length (not a fixed beat
+// fraction) and shaped by its syllable; a drummer's mouth keeps its shape.
+struct VowelCase {
+  const char* syllable;
+  double x, y;  // the mouth's scale while the note sounds
+};
+class SingsItsSyllables : public testing::TestWithParam<VowelCase> {};
+TEST_P(SingsItsSyllables, OpensForTheNoteShapedByItsVowel) {
+  const auto [syllable, x, y] = GetParam();
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("v0", "voices");
+  NoteEvent held = Note(1.0, 0.8f);
+  held.length = 1.2;
+  held.syllable = syllable;
+  NoteEvent later = Note(4.0, 0.8f);
+  later.syllable = "mm";
+  const ordered_json a = DanceAnimation(l, ch, ch.animSoundConfig[0], {held, later});
+  const ordered_json& shape = a["bones"]["mouth"]["scale"];
+  EXPECT_NEAR(ValueAt(shape, 1.0, "x"), x, 1e-6);
+  EXPECT_NEAR(ValueAt(shape, 1.0, "y"), y, 1e-6);
+  EXPECT_NEAR(ValueAt(shape, 3.0, "x"), 1, 1e-6) << "at rest between notes";
+  std::vector<std::pair<double, std::string>> mouth;
+  for (const ordered_json& k : a["slots"]["mouth"]["attachment"]) mouth.emplace_back(k["time"], k["name"]);
+  ASSERT_GE(mouth.size(), 2u);
+  EXPECT_EQ(mouth[0], (std::pair<double, std::string>{1.0, "mouth_open"}));
+  EXPECT_EQ(mouth[1], (std::pair<double, std::string>{2.2, "mouth"})) << "closes when the note ends";
+}
+INSTANTIATE_TEST_SUITE_P(Dance, SingsItsSyllables,
+                         testing::Values(VowelCase{"oo", 0.8, 1.25}, VowelCase{"la", 1.1, 1.2},
+                                         VowelCase{"dee", 1.2, 0.9}, VowelCase{"mm", 1.0, 1.0}),
+                         [](const auto& info) { return std::string(info.param.syllable); });
+
+TEST(Dance, OnlyVoicesShapeTheirMouths) {
+  const LevelSrc l = Level();
+  const CharacterSrc ch = Character("d0");
+  EXPECT_FALSE(DanceAnimation(l, ch, ch.animSoundConfig[0], FourOnTheFloor(8))["bones"].contains("mouth"));
+}
+
+// How alike two motions read: the same keys, a smaller copy, a shifted copy and an unrelated
+// move, on one bone.
+ordered_json Sway(double amp, double shift) {
+  ordered_json keys = ordered_json::array();
+  for (int k = 0; k <= 8; ++k)
+    keys.push_back({{"time", k * 0.5}, {"value", amp * std::sin(k * 0.5 * 3.14159265 + shift)}});
+  return {{"name", "a"}, {"bones", {{"body", {{"rotate", keys}}}}}};
+}
+struct DistanceCase {
+  const char* name;
+  ordered_json other;
+  bool alike;
+};
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+class PoseDistanceOf : public testing::TestWithParam<DistanceCase> {};
+TEST_P(PoseDistanceOf, TellsAlikeFromOwnMoves) {
+  const DistanceCase& c = GetParam();
+  const double d = PoseDistance(Sway(10, 0), c.other, 4.0);
+  EXPECT_EQ(d < kAlikeDistance, c.alike) << "distance " << d;
+  EXPECT_NEAR(d, PoseDistance(c.other, Sway(10, 0), 4.0), 1e-9) << "symmetric";
+}
+INSTANTIATE_TEST_SUITE_P(Dance, PoseDistanceOf,
+                         testing::Values(DistanceCase{"Same", Sway(10, 0), true},
+                                         DistanceCase{"AtThreeQuarters", Sway(7.5, 0), true},
+                                         DistanceCase{"HalfABeatLater", Sway(10, 1.5), false},
+                                         DistanceCase{"Mirrored", Sway(-10, 0), false},
+                                         DistanceCase{"StandingStill", ordered_json{{"name", "b"}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pairs of one set of dances closer than kAlikeDistance, named.
+std::vector<std::string> AlikePairs(const std::vector<std::pair<std::string, ordered_json>>& dances, double loop) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < dances.size(); ++i)
+    for (size_t j = i + 1; j < dances.size(); ++j) {
+      const double d = PoseDistance(dances[i].second, dances[j].second, loop);
+      if (d < kAlikeDistance) out.push_back(dances[i].first + " ~ " + dances[j].first + " (" + std::to_string(d) + ")");
+    }
+  return out;
+}
+
+TEST(Dance, NoTwoDancesOfALevelMoveAlike) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  for (const LevelSrc& l : c.levels) {
+    std::vector<std::pair<std::string, ordered_json>> dances;
+    for (const CharacterSrc& ch : l.levelItems) {
+      const auto notes = VariationNotes(c, l, ch);
+      for (size_t v = 0; v < ch.animSoundConfig.size(); ++v)
+        dances.emplace_back(ch.id + "/" + ch.animSoundConfig[v].animationName,
+                            DanceAnimation(l, ch, ch.animSoundConfig[v], notes[v]));
+    }
+    for (const std::string& pair : AlikePairs(dances, l.timeReset)) ADD_FAILURE() << l.modeId << ": " << pair;
+  }
+}
+
+TEST(Dance, NoTwoMonsterBeatsMoveAlike) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  ASSERT_TRUE(c.monsters.present);
+  const BeatNotes notes = MonsterBeatNotes(c);
+  // The body carries the whole monster's motion; the mouth its singing.
+  for (const char* type : {"Body", "Mouth"}) {
+    std::vector<std::pair<std::string, ordered_json>> dances;
+    const ordered_json skeleton = BuildMonsterSkeleton(c.monsters, type, notes);
+    for (const ordered_json& a : skeleton["animations"])
+      if (a["name"] != "Idle") dances.emplace_back(a["name"].get<std::string>(), a);
+    ASSERT_EQ(dances.size(), 2 * c.monsters.beats.size());
+    if (std::string(type) == "Body")
+      for (const std::string& pair : AlikePairs(dances, c.monsters.music.timeReset)) ADD_FAILURE() << pair;
+    else  // no two mouths open on the same grid
+      for (size_t i = 0; i < dances.size(); ++i)
+        for (size_t j = i + 1; j < dances.size(); ++j)
+          EXPECT_NE(dances[i].second["slots"].dump(), dances[j].second["slots"].dump())
+              << dances[i].first << " and " << dances[j].first << " open their mouths alike";
   }
 }
 

@@ -1,10 +1,12 @@
 #include "tools/contentgen/Dance.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "tools/contentgen/Rng.h"
 
@@ -155,6 +157,18 @@ double OverHits(const DanceState& s, double t, F f) {
 
 double Groove(const DanceState& s, double t, double cycleBeats, double phase = 0) {
   return std::cos(2 * kPi * (t / (s.beat * cycleBeats) + phase + s.m.phase * 0.5));
+}
+
+// A mouth's shape on a syllable (scale x, y): rounder for o and u, taller for a, wider for e
+// and i; a hum ("mm", "n") keeps its shape.
+std::pair<double, double> VowelShape(const std::string& syllable) {
+  for (char c : syllable) {
+    const char v = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (v == 'o' || v == 'u') return {0.8, 1.25};
+    if (v == 'a') return {1.1, 1.2};
+    if (v == 'e' || v == 'i') return {1.2, 0.9};
+  }
+  return {1.0, 1.0};
 }
 
 }  // namespace
@@ -322,16 +336,37 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
   bones["armL"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) { return std::vector<double>{arm(t, -1)}; });
   bones["armR"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) { return std::vector<double>{arm(t, 1)}; });
 
-  // Mouth: voices open it on every note, everybody else shouts on its accents.
+  // Mouth: voices sing each note, open for its length and shaped by its syllable's vowel;
+  // everybody else shouts on its accents.
   ordered_json mouth = ordered_json::array();
-  std::vector<double> opens;
-  for (const Hit& h : s.hits)
-    if (ch.family == "voices" || h.accent) opens.push_back(h.time);
+  ordered_json shape = ordered_json::array();
+  struct Open { double at, length; std::pair<double, double> vowel; };
+  std::vector<Open> opens;
+  if (ch.family == "voices") {
+    std::vector<NoteEvent> sung = notes;
+    for (NoteEvent& e : sung) e.start = std::fmod(std::fmod(e.start, s.dur) + s.dur, s.dur);
+    std::sort(sung.begin(), sung.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+    for (const NoteEvent& e : sung)
+      if (opens.empty() || e.start - opens.back().at >= 0.06)
+        opens.push_back({e.start, std::max(e.length, 0.08), VowelShape(e.syllable)});
+  } else {
+    for (const Hit& h : s.hits)
+      if (h.accent) opens.push_back({h.time, s.beat * 0.35, {1, 1}});
+  }
   for (size_t i = 0; i < opens.size(); ++i) {
-    const double next = i + 1 < opens.size() ? opens[i + 1] : s.dur;
-    const double close = std::min({s.dur, opens[i] + s.beat * 0.35, next});
-    mouth.push_back({{"time", At(opens[i])}, {"name", "mouth_open"}});
+    const double next = i + 1 < opens.size() ? opens[i + 1].at : s.dur;
+    const double close = std::min({s.dur, opens[i].at + opens[i].length, std::max(opens[i].at + 0.04, next - 0.03)});
+    mouth.push_back({{"time", At(opens[i].at)}, {"name", "mouth_open"}});
     if (At(close) < At(next) || i + 1 == opens.size()) mouth.push_back({{"time", At(close)}, {"name", "mouth"}});
+    if (ch.family == "voices") {
+      shape.push_back({{"time", At(opens[i].at)}, {"x", opens[i].vowel.first}, {"y", opens[i].vowel.second}});
+      shape.push_back({{"time", At(close)}, {"x", 1}, {"y", 1}});
+    }
+  }
+  if (!shape.empty()) {
+    shape.insert(shape.begin(), ordered_json{{"time", 0}, {"x", 1}, {"y", 1}});
+    shape.push_back({{"time", At(s.dur)}, {"x", 1}, {"y", 1}});
+    bones["mouth"]["scale"] = shape;
   }
   ordered_json slots = ordered_json::object();
   if (!mouth.empty()) slots["mouth"] = {{"attachment", mouth}};
@@ -373,6 +408,69 @@ ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& ch) {
 
 std::string DanceSignature(const ordered_json& animation) {
   return animation.value("bones", ordered_json::object()).dump() + "/" + std::to_string(animation.value("duration", 0.0));
+}
+
+namespace {
+
+// One channel's value at `t`: linear between keys (the curves' ease is left out), held before
+// the first and after the last; `rest` without keys.
+double KeyAt(const ordered_json& keys, const char* field, double t, double rest) {
+  if (!keys.is_array() || keys.empty()) return rest;
+  double prevT = keys.front().value("time", 0.0), prevV = keys.front().value(field, rest);
+  if (t <= prevT) return prevV;
+  for (const ordered_json& k : keys) {
+    const double kt = k.value("time", 0.0), kv = k.value(field, rest);
+    if (t <= kt) return kt > prevT ? prevV + (kv - prevV) * (t - prevT) / (kt - prevT) : kv;
+    prevT = kt, prevV = kv;
+  }
+  return prevV;
+}
+
+// Every channel either animation moves, as "bone/kind/field" with its rest value.
+std::vector<std::tuple<std::string, std::string, const char*, double>> Channels(const ordered_json& a,
+                                                                                const ordered_json& b) {
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const ordered_json* anim : {&a, &b}) {
+    if (!anim->contains("bones")) continue;
+    for (const auto& [bone, kinds] : (*anim)["bones"].items())
+      for (const auto& [kind, keys] : kinds.items()) seen.insert({bone, kind});
+  }
+  std::vector<std::tuple<std::string, std::string, const char*, double>> out;
+  for (const auto& [bone, kind] : seen) {
+    if (kind == "rotate") out.emplace_back(bone, kind, "value", 0.0);
+    else
+      for (const char* f : {"x", "y"}) out.emplace_back(bone, kind, f, kind == "scale" ? 1.0 : 0.0);
+  }
+  return out;
+}
+
+}  // namespace
+
+double PoseDistance(const ordered_json& a, const ordered_json& b, double loopSeconds) {
+  constexpr int kSamples = 96;
+  // Units brought together: a degree, a hundredth of scale and a skeleton unit of travel
+  // (a fifth of it for translations, which run larger) weigh about alike.
+  double diff = 0, energy = 0;
+  for (const auto& [bone, kind, field, rest] : Channels(a, b)) {
+    const double unit = kind == "scale" ? 100.0 : kind == "translate" ? 0.2 : 1.0;
+    const ordered_json none;
+    const ordered_json& ka = a.contains("bones") && a["bones"].contains(bone) && a["bones"][bone].contains(kind) ? a["bones"][bone][kind] : none;
+    const ordered_json& kb = b.contains("bones") && b["bones"].contains(bone) && b["bones"][bone].contains(kind) ? b["bones"][bone][kind] : none;
+    std::vector<double> va, vb;
+    for (int i = 0; i < kSamples; ++i) {
+      const double t = loopSeconds * i / kSamples;
+      va.push_back(KeyAt(ka, field, t, rest) * unit);
+      vb.push_back(KeyAt(kb, field, t, rest) * unit);
+    }
+    double ma = 0, mb = 0;
+    for (int i = 0; i < kSamples; ++i) ma += va[i] / kSamples, mb += vb[i] / kSamples;
+    for (int i = 0; i < kSamples; ++i) {
+      diff += (va[i] - vb[i]) * (va[i] - vb[i]);
+      energy += ((va[i] - ma) * (va[i] - ma) + (vb[i] - mb) * (vb[i] - mb)) / 2;
+    }
+  }
+  if (energy <= 1e-12) return diff <= 1e-12 ? 0.0 : 1e9;
+  return std::sqrt(diff / energy);
 }
 
 std::vector<std::vector<NoteEvent>> VariationNotes(const ContentSources& c, const LevelSrc& level,

@@ -39,6 +39,13 @@ nlohmann::ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& 
 // and the mouth and eyes left out, so a dance differs only by how it moves).
 std::string DanceSignature(const nlohmann::ordered_json& animation);
 
+// How differently two animations of one loop move: their bones' channels (rotation, position,
+// scale) sampled 96 times over `loopSeconds`, the difference's size over the motions' own size.
+// 0 for the same motion; about 0.3 for the same move at 75 %; 1.4 for unrelated moves of equal
+// size. Below kAlikeDistance two dances read as one.
+inline constexpr double kAlikeDistance = 0.45;
+double PoseDistance(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b, double loopSeconds);
+
 // The notes of each of a character's variations, as its clips play them (one list per
 // variation, in animSoundConfig order). Sources must have passed the checks.
 std::vector<std::vector<NoteEvent>> VariationNotes(const ContentSources& c, const LevelSrc& level,

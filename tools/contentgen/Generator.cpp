@@ -180,8 +180,9 @@ MonsterAssets BuildMonsterAssets(const ContentSources& c) {
   a.mode = BuildMonsterMode(m);
   a.bases = BuildMonsterBases(m);
   a.loopSeconds = m.music.timeReset;
+  const BeatNotes notes = MonsterBeatNotes(c);
   for (const std::string& type : MonsterWornTypes())
-    if (m.parts.count(type)) a.skeletons[MonsterSkeletonPath(type)] = BuildMonsterSkeleton(m, type);
+    if (m.parts.count(type)) a.skeletons[MonsterSkeletonPath(type)] = BuildMonsterSkeleton(m, type, notes);
   for (const MonsterBeatSrc& b : m.beats) {
     if (b.pattern.empty()) continue;
     a.clips.insert("Beats/" + b.name);

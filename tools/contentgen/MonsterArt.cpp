@@ -8,7 +8,9 @@
 
 #include <cairo/cairo.h>
 
+#include "tools/contentgen/Dance.h"
 #include "tools/contentgen/MonsterDraw.h"
+#include "tools/contentgen/Rng.h"
 
 namespace grooble::contentgen {
 namespace {
@@ -251,6 +253,171 @@ void Dance(Timelines& t, const std::string& type, const std::string& dance, doub
   }
 }
 
+// The styles in the order an alternate takes the next one.
+const char* const kStyles[] = {"bounce", "hop", "sway", "twist", "wobble", "groove", "sing", "pulse"};
+std::string NextStyle(const std::string& style) {
+  const int n = static_cast<int>(std::size(kStyles));
+  for (int i = 0; i < n; ++i)
+    if (style == kStyles[i]) return kStyles[(i + 1) % n];
+  return "bounce";
+}
+
+// A mouth's shape on a syllable: rounder for o and u, wider for a, e and i (scale x, y).
+std::pair<double, double> VowelShape(const std::string& syllable) {
+  for (char ch : syllable) {
+    const char v = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (v == 'o' || v == 'u') return {0.8, 1.25};
+    if (v == 'a') return {1.1, 1.2};
+    if (v == 'e' || v == 'i') return {1.2, 0.9};
+  }
+  return {1.0, 1.0};  // hums: "mm", "n"
+}
+
+// One pose of the body in a style: an impact (on a hit) or the rebound between hits.
+struct BodyPose { double x, y, rot, sx, sy, armL, armR; };
+BodyPose StylePose(const std::string& d, bool impact, double alt, double lean) {
+  BodyPose p{0, 0, 0, 1, 1, -40, 40};
+  if (d == "bounce") p = impact ? BodyPose{0, 0, 0, 1.06, 0.93, -55 * alt, -10 * alt} : BodyPose{0, 32, 0, 0.98, 1.04, -15, 15};
+  else if (d == "hop") p = impact ? BodyPose{0, 0, 0, 1.09, 0.89, -20, 20} : BodyPose{0, 80, 0, 0.96, 1.06, -115, 115};
+  else if (d == "sway") p = impact ? BodyPose{-22 * alt, 0, 7 * alt, 1.02, 0.98, -95 + 25 * alt, 95 + 25 * alt} : BodyPose{0, 6, 0, 1, 1.01, -80, 80};
+  else if (d == "twist") p = impact ? BodyPose{38 * alt, 0, -5 * alt, 1.03, 0.97, alt > 0 ? -95.0 : 0.0, alt > 0 ? 0.0 : 95.0} : BodyPose{0, 20, 0, 0.99, 1.02, -30, 30};
+  else if (d == "wobble") p = impact ? BodyPose{0, 0, 4 * alt, 1.09, 0.91, -60, 20} : BodyPose{0, 4, -3 * alt, 0.94, 1.08, -20, 60};
+  else if (d == "groove") p = impact ? BodyPose{0, 28, -5 * alt, 0.98, 1.03, -70, 20} : BodyPose{0, 0, 0, 1.04, 0.95, -20, 70};
+  else if (d == "sing") p = impact ? BodyPose{0, 14, 4 * alt, 1.03, 0.97, -125, 45} : BodyPose{0, 4, 0, 0.99, 1.02, -60, 110};
+  else p = impact ? BodyPose{0, 0, 0, 1.07, 1.07, -70, 70} : BodyPose{0, 0, 0, 1, 1, -25, 25};  // pulse
+  p.rot += lean;
+  p.x += lean * 3;
+  return p;
+}
+
+// A dance keyed from `hits` (see BuildMonsterSkeleton). Keys at each hit and at the rebound
+// halfway to the next one; the loop starts and ends on the same rest pose.
+void DanceOnHits(Timelines& t, const std::string& type, const std::string& style, double dur, double bar,
+                 const std::vector<Hit>& hits, const std::vector<NoteEvent>& notes, double amp, uint64_t seed,
+                 bool singer, bool alternate) {
+  auto& tr = t.Of("body", "translate");
+  auto& sc = t.Of("body", "scale");
+  auto& rot = t.Of("body", "rotate");
+  auto mix = [amp](double rest, double v, double k) { return rest + (v - rest) * amp * k; };
+  auto put = [&](double at, const BodyPose& p, double k) {
+    tr.push_back(Key(at, {{"x", mix(0, p.x, k)}, {"y", mix(0, p.y, k)}}));
+    sc.push_back(Key(at, {{"x", mix(1, p.sx, k)}, {"y", mix(1, p.sy, k)}}));
+    rot.push_back(Key(at, {{"value", mix(0, p.rot, k)}}));
+    if (type == "Body") {
+      t.Of("armL", "rotate").push_back(Key(at, {{"value", mix(0, p.armL, k)}}));
+      t.Of("armR", "rotate").push_back(Key(at, {{"value", mix(0, p.armR, k)}}));
+    }
+  };
+  const BodyPose rest = StylePose(style, false, 1, 0);
+  const bool flip = seed & 1;
+  // Hits denser than a 16th at this tempo would blur: keep every one but key the rebound only
+  // where there is room.
+  double cursor = 0;
+  if (hits.empty() || hits.front().time > 0.02) put(0, rest, 0.4);
+  for (size_t i = 0; i < hits.size(); ++i) {
+    const Hit& h = hits[i];
+    const double next = i + 1 < hits.size() ? hits[i + 1].time : dur + (hits.front().time);
+    if (h.time < cursor) continue;
+    const int barIndex = static_cast<int>(std::floor(h.time / bar + 1e-9));
+    const double alt = ((i % 2 == 0) != flip) ? 1 : -1;
+    const double lean = (barIndex % 2 == 0 ? 1 : -1) * (style == "sway" || style == "sing" ? 3.0 : 2.0);
+    const double k = (h.accent ? 1.35 : 0.85) * (0.6 + 0.5 * std::clamp(static_cast<double>(h.velocity), 0.0, 1.0));
+    put(h.time, StylePose(style, true, alt, lean), k);
+    const double gap = std::min(next - h.time, bar / 2);
+    if (gap > 0.09) {
+      const double mid = h.time + gap / 2;
+      if (mid < dur - 0.02) put(mid, StylePose(style, false, alt, lean * 0.5), 0.8);
+    }
+    cursor = h.time + 0.03;
+    // Follow-through of the worn parts, a little after the body.
+    const double late = std::min(h.time + 0.06, dur);
+    if (type == "Ears") {
+      t.Of("earL", "rotate").push_back(Key(late, {{"value", 10 * amp * alt * k}}));
+      t.Of("earR", "rotate").push_back(Key(late, {{"value", 10 * amp * alt * k}}));
+    } else if (type == "Hair") {
+      t.Of("hair", "scale").push_back(Key(late, {{"x", 1 + 0.05 * k}, {"y", 1 - 0.1 * k}}));
+      t.Of("hair", "rotate").push_back(Key(late, {{"value", -6 * amp * alt * k}}));
+    } else if (type == "Acc") {
+      t.Of("acc", "rotate").push_back(Key(late, {{"value", 8 * amp * alt * k}}));
+    } else if (type == "Eyes") {
+      t.Of("eyes", "translate").push_back(Key(late, {{"x", 0}, {"y", (h.accent ? 12 : 5) * amp}}));
+    }
+  }
+  // The loop ends in the pose it starts with.
+  for (const char* bone : {"body", "armL", "armR"}) {
+    if (!t.bones.count(bone)) continue;
+    for (auto& [kind, keys] : t.bones[bone]) {
+      ordered_json last = keys.front();
+      last["time"] = std::round(dur * 1e6) / 1e6;
+      keys.push_back(last);
+    }
+  }
+  for (const char* bone : {"earL", "earR", "hair", "acc"}) {
+    if (!t.bones.count(bone)) continue;
+    for (auto& [kind, keys] : t.bones[bone]) {
+      ordered_json first = keys.front();
+      first["time"] = 0;
+      ordered_json last = keys.front();
+      last["time"] = std::round(dur * 1e6) / 1e6;
+      keys.insert(keys.begin(), first);
+      keys.push_back(last);
+      (void)kind;
+    }
+  }
+  if (type == "Eyes") {
+    auto& keys = t.Of("eyes", "translate");
+    keys.insert(keys.begin(), Key(0, {{"x", 0}, {"y", 0}}));
+    keys.push_back(Key(dur, {{"x", 0}, {"y", 0}}));
+  }
+
+  auto at = [](double x) { return std::round(x * 1e6) / 1e6; };
+  if (type == "Mouth") {
+    // Singers open on each note for its length, shaped by its vowel; the others on accents.
+    ordered_json& m = t.attachments["mouth"] = ordered_json::array();
+    auto& shape = t.Of("mouth", "scale");
+    m.push_back({{"time", 0}, {"name", "mouth"}});
+    shape.push_back(Key(0, {{"x", 1}, {"y", 1}}));
+    std::vector<NoteEvent> sorted = notes;
+    std::sort(sorted.begin(), sorted.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+    double open = -1;
+    int sung = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      const NoteEvent& e = sorted[i];
+      const double start = std::fmod(e.start, dur);
+      if (start < open + 0.05 || start > dur - 0.06) continue;
+      // The alternate answers: a singer takes every other note, the others every hit.
+      if (alternate && singer && sung++ % 2 == 1) continue;
+      const double next = i + 1 < sorted.size() ? std::fmod(sorted[i + 1].start, dur) : dur;
+      double close;
+      if (singer) close = std::min({start + std::max(e.length, 0.08), next > start ? next - 0.03 : dur, dur - 0.02});
+      else {
+        const bool accent = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.accent && std::abs(h.time - start) < 0.03; });
+        if (!accent && !alternate) continue;
+        close = std::min({start + (alternate ? 0.1 : 0.14), next > start ? next - 0.02 : dur, dur - 0.02});
+      }
+      if (close <= start + 0.03) continue;
+      const auto [vx, vy] = singer ? VowelShape(e.syllable) : std::pair<double, double>{1.05, 1.1};
+      m.push_back({{"time", at(start)}, {"name", "mouth_open"}});
+      m.push_back({{"time", at(close)}, {"name", "mouth"}});
+      shape.push_back(Key(start, {{"x", vx}, {"y", vy}}));
+      shape.push_back(Key(close, {{"x", 1}, {"y", 1}}));
+      open = close;
+    }
+    shape.push_back(Key(dur, {{"x", 1}, {"y", 1}}));
+  } else if (type == "Eyes") {
+    // Blinks of its own, where no accent falls.
+    ordered_json& e = t.attachments["eyes"] = ordered_json::array();
+    e.push_back({{"time", 0}, {"name", "eyes"}});
+    const double first = dur * (0.2 + 0.25 * ((seed >> 8) % 100) / 100.0);
+    const double second = first + dur * (0.35 + 0.2 * ((seed >> 16) % 100) / 100.0);
+    for (double blink : {first, second}) {
+      if (blink > dur - 0.2) continue;
+      e.push_back({{"time", at(blink)}, {"name", "eyes_blink"}});
+      e.push_back({{"time", at(blink + 0.13)}, {"name", "eyes"}});
+    }
+  }
+}
+
 void IdleMotion(Timelines& t, const std::string& type, double dur) {
   for (int k = 0; k <= 4; ++k) {
     const double tk = k * dur / 4;
@@ -346,7 +513,23 @@ void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& par
   }
 }
 
-ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& type) {
+BeatNotes MonsterBeatNotes(const ContentSources& c) {
+  BeatNotes out;
+  const MonsterSources& m = c.monsters;
+  for (const MonsterBeatSrc& b : m.beats) {
+    auto inst = c.instruments.find(b.instrument);
+    if (inst == c.instruments.end()) continue;
+    for (int v = 0; v < 2; ++v) {
+      const std::string& pattern = v == 1 && !b.pattern2.empty() ? b.pattern2 : b.pattern;
+      auto p = c.patterns.find(pattern);
+      if (p == c.patterns.end()) continue;
+      out[v == 0 ? b.name : b.name + "2"] = Sequence(m.music, p->second, inst->second, m.music.bars);
+    }
+  }
+  return out;
+}
+
+ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& type, const BeatNotes& notes) {
   const TypeRig rig = RigOf(type);
   ordered_json j;
   j["skeleton"] = {{"name", "monster_" + type}, {"atlas", MonsterAtlasOf(type)}};
@@ -383,13 +566,22 @@ ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& ty
     IdleMotion(t, type, dur);
     anims.push_back(AnimationJson("Idle", dur, rig, t));
   }
+  const double bar = beat * m.music.beatsPerBar;
   for (const MonsterBeatSrc& b : m.beats) {
-    Timelines t1, t2;
-    Dance(t1, type, b.dance, dur, beat, 1.0);
-    anims.push_back(AnimationJson(b.name, dur, rig, t1));
-    // The alternate: the same move at double time, a little smaller.
-    Dance(t2, type, b.dance, dur, beat / 2, 0.75);
-    anims.push_back(AnimationJson(b.name + "2", dur, rig, t2));
+    const bool singer = b.family == "voices" || b.dance == "sing";
+    for (int v = 0; v < 2; ++v) {
+      const std::string name = v == 0 ? b.name : b.name + "2";
+      const std::string style = v == 0 ? b.dance : NextStyle(b.dance);
+      Timelines t;
+      auto it = notes.find(name);
+      if (it == notes.end() || it->second.empty()) {
+        Dance(t, type, style, dur, v == 0 ? beat : beat / 2, v == 0 ? 1.0 : 0.75);
+      } else {
+        DanceOnHits(t, type, style, dur, bar, Hits(it->second, dur, bar), it->second, v == 0 ? 1.0 : 0.8,
+                    Hash(name), singer, v == 1);
+      }
+      anims.push_back(AnimationJson(name, dur, rig, t));
+    }
   }
   j["animations"] = anims;
   return j;

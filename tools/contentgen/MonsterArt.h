@@ -6,7 +6,9 @@
 // tools/contentgen; single-threaded.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +35,19 @@ inline std::string MonsterBeatIcon(const std::string& beat, bool on) {
 // The picker's item frames, ad lock, step markers and beat icons (names in docs/formats/monsters.md).
 void AddMonsterUiSprites(AtlasBuilder& atlas, const MonsterSources& m);
 
+// The notes each beat's dances are keyed from: "<beat>" from its pattern, "<beat>2" from its
+// alternate pattern (or, without one, its pattern).
+using BeatNotes = std::map<std::string, std::vector<NoteEvent>>;
+BeatNotes MonsterBeatNotes(const ContentSources& c);
+
 // Skeleton JSON of one worn part type (skeleton.md): one skin per source skin, "Idle", and per
-// beat "<beat>" and "<beat>2", each `m.music.timeReset` long with keys on the beats.
-nlohmann::ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& type);
+// beat "<beat>" and "<beat>2", each `m.music.timeReset` long. Each dance moves on its own
+// notes' hits (accents bigger, the lean turning each bar), in its beat's style ("<beat>2" in
+// the next style of the list); mouths open on the notes (singers for each note's length,
+// shaped by its syllable's vowel; others on the accents; an alternate answers with every other
+// note or every hit). A beat without notes moves on the beats of the bar.
+nlohmann::ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& type,
+                                            const BeatNotes& notes = {});
 
 // A PNG sheet of every base monster as the picker's Body items show it, and every skin.
 void WriteMonsterSheet(const MonsterSources& m, const std::string& path);
