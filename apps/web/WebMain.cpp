@@ -347,15 +347,20 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     Services::Of(e).SetNotifications(std::make_unique<web::WebNotifications>());
     Services::Of(e).SetMixExport(std::make_unique<web::WebMixExport>());
 
-    g.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
-    g.host->renderer().SetPresenter(g.presenter.get());
-    g.input = std::make_unique<web::WebInput>(e, "#canvas");
-    g.audio = web::WebAudioDevice::Create();
-    g.input->onVisibility = [](bool visible) { Game().audio->SetPaused(!visible); };
-    g.hook = std::make_unique<WebHook>(*g.host);
-    g.hook->SetPresenter(g.presenter.get());
-    g.input->onBack = [] { Game().hook->Back(); };
-    g.bootSteps = g.host->BootSteps(true);
+    // The page's own parts (WebGL, input, the audio device, the hook) are a step of their own.
+    g.bootSteps = {[presentMode] {
+        WebGame& game = Game();
+        game.presenter = std::make_unique<web::WebPresenter>(static_cast<web::PresentMode>(presentMode));
+        game.host->renderer().SetPresenter(game.presenter.get());
+        game.input = std::make_unique<web::WebInput>(game.host->engine(), "#canvas");
+        game.audio = web::WebAudioDevice::Create();
+        game.input->onVisibility = [](bool visible) { Game().audio->SetPaused(!visible); };
+        game.hook = std::make_unique<WebHook>(*game.host);
+        game.hook->SetPresenter(game.presenter.get());
+        game.input->onBack = [] { Game().hook->Back(); };
+        return true;
+    }};
+    for (auto& step : g.host->BootSteps(true)) g.bootSteps.push_back(std::move(step));
     g.bootStep = 0;
     return 0;
 }

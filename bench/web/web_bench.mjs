@@ -155,7 +155,12 @@ function startProxy(upstream) {
   const server = http.createServer(async (req, res) => {
     const shape = proxy.shape;
     if (shape) await sleep(shape.latencyMs);
+    // A client that goes away (a stopped download) frees the link at once, as a closed
+    // connection does: nothing more of its answer is sent or counted.
+    let gone = false;
+    res.on('close', () => { if (!res.writableFinished) gone = true; });
     const up = http.request({ host: target.hostname, port: target.port, path: req.url, method: req.method, headers: req.headers, agent }, (ur) => {
+      res.on('close', () => { if (gone) ur.destroy(); });
       let head = 'HTTP/1.1 ' + ur.statusCode + ' ' + (ur.statusMessage || '') + '\r\n';
       for (let i = 0; i < ur.rawHeaders.length; i += 2) head += ur.rawHeaders[i] + ': ' + ur.rawHeaders[i + 1] + '\r\n';
       let chain = (shape ? transmit(shape, head.length + 2) : Promise.resolve()).then(() => {
@@ -165,7 +170,7 @@ function startProxy(upstream) {
       ur.on('data', (chunk) => {
         ur.pause();
         chain = chain.then(async () => {
-          for (let i = 0; i < chunk.length; i += 16384) {
+          for (let i = 0; i < chunk.length && !gone; i += 16384) {
             const piece = chunk.subarray(i, i + 16384);
             if (shape) await transmit(shape, piece.length);
             res.write(piece);

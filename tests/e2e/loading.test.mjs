@@ -194,8 +194,9 @@ test('a level the player opens gets its pack first; the other downloads wait', a
     await hook.waitFor(page, 'the stage of the opened level', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0, 30000);
     const order = await page.evaluate(() => window.readyOrder);
     assert.equal(order[0], want, 'the wanted pack came first: ' + order.join(' '));
-    await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 60000 });
-    assert.deepEqual((await page.evaluate(() => window.readyOrder)).slice().sort(), info.packs.map((p) => p.name).sort(), 'the others came after it');
+    // The others follow it (the order is noted every 20 ms).
+    await page.waitForFunction((n) => window.readyOrder.length === n, info.packs.length, { timeout: 60000 });
+    assert.deepEqual((await page.evaluate(() => window.readyOrder)).slice().sort(), info.packs.map((p) => p.name).sort());
   } finally {
     await slowContext.close();
   }
