@@ -18,9 +18,9 @@ AudioEngine::~AudioEngine() {
     offline_.Stop();
 }
 
-AudioEngine& AudioEngine::Install(Engine& engine) {
+AudioEngine& AudioEngine::Install(Engine& engine, audio::MixerConfig config) {
     if (auto* a = engine.GetSubsystem<AudioEngine>()) return *a;
-    AudioEngine& a = engine.AddSubsystem(std::make_unique<AudioEngine>(engine));
+    AudioEngine& a = engine.AddSubsystem(std::make_unique<AudioEngine>(engine, config));
     engine.AddPhaseHook(FramePhase::Input, "AudioEngine", [&a] { a.Pump(); });
     RegisterClipLoader(AssetCatalogue::Of(engine));
     return a;

@@ -31,7 +31,7 @@ public:
     // Makes the engine's audio subsystem with an offline device that follows game time (what
     // headless runs and tests want), hooks it into the input phase and registers the clip
     // loader with the engine's catalogue, which must exist (engine setup only).
-    static AudioEngine& Install(Engine& engine);
+    static AudioEngine& Install(Engine& engine, audio::MixerConfig config = {});
     static AudioEngine& Of(Engine& engine);
     // Makes AudioClip loadable through the catalogue: "Sounds/ID_38" finds ID_38.ogg or .wav.
     static void RegisterClipLoader(AssetCatalogue& catalogue);

@@ -88,6 +88,7 @@ struct Mixer::Command {
     Type type = Type::Play;
     bool loop = false;
     bool oneShot = false;
+    bool mastered = false;  // InitChannel
     ChannelId channel = kNoChannel;
     int voice = -1;
     float value = 0;
@@ -113,12 +114,14 @@ struct Mixer::VoiceState {
     float gain = 1, target = 1, step = 0;
     float pan = 0;  // its own, on top of the channel's
     float send = 0;  // once detached from its channel: the channel's last send
+    bool mastered = false;  // once detached: the channel's route
 };
 
 struct Mixer::ChannelState {
     float gain = 1, target = 1, step = 0;
     float pan = 0, panTarget = 0, panStep = 0;
     float send = 0, sendTarget = 0, sendStep = 0;
+    bool mastered = false;
     int mainVoice = -1;
 };
 
@@ -130,6 +133,9 @@ Mixer::Mixer(MixerConfig config)
       send_(size_t(kSegmentFrames)),
       bus_(size_t(kSegmentFrames) * kChannels),
       busSend_(size_t(kSegmentFrames)),
+      direct_(size_t(kSegmentFrames) * kChannels),
+      directDelay_(size_t(kLatencyFrames) * kChannels),
+      noSend_(size_t(kSegmentFrames)),
       room_(config.roomDecaySeconds, kSampleRate),
       limiter_(config.limiter),
       commands_(std::make_unique<SpscQueue<Command>>(size_t(config.commandCapacity))),
@@ -150,14 +156,14 @@ void Mixer::Send(const Command& command) {
     if (!backlog_.empty() || !commands_->Push(command)) backlog_.push_back(command);
 }
 
-ChannelId Mixer::CreateChannel(float volume) {
+ChannelId Mixer::CreateChannel(float volume, bool mastered) {
     if (freeChannels_.empty()) {
         Log::Error("audio: no free mixer channel");
         return kNoChannel;
     }
     const ChannelId c = freeChannels_.back();
     freeChannels_.pop_back();
-    Send({.type = Command::Type::InitChannel, .channel = c, .value = volume});
+    Send({.type = Command::Type::InitChannel, .mastered = mastered, .channel = c, .value = volume});
     return c;
 }
 
@@ -338,6 +344,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
             return;
         case Command::Type::Focus:
             focus_ = c.channel;
+            if (focus_ != kNoChannel) focusMastered_ = focus_ < config_.maxChannels && channels_[size_t(focus_)].mastered;
             othersTarget_ = focus_ == kNoChannel ? 1.0f : 0.0f;
             othersStep_ = (othersTarget_ - othersGain_) / float(kRampFrames);
             return;
@@ -346,8 +353,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
     ChannelState& ch = channels_[size_t(c.channel)];
     switch (c.type) {
         case Command::Type::InitChannel:
-            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .send = config_.roomSend,
-                              .sendTarget = config_.roomSend};
+            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .send = c.mastered ? 0 : config_.roomSend,
+                              .sendTarget = c.mastered ? 0 : config_.roomSend, .mastered = c.mastered};
             break;
         case Command::Type::DestroyChannel:
             for (int v = 0; v < config_.maxVoices; ++v) {
@@ -358,6 +365,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
                 s.target *= ch.gain;
                 s.pan = std::clamp(s.pan + ch.pan, -1.0f, 1.0f);
                 s.send = ch.send;
+                s.mastered = ch.mastered;
                 s.channel = kNoChannel;
                 FadeOut(v);
             }
@@ -378,6 +386,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
             ch.panStep = (ch.panTarget - ch.pan) / float(kRampFrames);
             break;
         case Command::Type::SetRoomSend:
+            if (ch.mastered) break;
             ch.sendTarget = c.value;
             ch.sendStep = (ch.sendTarget - ch.send) / float(kRampFrames);
             break;
@@ -447,12 +456,20 @@ void Mixer::EndVoice(int voice) {
 }
 
 void Mixer::RenderSegment(float* out, int frames) {
+    const Ramp hush = focusMastered_ ? Ramp{othersGain_, othersStep_, othersTarget_} : Ramp{1, 0, 1};
     std::memset(out, 0, sizeof(float) * kChannels * size_t(frames));
     float* send = send_.data();
     std::memset(send, 0, sizeof(float) * size_t(frames));
+    float* direct = direct_.data();
+    std::memset(direct, 0, sizeof(float) * kChannels * size_t(frames));
+    auto mastered = [this](const VoiceState& s) { return s.channel >= 0 ? channels_[size_t(s.channel)].mastered : s.mastered; };
     if (focus_ == kNoChannel && othersStep_ == 0) {
-        for (int v = 0; v < config_.maxVoices; ++v)
-            if (voices_[size_t(v)].active) RenderVoice(voices_[size_t(v)], out, send, frames);
+        for (int v = 0; v < config_.maxVoices; ++v) {
+            VoiceState& s = voices_[size_t(v)];
+            if (!s.active) continue;
+            if (mastered(s)) RenderVoice(s, direct, noSend_.data(), frames);
+            else RenderVoice(s, out, send, frames);
+        }
     } else {
         // The focused channel straight to the output, the others through a bus at their ramp.
         float* bus = bus_.data();
@@ -463,7 +480,8 @@ void Mixer::RenderSegment(float* out, int frames) {
             VoiceState& s = voices_[size_t(v)];
             if (!s.active) continue;
             const bool focused = s.channel == focus_ && focus_ != kNoChannel;
-            RenderVoice(s, focused ? out : bus, focused ? send : busSend, frames);
+            if (focused && mastered(s)) RenderVoice(s, direct, noSend_.data(), frames);
+            else RenderVoice(s, focused ? out : bus, focused ? send : busSend, frames);
         }
         for (int i = 0; i < frames; ++i) {
             const float g = RampAt(othersGain_, othersStep_, othersTarget_, i);
@@ -485,10 +503,10 @@ void Mixer::RenderSegment(float* out, int frames) {
         if (ch.panStep != 0) Advance(ch.pan, ch.panStep, ch.panTarget, frames);
         if (ch.sendStep != 0) Advance(ch.send, ch.sendStep, ch.sendTarget, frames);
     }
-    Master(out, frames);
+    Master(out, frames, hush);
 }
 
-void Mixer::Master(float* out, int frames) {
+void Mixer::Master(float* out, int frames, Ramp hush) {
     for (int i = 0; i < 2 * frames; ++i)
         if (!std::isfinite(out[i])) out[i] = 0;
     for (int i = 0; i < frames; ++i)
@@ -505,7 +523,20 @@ void Mixer::Master(float* out, int frames) {
                 out[2 * i + c] = y;
             }
     }
+    if (hush.gain != 1 || hush.step != 0)
+        for (int i = 0; i < frames; ++i) {
+            const float g = RampAt(hush.gain, hush.step, hush.target, i);
+            out[2 * i] *= g;
+            out[2 * i + 1] *= g;
+        }
     limiter_.Process(out, frames);
+    // The mastered channels join here, as late as the limiter makes the rest.
+    for (int i = 0; i < 2 * frames; ++i) {
+        float& d = directDelay_[size_t(directAt_)];
+        out[i] += d;
+        d = std::isfinite(direct_[size_t(i)]) ? direct_[size_t(i)] : 0.0f;
+        if (++directAt_ == 2 * kLatencyFrames) directAt_ = 0;
+    }
 }
 
 void Mixer::RenderVoice(VoiceState& v, float* out, float* send, int frames) {

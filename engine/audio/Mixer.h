@@ -83,7 +83,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // ---- main thread ----
-    ChannelId CreateChannel(float volume = 1.0f);
+    // `mastered`: what it plays is a finished mix (a take played back): it skips the room, the
+    // DC blocker and the limiter, and is heard as it is, with the same delay as everything else.
+    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false);
     void DestroyChannel(ChannelId channel);  // fades out what it plays
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});
@@ -144,7 +146,12 @@ private:
     void EndVoice(int voice);
     void RenderSegment(float* out, int frames);
     void RenderVoice(VoiceState& v, float* out, float* send, int frames);
-    void Master(float* out, int frames);
+    // `hush`: the gain of the whole master path over the segment, below 1 while the focus is on a
+    // mastered channel, so the room's and the DC blocker's tails fall silent with the stage.
+    struct Ramp {
+        float gain, step, target;
+    };
+    void Master(float* out, int frames, Ramp hush);
     void CaptureSegment(const float* out, int frames, int64_t mixFrame);
     void EndCapture(int64_t at);
 
@@ -164,12 +171,17 @@ private:
     std::vector<float> send_;     // one segment of the room's input (mono)
     std::vector<float> bus_;      // one segment of the channels a focus silences
     std::vector<float> busSend_;  // and their sends
+    std::vector<float> direct_;   // one segment of the mastered channels
+    std::vector<float> directDelay_;  // kLatencyFrames of them, interleaved stereo
+    std::vector<float> noSend_;   // where mastered channels' (zero) sends go
+    int directAt_ = 0;
     Room room_;
     TruePeakLimiter limiter_;
     float dcPole_ = 0;            // 0: no DC blocker
     float dcIn_[2] = {0, 0}, dcOut_[2] = {0, 0};
     ChannelId focus_ = kNoChannel;
     float othersGain_ = 1, othersStep_ = 0, othersTarget_ = 1;
+    bool focusMastered_ = false;  // the focus is on a mastered channel: the room falls silent too
     bool capturing_ = false;
     int captureId_ = 0;
     int64_t captureFrom_ = 0, captureTo_ = 0;  // mixer frames the running capture takes

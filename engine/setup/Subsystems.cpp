@@ -25,7 +25,7 @@ void InstallSubsystems(Engine& engine, SubsystemsDesc desc) {
     engine.AddSubsystem(std::make_unique<TextureStore>());
     engine.AddSubsystem(std::make_unique<SpriteRegistry>());
 
-    AudioEngine::Install(engine);
+    AudioEngine::Install(engine, desc.mixer);
     ImageDecoder::Install(engine, desc.decode);
     EventSystem::Install(engine);
     TweenManager::Install(engine);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefsBackend.h"
 #include "engine/render/ImageDecoder.h"
@@ -25,6 +26,7 @@ struct SubsystemsDesc {
     std::string assetsRoot;                // empty: $GROOBLE_ASSETS_DIR when set
     ImageDecoder::Mode decode = ImageDecoder::Mode::Synchronous;
     RenderSettings render;
+    audio::MixerConfig mixer;              // the master chain (tests that read exact frames turn parts off)
 };
 
 void InstallSubsystems(Engine& engine, SubsystemsDesc desc = {});

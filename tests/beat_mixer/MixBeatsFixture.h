@@ -161,7 +161,7 @@ protected:
         return n;
     }
 
-    StandardEngine engine;
+    StandardEngine engine{{}, grooble_testing::DryMixSubsystems()};
     RecordingAnalytics* analytics = nullptr;
     GameDataController* data = nullptr;
     MenuTapGameController* bar = nullptr;

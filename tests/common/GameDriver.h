@@ -14,6 +14,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
+#include "engine/setup/Subsystems.h"
 #include "engine/ui/EventSystem.h"
 #include "game/stage/StagePerformerCore.h"
 #include "game/ui/UIButton.h"
@@ -29,6 +30,20 @@ inline audio::AudioClip Impulse(const std::string& name, int64_t frames, float a
     std::vector<float> s(size_t(frames) * 2, 0.0f);
     s[0] = s[1] = amp;
     return audio::AudioClip::FromSamples(name, std::move(s));
+}
+
+// The mixer without its room and DC blocker: a fixture's impulses stay single non-zero frames.
+inline audio::MixerConfig DryMix() {
+    audio::MixerConfig config;
+    config.roomSend = 0;
+    config.dcBlockerHz = 0;
+    return config;
+}
+
+inline SubsystemsDesc DryMixSubsystems() {
+    SubsystemsDesc desc;
+    desc.mixer = DryMix();
+    return desc;
 }
 
 class GameDriver : public ::testing::Test {
@@ -53,11 +68,13 @@ protected:
         audio->offline().RenderUntil(audio->StampFrame() + 2 * audio->clock().lookAheadFrames(), &chunk);
         mix.insert(mix.end(), chunk.begin(), chunk.end());
     }
-    // Frames of the rendered mix whose left sample is not zero, with their values.
+    // Mixer frames whose left sample is not zero in the rendered mix, with their values: output
+    // frame f carries mixer frame f - kLatencyFrames (the master limiter's delay). `from` is an
+    // output frame. For a mix without room and DC blocker (DryMix), where only onsets sound.
     std::vector<std::pair<int64_t, float>> Onsets(int64_t from = 0) const {
         std::vector<std::pair<int64_t, float>> out;
         for (size_t i = size_t(from) * 2; i < mix.size(); i += 2)
-            if (std::abs(mix[i]) > 1e-6f) out.push_back({int64_t(i / 2), mix[i]});
+            if (std::abs(mix[i]) > 1e-6f) out.push_back({int64_t(i / 2) - audio::Mixer::kLatencyFrames, mix[i]});
         return out;
     }
 

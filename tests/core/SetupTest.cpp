@@ -64,7 +64,7 @@ TEST(EngineSetup, TheDescriptionReachesTheSubsystems) {
     auto backend = std::make_unique<MemoryPrefsBackend>();
     IPrefsBackend* given = backend.get();
     StandardEngine engine({}, {.prefs = std::move(backend), .assetsRoot = "/some/assets",
-                               .decode = ImageDecoder::Mode::Synchronous, .render = {.width = 320, .height = 180}});
+                               .decode = ImageDecoder::Mode::Synchronous, .render = {.width = 320, .height = 180}, .mixer = {}});
     EXPECT_EQ(&PlayerPrefs::Of(engine).backend(), given);
     EXPECT_EQ(AssetCatalogue::Of(engine).root(), "/some/assets");
     EXPECT_EQ(UiRenderer::Of(engine).settings().width, 320);

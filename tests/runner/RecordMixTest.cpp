@@ -127,7 +127,7 @@ TEST_F(RecordMix, BeginsOnATickAndTheSavedFileIsTheLiveMixSampleForSample) {
     ASSERT_EQ(take.error, "");
     ASSERT_EQ(live.error, "");
     EXPECT_EQ(take.frames(), stoppedAt - began);
-    const int64_t offset = began - liveFrom;
+    const int64_t offset = began + audio::Mixer::kLatencyFrames - liveFrom;  // heard that much later
     ASSERT_GE(live.frames(), offset + take.frames());
     int64_t loud = 0;
     for (int64_t i = 0; i < take.frames() * 2; ++i) {
@@ -154,7 +154,8 @@ TEST_F(RecordMix, ListeningBackHushesTheStageAndItsLoopsKeepTheGrid) {
                           {"wait": 10.2}, {"wait": 3}, {"record_mix": "stop"}, {"record": "start"}])"));
     const int64_t liveFrom = mixer().frame();
     const int64_t tick = recorder()->takeStartFrame();
-    const int64_t listenAt = runner->host().audio().StampFrame() - liveFrom;  // the press's stamp
+    // The press's stamp, heard kLatencyFrames later.
+    const int64_t listenAt = runner->host().audio().StampFrame() + audio::Mixer::kLatencyFrames - liveFrom;
     ASSERT_TRUE(Steps(R"([{"record_mix": "listen"}])"));
     EXPECT_TRUE(recorder()->listening());
     ASSERT_TRUE(Steps(R"([{"wait": 2}])"));

@@ -86,7 +86,7 @@ protected:
 
     // Content outlives the engine, as the catalogue's does in the game.
     std::vector<std::unique_ptr<LevelAsset>> levels;
-    StandardEngine engine;
+    StandardEngine engine{{}, grooble_testing::DryMixSubsystems()};
     LoadLevelController* stage = nullptr;
     MusicGameplayManager* manager = nullptr;
     DataController* data = nullptr;
