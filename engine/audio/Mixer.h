@@ -85,7 +85,8 @@ public:
     // ---- main thread ----
     // `mastered`: what it plays is a finished mix (a take played back): it skips the room, the
     // DC blocker and the limiter, and is heard as it is, with the same delay as everything else.
-    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false);
+    // `pan`: where it sounds from the start (SetPan later ramps).
+    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false, float pan = 0.0f);
     void DestroyChannel(ChannelId channel);  // fades out what it plays
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});

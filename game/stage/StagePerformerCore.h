@@ -15,6 +15,12 @@
 
 class StagePerformerCore : public grooble::Component {
 public:
+    // Performers whose content has no place of its own are spread by slot across this much of
+    // each side (pan units).
+    static constexpr float kSpreadPan = 0.35f;
+    // The pan of slot `index` of `count`, left to right; the single slot is centred.
+    static float SpreadPan(int index, int count);
+
     static constexpr int kFrontSortingOrder = 6;
     // The tap panel's own canvas: above every performer, also a sounding one.
     static constexpr int kPanelSortingOrder = kFrontSortingOrder + 1;
