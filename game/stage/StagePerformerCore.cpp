@@ -40,11 +40,6 @@ void StagePerformerCore::Front(bool front) {
     }
 }
 
-float StagePerformerCore::SpreadPan(int index, int count) {
-    if (count <= 1 || index < 0 || index >= count) return 0;
-    return -kSpreadPan + 2 * kSpreadPan * float(index) / float(count - 1);
-}
-
 void StagePerformerCore::ShowVfx(bool show) {
     vfxWanted_ = show;
     LateUpdate();

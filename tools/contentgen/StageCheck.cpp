@@ -22,9 +22,11 @@
 namespace grooble::contentgen {
 namespace {
 
-// The music stage does not place its performers in the stereo field yet (the level asset
-// carries no pan): record them centred, as the player hears them. Turn on with the stage.
-constexpr bool kStagePansPerformers = false;
+// Where the slot core puts the performer in slot `slot`: its own pan, or in Mix Beats (whose
+// monsters have none) the slot's spread.
+float PanOf(const MixSet& set, const StagePart& p, int slot) {
+  return set.spreadBySlot ? stage_mix::SpreadPan(slot, set.slots) : p.pan;
+}
 
 std::string Fixed(double v, int decimals = 1, bool sign = false) {
   if (!std::isfinite(v)) return v < 0 ? "-inf" : "inf";
@@ -93,7 +95,7 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
     const size_t at = static_cast<size_t>(set.loopFrames * k * 2);
     for (size_t i = 0; i < std::min(dryTheme.size(), dry.size() - at); ++i) dry[at + i] += dryTheme[i];
     for (const PlacedPart& p : placed) {
-      const std::vector<float> stem = DryStem(*p.part, p.firstVariation + k, set.loopFrames, stage_mix::kPerformerVolume);
+      const std::vector<float> stem = DryStem(*p.part, p.firstVariation + k, set.loopFrames, stage_mix::kPerformerVolume, p.pan);
       for (size_t i = 0; i < stem.size(); ++i) dry[at + i] += stem[i];
     }
   }
@@ -190,11 +192,16 @@ MixMeasure MeasureMixSet(const MixSet& set) {
   for (size_t v = 0; v < variations; ++v) {
     std::vector<std::vector<float>> stems(set.parts.size());
     for (size_t k = 0; k < set.parts.size(); ++k) {
-      stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume);
+      // Searched at the performer's own pan (Mix Beats: centred; the slot moves a peak little).
+      stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume,
+                         set.spreadBySlot ? 0.0f : set.parts[k].pan);
       if (v < set.parts[k].variations.size()) energy[k].push_back(Energy(stems[k]));
     }
     std::vector<PlacedPart> placed;
-    for (int k : HardestStage(stems, themeBus, set.slots)) placed.push_back({&set.parts[static_cast<size_t>(k)], static_cast<int>(v)});
+    for (int k : HardestStage(stems, themeBus, set.slots)) {
+      const StagePart& p = set.parts[static_cast<size_t>(k)];
+      placed.push_back({&p, static_cast<int>(v), PanOf(set, p, static_cast<int>(placed.size()))});
+    }
     StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy, dryTheme);
     f.hardest = true;
     m.stages.push_back(std::move(f));
@@ -208,7 +215,8 @@ MixMeasure MeasureMixSet(const MixSet& set) {
     std::vector<PlacedPart> placed;
     for (int k : PickDistinct(static_cast<int>(set.parts.size()), count, rng.Next())) {
       const StagePart& p = set.parts[static_cast<size_t>(k)];
-      placed.push_back({&p, rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())))});
+      const int variation = rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())));
+      placed.push_back({&p, variation, PanOf(set, p, static_cast<int>(placed.size()))});
     }
     m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 1, energy, dryTheme));
   }
@@ -365,7 +373,7 @@ MixSet LevelMixSet(const LevelSrc& l, const ClipLookup& clipAt) {
   set.slots = l.isUsingForm2 ? stage_mix::kForm2Slots : stage_mix::kForm1Slots;
   set.loopFrames = LoopFrames(l);
   for (const CharacterSrc& ch : l.levelItems) {
-    StagePart p{.id = ch.id, .pan = kStagePansPerformers ? static_cast<float>(ch.pan) : 0.0f};
+    StagePart p{.id = ch.id, .pan = static_cast<float>(ch.pan)};
     for (const VariationSrc& v : ch.animSoundConfig) {
       const std::string path = "clips/" + l.modeId + "/" + ch.id + "_" + v.animationName + ".ogg";
       p.variations.push_back(clipAt(path));
@@ -391,6 +399,7 @@ MixSet BeatsMixSet(const MonsterSources& ms, const ClipLookup& clipAt) {
   set.minor = h.minor;
   set.slots = stage_mix::kMixBeatsSlots;
   set.fewest = std::min(3, stage_mix::kMixBeatsSlots);
+  set.spreadBySlot = true;
   set.loopFrames = LoopFrames(ms.music);
   for (const MonsterBeatSrc& b : ms.beats) {
     if (b.pattern.empty()) continue;
