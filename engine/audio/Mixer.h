@@ -38,7 +38,7 @@ struct MixerConfig {
     int commandCapacity = 4096;
     int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
     TruePeakLimiterConfig limiter;    // the master's ceiling (-1 dBTP) and release
-    float roomSend = 0.2f;            // a new channel's send into the room (linear)
+    float roomSend = 0.25f;           // a new channel's send into the room (linear): wet about -12 dB
     double roomDecaySeconds = 0.45;   // to -60 dB
     double dcBlockerHz = 5.0;         // the master's high-pass corner; 0 turns it off
 };
