@@ -299,7 +299,7 @@ std::vector<MixProblem> TrackProblems(const TrackFigures& t) {
                                           Fixed(kOutputTruePeakDb, 1, true) + " dBTP ceiling"});
   if (t.dc >= kDcLimit) out.push_back({MixRule::DcOffset, t.asset + ": DC offset: " + Fixed(t.dc, 4) + ", at or over " + Fixed(kDcLimit, 3)});
   if (!(std::fabs(t.lufs - kTrackLufs) <= kTrackLufsTolerance))
-    out.push_back({MixRule::TrackLoudness, t.asset + ": loudness: " + Fixed(t.lufs) + " LUFS, outside " + Fixed(kTrackLufs, 0) +
+    out.push_back({MixRule::TrackLoudness, t.asset + ": loudness: " + Fixed(t.lufs, 2) + " LUFS, outside " + Fixed(kTrackLufs, 0) +
                                                " ± " + Fixed(kTrackLufsTolerance, 0) + " LUFS"});
   return out;
 }
