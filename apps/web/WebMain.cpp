@@ -449,6 +449,7 @@ EMSCRIPTEN_KEEPALIVE char* grooble_web_stats() {
         j["audioThread"] = g.audio->threaded();
         j["audioAheadFrames"] = g.audio->aheadFrames();
         j["audioLookAheadFrames"] = g.host->audio().clock().lookAheadFrames();
+        j["audioLatencyFrames"] = audio::Mixer::kLatencyFrames;  // the master limiter's fixed delay
         j["audioLateStarts"] = g.host->audio().mixer().lateStarts();
         j["audioLastLateFrames"] = g.host->audio().mixer().lastLateFrames();
         j["gameTime"] = g.host->engine().time().unscaledTime;

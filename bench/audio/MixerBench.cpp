@@ -2,12 +2,15 @@
 // Ogg Vorbis decode speed in seconds of audio per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/Room.h"
+#include "engine/audio/TruePeakLimiter.h"
 #include "tests/audio/AudioTestUtil.h"
 
 namespace {
@@ -79,6 +82,43 @@ void MixerBlockTaking(benchmark::State& state) {
         double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MixerBlockTaking)->Arg(0)->Arg(1);
+
+// The master chain's stages alone on 128-frame blocks, as a share of the block's real time:
+// the limiter (range 0: under its ceiling; 1: limiting full-scale content all the time) and the
+// room.
+void MasterLimiterBlock(benchmark::State& state) {
+    const float amp = state.range(0) != 0 ? 2.0f : 0.3f;
+    const auto tone = testing::Sine(997, kSampleRate, 2, kSampleRate, amp);
+    TruePeakLimiter limiter;
+    std::vector<float> block(128 * 2);
+    size_t at = 0;
+    for (auto _ : state) {
+        std::copy_n(tone.begin() + long(at), block.size(), block.begin());
+        at = (at + block.size()) % (tone.size() - block.size());
+        limiter.Process(block.data(), 128);
+        benchmark::DoNotOptimize(block.data());
+    }
+    const double blockSeconds = 128.0 / kSampleRate;
+    state.counters["percent_of_core"] = benchmark::Counter(
+        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MasterLimiterBlock)->Arg(0)->Arg(1);
+
+void MasterRoomBlock(benchmark::State& state) {
+    const auto tone = testing::Sine(220, kSampleRate, 1, kSampleRate, 0.3f);
+    Room room;
+    std::vector<float> out(128 * 2);
+    size_t at = 0;
+    for (auto _ : state) {
+        room.Process(tone.data() + at, out.data(), 128);
+        at = (at + 128) % (tone.size() - 128);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double blockSeconds = 128.0 / kSampleRate;
+    state.counters["percent_of_core"] = benchmark::Counter(
+        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MasterRoomBlock);
 
 void OggDecode(benchmark::State& state) {
     const int rate = int(state.range(0));

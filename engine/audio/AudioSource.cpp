@@ -13,8 +13,7 @@ AudioSource::~AudioSource() { Release(); }
 audio::ChannelId AudioSource::Channel() {
     if (channel_ != audio::kNoChannel) return channel_;
     auto& mixer = AudioEngine::Of(engine()).mixer();
-    channel_ = mixer.CreateChannel(volume_);
-    if (pan_ != 0) mixer.SetPan(channel_, pan_, Now());
+    channel_ = mixer.CreateChannel(volume_, false, pan_);  // in place from its first sound
     return channel_;
 }
 

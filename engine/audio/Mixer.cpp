@@ -92,7 +92,7 @@ struct Mixer::Command {
     ChannelId channel = kNoChannel;
     int voice = -1;
     float value = 0;
-    float pan = 0;  // Play: the voice's own
+    float pan = 0;  // Play: the voice's own; InitChannel: the channel's
     int64_t frame = 0;
     int64_t offset = 0;  // clip frames skipped at `frame`
     int64_t count = 0;  // CaptureStart: most frames
@@ -156,14 +156,15 @@ void Mixer::Send(const Command& command) {
     if (!backlog_.empty() || !commands_->Push(command)) backlog_.push_back(command);
 }
 
-ChannelId Mixer::CreateChannel(float volume, bool mastered) {
+ChannelId Mixer::CreateChannel(float volume, bool mastered, float pan) {
     if (freeChannels_.empty()) {
         Log::Error("audio: no free mixer channel");
         return kNoChannel;
     }
     const ChannelId c = freeChannels_.back();
     freeChannels_.pop_back();
-    Send({.type = Command::Type::InitChannel, .mastered = mastered, .channel = c, .value = volume});
+    Send({.type = Command::Type::InitChannel, .mastered = mastered, .channel = c, .value = volume,
+          .pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f)});
     return c;
 }
 
@@ -353,7 +354,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
     ChannelState& ch = channels_[size_t(c.channel)];
     switch (c.type) {
         case Command::Type::InitChannel:
-            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .send = c.mastered ? 0 : config_.roomSend,
+            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .pan = c.pan, .panTarget = c.pan,
+                              .send = c.mastered ? 0 : config_.roomSend,
                               .sendTarget = c.mastered ? 0 : config_.roomSend, .mastered = c.mastered};
             break;
         case Command::Type::DestroyChannel:

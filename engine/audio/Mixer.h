@@ -38,7 +38,7 @@ struct MixerConfig {
     int commandCapacity = 4096;
     int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
     TruePeakLimiterConfig limiter;    // the master's ceiling (-1 dBTP) and release
-    float roomSend = 0.2f;            // a new channel's send into the room (linear)
+    float roomSend = 0.25f;           // a new channel's send into the room (linear): wet about -12 dB
     double roomDecaySeconds = 0.45;   // to -60 dB
     double dcBlockerHz = 5.0;         // the master's high-pass corner; 0 turns it off
 };
@@ -85,7 +85,8 @@ public:
     // ---- main thread ----
     // `mastered`: what it plays is a finished mix (a take played back): it skips the room, the
     // DC blocker and the limiter, and is heard as it is, with the same delay as everything else.
-    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false);
+    // `pan`: where it sounds from the start (SetPan later ramps).
+    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false, float pan = 0.0f);
     void DestroyChannel(ChannelId channel);  // fades out what it plays
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});

@@ -19,4 +19,5 @@ struct GroobleLevelItem {
     std::vector<GroobleAnimSoundConfig> animSoundConfig{{"Sound_1", {}}, {"Sound_2", {}}};
     std::string skinName;
     std::string name;  // display name (palette caption)
+    float pan = 0;     // where the performer sounds: -1 hard left .. 1 hard right, 0 centre
 };

@@ -1,6 +1,7 @@
 #include "game/stage/SoundGameplayItem.h"
 
 #include "game/stage/CharacterItemController.h"
+#include "game/stage/GroobleLevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/StageSlotCore.inl"
 

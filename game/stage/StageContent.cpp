@@ -116,6 +116,11 @@ std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json&
         item.isAds = Flag(it, "isAds", at);
         item.skinName = Text(it, "skinName", at, false);
         item.name = Text(it, "name", at, false);
+        if (it.contains("pan")) {  // optional: older levels have none and sound centred
+            const double pan = Number(it, "pan", at);
+            if (!(pan >= -1 && pan <= 1)) throw ContentError(at + "pan: must be between -1 and 1");
+            item.pan = static_cast<float>(pan);
+        }
         const json& vars = Field(it, "animSoundConfig", at);
         if (!vars.is_array() || vars.empty()) throw ContentError(at + "animSoundConfig: needs at least one variation");
         item.animSoundConfig.clear();

@@ -11,10 +11,17 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Canvas.h"
 #include "game/foundation/CallBackObserver.h"
+#include "game/stage/StageMix.h"
 #include "game/ui/UIButton.h"
 
 class StagePerformerCore : public grooble::Component {
 public:
+    // Performers whose content has no place of its own are spread by slot across this much of
+    // each side (pan units).
+    static constexpr float kSpreadPan = stage_mix::kSpreadPan;
+    // The pan of slot `index` of `count`, left to right; the single slot is centred.
+    static float SpreadPan(int index, int count) { return stage_mix::SpreadPan(index, count); }
+
     static constexpr int kFrontSortingOrder = 6;
     // The tap panel's own canvas: above every performer, also a sounding one.
     static constexpr int kPanelSortingOrder = kFrontSortingOrder + 1;

@@ -38,4 +38,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    // Where the performer for `itemData` sounds: the content's own pan when it has one, else
+    // spread by this slot's place in the row.
+    float PanFor(const Data* itemData) const;
 };

@@ -45,11 +45,30 @@ void StageSlotCore<Manager, Performer, Data>::AssignItem(const Data* itemData, D
     Performer* controller = performer ? performer->template GetComponentInChildren<Performer>(true) : nullptr;
     currentCharacterItemController = controller;
     grooble::Ref<StageSlotCore> self(this);
-    if (controller) controller->Setup(itemData, [self] {
-        if (self.IsAlive()) self->RemoveCharacterItemController();
-    });
+    if (controller) {
+        if (grooble::AudioSource* src = controller->audioSource.Get()) src->SetPan(PanFor(itemData));
+        controller->Setup(itemData, [self] {
+            if (self.IsAlive()) self->RemoveCharacterItemController();
+        });
+    }
     if (auto* manager = DesignPattern::SceneSingleton<Manager>::Instance()) manager->Play();
     if (EquipmentSlot* slot = equipmentSlot.Get()) slot->OnItemDropped(draggableItem);
+}
+
+template <class Manager, class Performer, class Data>
+float StageSlotCore<Manager, Performer, Data>::PanFor(const Data* itemData) const {
+    static_assert(sizeof(Data) > 0, "the content type must be complete here, or its pan goes unseen");
+    if constexpr (requires { itemData->pan; }) {
+        return itemData ? itemData->pan : 0.0f;
+    } else {
+        const auto* manager = DesignPattern::SceneSingleton<Manager>::Instance();
+        if (!manager) return 0;
+        const auto& anchors = manager->transformsSoundGamePlay;
+        for (const grooble::GameObject* g = &gameObject(); g; g = g->parent())
+            for (size_t i = 0; i < anchors.size(); ++i)
+                if (anchors[i].Get() == g) return Performer::SpreadPan(int(i), int(anchors.size()));
+        return 0;
+    }
 }
 
 template <class Manager, class Performer, class Data>

@@ -8,6 +8,7 @@
 #include "engine/audio/MixRecorder.h"
 #include "engine/audio/SpscQueue.h"
 #include "engine/audio/WavWriter.h"
+#include "tests/audio/AudioTestUtil.h"
 #include "tests/audio/MixerFixture.h"
 
 namespace grooble::audio {
@@ -89,6 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Blocks, TakeSpan, ::testing::Values(
     SpanCase{1024, 2400 + 375 * 128, 96000 + 1},  // an odd length
     SpanCase{128, 1, 2},                          // one frame
     SpanCase{333, 50000, 50000 + 375 * 500}));
+
+TEST(TakeCapture, ATakeStartedOnALoopTickBeginsOnTheLoopsFirstSample) {
+    // The whole master chain, a loop starting on a tick from silence, and a take from that tick.
+    Mixer mixer;
+    OfflineDevice device(512);
+    device.Start(mixer);
+    const int64_t tick = 2400 + 375 * 64;
+    const AudioClip loop = PositionClip(7001);
+    ASSERT_TRUE(mixer.Play(mixer.CreateChannel(), loop, tick, {.loop = true}));
+    MixRecorder rec(mixer);
+    ASSERT_TRUE(rec.Start(tick));
+    rec.Stop(tick + 9000);
+    device.Render(tick + 12000);
+    rec.Poll();
+    ASSERT_EQ(rec.state(), MixRecorder::State::Done);
+    EXPECT_EQ(rec.beganFrame(), tick);
+    const auto s = testing::Stereo(loop);
+    EXPECT_EQ(rec.take()->s16[0], ToPcm16(s[0]));
+    EXPECT_EQ(rec.take()->s16[1], ToPcm16(s[1]));
+    EXPECT_EQ(rec.frames(), 9000);
+}
 
 TEST(TakeCapture, LeavesTheOutputUntouched) {
     auto render = [](bool take) {

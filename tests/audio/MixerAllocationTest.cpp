@@ -117,6 +117,22 @@ INSTANTIATE_TEST_SUITE_P(Voices, MixerRenderAllocations, ::testing::Values(
                 m.Play(m.CreateChannel(), clips[0], 0, {.loop = true});
             }
             if (block == 40) m.Play(0, clips[0], m.frame() - 3000, {.loop = true});  // late: seeks in
+        }},
+    AllocationCase{"pans and sends moving, the limiter working, a mastered take in and out of focus",
+        [](Mixer& m, std::vector<AudioClip>& clips, int block) {
+            if (block == 0) {
+                for (int i = 0; i < 8; ++i) {
+                    clips.push_back(AudioClip::FromSamples("loud", testing::Sine(90 + 35 * i, kSampleRate, 2, kSampleRate, 0.9f)));
+                    m.Play(m.CreateChannel(1.0f, false, float(i) / 4 - 1), clips.back(), 0, {.loop = true});
+                }
+                clips.push_back(Tone(330, kSampleRate));
+                m.Play(m.CreateChannel(1.0f, true), clips.back(), 0, {.loop = true});
+            }
+            const ChannelId ch = block % 8;
+            m.SetPan(ch, float(block % 9) / 4 - 1, m.frame());
+            m.SetRoomSend(ch, float(block % 4) / 4, m.frame());
+            if (block % 50 == 10) m.SetFocus(8, m.frame());
+            if (block % 50 == 30) m.SetFocus(kNoChannel, m.frame());
         }}),
     [](const auto& info) { return std::to_string(info.index); });
 

@@ -94,6 +94,14 @@ TEST_F(MixerTest, StereoClipKeepsItsImageAndIsBalanced) {
     }
 }
 
+TEST_F(MixerTest, AChannelMadeWithAPanSoundsThereFromItsFirstFrame) {
+    const ChannelId ch = mixer.CreateChannel(1.0f, false, -1.0f);
+    mixer.Play(ch, testing::ImpulseClip(1000, 0.25f), 100);
+    const Sides first = SteadyAt(Render(1000), 100 + testing::kLate);
+    EXPECT_FLOAT_EQ(first.left, 0.25f * kR2);
+    EXPECT_EQ(first.right, 0.0f);
+}
+
 TEST_F(MixerTest, VoicePanAddsToTheChannelPan) {
     const ChannelId ch = mixer.CreateChannel();
     mixer.SetPan(ch, -0.5f, 0);

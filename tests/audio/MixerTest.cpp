@@ -221,6 +221,98 @@ protected:
     MasterTest() : MixerTest(MixerConfig{}) {}
 };
 
+// A deterministic mono noise clip (a linear congruential generator), `amp` peak.
+AudioClip MonoNoise(int64_t frames, float amp, float offset = 0) {
+    auto pcm = std::make_shared<ClipPcm>();
+    pcm->channels = 1;
+    uint32_t x = 12345;
+    for (int64_t i = 0; i < frames; ++i) {
+        x = x * 1664525u + 1013904223u;
+        pcm->f32.push_back(offset + amp * (float(x >> 8) / float(1 << 24) * 2 - 1));
+    }
+    return AudioClip::FromPcm("noise", std::move(pcm));
+}
+
+// Side over mid power of output frames [from, to), in dB.
+double SideOverMidDb(const std::vector<float>& s, int64_t from, int64_t to) {
+    double side = 0, mid = 0;
+    for (int64_t f = from; f < to; ++f) {
+        const double l = s[size_t(f) * 2], r = s[size_t(f) * 2 + 1];
+        side += (l - r) * (l - r) / 4;
+        mid += (l + r) * (l + r) / 4;
+    }
+    return 10 * std::log10(std::max(side, 1e-30) / mid);
+}
+
+TEST_F(MasterTest, ACentredMonoVoiceComesOutStereoThroughTheRoom) {
+    const ChannelId room = mixer.CreateChannel(), dry = mixer.CreateChannel();
+    mixer.SetRoomSend(dry, 0, 0);
+    mixer.Play(room, MonoNoise(kSampleRate, 0.25f), 0, {.loop = true});
+    auto out = Render(2 * kSampleRate);
+    const double sideOverMid = SideOverMidDb(out, kSampleRate / 2, 2 * kSampleRate);
+    EXPECT_GT(sideOverMid, -20.0) << "the room gives the centre some width";
+    EXPECT_LT(sideOverMid, -6.0) << "and the voice stays in the centre";
+    // Without a send the centred voice is the same on both sides, exactly.
+    mixer.Stop(room, mixer.frame());
+    mixer.Play(dry, MonoNoise(kSampleRate, 0.25f), mixer.frame() + 3 * kSampleRate / 2, {.loop = true});
+    out = Render(4 * kSampleRate);
+    for (int64_t f = 2 * kSampleRate; f < 4 * kSampleRate; ++f) ASSERT_EQ(out[size_t(f) * 2], out[size_t(f) * 2 + 1]) << f;
+}
+
+TEST_F(MasterTest, SilenceInGivesSilenceOutOnceTheTailHasDied) {
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, MonoNoise(9600, 0.5f, 0.1f), 0);
+    const auto out = Render(6 * kSampleRate);
+    EXPECT_NE(out[size_t(kSampleRate / 4) * 2], 0.0f) << "the room's tail rings past the clip";
+    for (int64_t f = 5 * kSampleRate; f < 6 * kSampleRate; ++f) {
+        ASSERT_EQ(out[size_t(f) * 2], 0.0f) << f;
+        ASSERT_EQ(out[size_t(f) * 2 + 1], 0.0f) << f;
+    }
+}
+
+TEST(MasterChain, EveryRunGivesTheSameSamples) {
+    auto run = [] {
+        Mixer mixer;
+        OfflineDevice device(333);
+        device.Start(mixer);
+        const ChannelId a = mixer.CreateChannel(), b = mixer.CreateChannel(0.7f, false, 0.4f);
+        mixer.Play(a, MonoNoise(20000, 0.9f), 0, {.loop = true});
+        mixer.Play(b, MonoNoise(7000, 1.0f, 0.2f), 5000, {.loop = true});
+        mixer.SetPan(a, -0.8f, 30000);
+        std::vector<float> out;
+        device.Render(96000, &out);
+        return out;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST_F(MasterTest, ContentWithAnOffsetComesOutWithoutDc) {
+    const ChannelId ch = mixer.CreateChannel();
+    mixer.Play(ch, MonoNoise(kSampleRate, 0.2f, 0.3f), 0, {.loop = true});  // 0.3 of DC
+    const auto out = Render(4 * kSampleRate);
+    for (int side = 0; side < 2; ++side) {
+        double sum = 0;
+        for (int64_t f = 3 * kSampleRate; f < 4 * kSampleRate; ++f) sum += out[size_t(f) * 2 + size_t(side)];
+        EXPECT_LT(std::abs(sum / kSampleRate), 0.002) << "side " << side;
+    }
+}
+
+TEST_F(MasterTest, StartsStaySampleExactThroughTheWholeChain) {
+    const ChannelId ch = mixer.CreateChannel();
+    for (int64_t frame : {int64_t(2400 + 375 * 7), int64_t(12345)}) {
+        const int64_t from = mixer.frame();
+        mixer.Stop(ch, from);
+        Render(3 * kSampleRate);  // the room and the DC blocker fall silent
+        const int64_t at = mixer.frame() + frame;
+        mixer.Play(ch, ImpulseClip(1000, 0.5f), at);
+        const int64_t rendered = mixer.frame();
+        const auto out = Render(frame + 4000);
+        EXPECT_EQ(FirstNonZero(out), at + kLate - rendered);
+        EXPECT_EQ(out[size_t(at + kLate - rendered) * 2], 0.5f);
+        EXPECT_EQ(out[size_t(at + kLate - rendered) * 2 + 1], 0.5f);
+    }
+}
+
 TEST_F(MasterTest, SixteenLoudClipsNeverPassZeroDbfs) {
     for (int i = 0; i < 16; ++i) {
         const ChannelId ch = mixer.CreateChannel();

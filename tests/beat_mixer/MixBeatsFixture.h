@@ -137,6 +137,11 @@ protected:
     GameObject& Icon(int index) { return Entry(index).iconDrag->gameObject(); }
     SoundMixItem& Slot(int index) { return *manager->Slots().at(size_t(index)); }
     CharacterMixController* Performer(int slot) { return Slot(slot).CurrentCharacterItemController(); }
+    // An impulse of `amp` from the monster in `slot`, as the left side hears it: spread by slot.
+    float Left(float amp, int slot) const {
+        const int slots = int(manager->transformsSoundGamePlay.size());
+        return amp * audio::PanGains(StagePerformerCore::SpreadPan(slot, slots)).left;
+    }
     TimeCondition& Clock() { return *manager->timeConditionReset; }
     // The animation every part of `p` runs on track 0 ("" when a part has none); "mixed" when they differ.
     static std::string Dance(CharacterMixController* p) {

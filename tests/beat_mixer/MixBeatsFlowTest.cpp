@@ -94,9 +94,25 @@ TEST_F(MixBeatsFlow, FirstPlacementSoundsAtOnceTheSecondStaysStillThenJoinsOnThe
     auto onsets = Onsets();
     ASSERT_GE(onsets.size(), 2u);
     EXPECT_EQ(onsets[0].first, first);
-    EXPECT_NEAR(onsets[0].second, kAmpB, 1e-4);
+    EXPECT_NEAR(onsets[0].second, Left(kAmpB, 0), 1e-4);
     EXPECT_EQ(onsets[1].first, tick);
-    EXPECT_NEAR(onsets[1].second, kAmpB2 + kAmpC, 1e-4) << "A's alternate and C's main clip on one frame";
+    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpC, 1), 1e-4) << "A's alternate and C's main clip on one frame";
+}
+
+TEST_F(MixBeatsFlow, MonstersAreSpreadLeftToRightBySlot) {
+    const int slots = int(manager->Slots().size());
+    ASSERT_GE(slots, 3);
+    for (int i = 0; i < slots && i < 3; ++i) Tap(Icon(i));
+    Run(5.0);
+    Flush();
+    EXPECT_FLOAT_EQ(Performer(0)->audioSource->pan(), -StagePerformerCore::kSpreadPan);
+    EXPECT_LT(Performer(1)->audioSource->pan(), 0.0f);
+    EXPECT_GT(Performer(1)->audioSource->pan(), Performer(0)->audioSource->pan());
+    // The first slot's impulse at the first placement is louder on the left.
+    const auto onsets = Onsets();
+    ASSERT_FALSE(onsets.empty());
+    const size_t at = size_t(onsets[0].first + audio::Mixer::kLatencyFrames) * 2;
+    EXPECT_GT(mix[at], mix[at + 1]);
 }
 
 TEST_F(MixBeatsFlow, EveryLoopStartsOnTheFiveSecondGridOfTheFirstPlacement) {
@@ -110,8 +126,8 @@ TEST_F(MixBeatsFlow, EveryLoopStartsOnTheFiveSecondGridOfTheFirstPlacement) {
     for (size_t i = 0; i < onsets.size(); ++i)
         EXPECT_EQ(onsets[i].first, first + int64_t(i) * kLoopFrames) << "onset " << i;
     // From the first tick on both sound: the first one's alternate with the second one's main clip.
-    EXPECT_NEAR(onsets[1].second, kAmpB2 + kAmpB, 1e-4);
-    EXPECT_NEAR(onsets[2].second, kAmpB + kAmpB2, 1e-4);
+    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpB, 1), 1e-4);
+    EXPECT_NEAR(onsets[2].second, Left(kAmpB, 0) + Left(kAmpB2, 1), 1e-4);
 }
 
 struct VariationCase {
@@ -176,8 +192,8 @@ TEST_F(MixBeatsFlow, MuteGoesIdleSilentlyAndUnmuteRestartsTheDanceWhileTheAudioG
     auto onsets = Onsets(int64_t(mark));
     ASSERT_GE(onsets.size(), 2u);
     EXPECT_EQ(onsets[1].first - onsets[0].first, kLoopFrames);
-    EXPECT_NEAR(onsets[0].second, kAmpB, 1e-4) << "B silent while muted";
-    EXPECT_NEAR(onsets[1].second, 2 * kAmpB2, 1e-4) << "B back on A's frame";
+    EXPECT_NEAR(onsets[0].second, Left(kAmpB, 0), 1e-4) << "B silent while muted";
+    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpB2, 1), 1e-4) << "B back on A's frame";
 }
 
 TEST_F(MixBeatsFlow, PreviewOfMonsterThreeThenFiveThenBackToAll) {

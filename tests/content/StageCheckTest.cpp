@@ -75,15 +75,15 @@ TEST(Recorder, StartsEveryPerformerOnTheSameFrame) {
 }
 
 TEST(Recorder, PansAPerformerOnItsChannel) {
-  StagePart p{.id = "p", .variations = {ClipFromMono("a", Sine(440, 0.2, kLoop))}, .pan = -1};
-  const std::vector<float> out = RecordStage({{&p, 0}}, {.loopFrames = kLoop, .room = false});
+  const StagePart p{.id = "p", .variations = {ClipFromMono("a", Sine(440, 0.2, kLoop))}};
+  const std::vector<float> out = RecordStage({{&p, 0, -1.0f}}, {.loopFrames = kLoop, .room = false});
   double left = 0, right = 0;
   for (size_t i = 0; i + 1 < out.size(); i += 2) {
     left += static_cast<double>(out[i]) * out[i];
     right += static_cast<double>(out[i + 1]) * out[i + 1];
   }
   EXPECT_GT(left, 0.0);
-  EXPECT_LT(right, 0.02 * left);  // only while the pan ramps from the centre (5 ms)
+  EXPECT_LT(right, 1e-9 * left);
 }
 
 struct StemCase {
@@ -97,8 +97,8 @@ class DryStems : public testing::TestWithParam<StemCase> {};
 TEST_P(DryStems, PlaceTheClipAsTheMixersVoicePathDoes) {
   const StemCase c = GetParam();
   const std::vector<float> x(static_cast<size_t>(c.clipFrames), 0.25f);
-  const StagePart p{.id = "p", .variations = {ClipFromMono("a", x)}, .pan = c.pan, .loopClip = c.loopClip};
-  const std::vector<float> stem = DryStem(p, 0, kLoop, 0.8f);
+  const StagePart p{.id = "p", .variations = {ClipFromMono("a", x)}, .loopClip = c.loopClip};
+  const std::vector<float> stem = DryStem(p, 0, kLoop, 0.8f, c.pan);
   ASSERT_EQ(stem.size(), static_cast<size_t>(kLoop * 2));
   EXPECT_NEAR(stem[0], 0.25f * 0.8f * c.left, 1e-6);
   EXPECT_NEAR(stem[1], 0.25f * 0.8f * c.right, 1e-6);
@@ -304,6 +304,18 @@ INSTANTIATE_TEST_SUITE_P(Figures, StageFigureRule, testing::Values(
     FigureCase{"3 dB on the hardest", -1.1, 0, 3.0, true, MixRule::GainReduction, ""},
     FigureCase{"4 dB on the hardest", -1.1, 0, 4.0, true, MixRule::GainReduction, "gain reduction: 4.0 dB, more than the 3.0 dB allowed"},
     FigureCase{"4 dB on a random stage", -1.1, 0, 4.0, false, MixRule::GainReduction, ""}));
+
+TEST(StageCheck, MixBeatsSpreadsItsCentredMonstersBySlot) {
+  // Each monster its own note, centred in its clip: only the slots tell them apart.
+  MixSet s = CleanSet();
+  const double notes[] = {261.63, 329.63, 392.0, 493.88};
+  for (size_t k = 0; k < s.parts.size(); ++k)
+    s.parts[k].variations = {ClipFromMono("m", Sine(notes[k], 0.1, kLoop)), ClipFromMono("m", Sine(notes[k] / 2, 0.1, kLoop))};
+  s.spreadBySlot = true;
+  const MixMeasure m = MeasureMixSet(s);
+  for (const MixProblem& p : MixSetProblems(s, m)) EXPECT_NE(p.rule, MixRule::Mono) << p.line;
+  for (const StageFigures& f : m.stages) EXPECT_GT(f.drySideMidDb, -20.0) << f.name;
+}
 
 struct BalanceCase {
   const char* what;

@@ -197,12 +197,14 @@ test('web audio at 4x CPU throttling: the mixer thread keeps the output full and
     assert.ok(ticks.length >= 2, `loop restarts seen: ${JSON.stringify(ticks)}`);
     for (let i = 1; i < ticks.length; i++) assert.equal(ticks[i] - ticks[i - 1], loopFrames, `tick ${i}`);
     // The first performer's clip is found in the recording, read at the mixer frames the worklet
-    // reports, exactly at its start frame: not later (a late start) and not shifted.
+    // reports, exactly at its start frame plus the master's fixed delay: not later (a late start)
+    // and not shifted otherwise.
     const first = snapshots.flat().reduce((a, v) => (a === null || v.startFrame < a.startFrame ? v : a), null);
     assert.ok(first && first.startFrame > rec.first, 'the first start is inside the recording');
     const found = await findClip(page, first.clip, first.startFrame);
     fs.writeFileSync(path.join(artifacts, 'audio-onset.json'), JSON.stringify({ first, found }, null, 1) + '\n');
-    assert.equal(found.lag, 0, `${first.clip} found at ${JSON.stringify(found)} from its start frame ${first.startFrame}`);
+    assert.equal(found.lag, after.audioLatencyFrames,
+      `${first.clip} found at ${JSON.stringify(found)} from its start frame ${first.startFrame}`);
     assert.ok(found.score > 0.5, `correlation there: ${found.score}`);
   });
 

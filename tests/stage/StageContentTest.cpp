@@ -48,6 +48,9 @@ TEST(StageContentTest, GeneratedLevelsPlaylistAndEffectsLoadWithEveryReference) 
         EXPECT_EQ(level->itemSound, engine.FindTemplate(kSlotTemplate));
         EXPECT_FALSE(level->levelItems.empty());
         EXPECT_GE(level->levelBackgroundMode.size(), 2u);
+        bool panned = false;  // the sources place the characters across the stage
+        for (const auto& item : level->levelItems) panned |= item->pan != 0;
+        EXPECT_TRUE(panned);
         const auto loopFrames = int64_t(level->timeReset * 48000.0 + 0.5);
         for (const auto& item : level->levelItems) {
             EXPECT_NE(item->iconOn, nullptr);
@@ -100,6 +103,7 @@ TEST_P(BrokenLevelTest, FailsWithTheAssetAndTheFieldNamed) {
 
 #define LEVEL_HEAD R"({"modeId": "m", "isUsingForm2": false, "levelBackgroundMode": ["ok"], "isActiveAds": false, )"
 #define ITEM(icon, clip) R"({"id": "a", "iconOn": ")" icon R"(", "iconOff": "ok", "isAds": false, "animSoundConfig": [{"animationName": "Sound_1", "sound": ")" clip R"("}]})"
+#define PANNED(pan) R"({"id": "a", "iconOn": "ok", "iconOff": "ok", "isAds": false, "pan": )" pan R"(, "animSoundConfig": [{"animationName": "Sound_1", "sound": ""}]})"
 
 INSTANTIATE_TEST_SUITE_P(
     Stage, BrokenLevelTest,
@@ -116,7 +120,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "levelItems[0].animSoundConfig"},
         BrokenCase{"DuplicateId", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "") "," ITEM("ok", "") "]}",
                    "levelItems[1].id"},
+        BrokenCase{"PanPastHardRight", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1.5") "]}",
+                   "levelItems[0].pan: must be between -1 and 1"},
+        BrokenCase{"PanNotANumber", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("\"left\"") "]}",
+                   "levelItems[0].pan: not a number"},
         BrokenCase{"NotJson", "{", "not valid JSON"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PanCase {
+    const char* name;
+    const char* json;
+    float pan;
+};
+class LevelPanTest : public ::testing::TestWithParam<PanCase> {};
+
+TEST_P(LevelPanTest, IsReadAndAnOlderLevelWithoutOneIsCentred) {
+    StandardEngine engine;
+    RegisterStageTemplates(engine);
+    Sprite ok;
+    ok.name = "ok";
+    engine.GetSubsystem<SpriteRegistry>()->Add(ok);
+    const std::string text = GetParam().json;
+    AssetCatalogue::Of(engine).AddFile("levels/l.json", std::vector<uint8_t>(text.begin(), text.end()));
+    LogCapture log;
+    auto* level = AssetCatalogue::Of(engine).Load<LevelAsset>("levels/l.json");
+    ASSERT_NE(level, nullptr) << (log.Errors().empty() ? "" : log.Errors().front());
+    ASSERT_EQ(level->levelItems.size(), 1u);
+    EXPECT_FLOAT_EQ(level->levelItems[0]->pan, GetParam().pan);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage, LevelPanTest,
+    ::testing::Values(
+        PanCase{"WithoutPan", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "") "]}", 0.0f},
+        PanCase{"Left", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("-0.4") "]}", -0.4f},
+        PanCase{"HardRight", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1") "]}", 1.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageContentTest, EffectLookupTakesTheFirstEntryOfTheOpenModeOnly) {

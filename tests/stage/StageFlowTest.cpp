@@ -96,6 +96,38 @@ TEST_F(StageFlowTest, FirstPlacementSoundsAtOnceLaterOnesJoinAtTheNextTick) {
     EXPECT_NEAR(onsets[1].second, Amp(0, 1) + Amp(1, 0), 1e-3);
 }
 
+TEST_F(StageFlowTest, APerformerSoundsWhereItsLevelPutsIt) {
+    // Each character on its own tick, read from both sides of the rendered mix.
+    struct Case {
+        int item;
+        float pan;
+    };
+    const Case cases[] = {{0, -0.6f}, {1, 0.5f}, {2, 0.0f}};
+    for (const Case& c : cases) level->levelItems[size_t(c.item)]->pan = c.pan;
+    for (const Case& c : cases) {
+        const size_t mark = mix.size() / 2;
+        Tap(Icon(c.item));
+        ASSERT_NE(Performer(0), nullptr);
+        EXPECT_FLOAT_EQ(Performer(0)->audioSource->pan(), c.pan);
+        Run(0.2);
+        Flush();
+        const auto onsets = Onsets(int64_t(mark));
+        ASSERT_FALSE(onsets.empty()) << "item " << c.item;
+        const size_t at = size_t(onsets[0].first + audio::Mixer::kLatencyFrames) * 2;
+        const float left = mix[at], right = mix[at + 1];
+        if (c.pan < 0) {
+            EXPECT_GT(left, right) << "item " << c.item;
+        } else if (c.pan > 0) {
+            EXPECT_LT(left, right) << "item " << c.item;
+        } else {
+            EXPECT_EQ(left, right) << "item " << c.item;
+        }
+        EXPECT_NEAR(left * left + right * right, 2 * Amp(c.item, 0) * Amp(c.item, 0), 1e-6) << "as loud as centred";
+        Tap(Icon(c.item));  // off the stage again: the next one starts alone
+        Run(0.5);
+    }
+}
+
 TEST_F(StageFlowTest, EveryTickLandsOnTheLoopGridOfTheFirstStart) {
     Tap(Icon(0));
     const int64_t first = StartOf(Performer(0));

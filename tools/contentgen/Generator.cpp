@@ -490,7 +490,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       }
       items.push_back({{"id", ch.id}, {"iconOn", ch.iconOn}, {"iconOff", ch.iconOff}, {"skeletonDataAsset", skel},
                        {"isAds", ch.isAds}, {"animSoundConfig", cfg}, {"skinName", ch.skinName},
-                       {"name", ch.name}, {"family", ch.family}});
+                       {"name", ch.name}, {"family", ch.family}, {"pan", ch.pan}});
     }
     atlas.Write(out + "/atlases");
     atlases.push_back("atlases/" + atlasName + ".json");

@@ -29,10 +29,10 @@ enum class MixRule { TruePeak, GainReduction, DcOffset, Mono, KeyMatch, RoleBala
 std::string_view RuleName(MixRule rule);
 
 // Rules that report their problems without refusing content yet, because today's content
-// breaks them: the hardest stages need 4-7 dB of limiting, the themes (and one beat) carry DC,
-// the performers are all centred (the stage does not pan them yet), the kicks lead every stage
-// they are in, and the menu tracks sit near -17 LUFS. The sound, songs and stage work under way
-// fixes them; take each rule off this list when its content lands.
+// breaks them: the hardest stages need 5-6 dB of limiting, the themes (and one beat) carry DC,
+// a stage of centre-heavy characters is still under -20 dB side/mid, the kicks lead every stage
+// they are in, and the menu tracks sit near -17 LUFS. The sound and songs work under way fixes
+// them; take each rule off this list when its content lands.
 inline constexpr std::array kPendingRules = {MixRule::GainReduction, MixRule::DcOffset, MixRule::Mono,
                                              MixRule::RoleBalance, MixRule::TrackLoudness};
 

@@ -117,6 +117,7 @@ LevelSrc ParseLevel(const std::string& file, const json& j) {
     Read(ij, "skinName", c.skinName, cw);
     Read(ij, "isAds", c.isAds, cw);
     Read(ij, "pan", c.pan, cw);
+    if (!(c.pan >= -1 && c.pan <= 1)) throw ContentError(cw + ": pan: must be between -1 and 1");
     if (ij.contains("art")) c.art = ParseArt(ij["art"], cw + " art");
     for (const json& vj : Member(ij, "animSoundConfig", cw)) {
       VariationSrc v;

@@ -100,7 +100,7 @@ struct CharacterSrc {
   std::string iconOff;
   std::string skinName;
   bool isAds = false;
-  double pan = 0;  // -1..1, used by the playlist's stereo mix
+  double pan = 0;  // -1 hard left .. 1 hard right: the performer's place on the stage (and in previews)
   ArtSrc art;
   std::vector<VariationSrc> animSoundConfig;
 };

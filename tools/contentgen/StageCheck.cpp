@@ -22,9 +22,11 @@
 namespace grooble::contentgen {
 namespace {
 
-// The music stage does not place its performers in the stereo field yet (the level asset
-// carries no pan): record them centred, as the player hears them. Turn on with the stage.
-constexpr bool kStagePansPerformers = false;
+// Where the slot core puts the performer in slot `slot`: its own pan, or in Mix Beats (whose
+// monsters have none) the slot's spread.
+float PanOf(const MixSet& set, const StagePart& p, int slot) {
+  return set.spreadBySlot ? stage_mix::SpreadPan(slot, set.slots) : p.pan;
+}
 
 std::string Fixed(double v, int decimals = 1, bool sign = false) {
   if (!std::isfinite(v)) return v < 0 ? "-inf" : "inf";
@@ -93,7 +95,7 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
     const size_t at = static_cast<size_t>(set.loopFrames * k * 2);
     for (size_t i = 0; i < std::min(dryTheme.size(), dry.size() - at); ++i) dry[at + i] += dryTheme[i];
     for (const PlacedPart& p : placed) {
-      const std::vector<float> stem = DryStem(*p.part, p.firstVariation + k, set.loopFrames, stage_mix::kPerformerVolume);
+      const std::vector<float> stem = DryStem(*p.part, p.firstVariation + k, set.loopFrames, stage_mix::kPerformerVolume, p.pan);
       for (size_t i = 0; i < stem.size(); ++i) dry[at + i] += stem[i];
     }
   }
@@ -120,6 +122,33 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
   return f;
 }
 
+// DC offset of a clip as the game decodes it.
+double ClipDcOffset(const std::string& asset, const audio::AudioClip& clip) {
+  std::vector<float> x;
+  int channels = 2;
+  if (clip.streamed()) {
+    // A long clip streams in the game: read it through the same stream, whole.
+    std::string error;
+    std::unique_ptr<audio::ClipStream> stream = audio::ClipStream::Open(clip.data()->encoded, error);
+    if (!stream) throw ContentError(asset + ": " + error);
+    x.resize(static_cast<size_t>(clip.frames() * 2));
+    int64_t got = 0;
+    for (int n; got < clip.frames() && (n = stream->Read(x.data() + got * 2, static_cast<int>(std::min<int64_t>(1 << 16, clip.frames() - got)))) > 0;)
+      got += n;
+    if (stream->Failed()) throw ContentError(asset + ": does not decode");
+    x.resize(static_cast<size_t>(got * 2));
+  } else {
+    clip.Prepare();
+    const auto& pcm = clip.data()->pcm;
+    if (!pcm) throw ContentError(asset + ": does not decode");
+    channels = pcm->channels;
+    x.resize(static_cast<size_t>(pcm->frames() * channels));
+    for (int64_t i = 0; i < pcm->frames(); ++i)
+      for (int c = 0; c < channels; ++c) x[static_cast<size_t>(i * channels + c)] = pcm->Sample(i, c);
+  }
+  return DcOffset(x, channels);
+}
+
 std::string StageField(const MixSet& set, const StageFigures& f) {
   return set.asset + ": stage \"" + f.name + "\" (" + Join(f.ids) + "): ";
 }
@@ -141,32 +170,8 @@ std::string_view RuleName(MixRule rule) {
 
 MixMeasure MeasureMixSet(const MixSet& set) {
   MixMeasure m;
-  for (const auto& [asset, clip] : set.clips) {
-    if (!clip) continue;
-    std::vector<float> x;
-    int channels = 2;
-    if (clip.streamed()) {
-      // A long clip streams in the game: read it through the same stream, whole.
-      std::string error;
-      std::unique_ptr<audio::ClipStream> stream = audio::ClipStream::Open(clip.data()->encoded, error);
-      if (!stream) throw ContentError(asset + ": " + error);
-      x.resize(static_cast<size_t>(clip.frames() * 2));
-      int64_t got = 0;
-      for (int n; got < clip.frames() && (n = stream->Read(x.data() + got * 2, static_cast<int>(std::min<int64_t>(1 << 16, clip.frames() - got)))) > 0;)
-        got += n;
-      if (stream->Failed()) throw ContentError(asset + ": does not decode");
-      x.resize(static_cast<size_t>(got * 2));
-    } else {
-      clip.Prepare();
-      const auto& pcm = clip.data()->pcm;
-      if (!pcm) throw ContentError(asset + ": does not decode");
-      channels = pcm->channels;
-      x.resize(static_cast<size_t>(pcm->frames() * channels));
-      for (int64_t i = 0; i < pcm->frames(); ++i)
-        for (int c = 0; c < channels; ++c) x[static_cast<size_t>(i * channels + c)] = pcm->Sample(i, c);
-    }
-    m.clips.push_back({asset, DcOffset(x, channels)});
-  }
+  for (const auto& [asset, clip] : set.clips)
+    if (clip) m.clips.push_back({asset, ClipDcOffset(asset, clip)});
   if (set.parts.empty() || set.loopFrames <= 0) return m;
   size_t variations = 1;
   for (const StagePart& p : set.parts) variations = std::max(variations, p.variations.size());
@@ -187,11 +192,16 @@ MixMeasure MeasureMixSet(const MixSet& set) {
   for (size_t v = 0; v < variations; ++v) {
     std::vector<std::vector<float>> stems(set.parts.size());
     for (size_t k = 0; k < set.parts.size(); ++k) {
-      stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume);
+      // Searched at the performer's own pan (Mix Beats: centred; the slot moves a peak little).
+      stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume,
+                         set.spreadBySlot ? 0.0f : set.parts[k].pan);
       if (v < set.parts[k].variations.size()) energy[k].push_back(Energy(stems[k]));
     }
     std::vector<PlacedPart> placed;
-    for (int k : HardestStage(stems, themeBus, set.slots)) placed.push_back({&set.parts[static_cast<size_t>(k)], static_cast<int>(v)});
+    for (int k : HardestStage(stems, themeBus, set.slots)) {
+      const StagePart& p = set.parts[static_cast<size_t>(k)];
+      placed.push_back({&p, static_cast<int>(v), PanOf(set, p, static_cast<int>(placed.size()))});
+    }
     StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy, dryTheme);
     f.hardest = true;
     m.stages.push_back(std::move(f));
@@ -205,7 +215,8 @@ MixMeasure MeasureMixSet(const MixSet& set) {
     std::vector<PlacedPart> placed;
     for (int k : PickDistinct(static_cast<int>(set.parts.size()), count, rng.Next())) {
       const StagePart& p = set.parts[static_cast<size_t>(k)];
-      placed.push_back({&p, rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())))});
+      const int variation = rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())));
+      placed.push_back({&p, variation, PanOf(set, p, static_cast<int>(placed.size()))});
     }
     m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 1, energy, dryTheme));
   }
@@ -288,7 +299,7 @@ std::vector<MixProblem> TrackProblems(const TrackFigures& t) {
                                           Fixed(kOutputTruePeakDb, 1, true) + " dBTP ceiling"});
   if (t.dc >= kDcLimit) out.push_back({MixRule::DcOffset, t.asset + ": DC offset: " + Fixed(t.dc, 4) + ", at or over " + Fixed(kDcLimit, 3)});
   if (!(std::fabs(t.lufs - kTrackLufs) <= kTrackLufsTolerance))
-    out.push_back({MixRule::TrackLoudness, t.asset + ": loudness: " + Fixed(t.lufs) + " LUFS, outside " + Fixed(kTrackLufs, 0) +
+    out.push_back({MixRule::TrackLoudness, t.asset + ": loudness: " + Fixed(t.lufs, 2) + " LUFS, outside " + Fixed(kTrackLufs, 0) +
                                                " ± " + Fixed(kTrackLufsTolerance, 0) + " LUFS"});
   return out;
 }
@@ -349,59 +360,71 @@ MixVerdict Judge(const std::vector<MixProblem>& problems, bool rulesOn, std::spa
   return v;
 }
 
+namespace {
+
+// A level's music stage as the recorder plays it, from the level's clips as the game loads them.
+MixSet LevelMixSet(const LevelSrc& l, const ClipLookup& clipAt) {
+  MixSet set;
+  set.asset = l.file;
+  set.title = "level " + l.modeId;
+  const Harmony h = ParseHarmony(l);
+  set.tonic = h.tonic;
+  set.minor = h.minor;
+  set.slots = l.isUsingForm2 ? stage_mix::kForm2Slots : stage_mix::kForm1Slots;
+  set.loopFrames = LoopFrames(l);
+  for (const CharacterSrc& ch : l.levelItems) {
+    StagePart p{.id = ch.id, .pan = static_cast<float>(ch.pan)};
+    for (const VariationSrc& v : ch.animSoundConfig) {
+      const std::string path = "clips/" + l.modeId + "/" + ch.id + "_" + v.animationName + ".ogg";
+      p.variations.push_back(clipAt(path));
+      set.clips.emplace_back(path, p.variations.back());
+    }
+    set.parts.push_back(std::move(p));
+  }
+  if (!l.soundTheme.empty()) {
+    const std::string path = "Sounds/" + l.soundTheme + ".ogg";
+    set.theme = clipAt(path);
+    set.clips.emplace_back(path, set.theme);
+  }
+  return set;
+}
+
+// Mix Beats: every beat with its alternate (the main clip again where it has none), looping.
+MixSet BeatsMixSet(const MonsterSources& ms, const ClipLookup& clipAt) {
+  MixSet set;
+  set.asset = "monsters.json";
+  set.title = "Mix Beats";
+  const Harmony h = ParseHarmony(ms.music);
+  set.tonic = h.tonic;
+  set.minor = h.minor;
+  set.slots = stage_mix::kMixBeatsSlots;
+  set.fewest = std::min(3, stage_mix::kMixBeatsSlots);
+  set.spreadBySlot = true;
+  set.loopFrames = LoopFrames(ms.music);
+  for (const MonsterBeatSrc& b : ms.beats) {
+    if (b.pattern.empty()) continue;
+    StagePart p{.id = b.name, .loopClip = true};
+    const std::string main = "Beats/" + b.name + ".ogg";
+    p.variations.push_back(clipAt(main));
+    set.clips.emplace_back(main, p.variations.back());
+    if (b.pattern2.empty()) {
+      p.variations.push_back(p.variations.front());
+    } else {
+      const std::string alternate = "Beats/" + b.name + "_2.ogg";
+      p.variations.push_back(clipAt(alternate));
+      set.clips.emplace_back(alternate, p.variations.back());
+    }
+    set.parts.push_back(std::move(p));
+  }
+  return set;
+}
+
+}  // namespace
+
 std::vector<MixProblem> CheckStages(const ContentSources& c, const ClipLookup& clipAt, int jobs, std::ostream& report) {
   std::vector<MixSet> sets;
-  for (const LevelSrc& l : c.levels) {
-    MixSet set;
-    set.asset = l.file;
-    set.title = "level " + l.modeId;
-    const Harmony h = ParseHarmony(l);
-    set.tonic = h.tonic;
-    set.minor = h.minor;
-    set.slots = l.isUsingForm2 ? stage_mix::kForm2Slots : stage_mix::kForm1Slots;
-    set.loopFrames = LoopFrames(l);
-    for (const CharacterSrc& ch : l.levelItems) {
-      StagePart p{.id = ch.id, .pan = kStagePansPerformers ? static_cast<float>(ch.pan) : 0.0f};
-      for (const VariationSrc& v : ch.animSoundConfig) {
-        const std::string path = "clips/" + l.modeId + "/" + ch.id + "_" + v.animationName + ".ogg";
-        p.variations.push_back(clipAt(path));
-        set.clips.emplace_back(path, p.variations.back());
-      }
-      set.parts.push_back(std::move(p));
-    }
-    if (!l.soundTheme.empty()) {
-      const std::string path = "Sounds/" + l.soundTheme + ".ogg";
-      set.theme = clipAt(path);
-      set.clips.emplace_back(path, set.theme);
-    }
-    sets.push_back(std::move(set));
-  }
-  if (c.monsters.present) {
-    const MonsterSources& ms = c.monsters;
-    MixSet set;
-    set.asset = "monsters.json";
-    set.title = "Mix Beats";
-    const Harmony h = ParseHarmony(ms.music);
-    set.tonic = h.tonic;
-    set.minor = h.minor;
-    set.slots = stage_mix::kMixBeatsSlots;
-    set.fewest = std::min(3, stage_mix::kMixBeatsSlots);
-    set.loopFrames = LoopFrames(ms.music);
-    for (const MonsterBeatSrc& b : ms.beats) {
-      if (b.pattern.empty()) continue;
-      StagePart p{.id = b.name, .loopClip = true};
-      for (const std::string& path : {"Beats/" + b.name + ".ogg", "Beats/" + b.name + "_2.ogg"}) {
-        if (path.ends_with("_2.ogg") && b.pattern2.empty()) {
-          p.variations.push_back(p.variations.front());  // the main clip again
-          continue;
-        }
-        p.variations.push_back(clipAt(path));
-        set.clips.emplace_back(path, p.variations.back());
-      }
-      set.parts.push_back(std::move(p));
-    }
-    sets.push_back(std::move(set));
-  }
+  for (const LevelSrc& l : c.levels) sets.push_back(LevelMixSet(l, clipAt));
+  if (c.monsters.present) sets.push_back(BeatsMixSet(c.monsters, clipAt));
   std::vector<std::pair<std::string, audio::AudioClip>> tracks;
   for (const TrackSrc& t : c.playlist) tracks.emplace_back("Sounds/" + t.id + ".ogg", clipAt("Sounds/" + t.id + ".ogg"));
 

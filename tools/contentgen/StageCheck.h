@@ -25,6 +25,7 @@ struct MixSet {
   bool minor = false;
   int slots = 6;           // performers at once
   int fewest = 0;          // random stages take fewest..slots performers; 0: exactly slots
+  bool spreadBySlot = false;  // performers sound at their slot's spread pan, not their own (Mix Beats)
   int64_t loopFrames = 0;
   std::vector<StagePart> parts;
   audio::AudioClip theme;  // under the stage; empty: none

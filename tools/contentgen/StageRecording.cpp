@@ -48,10 +48,7 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
     mixer.Play(ch, s.theme, 0, {.loop = true});
   }
   std::vector<audio::ChannelId> channels;
-  for (const PlacedPart& p : parts) {
-    channels.push_back(mixer.CreateChannel(s.volume));
-    if (p.part && p.part->pan != 0) mixer.SetPan(channels.back(), p.part->pan, 0);
-  }
+  for (const PlacedPart& p : parts) channels.push_back(mixer.CreateChannel(s.volume, false, p.pan));
   // The mixer takes commands in the order of their frames, as the game's ticks send them.
   for (int k = 0; k < s.loops; ++k)
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -65,14 +62,14 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
   return RenderHeard(mixer, s.loopFrames * s.loops);
 }
 
-std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume) {
+std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume, float pan) {
   std::vector<float> out(static_cast<size_t>(loopFrames * 2), 0.0f);
   if (part.variations.empty()) return out;
   const audio::AudioClip& clip = part.variations[static_cast<size_t>(variation) % part.variations.size()];
   clip.Prepare();
   const auto& pcm = clip.data() ? clip.data()->pcm : nullptr;
   if (!pcm || pcm->frames() <= 0) return out;
-  const audio::PanGainPair g = audio::PanGains(part.pan);
+  const audio::PanGainPair g = audio::PanGains(pan);
   const int64_t n = pcm->frames();
   for (int64_t i = 0; i < loopFrames; ++i) {
     if (i >= n && !part.loopClip) break;

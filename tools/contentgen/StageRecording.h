@@ -17,13 +17,14 @@ namespace grooble::contentgen {
 struct StagePart {
   std::string id{};
   std::vector<audio::AudioClip> variations{};  // in the order its taps go round
-  float pan = 0;          // -1 left .. 1 right, the channel's SetPan
+  float pan = 0;          // its own place, -1 left .. 1 right (the level's `pan`)
   bool loopClip = false;  // the clip loops between ticks (Mix Beats)
 };
 
 struct PlacedPart {
   const StagePart* part = nullptr;
   int firstVariation = 0;  // the variation it plays on the first tick
+  float pan = 0;           // where its channel sounds from the start, -1 left .. 1 right
 };
 
 struct StageSetup {
@@ -41,9 +42,9 @@ struct StageSetup {
 std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const StageSetup& setup);
 
 // One performer alone for one tick as the mixer's voice path places it: its clip at `volume`
-// through the mixer's pan law (PanGains), dry (before the room and the master chain).
+// through the mixer's pan law (PanGains) at `pan`, dry (before the room and the master chain).
 // Interleaved stereo, `loopFrames` frames; a looping clip wraps, a short one ends in silence.
-std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume);
+std::vector<float> DryStem(const StagePart& part, int variation, int64_t loopFrames, float volume, float pan);
 
 // One clip alone at `volume` for its length (a menu track), interleaved stereo.
 std::vector<float> RecordClip(const audio::AudioClip& clip, float volume);
