@@ -13,7 +13,8 @@ AudioSource::~AudioSource() { Release(); }
 audio::ChannelId AudioSource::Channel() {
     if (channel_ != audio::kNoChannel) return channel_;
     auto& mixer = AudioEngine::Of(engine()).mixer();
-    channel_ = mixer.CreateChannel(volume_, false, pan_);  // in place from its first sound
+    // In place from its first sound.
+    channel_ = mixer.CreateChannel({.volume = volume_, .pan = pan_, .roomSend = roomSend_});
     return channel_;
 }
 
@@ -27,6 +28,11 @@ void AudioSource::SetVolume(float volume) {
 void AudioSource::SetPan(float pan) {
     pan_ = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetPan(channel_, pan_, Now());
+}
+
+void AudioSource::SetRoomSend(float send) {
+    roomSend_ = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f);
+    if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetRoomSend(channel_, roomSend_, Now());
 }
 
 void AudioSource::SetLoop(bool loop) {

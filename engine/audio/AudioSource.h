@@ -22,6 +22,9 @@ public:
 
     float volume() const { return volume_; }
     void SetVolume(float volume);  // 0..1, ramped over a few ms
+    // Share sent to the mixer's shared room, 0..1; until set, the mixer's default
+    // (MixerConfig::roomSend).
+    void SetRoomSend(float send);
     float pan() const { return pan_; }
     void SetPan(float pan);  // -1 hard left .. 1 hard right, 0 centre (the default); ramped
     bool loop() const { return loop_; }
@@ -50,6 +53,7 @@ private:
     audio::ChannelId channel_ = audio::kNoChannel;
     float volume_ = 1.0f;
     float pan_ = 0.0f;
+    float roomSend_ = -1.0f;  // < 0: the mixer's default
     bool loop_ = false;
     bool playing_ = false;   // a Play that Stop has not ended
     int64_t start_ = 0;      // mixer frame of that Play (moved on whole loops when looping stops)

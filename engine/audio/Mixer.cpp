@@ -99,6 +99,7 @@ struct Mixer::Command {
     const ClipData* clip = nullptr;
     const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
+    float send = 0;  // InitChannel: the room send
 };
 
 struct Mixer::VoiceState {
@@ -156,15 +157,16 @@ void Mixer::Send(const Command& command) {
     if (!backlog_.empty() || !commands_->Push(command)) backlog_.push_back(command);
 }
 
-ChannelId Mixer::CreateChannel(float volume, bool mastered, float pan) {
+ChannelId Mixer::CreateChannel(ChannelOptions o) {
     if (freeChannels_.empty()) {
         Log::Error("audio: no free mixer channel");
         return kNoChannel;
     }
     const ChannelId c = freeChannels_.back();
     freeChannels_.pop_back();
-    Send({.type = Command::Type::InitChannel, .mastered = mastered, .channel = c, .value = volume,
-          .pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f)});
+    const float send = !(o.roomSend >= 0) ? config_.roomSend : std::min(o.roomSend, 1.0f);  // NaN: the default
+    Send({.type = Command::Type::InitChannel, .mastered = o.mastered, .channel = c, .value = o.volume,
+          .pan = std::isnan(o.pan) ? 0.0f : std::clamp(o.pan, -1.0f, 1.0f), .send = send});
     return c;
 }
 
@@ -355,8 +357,7 @@ void Mixer::Apply(const Command& c, int64_t now) {
     switch (c.type) {
         case Command::Type::InitChannel:
             ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .pan = c.pan, .panTarget = c.pan,
-                              .send = c.mastered ? 0 : config_.roomSend,
-                              .sendTarget = c.mastered ? 0 : config_.roomSend, .mastered = c.mastered};
+                              .send = c.mastered ? 0 : c.send, .sendTarget = c.mastered ? 0 : c.send, .mastered = c.mastered};
             break;
         case Command::Type::DestroyChannel:
             for (int v = 0; v < config_.maxVoices; ++v) {

@@ -62,6 +62,16 @@ struct PlayOptions {
     int64_t offset = 0;    // frames into the clip at `frame` (a resumed track); a late start adds to it
 };
 
+// A new channel's settings; every one starts as given (later changes ramp).
+struct ChannelOptions {
+    float volume = 1.0f;
+    float pan = 0.0f;        // -1 hard left .. 1 hard right
+    float roomSend = -1.0f;  // 0..1; below 0: MixerConfig::roomSend
+    // What it plays is a finished mix (a take played back): it skips the room, the DC blocker and
+    // the limiter, and is heard as it is, with the same delay as everything else.
+    bool mastered = false;
+};
+
 // What the main thread knows of a voice (start frames for state dumps and tests).
 struct VoiceInfo {
     int voice = -1;
@@ -83,10 +93,8 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // ---- main thread ----
-    // `mastered`: what it plays is a finished mix (a take played back): it skips the room, the
-    // DC blocker and the limiter, and is heard as it is, with the same delay as everything else.
-    // `pan`: where it sounds from the start (SetPan later ramps).
-    ChannelId CreateChannel(float volume = 1.0f, bool mastered = false, float pan = 0.0f);
+    ChannelId CreateChannel(float volume = 1.0f) { return CreateChannel(ChannelOptions{.volume = volume}); }
+    ChannelId CreateChannel(ChannelOptions options);
     void DestroyChannel(ChannelId channel);  // fades out what it plays
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});

@@ -25,6 +25,7 @@ void SoundController::Awake() {
         return engine().CreateObject({.name = name, .parent = &gameObject()});
     };
     audioSource = sourceOn(gameObject());
+    audioSource->SetRoomSend(0);  // the tracks are finished mixes with their own space
     audioSourceEffect = sourceOn(child(0, "Effect"));
     audioSourceEffectLoop = sourceOn(child(1, "EffectLoop"));
 }

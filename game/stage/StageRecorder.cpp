@@ -137,7 +137,7 @@ void StageRecorder::OnClickListen() {
     auto take = audio.recorder().take();
     if (!take) return;
     audio::Mixer& mixer = audio.mixer();
-    const audio::ChannelId channel = mixer.CreateChannel(1.0f, /*mastered=*/true);  // heard as it was taken
+    const audio::ChannelId channel = mixer.CreateChannel({.mastered = true});  // heard as it was taken
     if (channel == audio::kNoChannel) return;
     const int64_t at = audio.StampFrame();
     if (!mixer.Play(channel, audio::AudioClip::FromPcm("Take", take), at)) {

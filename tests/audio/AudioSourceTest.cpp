@@ -220,5 +220,49 @@ TEST_F(AudioSourceTest, PrefetchDecodesOverFramesAndReleasesTheSetBefore) {
     EXPECT_EQ(audio().mixer().Voices().size(), 1u);
 }
 
+struct PlaceCase {
+    const char* name;
+    float pan;
+    float send;  // < 0: the mixer's default
+    bool rightSilent, sidesDiffer;
+};
+class AudioSourcePlace : public AudioSourceTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// A take of the real master chain while the source plays a tone that is the same on both sides.
+TEST_P(AudioSourcePlace, SoundsWhereItIsPannedWithTheRoomItIsGiven) {
+    const PlaceCase& c = GetParam();
+    AudioSource& s = NewSource();
+    std::vector<float> both;
+    for (float x : audio::testing::Sine(300, kSampleRate, 1, kSampleRate, 0.3f)) both.insert(both.end(), {x, x});
+    s.clip = AudioClip::FromSamples("tone", std::move(both));
+    s.SetPan(c.pan);
+    if (c.send >= 0) s.SetRoomSend(c.send);
+    engine.Advance(0.1);
+    auto& rec = audio().recorder();
+    ASSERT_TRUE(rec.Start(audio().StampFrame()));
+    s.Play();
+    engine.Advance(0.5);
+    rec.Stop(audio().StampFrame());
+    engine.Advance(0.2);
+    const auto take = rec.take();
+    ASSERT_TRUE(take);
+    int64_t rightSounds = 0, differ = 0, leftSounds = 0;
+    for (int64_t f = 0; f < take->frames(); ++f) {
+        const int16_t l = take->s16[size_t(f) * 2], r = take->s16[size_t(f) * 2 + 1];
+        leftSounds += l != 0;
+        rightSounds += r != 0;
+        differ += l != r;
+    }
+    EXPECT_GT(leftSounds, take->frames() / 2) << c.name;
+    EXPECT_EQ(rightSounds == 0, c.rightSilent) << c.name;
+    EXPECT_EQ(differ > 0, c.sidesDiffer) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AudioSourcePlace, ::testing::Values(
+    PlaceCase{"CentredDryIsMono", 0.0f, 0.0f, false, false},
+    PlaceCase{"CentredWithTheRoomIsStereo", 0.0f, -1.0f, false, true},
+    PlaceCase{"HardLeftDryLeavesTheRightSilent", -1.0f, 0.0f, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace grooble

@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Voices, MixerRenderAllocations, ::testing::Values(
             if (block == 0) {
                 for (int i = 0; i < 8; ++i) {
                     clips.push_back(AudioClip::FromSamples("loud", testing::Sine(90 + 35 * i, kSampleRate, 2, kSampleRate, 0.9f)));
-                    m.Play(m.CreateChannel(1.0f, false, float(i) / 4 - 1), clips.back(), 0, {.loop = true});
+                    m.Play(m.CreateChannel({.pan = float(i) / 4 - 1}), clips.back(), 0, {.loop = true});
                 }
                 clips.push_back(Tone(330, kSampleRate));
-                m.Play(m.CreateChannel(1.0f, true), clips.back(), 0, {.loop = true});
+                m.Play(m.CreateChannel({.mastered = true}), clips.back(), 0, {.loop = true});
             }
             const ChannelId ch = block % 8;
             m.SetPan(ch, float(block % 9) / 4 - 1, m.frame());

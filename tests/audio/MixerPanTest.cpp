@@ -95,7 +95,7 @@ TEST_F(MixerTest, StereoClipKeepsItsImageAndIsBalanced) {
 }
 
 TEST_F(MixerTest, AChannelMadeWithAPanSoundsThereFromItsFirstFrame) {
-    const ChannelId ch = mixer.CreateChannel(1.0f, false, -1.0f);
+    const ChannelId ch = mixer.CreateChannel({.pan = -1.0f});
     mixer.Play(ch, testing::ImpulseClip(1000, 0.25f), 100);
     const Sides first = SteadyAt(Render(1000), 100 + testing::kLate);
     EXPECT_FLOAT_EQ(first.left, 0.25f * kR2);

@@ -275,7 +275,7 @@ TEST(MasterChain, EveryRunGivesTheSameSamples) {
         Mixer mixer;
         OfflineDevice device(333);
         device.Start(mixer);
-        const ChannelId a = mixer.CreateChannel(), b = mixer.CreateChannel(0.7f, false, 0.4f);
+        const ChannelId a = mixer.CreateChannel(), b = mixer.CreateChannel({.volume = 0.7f, .pan = 0.4f});
         mixer.Play(a, MonoNoise(20000, 0.9f), 0, {.loop = true});
         mixer.Play(b, MonoNoise(7000, 1.0f, 0.2f), 5000, {.loop = true});
         mixer.SetPan(a, -0.8f, 30000);
