@@ -48,7 +48,7 @@ std::vector<float> RecordStage(const std::vector<PlacedPart>& parts, const Stage
     mixer.Play(ch, s.theme, 0, {.loop = true});
   }
   std::vector<audio::ChannelId> channels;
-  for (const PlacedPart& p : parts) channels.push_back(mixer.CreateChannel(s.volume, false, p.pan));
+  for (const PlacedPart& p : parts) channels.push_back(mixer.CreateChannel({.volume = s.volume, .pan = p.pan}));
   // The mixer takes commands in the order of their frames, as the game's ticks send them.
   for (int k = 0; k < s.loops; ++k)
     for (size_t i = 0; i < parts.size(); ++i) {
