@@ -357,6 +357,23 @@ TEST(StageCheck, SharesComeFromEachPerformersEnergy) {
   EXPECT_EQ(m.stages[0].ids.front(), "p0");  // the hardest stage starts from the loudest
 }
 
+// Who leads is heard, not counted in raw energy: a sub-bass hum with more energy than a
+// partner in the middle of the ear's range is not the loudest.
+TEST(StageCheck, TheLoudestIsWeighedAsTheEarHearsIt) {
+  MixSet s = CleanSet();
+  s.parts[0].variations = {StereoClip("p0", 30, 30, 0.2), StereoClip("p0", 30, 30, 0.2)};
+  const MixMeasure m = MeasureMixSet(s);
+  int seen = 0;
+  for (const StageFigures& f : m.stages) {
+    if (f.ids.size() != 2 || (f.ids[0] != "p0" && f.ids[1] != "p0")) continue;
+    const size_t k = f.ids[0] == "p0" ? 0 : 1;
+    EXPECT_GT(f.shares[k], 0.75) << f.name;      // four times a partner's energy
+    EXPECT_LT(f.loudShares[k], 0.5) << f.name;   // but quieter to the ear
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
 struct TrackCase {
   double lufs;
   bool refused;

@@ -20,20 +20,18 @@ inline constexpr double kQuietStagesMax = 0.50;     // share of its stages a cha
 inline constexpr double kTrackLufs = -16.0;         // menu tracks, integrated loudness
 inline constexpr double kTrackLufsTolerance = 1.0;  // LU either side
 
-inline constexpr int kRandomStages = 7;             // seeded random stages recorded per level
-inline constexpr int kRandomBeatStages = 7;         // and per Mix Beats
+inline constexpr int kRandomStages = 16;            // seeded random stages recorded per level
+inline constexpr int kRandomBeatStages = 12;        // and per Mix Beats
 inline constexpr unsigned long long kStageSeed = 0x57a6e5eedull;
 
 enum class MixRule { TruePeak, GainReduction, DcOffset, Mono, KeyMatch, RoleBalance, TrackLoudness };
 
 std::string_view RuleName(MixRule rule);
 
-// Rules that report their problems without refusing content yet, because today's content
-// breaks them: the hardest stages need 5-6 dB of limiting, the themes (and one beat) carry DC,
-// a stage of centre-heavy characters is still under -20 dB side/mid, the kicks lead every stage
-// they are in, and the menu tracks sit near -17 LUFS. The sound and songs work under way fixes
-// them; take each rule off this list when its content lands.
-inline constexpr std::array kPendingRules = {MixRule::GainReduction, MixRule::DcOffset, MixRule::Mono,
-                                             MixRule::RoleBalance, MixRule::TrackLoudness};
+// Rules that report their problems without refusing content yet. Role balance: each character
+// sits in only 4-11 of the recorded stages, so who is heard loudest (K-weighted) turns on a few
+// tenths of a dB, and trimming one leader hands the lead to the next; it wants more stages per
+// character (or a rule on level differences) before it refuses content.
+inline constexpr std::array kPendingRules = {MixRule::RoleBalance};
 
 }  // namespace grooble::contentgen

@@ -74,6 +74,38 @@ double Energy(const std::vector<float>& x) {
   return e;
 }
 
+// Energy through the loudness meters' K-weighting (48 kHz: the head's high shelf, then a high
+// pass at about 38 Hz), of interleaved stereo. Who is the loudest is heard this way; a kick's
+// raw energy sits mostly below what the ear weighs.
+double WeightedEnergy(const std::vector<float>& x) {
+  struct Biquad {
+    double b0, b1, b2, a1, a2;
+  };
+  constexpr Biquad kShelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
+  constexpr Biquad kHighPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+  double e = 0;
+  for (size_t c = 0; c < 2; ++c) {
+    double s1[4] = {}, s2[4] = {};  // x1 x2 y1 y2 of each stage
+    for (size_t i = c; i < x.size(); i += 2) {
+      const double in = x[i];
+      const double y1 = kShelf.b0 * in + kShelf.b1 * s1[0] + kShelf.b2 * s1[1] - kShelf.a1 * s1[2] - kShelf.a2 * s1[3];
+      s1[1] = s1[0], s1[0] = in, s1[3] = s1[2], s1[2] = y1;
+      const double y2 = kHighPass.b0 * y1 + kHighPass.b1 * s2[0] + kHighPass.b2 * s2[1] - kHighPass.a1 * s2[2] -
+                        kHighPass.a2 * s2[3];
+      s2[1] = s2[0], s2[0] = y1, s2[3] = s2[2], s2[2] = y2;
+      e += y2 * y2;
+    }
+  }
+  return e;
+}
+
+// The performer heard loudest in a stage (K-weighted shares; the energy shares where a figure
+// has none).
+size_t Loudest(const StageFigures& f) {
+  const std::vector<double>& by = f.loudShares.size() == f.ids.size() ? f.loudShares : f.shares;
+  return static_cast<size_t>(std::max_element(by.begin(), by.end()) - by.begin());
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 1;
   std::sort(v.begin(), v.end());
@@ -82,7 +114,8 @@ double Median(std::vector<double> v) {
 
 // `dryTheme`: the theme alone for one tick without the room (empty: no theme).
 StageFigures Figure(const MixSet& set, std::string name, const std::vector<PlacedPart>& placed, int loops,
-                    const std::vector<std::vector<double>>& energy, const std::vector<float>& dryTheme) {
+                    const std::vector<std::vector<double>>& energy, const std::vector<std::vector<double>>& weighted,
+                    const std::vector<float>& dryTheme) {
   StageSetup s{.loopFrames = set.loopFrames, .loops = loops, .volume = stage_mix::kPerformerVolume,
                .theme = set.theme, .themeVolume = stage_mix::kThemeVolume};
   const std::vector<float> out = RecordStage(placed, s);
@@ -108,17 +141,22 @@ StageFigures Figure(const MixSet& set, std::string name, const std::vector<Place
   f.sideMidDb = SideMidDb(out);
   const std::vector<float> mid = MidOf(out);
   KeyShares(mid, set.tonic, set.minor, f.keyPeaks, f.keyPitched);
-  double total = 0;
-  for (const PlacedPart& p : placed) {
-    const size_t index = static_cast<size_t>(p.part - set.parts.data());
-    const std::vector<double>& e = energy[index];
-    double sum = 0;
-    for (int k = 0; k < loops; ++k) sum += e[(static_cast<size_t>(p.firstVariation) + k) % e.size()];
-    f.ids.push_back(p.part->id);
-    f.shares.push_back(sum);
-    total += sum;
-  }
-  for (double& v : f.shares) v = total > 0 ? v / total : 0;
+  const auto shares = [&](const std::vector<std::vector<double>>& of) {
+    std::vector<double> out;
+    double total = 0;
+    for (const PlacedPart& p : placed) {
+      const std::vector<double>& e = of[static_cast<size_t>(p.part - set.parts.data())];
+      double sum = 0;
+      for (int k = 0; k < loops; ++k) sum += e[(static_cast<size_t>(p.firstVariation) + k) % e.size()];
+      out.push_back(sum);
+      total += sum;
+    }
+    for (double& v : out) v = total > 0 ? v / total : 0;
+    return out;
+  };
+  for (const PlacedPart& p : placed) f.ids.push_back(p.part->id);
+  f.shares = shares(energy);
+  f.loudShares = shares(weighted);
   return f;
 }
 
@@ -178,7 +216,7 @@ MixMeasure MeasureMixSet(const MixSet& set) {
   // Stems: each performer alone, dry, one tick per variation. Their energies give the role
   // balance of every stage (the room would add the same few per cent to each); their sums guide
   // the search for the hardest stage, which is then recorded through the whole mixer.
-  std::vector<std::vector<double>> energy(set.parts.size());
+  std::vector<std::vector<double>> energy(set.parts.size()), weighted(set.parts.size());
   StageSetup one{.loopFrames = set.loopFrames, .loops = 1, .volume = stage_mix::kPerformerVolume, .limited = false};
   std::vector<float> themeBus, dryTheme;
   if (set.theme) {
@@ -195,14 +233,17 @@ MixMeasure MeasureMixSet(const MixSet& set) {
       // Searched at the performer's own pan (Mix Beats: centred; the slot moves a peak little).
       stems[k] = DryStem(set.parts[k], static_cast<int>(v), set.loopFrames, stage_mix::kPerformerVolume,
                          set.spreadBySlot ? 0.0f : set.parts[k].pan);
-      if (v < set.parts[k].variations.size()) energy[k].push_back(Energy(stems[k]));
+      if (v < set.parts[k].variations.size()) {
+        energy[k].push_back(Energy(stems[k]));
+        weighted[k].push_back(WeightedEnergy(stems[k]));
+      }
     }
     std::vector<PlacedPart> placed;
     for (int k : HardestStage(stems, themeBus, set.slots)) {
       const StagePart& p = set.parts[static_cast<size_t>(k)];
       placed.push_back({&p, static_cast<int>(v), PanOf(set, p, static_cast<int>(placed.size()))});
     }
-    StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy, dryTheme);
+    StageFigures f = Figure(set, "hardest Sound_" + std::to_string(v + 1), placed, 1, energy, weighted, dryTheme);
     f.hardest = true;
     m.stages.push_back(std::move(f));
   }
@@ -218,7 +259,7 @@ MixMeasure MeasureMixSet(const MixSet& set) {
       const int variation = rng.Pick(static_cast<int>(std::max<size_t>(1, p.variations.size())));
       placed.push_back({&p, variation, PanOf(set, p, static_cast<int>(placed.size()))});
     }
-    m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 1, energy, dryTheme));
+    m.stages.push_back(Figure(set, "random " + std::to_string(r + 1), placed, 1, energy, weighted, dryTheme));
   }
   return m;
 }
@@ -277,7 +318,7 @@ std::vector<MixProblem> MixSetProblems(const MixSet& set, const MixMeasure& m) {
       if (it == f.ids.end()) continue;
       const size_t k = static_cast<size_t>(it - f.ids.begin());
       ++stages;
-      if (std::max_element(f.shares.begin(), f.shares.end()) - f.shares.begin() == static_cast<long>(k)) ++loudest;
+      if (Loudest(f) == k) ++loudest;
       if (f.shares[k] < kQuietEnergyShare) ++quiet;
     }
     if (stages == 0) continue;
@@ -309,11 +350,11 @@ std::vector<std::string> MixSetReport(const MixSet& set, const MixMeasure& m) {
   out.push_back("recorded stages of " + set.title + " (" + std::to_string(set.slots) + " slots, through the game's mixer):");
   std::vector<double> pitched, peaks, tp, gr, dc, sm, lu;
   for (const StageFigures& f : m.stages) {
-    const size_t top = static_cast<size_t>(std::max_element(f.shares.begin(), f.shares.end()) - f.shares.begin());
+    const size_t top = Loudest(f);
     out.push_back("  " + f.name + ": " + Fixed(f.truePeakDb, 2, true) + " dBTP, gain reduction " + Fixed(f.gainReductionDb) +
                   " dB, DC " + Fixed(f.dc, 4) + ", side/mid " + Fixed(f.sideMidDb) + " dB (" + Fixed(f.drySideMidDb) + " dB dry), " + Fixed(f.lufs) + " LUFS, key " +
                   Fixed(100 * f.keyPitched) + " % (peaks " + Fixed(100 * f.keyPeaks) + " %), loudest " +
-                  (f.ids.empty() ? "-" : f.ids[top] + " " + Fixed(100 * f.shares[top], 0) + " %") + " (" + Join(f.ids) + ")");
+                  (f.ids.empty() ? "-" : f.ids[top] + " " + Fixed(100 * (f.loudShares.size() == f.ids.size() ? f.loudShares : f.shares)[top], 0) + " %") + " (" + Join(f.ids) + ")");
     pitched.push_back(f.keyPitched);
     peaks.push_back(f.keyPeaks);
   }
@@ -329,7 +370,7 @@ std::vector<std::string> MixSetReport(const MixSet& set, const MixMeasure& m) {
       if (f.ids.size() < 2 || it == f.ids.end()) continue;
       const size_t k = static_cast<size_t>(it - f.ids.begin());
       ++stages;
-      loudest += std::max_element(f.shares.begin(), f.shares.end()) - f.shares.begin() == static_cast<long>(k);
+      loudest += Loudest(f) == k;
       quiet += f.shares[k] < kQuietEnergyShare;
     }
     if (stages) roles += " " + p.id + " " + std::to_string(loudest) + "/" + std::to_string(quiet) + "/" + std::to_string(stages);

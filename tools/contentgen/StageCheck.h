@@ -46,6 +46,7 @@ struct StageFigures {
   double keyPitched = 1;            // PitchedKeyShare of the mid
   double keyPeaks = 1;              // KeyMatch of the mid (65 Hz - 2.1 kHz peaks)
   std::vector<double> shares{};     // per ids: share of the performers' energy, 0..1
+  std::vector<double> loudShares{}; // per ids: share of their K-weighted energy (who is heard loudest)
 };
 
 struct ClipDc {
