@@ -27,7 +27,7 @@
 #include "game/share/MixShare.h"
 #include "engine/platform/sdl/DesktopMusicFolder.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
-#include "engine/platform/sdl/SdlKeys.h"
+#include "engine/platform/sdl/SdlInput.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBackend.h"
@@ -76,21 +76,6 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     return true;
-}
-
-// A key press for the game (arrows, Enter, Space, 1-7, M, S, R, Delete), named as the web page
-// names it; keys held with Ctrl, Alt or the system key stay the desktop's.
-void QueueKey(Engine& e, const SDL_KeyboardEvent& key) {
-    if (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    std::string name = sdl::DomKeyName(key.keysym);
-    if (!name.empty()) e.QueueKey({std::move(name), key.repeat != 0});
-}
-
-// Engine screen pixels (origin bottom-left) of a point in window output pixels.
-Vec2 ToScreen(const SDL_Rect& view, const Screen& screen, float x, float y) {
-    const float u = view.w > 0 ? (x - float(view.x)) / float(view.w) : 0;
-    const float v = view.h > 0 ? (y - float(view.y)) / float(view.h) : 0;
-    return {u * float(screen.width), (1 - v) * float(screen.height)};
 }
 
 // With the renderer drawing the draw list, the frame is the window's output pixels, its aspect
@@ -196,60 +181,31 @@ int main(int argc, char** argv) {
             const bool audioRuns = &host.audio().device() == &device;
             double last = SteadySeconds(), lastGame = 0;
             const double start = last;
-            bool running = true, fullscreen = false, pressed = false;
-            SDL_FingerID finger = -1;
+            bool running = true, fullscreen = false;
+            sdl::SdlInput input;
             while (running) {
                 SDL_Event ev;
                 while (SDL_PollEvent(&ev)) {
-                    const SDL_Rect view = presenter.viewport();
-                    int ow = 0, oh = 0, ww = 0, wh = 0;
-                    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-                    SDL_GetWindowSize(window, &ww, &wh);
-                    const float dpi = ww > 0 ? float(ow) / float(ww) : 1.f;  // output pixels per window unit
-                    switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_KEYDOWN:
-                        if (ev.key.keysym.sym != SDLK_ESCAPE && ev.key.keysym.sym != SDLK_F11) {
-                            QueueKey(e, ev.key);
-                            break;
-                        }
-                        if (ev.key.repeat) break;
-                        if (ev.key.keysym.sym == SDLK_ESCAPE) HandleBackKey(e);
-                        if (ev.key.keysym.sym == SDLK_v && (ev.key.keysym.mod & KMOD_CTRL)) PasteMix(e);
-                        if (ev.key.keysym.sym == SDLK_F11) {
-                            fullscreen = !fullscreen;
-                            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                        }
+                    sdl::OutputGeometry g;
+                    g.view = presenter.viewport();
+                    g.screenWidth = e.screen().width;
+                    g.screenHeight = e.screen().height;
+                    SDL_GetRendererOutputSize(renderer, &g.outputWidth, &g.outputHeight);
+                    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+                    const sdl::DesktopInput in = input.Translate(ev, g);
+                    switch (in.kind) {
+                    case sdl::DesktopInput::Kind::None: break;
+                    case sdl::DesktopInput::Kind::Pointer: e.QueuePointer(in.pointer); break;
+                    case sdl::DesktopInput::Kind::Key: e.QueueKey(in.key); break;
+                    case sdl::DesktopInput::Kind::Focus: e.SetApplicationFocus(in.focused); break;
+                    case sdl::DesktopInput::Kind::Quit: running = false; break;
+                    case sdl::DesktopInput::Kind::Back: HandleBackKey(e); break;
+                    case sdl::DesktopInput::Kind::Paste: PasteMix(e); break;
+                    case sdl::DesktopInput::Kind::ToggleFullscreen:
+                        fullscreen = !fullscreen;
+                        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         break;
-                    case SDL_MOUSEBUTTONDOWN:
-                    case SDL_MOUSEBUTTONUP:
-                        if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
-                        pressed = ev.type == SDL_MOUSEBUTTONDOWN;
-                        e.QueuePointer({pressed ? PointerPhase::Down : PointerPhase::Up,
-                                        ToScreen(view, e.screen(), float(ev.button.x) * dpi, float(ev.button.y) * dpi), 0});
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (pressed && ev.motion.which != SDL_TOUCH_MOUSEID)
-                            e.QueuePointer({PointerPhase::Move, ToScreen(view, e.screen(), float(ev.motion.x) * dpi, float(ev.motion.y) * dpi), 0});
-                        break;
-                    case SDL_FINGERDOWN:
-                    case SDL_FINGERMOTION:
-                    case SDL_FINGERUP: {
-                        // One pointer: the first finger down.
-                        if (ev.type == SDL_FINGERDOWN && finger == -1) finger = ev.tfinger.fingerId;
-                        if (ev.tfinger.fingerId != finger) break;
-                        const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Down
-                                                   : ev.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move;
-                        if (ev.type == SDL_FINGERUP) finger = -1;
-                        e.QueuePointer({phase, ToScreen(view, e.screen(), ev.tfinger.x * float(ow), ev.tfinger.y * float(oh)), 0});
-                        break;
-                    }
-                    case SDL_WINDOWEVENT:
-                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetApplicationFocus(false);
-                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetApplicationFocus(true);
-                        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) host.renderer().ForceNextPresent();
-                        break;
-                    default: break;
+                    case sdl::DesktopInput::Kind::Redraw: host.renderer().ForceNextPresent(); break;
                     }
                 }
                 const double now = SteadySeconds();

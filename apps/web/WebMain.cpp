@@ -27,6 +27,7 @@
 #include "apps/web/WebHook.h"
 #include "apps/web/WebMixLink.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/AssetPack.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
@@ -179,46 +180,24 @@ EM_BOOL OnAnimationFrame(double, void*) {
     return EM_TRUE;
 }
 
-// Walks a pack made by web/tools/pack.py: "GRPK", a little-endian u32 index length, the JSON
-// index [{"path", "size"}], then the files back to back. Absolute paths go to the virtual file
-// system, the rest to `add`. Returns the file count, or -1 (logged) for a broken pack.
+// A downloaded pack (engine/assets/AssetPack.h), checked whole before any file is taken:
+// absolute paths go to the virtual file system, the rest to `add`. Returns the file count, or
+// -1 (logged) for a broken pack.
 int ReadPack(const uint8_t* data, int size, const std::function<void(std::string, std::vector<uint8_t>)>& add) {
-    if (size < 8 || std::memcmp(data, "GRPK", 4) != 0) {
-        Log::Error("Asset pack: not a pack file");
+    AssetPack pack = ReadAssetPack(data, size > 0 ? size_t(size) : 0);
+    if (!pack) {
+        Log::Error(pack.error);
         return -1;
     }
-    uint32_t indexSize = 0;
-    std::memcpy(&indexSize, data + 4, 4);
-    if (indexSize > uint32_t(size - 8)) {
-        Log::Error("Asset pack: index runs past the end of the file");
-        return -1;
-    }
-    auto index = ParseJsonText(std::string_view(reinterpret_cast<const char*>(data) + 8, indexSize)).value;
-    if (!index.is_array()) {
-        Log::Error("Asset pack: index is not a JSON list");
-        return -1;
-    }
-    size_t offset = 8 + indexSize;
-    int count = 0;
-    for (const auto& entry : index) {
-        // Read without throwing; sizes compared, not added (size_t is 32 bits here).
-        const bool wellFormed = entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
-                                entry.contains("size") && entry["size"].is_number_unsigned();
-        const std::string path = wellFormed ? entry["path"].get<std::string>() : "";
-        const uint64_t bytes = wellFormed ? entry["size"].get<uint64_t>() : 0;
-        if (path.empty() || bytes > uint64_t(size_t(size) - offset)) {
-            Log::Error("Asset pack: entry " + std::to_string(count) + " (\"" + path + "\") is truncated");
-            return -1;
-        }
-        if (path[0] == '/') {
-            if (!WriteVirtualFile(path, data + offset, bytes)) Log::Error("Asset pack: cannot place " + path);
+    for (AssetPackEntry& entry : pack.entries) {
+        const uint8_t* bytes = data + entry.offset;
+        if (entry.placed()) {
+            if (!WriteVirtualFile(entry.path, bytes, entry.size)) Log::Error("Asset pack: cannot place " + entry.path);
         } else {
-            add(path, std::vector<uint8_t>(data + offset, data + offset + bytes));
+            add(std::move(entry.path), std::vector<uint8_t>(bytes, bytes + entry.size));
         }
-        offset += bytes;
-        ++count;
     }
-    return count;
+    return int(pack.entries.size());
 }
 
 EM_JS(void, grooble_page_want_pack, (const char* group), {

@@ -624,14 +624,37 @@ void DrawRectRows(const Target& tg, const Tex& tex, int64_t x0, int64_t x1, int6
     }
 }
 
-void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[4], RasterStats& stats,
-              Rasterizer::ScaledCache* cache) {
+// Where an axis-aligned quad lands (pixels inside `clip`) and which texel coordinates (16.16,
+// centres at integers) its pixel centres sample: s0 + ds * column, Round((t0 + dt * row) * kFix).
+struct RectMap {
+    int64_t px0, px1, py0, py1;
+    int64_t s0, ds;
+    double t0, dt;
+};
+RectMap MapRect(const DrawVertex* q[4], int texW, int texH, const ClipRect& clip) {
     int64_t X0 = Snap(q[0]->pos.x), X1 = Snap(q[1]->pos.x), Y0 = Snap(q[0]->pos.y), Y1 = Snap(q[3]->pos.y);
     float uL = q[0]->uv.x, uR = q[1]->uv.x, vT = q[0]->uv.y, vB = q[3]->uv.y;
     if (X0 > X1) std::swap(X0, X1), std::swap(uL, uR);
     if (Y0 > Y1) std::swap(Y0, Y1), std::swap(vT, vB);
-    int64_t px0 = std::max<int64_t>(tg.clip.x0, FirstPixel(X0)), px1 = std::min<int64_t>(tg.clip.x1, FirstPixel(X1));
-    int64_t py0 = std::max<int64_t>(tg.clip.y0, FirstPixel(Y0)), py1 = std::min<int64_t>(tg.clip.y1, FirstPixel(Y1));
+    RectMap m{};
+    m.px0 = std::max<int64_t>(clip.x0, FirstPixel(X0)), m.px1 = std::min<int64_t>(clip.x1, FirstPixel(X1));
+    m.py0 = std::max<int64_t>(clip.y0, FirstPixel(Y0)), m.py1 = std::min<int64_t>(clip.y1, FirstPixel(Y1));
+    if (m.px0 >= m.px1 || m.py0 >= m.py1) return m;
+    double xl = double(X0) / kSub, xr = double(X1) / kSub, yt = double(Y0) / kSub, yb = double(Y1) / kSub;
+    double sL = double(uL) * texW - 0.5, sR = double(uR) * texW - 0.5;
+    double tT = double(vT) * texH - 0.5, tB = double(vB) * texH - 0.5;
+    double dsdx = (sR - sL) / (xr - xl);
+    m.dt = (tB - tT) / (yb - yt);
+    m.ds = Round(dsdx * kFix);
+    m.s0 = Round((sL + (double(m.px0) + 0.5 - xl) * dsdx) * kFix);
+    m.t0 = tT + (double(m.py0) + 0.5 - yt) * m.dt;
+    return m;
+}
+
+void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[4], RasterStats& stats,
+              Rasterizer::ScaledCache* cache) {
+    const RectMap m = MapRect(q, tex.w, tex.h, tg.clip);
+    const int64_t px0 = m.px0, px1 = m.px1, py0 = m.py0, py1 = m.py1;
     if (px0 >= px1 || py0 >= py1) return;
     Rgba8 tint = ValidColor(q[0]->color);
     stats.pixels += uint64_t(px1 - px0) * uint64_t(py1 - py0);
@@ -640,14 +663,8 @@ void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[
         for (int64_t y = py0; y < py1; ++y) FillSpan(tg.px + y * tg.w + px0, int(px1 - px0), c);
         return;
     }
-    // Texel coordinate (centres at integers) as a linear function of the pixel centre.
-    double xl = double(X0) / kSub, xr = double(X1) / kSub, yt = double(Y0) / kSub, yb = double(Y1) / kSub;
-    double sL = double(uL) * tex.w - 0.5, sR = double(uR) * tex.w - 0.5;
-    double tT = double(vT) * tex.h - 0.5, tB = double(vB) * tex.h - 0.5;
-    double dsdx = (sR - sL) / (xr - xl), dtdy = (tB - tT) / (yb - yt);
-    int64_t ds = Round(dsdx * kFix);
-    int64_t s0 = Round((sL + (double(px0) + 0.5 - xl) * dsdx) * kFix);
-    double t0 = tT + (double(py0) + 0.5 - yt) * dtdy;
+    const int64_t ds = m.ds, s0 = m.s0;
+    const double t0 = m.t0, dtdy = m.dt;
     const Rgba8* cached = nullptr;
     int n = int(px1 - px0), rows = int(py1 - py0);
     bool unitScale = ds == 65536 && dtdy == 1.0;  // already a plain copy
@@ -680,6 +697,19 @@ namespace {
 }  // namespace
 
 namespace {
+// The texels that 16.16 coordinates from `lo` to `hi` read: each one's texel, and the next where
+// its fraction is not 0, clamped to the texture as Clamp does.
+struct TexelSpan {
+    int first, last;
+};
+TexelSpan SampledTexels(int64_t lo, int64_t hi, int size) {
+    int64_t i0, i1;
+    uint32_t f0, f1;
+    Clamp(lo, size, i0, f0);
+    Clamp(hi, size, i1, f1);
+    return {int(i0), int(std::min<int64_t>(i1 + (f1 ? 1 : 0), size - 1))};
+}
+
 // The quad of `cmd` whose indices start at `at` paints every pixel of the frame opaquely.
 bool QuadCoversFrame(const DrawList& list, const TextureStore& textures, const DrawCmd& cmd, uint32_t at, int width,
                      int height) {
@@ -692,11 +722,22 @@ bool QuadCoversFrame(const DrawList& list, const TextureStore& textures, const D
     const DrawVertex* q[4] = {&list.vertices[idx[0]], &list.vertices[idx[1]], &list.vertices[idx[2]],
                               &list.vertices[idx[5]]};
     if (!IsAxisAlignedQuad(q) || (q[0]->color >> 24) != 255) return false;
+    if (!Finite(*q[0]) || !Finite(*q[2])) return false;
     const Texture* t = textures.Get(cmd.texture);
-    if (!t || !t->opaque) return false;
+    if (!t) return false;
     float x0 = std::min(q[0]->pos.x, q[2]->pos.x), x1 = std::max(q[0]->pos.x, q[2]->pos.x);
     float y0 = std::min(q[0]->pos.y, q[2]->pos.y), y1 = std::max(q[0]->pos.y, q[2]->pos.y);
-    return x0 <= 0 && y0 <= 0 && x1 >= float(width) && y1 >= float(height);
+    if (!(x0 <= 0 && y0 <= 0 && x1 >= float(width) && y1 >= float(height))) return false;
+    if (t->opaque) return true;
+    // Atlas pages are rarely opaque as a whole (borders, other sprites): what counts is the
+    // texels this quad reads, exactly as DrawRect reads them.
+    const RectMap m = MapRect(q, t->width, t->height, {0, 0, width, height});
+    if (m.px0 >= m.px1 || m.py0 >= m.py1) return false;
+    const int64_t sEnd = m.s0 + m.ds * (m.px1 - m.px0 - 1);
+    const int64_t tBegin = Round(m.t0 * kFix), tEnd = Round((m.t0 + m.dt * double(m.py1 - m.py0 - 1)) * kFix);
+    const TexelSpan xs = SampledTexels(std::min(m.s0, sEnd), std::max(m.s0, sEnd), t->width);
+    const TexelSpan ys = SampledTexels(std::min(tBegin, tEnd), std::max(tBegin, tEnd), t->height);
+    return textures.OpaqueOver(cmd.texture, {xs.first, ys.first, xs.last + 1, ys.last + 1});
 }
 
 // The first command paints every pixel opaquely (a full-frame background), so clearing is wasted work.

@@ -31,6 +31,8 @@ struct RasterStats {
 // Drops every command and triangle drawn before the last axis-aligned opaque quad that covers the
 // whole frame (a screen's full-size backdrop over the screens beneath it): those pixels are
 // painted over, so neither the raster nor the GPU need fill them. The frame is unchanged.
+// Opaque means every texel the quad samples, so a backdrop cut from an atlas page with
+// transparent borders or other sprites still counts.
 // Vertices stay where they are; only commands move.
 void DropHiddenBelowFullCover(DrawList& list, const TextureStore& textures, int width, int height);
 

@@ -101,4 +101,23 @@ void TextureStore::Refresh(TextureId id) {
     if (Texture* t = GetMutable(id)) Sanitize(*t);
 }
 
+bool TextureStore::OpaqueOver(TextureId id, TexelRect r) const {
+    const Texture* t = Get(id);
+    if (!t) return false;
+    r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, t->width), std::min(r.y1, t->height)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return false;
+    if (t->opaque) return true;
+    for (const OpaqueAnswer& a : opaqueAnswers_)
+        if (a.id == id && a.version == t->version && a.rect == r) return a.opaque;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int y = r.y0; y < r.y1; ++y) {
+        const Rgba8* row = t->pixels.data() + size_t(y) * size_t(t->width);
+        for (int x = r.x0; x < r.x1; ++x) all &= row[x];
+    }
+    const OpaqueAnswer answer{id, t->version, r, all >> 24 == 0xFF};
+    if (opaqueAnswers_.size() < kOpaqueAnswers) opaqueAnswers_.push_back(answer);
+    else opaqueAnswers_[nextAnswer_++ % kOpaqueAnswers] = answer;
+    return answer.opaque;
+}
+
 }  // namespace grooble

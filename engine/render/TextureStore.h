@@ -20,6 +20,12 @@ struct Texture {
     uint32_t version = 0;       // bumped on every change, so caches of resampled texels can tell
 };
 
+// Texels [x0, x1) x [y0, y1) of a texture, top row 0.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const TexelRect&) const = default;
+};
+
 class TextureStore {
 public:
     TextureStore();
@@ -44,8 +50,22 @@ public:
     const Texture* Get(TextureId id) const { return id < textures_.size() ? &textures_[id] : nullptr; }
     size_t Count() const { return textures_.size(); }
 
+    // Every texel of `rect` (clipped to the texture) has alpha 255; false for an unknown id or an
+    // empty rect. The answers for the last few rects are kept, so asking every frame is cheap.
+    bool OpaqueOver(TextureId id, TexelRect rect) const;
+
 private:
+    struct OpaqueAnswer {
+        TextureId id = 0;
+        uint32_t version = 0;
+        TexelRect rect;
+        bool opaque = false;
+    };
+    static constexpr size_t kOpaqueAnswers = 16;
+
     std::vector<Texture> textures_;
+    mutable std::vector<OpaqueAnswer> opaqueAnswers_;
+    mutable size_t nextAnswer_ = 0;
 };
 
 }  // namespace grooble

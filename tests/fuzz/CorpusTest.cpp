@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/assets/AssetPack.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/ClipStream.h"
 #include "engine/core/Log.h"
@@ -116,5 +117,27 @@ INSTANTIATE_TEST_SUITE_P(Corpus, PngSeed, ::testing::Values(
     SeedCase{"png/finding_idat_cut_in_its_header.png", "image data runs past the end of the file"},
     SeedCase{"png/huge_dimensions.png", "16384x16384 is out of range"},
     SeedCase{"png/finding_header_asks_1gb.png", "is out of range"}));
+
+class PackSeed : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(PackSeed, IsRefusedWithItsCauseOrLoads) {
+    const SeedCase c = GetParam();
+    const auto bytes = Seed(c.file);
+    const AssetPack pack = ReadAssetPack(bytes.data(), bytes.size());
+    if (!*c.cause) {
+        EXPECT_TRUE(pack) << pack.error;
+        EXPECT_FALSE(pack.entries.empty());
+        return;
+    }
+    EXPECT_FALSE(pack);
+    EXPECT_NE(pack.error.find(c.cause), std::string::npos) << pack.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PackSeed, ::testing::Values(
+    SeedCase{"pack/good.pack", ""},
+    SeedCase{"pack/index_length_max.pack", "index runs past the end of the file"},
+    SeedCase{"pack/sizes_wrap.pack", "entry 1 (\"b\") is truncated"},
+    SeedCase{"pack/dot_dot.pack", "\"..\" segment"},
+    SeedCase{"pack/same_file_twice.pack", "names a file an earlier entry holds"}));
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "apps/headless/ScriptRunner.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/AssetPack.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/ClipStream.h"
 #include "engine/audio/OggCheck.h"
@@ -357,6 +358,36 @@ std::string Ogg(const Bytes& in) {
     return fixed == in ? raw : "crc fixed: " + Clip(fixed);
 }
 
+// ---- the web game's asset pack: what it accepts lies inside the pack, back to back after the
+// index, under paths that stay where they say; it accepts no pack that holds more or less.
+std::string PackTarget(const Bytes& in) {
+    const AssetPack pack = ReadAssetPack(in.data(), in.size());
+    if (!pack) return pack.error;
+    if (in.size() < 8) Finding("a pack shorter than its header read");
+    size_t at = 8 + (size_t(in[4]) | size_t(in[5]) << 8 | size_t(in[6]) << 16 | size_t(in[7]) << 24);
+    for (const AssetPackEntry& e : pack.entries) {
+        if (e.offset != at || e.size > in.size() - at) Finding("entry \"" + e.path + "\" outside its place");
+        if (!PackPathError(e.path).empty()) Finding("path \"" + e.path + "\" accepted");
+        at += e.size;
+    }
+    if (at != in.size()) Finding("bytes left after the last file");
+    return std::to_string(pack.entries.size()) + " files";
+}
+
+std::vector<Bytes> PackSeeds() {
+    auto pack = [](const std::string& index, const std::string& body) {
+        const uint32_t n = uint32_t(index.size());
+        Bytes b = {'G', 'R', 'P', 'K', uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        b.insert(b.end(), index.begin(), index.end());
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    std::vector<Bytes> seeds;
+    for (const Bytes& deep : DeepJson()) seeds.push_back(pack(Text(deep), ""));
+    seeds.push_back(pack(R"([{"path":"Sounds/ID_38.ogg","size":4},{"path":"/usr/share/fonts/a.ttf","size":3}])", "OggSttf"));
+    return seeds;
+}
+
 }  // namespace
 
 std::string Outcome(const std::string& error) {
@@ -384,6 +415,8 @@ std::vector<Target> AllTargets(const std::string& assetsDir) {
     t.push_back({"level", wrap(Level), DeepJson, {"levels/sunny_park.json", "levels/neon_space.json"}, kJsonTokens, 512 * 1024, 60});
     t.push_back({"skeleton", wrap(Skeleton), DeepJson, {"skeletons/sunny_park/sp_bass.json"}, kJsonTokens, 512 * 1024});
     t.push_back({"atlas", wrap(Atlas), DeepJson, {"atlases/ui.json", "atlases/vfx.json"}, kJsonTokens, 512 * 1024});
+    t.push_back({"pack", wrap(PackTarget), PackSeeds, {}, {"GRPK", "{\"path\":", "\"size\":", "..", "/", "\\", "\"\\u0000\"",
+        "18446744073709551615", "4294967295", Raw("\xff\xff\xff\xff"), "},{"}, 256 * 1024});
     t.push_back({"png", wrap(Png), PngSeeds, {}, {"IHDR", "IDAT", "IEND", "PLTE", "tRNS", "\x89PNG\r\n\x1a\n", Raw("\0\0\0\0"), "\xff\xff\xff\xff"}, 256 * 1024});
     t.push_back({"wav", wrap(Clip), WavSeeds, {}, {"RIFF", "WAVE", "fmt ", "data", "LIST", Raw("\x01\x00"), Raw("\x03\x00"), "\xfe\xff", Raw("\x80\xbb\x00\x00")}, 32 * 1024});
     t.push_back({"ogg", wrap(Ogg), OggSeeds, {"Sounds/ID_38.ogg"}, {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "BCV", "\xff\xff\xff\xff", Raw("\x00\x00\x00\x00")}, 256 * 1024});

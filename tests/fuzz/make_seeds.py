@@ -259,6 +259,22 @@ def json_seeds():
     put("level", "bad_numbers.json", json.dumps({"modeId": "x", "timeReset": 1e39, "levelBackgroundMode": [], "levelItems": []}))
 
 
+# ---- asset packs (web/tools/pack.py's layout)
+def asset_pack(entries, body, index_len=None):
+    head = json.dumps(entries, separators=(",", ":")).encode()
+    n = len(head) if index_len is None else index_len
+    return b"GRPK" + struct.pack("<I", n) + head + body
+
+
+def pack_seeds():
+    put("pack", "good.pack", asset_pack([{"path": "levels/a.json", "size": 2}, {"path": "/settings/web.json", "size": 2},
+                                         {"path": "empty", "size": 0}], b"{}{}"))
+    put("pack", "index_length_max.pack", asset_pack([], b"", index_len=0xFFFFFFFF))
+    put("pack", "sizes_wrap.pack", asset_pack([{"path": "a", "size": 1}, {"path": "b", "size": 2**64 - 1}], b"ab"))
+    put("pack", "dot_dot.pack", asset_pack([{"path": "/settings/../../x", "size": 1}], b"x"))
+    put("pack", "same_file_twice.pack", asset_pack([{"path": "a", "size": 1}, {"path": "a", "size": 1}], b"ab"))
+
+
 def main():
     good_ogg = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "debug", "assets", "Sounds", "ID_38.ogg")
     with open(good_ogg, "rb") as f:
@@ -266,6 +282,7 @@ def main():
     png_seeds()
     wav_seeds()
     json_seeds()
+    pack_seeds()
 
 
 if __name__ == "__main__":

@@ -430,5 +430,58 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"ClippedSmaller", {0, 0, 16, 16}, {0.2f, 0.3f, 0.4f, 1}, {0, 0, 16, 12}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a backdrop cut from an atlas page is opaque where it samples, not over the whole page ----
+
+struct SampledCoverCase {
+    const char* name;
+    Rect uv;    // texels of the 20 x 20 page, whose outer 2 texels are transparent
+    bool hole;  // one transparent texel in the middle of the page
+    bool dropped;
+};
+
+class SampledCover : public ::testing::TestWithParam<SampledCoverCase> {};
+
+TEST_P(SampledCover, JudgesTheTexelsTheQuadReads) {
+    const SampledCoverCase& c = GetParam();
+    constexpr int kPage = 20, kBorder = 2;
+    std::vector<Rgba8> page(kPage * kPage, 0);
+    for (int y = kBorder; y < kPage - kBorder; ++y)
+        for (int x = kBorder; x < kPage - kBorder; ++x)
+            page[size_t(y * kPage + x)] = Pack(uint32_t(x * 12), uint32_t(y * 12), 128, 255);
+    if (c.hole) page[10 * kPage + 10] = 0;
+    TextureStore textures;
+    const TextureId atlas = textures.Create("page", kPage, kPage, std::move(page));
+    ASSERT_FALSE(textures.Get(atlas)->opaque);
+    DrawList list;
+    list.AddRect({}, {0, 0, 16, 16}, Color{0, 0, 1, 1});  // the screen below
+    list.AddRect({}, {2, 2, 4, 4}, Color{1, 1, 0, 1});
+    const float u0 = c.uv.x / kPage, u1 = c.uv.xMax() / kPage, v0 = c.uv.y / kPage, v1 = c.uv.yMax() / kPage;
+    const Rgba8 white = Pack(255, 255, 255, 255);
+    list.AddQuad(atlas, {}, {V(0, 0, white, u0, v0), V(16, 0, white, u1, v0), V(16, 16, white, u1, v1),
+                             V(0, 16, white, u0, v1)});
+    list.AddRect({}, {5, 5, 3, 3}, Color{1, 0, 0, 0.5f});  // in front of it
+    const DrawList before = list;
+    DropHiddenBelowFullCover(list, textures, 16, 16);
+    EXPECT_EQ(list.commands.size() < before.commands.size(), c.dropped);
+    Frame kept(16, 16), culled(16, 16);
+    Rasterizer r;
+    r.Render(before, textures, kept, Pack(9, 9, 9, 255));
+    r.Render(list, textures, culled, Pack(9, 9, 9, 255));
+    EXPECT_EQ(culled.pixels(), kept.pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backdrops, SampledCover,
+    ::testing::Values(SampledCoverCase{"InsideTheBorderAtUnitScale", {2, 2, 16, 16}, false, true},
+                      SampledCoverCase{"MirroredInsideTheBorder", {18, 2, -16, 16}, false, true},
+                      SampledCoverCase{"MagnifiedInside", {4, 4, 8, 8}, false, true},
+                      // At 2x a pixel centre samples a quarter texel outside the rect: the border.
+                      SampledCoverCase{"MagnifiedUpToTheBorder", {2, 2, 8, 8}, false, false},
+                      SampledCoverCase{"HalfATexelIntoTheBorder", {1.5f, 2, 16, 16}, false, false},
+                      SampledCoverCase{"OneRowIntoTheBorder", {2, 1, 16, 16}, false, false},
+                      SampledCoverCase{"TheWholePage", {0, 0, 20, 20}, false, false},
+                      SampledCoverCase{"AHoleInside", {2, 2, 16, 16}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace grooble
