@@ -146,6 +146,15 @@ class GroobleAudio {
     return ['locked', 'starting', 'running', 'suspended', 'unavailable'].indexOf(this.status);
   }
 
+  // Seconds the browser reports between the graph and the speaker (outputLatency where the
+  // browser gives it, plus baseLatency); 0 where it gives neither.
+  latencySeconds() {
+    const c = this.ctx;
+    if (!c) return 0;
+    const out = Number(c.outputLatency), base = Number(c.baseLatency);
+    return (Number.isFinite(out) && out > 0 ? out : 0) + (Number.isFinite(base) && base > 0 ? base : 0);
+  }
+
   // Output frames played so far, in mixer frames, extrapolated with the context clock; -1 until known.
   playhead() {
     if (!this.clock || !this.ctx) return -1;

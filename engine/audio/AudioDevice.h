@@ -29,6 +29,9 @@ public:
     // True when the device's own clock drives game time (SDL, web); false when
     // the game drives the device (offline rendering follows simulated time).
     virtual bool realtime() const = 0;
+    // Frames between a frame taken from the mixer and the moment it leaves the speaker, as the
+    // platform reports it (buffers, the output's own latency); 0 where nothing is known.
+    virtual int64_t outputLatencyFrames() const { return 0; }
 };
 
 }  // namespace grooble::audio

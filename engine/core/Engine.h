@@ -89,6 +89,8 @@ public:
     // ---- time and frames
     const Time& time() const { return time_; }
     void SetTimeScale(float scale) { time_.timeScale = scale; }
+    // Negative or non-finite delays read as none.
+    void SetPictureDelay(double seconds) { time_.pictureDelay = seconds > 0 && seconds < 1e6 ? seconds : 0; }
     // Runs one frame that lasts unscaledDelta seconds (clamped to 1/3 s).
     void Frame(double unscaledDelta);
     // Runs frames of `frameDelta` until `seconds` have passed.

@@ -26,9 +26,16 @@ struct Time {
     uint64_t frameCount = 0;
     bool inFixedStep = false;
     double wallClockStart = 0;     // seconds since 1970 when the engine started
+    // Seconds between a stamp and the moment the player hears it (look-ahead, limiter, device
+    // buffer, the output's own latency): what is drawn from the music runs that much behind.
+    double pictureDelay = 0;
 
     // Wall-clock seconds since 1970, advancing with unscaled game time (simulated headless).
     double WallClockNow() const { return wallClockStart + unscaledTime; }
+
+    // The music's time as the player hears it now: the one time dances, beat effects, the
+    // loop-clock bar and the record timer are drawn from.
+    double MusicPictureTime() const { return time - pictureDelay; }
 
     // Audio frame that a command issued now is stamped with (relative to the audio origin).
     int64_t StampFrame() const { return fixedStepIndex * kAudioFramesPerStep; }

@@ -99,31 +99,45 @@ int TrackEntry::CompletedLoops() const {
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) { assert(data_); }
 
-const TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
+const TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop, double delay) {
     const Animation* animation = data_->FindAnimation(name);
     if (!animation) {
         Log::Error("Skeleton \"" + data_->name() + "\" has no animation named \"" + std::string(name) + "\"");
         return nullptr;
     }
-    return SetAnimation(track, *animation, loop);
+    return SetAnimation(track, *animation, loop, delay);
 }
 
-const TrackEntry* AnimationState::SetAnimation(int track, const Animation& animation, bool loop) {
+const TrackEntry* AnimationState::SetAnimation(int track, const Animation& animation, bool loop, double delay) {
     assert(track >= 0);
+    auto entry = std::make_unique<TrackEntry>();
+    entry->animation_ = &animation;
+    entry->loop_ = loop;
+    const TrackEntry* made = entry.get();
+    if (delay > 0) {
+        pending_.push_back({track, delay, std::move(entry)});
+    } else {
+        Replace(track, std::move(entry));
+    }
+    return made;
+}
+
+void AnimationState::Replace(int track, std::unique_ptr<TrackEntry> entry) {
     if (track >= static_cast<int>(tracks_.size())) tracks_.resize(static_cast<size_t>(track) + 1);
     auto& slot = tracks_[static_cast<size_t>(track)];
-    if (slot && slot->animation_ != &animation) replaced_.push_back(slot->animation_);
-    slot = std::make_unique<TrackEntry>();
-    slot->animation_ = &animation;
-    slot->loop_ = loop;
-    return slot.get();
+    if (slot && slot->animation_ != entry->animation_) replaced_.push_back(slot->animation_);
+    slot = std::move(entry);
 }
 
 void AnimationState::ClearTrack(int track) {
+    std::erase_if(pending_, [track](const Pending& p) { return p.track == track; });
     if (track >= 0 && track < static_cast<int>(tracks_.size())) tracks_[static_cast<size_t>(track)].reset();
 }
 
-void AnimationState::ClearTracks() { tracks_.clear(); }
+void AnimationState::ClearTracks() {
+    pending_.clear();
+    tracks_.clear();
+}
 
 const TrackEntry* AnimationState::GetCurrent(int track) const {
     if (track < 0 || track >= static_cast<int>(tracks_.size())) return nullptr;
@@ -135,6 +149,20 @@ void AnimationState::Update(float deltaSeconds) {
     for (auto& entry : tracks_) {
         if (entry) entry->trackTime_ += step;
     }
+    // A delayed entry that comes due inside this step has been playing for the overshoot.
+    size_t kept = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Pending& p = pending_[i];
+        p.remaining -= step;
+        if (p.remaining <= 0) {
+            p.entry->trackTime_ = -p.remaining;
+            Replace(p.track, std::move(p.entry));
+        } else {
+            if (kept != i) pending_[kept] = std::move(p);
+            ++kept;
+        }
+    }
+    pending_.resize(kept);
 }
 
 void AnimationState::Apply(Skeleton& skeleton) {

@@ -41,9 +41,14 @@ public:
     // Starts `name` on `track` from its first frame. A name the data lacks logs an error naming the
     // skeleton and the animation, leaves the track as it was and returns null. The entry pointer is
     // valid until the track changes.
-    const TrackEntry* SetAnimation(int track, std::string_view name, bool loop);
-    const TrackEntry* SetAnimation(int track, const Animation& animation, bool loop);
-    // Stops a track; the pose stays as the track left it (SetToSetupPose resets it).
+    // With a `delay` (seconds of Update time) the track keeps what it shows until that much has
+    // passed and the new entry then starts as if it had been set that much later, to the
+    // sub-frame: a display whose every change is delayed by D shows at time t the pose an
+    // undelayed one showed at t - D. The pointer is valid until the track changes.
+    const TrackEntry* SetAnimation(int track, std::string_view name, bool loop, double delay = 0);
+    const TrackEntry* SetAnimation(int track, const Animation& animation, bool loop, double delay = 0);
+    // Stops a track at once, dropping its delayed entries; the pose stays as the track left it
+    // (SetToSetupPose resets it).
     void ClearTrack(int track);
     void ClearTracks();
     const TrackEntry* GetCurrent(int track) const;
@@ -57,7 +62,15 @@ public:
 
 private:
     std::shared_ptr<const SkeletonData> data_;
+    struct Pending {
+        int track;
+        double remaining;  // seconds until it takes the track
+        std::unique_ptr<TrackEntry> entry;
+    };
+    void Replace(int track, std::unique_ptr<TrackEntry> entry);
+
     std::vector<std::unique_ptr<TrackEntry>> tracks_;
+    std::vector<Pending> pending_;  // in the order they were set
     std::vector<const Animation*> replaced_;
 };
 

@@ -6,6 +6,8 @@
 
 namespace grooble {
 
+double SkeletonAnimation::PictureDelay() const { return engine().time().pictureDelay; }
+
 void SkeletonAnimation::Awake() { Initialize(false); }
 
 void SkeletonAnimation::Update() { UpdateTime(engine().time().deltaTime); }

@@ -17,6 +17,7 @@ public:
     void AppendDrawList(DrawList& list, const Affine2& worldToFrame, const ClipRect& clip);
 
 protected:
+    double PictureDelay() const override;
     void Awake() override;
     void Update() override;
     void LateUpdate() override;

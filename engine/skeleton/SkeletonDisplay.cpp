@@ -41,7 +41,9 @@ void SkeletonDisplay::SetToSetupPose() {
 }
 
 const TrackEntry* SkeletonDisplay::SetAnimation(int track, std::string_view name, bool loop) {
-    return state_ ? state_->SetAnimation(track, name, loop) : nullptr;
+    if (!state_) return nullptr;
+    // The delay is in game seconds; the state counts seconds scaled by both time scales.
+    return state_->SetAnimation(track, name, loop, PictureDelay() * timeScale * state_->timeScale);
 }
 
 void SkeletonDisplay::ClearTrack(int track) {

@@ -19,6 +19,8 @@ class SpriteRegistry;
 
 class SkeletonDisplay {
 public:
+    virtual ~SkeletonDisplay() = default;
+
     // The data to show; takes effect at the next Initialize.
     std::shared_ptr<const SkeletonData> skeletonDataAsset;
     std::string initialSkinName;    // applied by Initialize when not empty
@@ -43,6 +45,7 @@ public:
     [[nodiscard]] bool SetSkin(std::string_view name, std::string* error = nullptr);
     void SetSkin(const Skin* skin);
     void SetToSetupPose();
+    // Delayed by PictureDelay(), so the dance starts when its music is heard.
     const TrackEntry* SetAnimation(int track, std::string_view name, bool loop);
     void ClearTrack(int track);
     void ClearTracks();
@@ -63,6 +66,8 @@ public:
                                  const Color& tint);
 
 protected:
+    // Game seconds the picture of the music runs behind game time (the components': the engine's).
+    virtual double PictureDelay() const { return 0; }
     // Called by the displays with their engine's sprite registry (may be null).
     void ResolveRegions(const SpriteRegistry* sprites);
 

@@ -5,6 +5,8 @@
 
 namespace grooble {
 
+double SkeletonGraphic::PictureDelay() const { return engine().time().pictureDelay; }
+
 void SkeletonGraphic::Awake() { Initialize(false); }
 
 void SkeletonGraphic::Update() { UpdateTime(engine().time().deltaTime); }

@@ -19,6 +19,7 @@ public:
     void AppendDrawList(DrawList& list, const Affine2& localToFrame, const ClipRect& clip, float alpha = 1);
 
 protected:
+    double PictureDelay() const override;
     void Awake() override;
     void Update() override;
     void LateUpdate() override;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/foundation/AudioLatency.h"
 #include "game/foundation/Observer.h"
 
 namespace Base::Sounds::Runtime {
@@ -114,5 +115,7 @@ void SoundController::StopSoundLoop() {
     loopWanted_ = false;
     if (audioSourceEffectLoop) audioSourceEffectLoop->Stop();
 }
+
+void SoundController::Update() { AudioLatency::Apply(engine()); }
 
 }  // namespace Base::Sounds::Runtime

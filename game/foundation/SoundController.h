@@ -50,6 +50,8 @@ public:
 
 protected:
     void Awake() override;
+    // Keeps the picture of the music at the latency setting (AudioLatency).
+    void Update() override;
 
 private:
     grooble::AudioClip LoadSound(const std::string& key, bool logMissing);

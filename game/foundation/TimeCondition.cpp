@@ -31,6 +31,8 @@ void TimeCondition::FixedUpdate() {
     timeCurrent += engine().time().fixedDeltaTime * engine().time().timeScale;
     if (timeCurrent >= timeTarget) {
         isStartTiming = false;
+        lastLapTarget = timeTarget;
+        lastLapEnd = engine().time().fixedTime;
         if (onCompleted) {
             auto callback = onCompleted;  // the callback may replace itself
             callback();

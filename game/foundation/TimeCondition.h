@@ -31,6 +31,9 @@ protected:
     virtual void TimingCompleted() { timeCurrent = 0; }
 
     float timeCurrent = 0;  // seconds elapsed
+    // The last completed lap: its target and the game time of the step that completed it.
+    float lastLapTarget = 0;
+    double lastLapEnd = -1;
     bool isStartTiming = false;
     bool init = false;
 };

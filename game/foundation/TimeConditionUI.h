@@ -1,4 +1,4 @@
-// A timer that drains (Down) or fills (Up) an image's fill amount as time passes.
+// A timer that drains (Down) or fills (Up) an image's fill amount as the music's time passes.
 #pragma once
 #include "engine/ui/Image.h"
 #include "game/foundation/TimeCondition.h"
@@ -11,6 +11,9 @@ public:
     TimeConditionType conditionType = TimeConditionType::Down;
 
     void OnAddListener(std::function<void()> timingCompleted) override;
+    // Seconds into the lap as the player hears it: the picture delay behind timeCurrent, still
+    // in the end of the previous lap right after a restart on its boundary.
+    float DrawnTiming() const;
 
 protected:
     void Awake() override;

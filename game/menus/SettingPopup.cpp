@@ -1,5 +1,8 @@
 #include "game/menus/SettingPopup.h"
 
+#include "game/menus/LatencyPopup.h"
+#include "game/ui/PopupUI.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/foundation/SceneSingleton.h"
@@ -33,6 +36,13 @@ void SettingPopup::Start() {
     bind(btnClickOffHaptic, &SettingPopup::OnClickOffHaptic);
     bind(btnClickOnReminders, &SettingPopup::OnClickOnReminders);
     bind(btnClickOffReminders, &SettingPopup::OnClickOffReminders);
+    bind(btnLatency, &SettingPopup::OnClickLatency);
+}
+
+// The test takes this popup's place.
+void SettingPopup::OnClickLatency() {
+    HidePopup({}, false);
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<LatencyPopup>();
 }
 
 void SettingPopup::InitializePopup(const std::any&) { ReSetUI(); }

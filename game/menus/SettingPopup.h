@@ -23,6 +23,7 @@ public:
     grooble::Ref<UIButton> btnClickOnReminders;
     grooble::Ref<UIButton> btnClickOffReminders;
     grooble::Ref<grooble::Text> txtRemindersNote;  // shown while notifications are blocked
+    grooble::Ref<UIButton> btnLatency;             // opens the latency test (LatencyPopup)
     static constexpr const char* kRemindersBlocked =
         "Notifications are blocked for this game: allow them in your browser or system settings.";
 
@@ -36,6 +37,7 @@ public:
     void OnClickOffHaptic();
     void OnClickOnReminders();
     void OnClickOffReminders();
+    void OnClickLatency();
     void HidePopup(EndCallback endHide_, bool isActive) override;
 
 protected:

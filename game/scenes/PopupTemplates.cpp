@@ -5,6 +5,7 @@
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "game/menus/LatencyPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
 #include "game/services/NativeAppRatingPopup.h"
@@ -130,16 +131,40 @@ void SwitchRow(GameObject& frame, const std::string& name, const std::string& la
 
 GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& root = PopupRoot(engine, parent, "SettingPopup");
-    GameObject& frame = Frame(root, "Settings", {960, 860});
+    GameObject& frame = Frame(root, "Settings", {960, 1000});
     auto& popup = root.AddComponent<SettingPopup>();
     SwitchRow(frame, "Music", "Music", "music", 225, popup.btnClickOnMusic, popup.btnClickOffMusic);
     SwitchRow(frame, "Sound", "Sound effects", "sfx", 75, popup.btnClickOnSound, popup.btnClickOffSound);
     SwitchRow(frame, "Haptic", "Vibration", "vibrate", -75, popup.btnClickOnHaptic, popup.btnClickOffHaptic);
     SwitchRow(frame, "Reminders", "Reminders", "reminder", -225, popup.btnClickOnReminders, popup.btnClickOffReminders);
-    GameObject& note = UiKit::Node(frame, "RemindersNote", {0, -330}, {820, 80});
+    GameObject& note = UiKit::Node(frame, "RemindersNote", {0, -310}, {820, 60});
     popup.txtRemindersNote = UiKit::AddText(note, SettingPopup::kRemindersBlocked, 28, kInk);
     note.SetActive(false);
-    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 390}, {110, 110});
+    popup.btnLatency = UiKit::AddLabelButton(frame, "Latency", "btn_wide_orange", "Sound sync", {0, -405}, {420, 110});
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 460}, {110, 110});
+    return root;
+}
+
+// The latency test: a clapper with its flash, the tap pad, and the setting with its nudges.
+GameObject& BuildLatencyPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "LatencyPopup");
+    GameObject& frame = Frame(root, "Sound sync", {1200, 860});
+    auto& popup = root.AddComponent<LatencyPopup>();
+    UiKit::AddText(UiKit::Node(frame, "Hint", {0, 250}, {1060, 90}),
+                   "Tap along with the clap you hear. Or nudge until clap and flash agree.", 34, kInk);
+    GameObject& clapper = UiKit::Node(frame, "Clapper", {-300, 40}, {220, 220});
+    UiKit::AddImage(clapper, "btn_preview").raycastTarget = false;
+    GameObject& flash = UiKit::Node(frame, "Flash", {-300, 40}, {300, 300});
+    UiKit::AddImage(flash, "panel", Color{1, 1, 0.6f, 0.55f}).raycastTarget = false;
+    flash.SetActive(false);
+    popup.clapper = &clapper;
+    popup.flash = &flash;
+    popup.btnTap = UiKit::AddLabelButton(frame, "Tap", "btn_wide_green", "Tap", {260, 40}, {420, 220});
+    popup.txtLatency = UiKit::AddText(UiKit::Node(frame, "Value", {0, -150}, {1060, 70}), "", 38, kInk);
+    popup.btnEarlier = UiKit::AddLabelButton(frame, "Earlier", "btn_wide_orange", "- 10 ms", {-380, -290}, {300, 110});
+    popup.btnReported = UiKit::AddLabelButton(frame, "Reported", "btn_wide_orange", "Reported", {0, -290}, {300, 110});
+    popup.btnLater = UiKit::AddLabelButton(frame, "Later", "btn_wide_orange", "+ 10 ms", {380, -290}, {300, 110});
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {560, 390}, {110, 110});
     return root;
 }
 
@@ -270,6 +295,9 @@ void Register(grooble::Engine& engine, const std::string& name, grooble::Templat
 void RegisterPopupTemplates(grooble::Engine& engine) {
     Register(engine, "SettingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildSettingPopup(e, parent);
+    });
+    Register(engine, "LatencyPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildLatencyPopup(e, parent);
     });
     Register(engine, "TutorialPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildTutorialPopup(e, parent);

@@ -41,6 +41,10 @@ void StagePerformerCore::Front(bool front) {
 }
 
 void StagePerformerCore::ShowVfx(bool show) {
+    if (show != vfxWanted_) {
+        vfxBefore_ = vfxWanted_;
+        vfxChangedAt_ = engine().time().time;
+    }
     vfxWanted_ = show;
     LateUpdate();
 }
@@ -49,7 +53,10 @@ void StagePerformerCore::LateUpdate() {
     GameObject* v = vfxPlayMusic.Get();
     if (!v) return;
     const GameObject* panel = uiClick.Get();
-    const bool show = vfxWanted_ && !(vfxStepsAsideForPanel_ && panel && panel->activeSelf());
+    // The effect follows the music as heard: a change shows once the latency has passed.
+    const grooble::Time& time = engine().time();
+    const bool heard = time.MusicPictureTime() >= vfxChangedAt_ ? vfxWanted_ : vfxBefore_;
+    const bool show = heard && !(vfxStepsAsideForPanel_ && panel && panel->activeSelf());
     if (v->activeSelf() != show) v->SetActive(show);
 }
 

@@ -1,5 +1,7 @@
 #include "game/stage/StageRecorder.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -194,8 +196,19 @@ void StageRecorder::OnDisable() {
     StopListening();
 }
 
+double StageRecorder::shownSeconds() {
+    const double kept = elapsedSeconds();
+    if (phase_ != Phase::Recording && phase_ != Phase::Finishing) return kept;
+    auto& audio = AudioEngine::Of(engine());
+    const int64_t began = audio.recorder().beganFrame();
+    if (began < 0) return 0;
+    // The timer counts what the player has heard of the take, never more than is kept.
+    const double heard = double(audio.StampFrame() - began) / audio::kSampleRate - engine().time().pictureDelay;
+    return std::clamp(heard, 0.0, kept);
+}
+
 void StageRecorder::Refresh() {
-    const double elapsed = elapsedSeconds();
+    const double elapsed = shownSeconds();
     Text* label = recordLabel.Get();
     switch (phase_) {
         case Phase::Idle: Show(label, "REC"); break;

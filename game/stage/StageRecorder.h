@@ -42,6 +42,7 @@ public:
     Phase phase() const { return phase_; }
     bool listening() const { return listenChannel_ != grooble::audio::kNoChannel; }
     double elapsedSeconds() const;      // of the take being made or held
+    double shownSeconds();              // what the timer shows: as heard, behind the latency
     int64_t takeStartFrame() const;     // mixer frame of the take's first sample; -1
     const std::string& lastSaved() const { return lastSaved_; }  // where the last save went
     bool takeSaved() const { return saved_; }  // the take in review is in its file

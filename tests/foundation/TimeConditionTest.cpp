@@ -140,3 +140,47 @@ TEST_P(TimeConditionUIFill, AtQuarterTime) {
 INSTANTIATE_TEST_SUITE_P(Types, TimeConditionUIFill,
                          ::testing::Values(FillCase{TimeConditionType::Down, 0.75f},
                                            FillCase{TimeConditionType::Up, 0.25f}));
+
+// The loop-clock bar drawn behind the latency: a looping clock of 2 s restarted on every
+// completion, as the stage does, with the fill read after `at` seconds.
+struct DrawnFillCase {
+    int latencyMs;
+    double at;     // seconds since the first start, on the 1/128 s grid
+    float filled;  // the Up fill the player sees
+};
+class DrawnLoopFill : public ::testing::TestWithParam<DrawnFillCase> {};
+TEST_P(DrawnLoopFill, ShowsTheLapAsHeard) {
+    auto [latencyMs, at, filled] = GetParam();
+    StandardEngine engine;
+    engine.SetPictureDelay(latencyMs / 1000.0);
+    auto& obj = engine.CreateObject({.name = "Ring", .rect = true});
+    auto& cover = engine.CreateObject({.name = "Cover", .parent = &obj}).AddComponent<Image>();
+    auto& timer = obj.AddComponent<TimeConditionUI>();
+    timer.conditionType = TimeConditionType::Up;
+    engine.Frame(0);
+    timer.OnAddListener([&timer] { timer.ReStartTiming(2, true); });
+    timer.ReStartTiming(2, true);
+    engine.Advance(at + 1.0 / 128, 1.0 / 128);  // the fill is written before each step advances
+    EXPECT_NEAR(cover.fillAmount(), filled, 1e-5) << latencyMs << " ms at " << at << " s";
+}
+INSTANTIATE_TEST_SUITE_P(Latencies, DrawnLoopFill, ::testing::Values(
+    DrawnFillCase{0, 0.5, 0.25f}, DrawnFillCase{0, 2.5, 0.25f},
+    DrawnFillCase{150, 0.5, 0.175f}, DrawnFillCase{150, 0.1, 0.f},      // the first lap waits
+    DrawnFillCase{150, 2.125, 0.9875f}, DrawnFillCase{150, 2.5, 0.175f},  // the lap before ends
+    DrawnFillCase{300, 0.5, 0.1f}, DrawnFillCase{300, 4.25, 0.975f}));
+
+TEST(DrawnLoopFillAfterAStop, StartsEmptyInsteadOfEndingAnOldLap) {
+    StandardEngine engine;
+    engine.SetPictureDelay(0.3);
+    auto& obj = engine.CreateObject({.name = "Ring", .rect = true});
+    auto& cover = engine.CreateObject({.name = "Cover", .parent = &obj}).AddComponent<Image>();
+    auto& timer = obj.AddComponent<TimeConditionUI>();
+    timer.conditionType = TimeConditionType::Up;
+    engine.Frame(0);
+    timer.OnAddListener([] {});
+    timer.ReStartTiming(1, true);
+    engine.Advance(1.5, 1.0 / 128);  // completed at 1 s, then left stopped
+    timer.ReStartTiming(1, true);
+    engine.Advance(0.1 + 1.0 / 128, 1.0 / 128);
+    EXPECT_FLOAT_EQ(cover.fillAmount(), 0);
+}

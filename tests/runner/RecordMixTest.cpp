@@ -13,6 +13,7 @@
 
 #include "apps/headless/ScriptRunner.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
 #include "game/stage/StageRecorder.h"
 
@@ -145,6 +146,22 @@ TEST_F(RecordMix, AnArmedButtonOnAnEmptyStageBeginsWithTheFirstPlacement) {
     ASSERT_TRUE(Steps(R"([{"tap": "Canvas/StageScreen/Palette/Content/Item_ml_kick"}, {"wait": 0.2}])"));
     EXPECT_EQ(recorder()->phase(), StageRecorder::Phase::Recording);
     EXPECT_EQ(recorder()->takeStartFrame(), VoiceStart("ml_kick"));
+}
+
+// The timer counts the take as heard: behind the latency setting, and never more than is kept.
+TEST_F(RecordMix, TheTimerRunsBehindTheLatency) {
+    Boot();
+    PlayerPrefs::Of(engine()).SetInt("AudioLatencyMs", 300);
+    OpenMoonLofi();
+    ASSERT_TRUE(Steps(R"([{"record_mix": "start"}, {"tap": "Canvas/StageScreen/Palette/Content/Item_ml_kick"},
+                          {"wait": 0.2}])"));
+    ASSERT_EQ(recorder()->phase(), StageRecorder::Phase::Recording);
+    EXPECT_GT(recorder()->elapsedSeconds(), 0);
+    EXPECT_EQ(recorder()->shownSeconds(), 0);  // nothing of the take heard yet
+    ASSERT_TRUE(Steps(R"([{"wait": 1.0}])"));
+    const double sinceStart = double(runner->host().audio().StampFrame() - recorder()->takeStartFrame()) / 48000;
+    EXPECT_NEAR(recorder()->shownSeconds(), sinceStart - 0.3, 1e-6);
+    EXPECT_LT(recorder()->shownSeconds(), recorder()->elapsedSeconds());
 }
 
 TEST_F(RecordMix, ListeningBackHushesTheStageAndItsLoopsKeepTheGrid) {

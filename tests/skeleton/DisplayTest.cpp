@@ -1,7 +1,10 @@
 // The skeleton displays inside a running engine, and the random-animation companions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -153,6 +156,95 @@ TEST(RandomAnimation, NothingToPickLeavesTheTrackEmpty) {
     random.PlayRandomAnimation();
     EXPECT_EQ(g.animationState()->GetCurrent(0), nullptr);
     EXPECT_TRUE(random.skeletonGraphic);
+}
+
+
+// The picture delay: a dancer whose changes are all delayed by the output's latency shows, at
+// every audio frame, the pose an undelayed dancer showed at that frame minus the latency.
+struct ShiftCase {
+    int latencyMs;
+};
+
+class PictureShift : public ::testing::TestWithParam<ShiftCase> {};
+
+// Bone transforms, slot attachments and colours of a display after each engine frame, by the
+// audio frame (48 kHz) the engine stood at.
+std::map<int64_t, std::vector<float>> DanceRecord(double delaySeconds) {
+    StandardEngine engine{EngineConfig{.seed = 42}};
+    engine.SetPictureDelay(delaySeconds);
+    GameObject& go = engine.CreateObject({.name = "Performer", .rect = true});
+    auto& g = go.AddComponent<SkeletonGraphic>();
+    g.regionResolver = AnyRegion();
+    g.skeletonDataAsset = test::Dancer();
+    g.Initialize(true);
+    // What a performer does: idle, a dance from a tick, muted back to idle, the next loop.
+    const std::vector<std::pair<double, const char*>> script = {
+        {0.0, "Idle"}, {0.5, "Dance"}, {1.25, "Idle"}, {1.6, "Dance"}, {1.9, "Dance"}};
+    // Engine frames of 360 audio frames: a whole number of them in each latency, none landing on
+    // a key of the dances (0.5 s, 1 s), where a stepped key would flip on rounding.
+    constexpr double kFrame = 360.0 / 48000;
+    std::map<int64_t, std::vector<float>> record;
+    size_t next = 0;
+    while (engine.time().timeFrames < 48000 * 9 / 4) {
+        while (next < script.size() && engine.time().timeFrames >= std::llround(script[next].first * 48000)) {
+            g.SetAnimation(0, script[next++].second, true);
+        }
+        engine.Advance(kFrame, kFrame);
+        std::vector<float> pose;
+        for (const Bone& b : g.skeleton()->bones()) pose.insert(pose.end(), {b.x, b.y, b.rotation, b.scaleX, b.scaleY});
+        for (const Slot& s : g.skeleton()->slots()) {
+            pose.insert(pose.end(), {float(s.attachmentName), s.color.r, s.color.g, s.color.b, s.color.a});
+        }
+        record[engine.time().timeFrames] = std::move(pose);
+    }
+    return record;
+}
+
+TEST_P(PictureShift, PoseAtAFrameIsTheUndelayedPoseOfThatFrameMinusTheLatency) {
+    const int64_t latency = int64_t(GetParam().latencyMs) * 48;
+    const auto heard = DanceRecord(0);
+    const auto drawn = DanceRecord(GetParam().latencyMs / 1000.0);
+    const std::vector<double> changes = {0.5, 1.25, 1.6, 1.9};
+    int compared = 0;
+    for (const auto& [frame, pose] : drawn) {
+        const int64_t then = frame - latency;
+        if (then <= 0) continue;
+        // Rounding of the frame deltas may land a change on either side of the frame it falls on.
+        bool onAChange = false;
+        for (double c : changes) onAChange |= std::llabs(then - std::llround(c * 48000)) <= 360;
+        if (onAChange) continue;
+        auto it = heard.find(then);
+        ASSERT_NE(it, heard.end()) << "frame " << then;
+        ASSERT_EQ(pose.size(), it->second.size());
+        for (size_t i = 0; i < pose.size(); ++i) {
+            ASSERT_NEAR(pose[i], it->second[i], 1e-3) << "value " << i << " at frame " << frame;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, PictureShift,
+                         ::testing::Values(ShiftCase{0}, ShiftCase{150}, ShiftCase{300}));
+
+TEST_F(DisplayTest, DelayedChangeKeepsTheOldDanceUntilItIsHeard) {
+    engine.SetPictureDelay(0.2);
+    SkeletonGraphic& g = MakeGraphic(test::Dancer());
+    ASSERT_NE(g.SetAnimation(0, "Idle", true), nullptr);
+    engine.Advance(0.25, 1.0 / 64);
+    ASSERT_NE(g.animationState()->GetCurrent(0), nullptr);
+    EXPECT_EQ(g.animationState()->GetCurrent(0)->animation().name, "Idle");
+    g.SetAnimation(0, "Dance", true);
+    engine.Advance(0.125, 1.0 / 64);
+    EXPECT_EQ(g.animationState()->GetCurrent(0)->animation().name, "Idle");
+    engine.Advance(0.125, 1.0 / 64);
+    EXPECT_EQ(g.animationState()->GetCurrent(0)->animation().name, "Dance");
+    EXPECT_NEAR(g.animationState()->GetCurrent(0)->trackTime(), 0.05, 1e-6);
+    // Clearing the track drops a change still on its way.
+    g.SetAnimation(0, "Idle", true);
+    g.ClearTrack(0);
+    engine.Advance(0.5, 1.0 / 64);
+    EXPECT_EQ(g.animationState()->GetCurrent(0), nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     void Stop() override;
     audio::DevicePosition position() const override;
     int blockFrames() const override { return block_; }
+    // The buffer SDL plays while the callback fills the next.
+    int64_t outputLatencyFrames() const override { return block_; }
     bool realtime() const override { return true; }
 
 private:

@@ -26,6 +26,7 @@ EM_JS(void, grooble_audio_pause, (int paused), {
     if (paused) Module.audio.suspend(); else Module.audio.resume();
 });
 EM_JS(double, grooble_audio_underruns, (), { return Module.audio ? Module.audio.underruns : 0; });
+EM_JS(double, grooble_audio_latency_seconds, (), { return Module.audio ? Module.audio.latencySeconds() : 0; });
 
 double SteadySeconds() {
     using namespace std::chrono;
@@ -53,6 +54,12 @@ std::unique_ptr<WebAudioDevice> WebAudioDevice::Create() {
 AudioState WebAudioDevice::state() const { return static_cast<AudioState>(grooble_audio_state()); }
 
 int64_t WebAudioDevice::underrunFrames() const { return int64_t(grooble_audio_underruns()); }
+
+int64_t WebAudioDevice::outputLatencyFrames() const {
+    const double seconds = grooble_audio_latency_seconds();
+    const int64_t browser = seconds > 0 && seconds < 10 ? std::llround(seconds * audio::kSampleRate) : 0;
+    return std::max<int64_t>(queuedFrames(), 0) + browser;
+}
 
 WebPumpAudioDevice::WebPumpAudioDevice(int blockFrames) : block_(blockFrames) {}
 

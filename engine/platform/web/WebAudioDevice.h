@@ -40,6 +40,9 @@ public:
     // Mixer frames the output is behind the render (what is queued), as of the last pump.
     virtual int64_t queuedFrames() const = 0;
 
+    // What is queued ahead of the output plus what the browser reports after it.
+    int64_t outputLatencyFrames() const override;
+
     AudioState state() const;
     // Output frames played as silence for lack of data since the output started.
     int64_t underrunFrames() const;
