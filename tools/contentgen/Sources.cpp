@@ -247,7 +247,7 @@ ContentSources ParseSources(const SourceTexts& texts) {
 
 const std::vector<std::string>& FixedPreferenceKeys() {
   static const std::vector<std::string> keys = {"DataMixMonsters", "IsOnMusic", "IsOnSFX",
-                                                "IsOnVibrate", "TimeToOpenRating"};
+                                                "IsOnVibrate", "TimeToOpenRating", "AudioLatencyMs"};
   return keys;
 }
 
