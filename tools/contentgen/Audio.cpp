@@ -1094,7 +1094,7 @@ void Limit(std::vector<float>& x, int channels, float ceiling, bool wrap) {
 }
 
 void MasterLimit(std::vector<float>& x, int channels, bool wrap) {
-  TruePeakLimit(x, channels, wrap, 0.8854);  // -1.06 dBTP: a little margin under -1 dBTP
+  TruePeakLimit(x, channels, wrap, 0.8610);  // -1.3 dBTP: the 4x measure can miss a few tenths, and a WAV rounds
 }
 
 void TruePeakLimit(std::vector<float>& x, int channels, bool wrap, double target) {
