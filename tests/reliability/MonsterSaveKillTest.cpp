@@ -20,18 +20,14 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/setup/Subsystems.h"
 #include "game/foundation/GameDataController.h"
+#include "tests/common/ReadFile.h"
 
 namespace {
 
 using namespace grooble;
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using grooble::test::ReadAll;
 
 // In the child: loads the record as the game does, stops for the tracer, saves one monster.
 [[noreturn]] void SaveOneMonster(const std::string& store) {

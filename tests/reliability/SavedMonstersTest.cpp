@@ -9,17 +9,13 @@
 #include <unistd.h>
 
 #include "apps/headless/ScriptRunner.h"
+#include "tests/common/ReadFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-nlohmann::json ReadJson(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return nlohmann::json::parse(ss.str());
-}
+using grooble::test::ReadJson;
 
 TEST(SavedMonsters, UnreadableEntriesCostOnlyThemselvesAndAreWrittenBack) {
     const fs::path dir = fs::temp_directory_path() / ("grooble_saved_monsters_" + std::to_string(::getpid()));

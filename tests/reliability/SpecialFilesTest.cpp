@@ -14,17 +14,13 @@
 
 #include "apps/headless/ScriptRunner.h"
 #include "engine/prefs/PrefsBackend.h"
+#include "tests/common/ReadFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using grooble::test::ReadAll;
 
 struct Scratch {
     fs::path dir;
