@@ -97,6 +97,7 @@ test('a record with unreadable monsters in the browser, and Mix Beats codes that
       assert.deepEqual(s.game.mixBeats.slots, before.game.mixBeats.slots);
       assert.deepEqual(s.game.mixBeats.palette, before.game.mixBeats.palette);
       await shot(`record_refused_${slots.length}.png`);
+      await page.waitForTimeout(400);  // a popup's buttons take taps once it has opened
       await hook.click(page, 'PopupUI/MixPopup/Frame/BtnYes');
       await waitFor('the popup closed', (s) => !s.game.popups.includes('MixPopup'));
     });

@@ -87,6 +87,8 @@ test('Mix Monsters: a monster built with the pointer is saved and dances', async
         await waitFor(`step ${step + 1}`, (s) => mix(s).step === step + 1);
       }
     }
+    // A dance starts when its beat is heard, the output's latency after the pick.
+    s = await waitFor(`every part dances ${picked.Music}`, (s) => mix(s).parts.every((p) => p.dance === picked.Music));
     const dance = mix(s).parts.map((p) => p.dance);
     assert.ok(dance.every((d) => d === picked.Music), `every part dances ${picked.Music}: ${dance}`);
     await page.waitForTimeout(800);

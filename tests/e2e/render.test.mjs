@@ -177,6 +177,8 @@ test('the frame follows resizes and turns, at device pixels', async (t) => {
 
   await t.test('turned to landscape: fills the width, capped at 1920 x 1080 worth of pixels', async () => {
     await page.setViewportSize({ width: 844, height: 390 });
+    // The page lays the canvas out anew on its resize event: measure once it has.
+    await page.waitForFunction(() => Math.abs(canvas.clientWidth / canvas.clientHeight - 844 / 390) < 0.01);
     const f = await frameOf();
     assert.ok(Math.abs(f.renderWidth / f.renderHeight - 844 / 390) < 0.01, `aspect follows the window: ${sizes.at(-1)}`);
     assert.ok(f.renderWidth * f.renderHeight <= 1920 * 1080);
