@@ -47,15 +47,15 @@ struct Scratch {
 
 enum class Input { Prefs, Settings, Script };
 enum class Special { Fifo, DevZero, Huge };
-struct SpecialInputCase {
+struct OddInputCase {
     const char* name;
     Input input;
     Special special;
     const char* error;  // in the runner's error
 };
-class SpecialInput : public ::testing::TestWithParam<SpecialInputCase> {};
-TEST_P(SpecialInput, IsRefusedWithAClearError) {
-    const SpecialInputCase& c = GetParam();
+class OddInput : public ::testing::TestWithParam<OddInputCase> {};
+TEST_P(OddInput, IsRefusedWithAClearError) {
+    const OddInputCase& c = GetParam();
     Scratch scratch(c.name);
     std::string path = "/dev/zero";
     if (c.special == Special::Fifo) path = scratch.Fifo().string();
@@ -74,20 +74,20 @@ TEST_P(SpecialInput, IsRefusedWithAClearError) {
     EXPECT_NE(runner.error().find(path), std::string::npos) << runner.error();
     EXPECT_NE(runner.error().find(c.error), std::string::npos) << runner.error();
 }
-INSTANTIATE_TEST_SUITE_P(Cases, SpecialInput, ::testing::Values(
-    SpecialInputCase{"PrefsFifo", Input::Prefs, Special::Fifo, "not a regular file (a FIFO)"},
-    SpecialInputCase{"PrefsDevZero", Input::Prefs, Special::DevZero, "not a regular file (a character device)"},
-    SpecialInputCase{"SettingsFifo", Input::Settings, Special::Fifo, "not a regular file (a FIFO)"},
-    SpecialInputCase{"SettingsDevZero", Input::Settings, Special::DevZero, "not a regular file (a character device)"},
-    SpecialInputCase{"SettingsHuge", Input::Settings, Special::Huge, "longer than 1048576 bytes"},
-    SpecialInputCase{"ScriptFifo", Input::Script, Special::Fifo, "not a regular file (a FIFO)"},
-    SpecialInputCase{"ScriptDevZero", Input::Script, Special::DevZero, "not a regular file (a character device)"},
-    SpecialInputCase{"ScriptHuge", Input::Script, Special::Huge, "longer than 16777216 bytes"}),
+INSTANTIATE_TEST_SUITE_P(Cases, OddInput, ::testing::Values(
+    OddInputCase{"PrefsFifo", Input::Prefs, Special::Fifo, "not a regular file (a FIFO)"},
+    OddInputCase{"PrefsDevZero", Input::Prefs, Special::DevZero, "not a regular file (a character device)"},
+    OddInputCase{"SettingsFifo", Input::Settings, Special::Fifo, "not a regular file (a FIFO)"},
+    OddInputCase{"SettingsDevZero", Input::Settings, Special::DevZero, "not a regular file (a character device)"},
+    OddInputCase{"SettingsHuge", Input::Settings, Special::Huge, "longer than 1048576 bytes"},
+    OddInputCase{"ScriptFifo", Input::Script, Special::Fifo, "not a regular file (a FIFO)"},
+    OddInputCase{"ScriptDevZero", Input::Script, Special::DevZero, "not a regular file (a character device)"},
+    OddInputCase{"ScriptHuge", Input::Script, Special::Huge, "longer than 16777216 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The store's own reader, as the desktop game meets its data folder: never blocks, never reads
 // without end, and leaves what it cannot read untouched.
-TEST(SpecialStore, FifoDeviceAndHugeFilesAreUnreadableNotRead) {
+TEST(OddStore, FifoDeviceAndHugeFilesAreUnreadableNotRead) {
     Scratch scratch("store");
     const fs::path huge = scratch.Sparse(grooble::FilePrefsBackend::kMaxFileBytes + 1);
     for (auto [path, why] : {std::pair{scratch.Fifo().string(), std::string("not a regular file (a FIFO)")},
