@@ -329,7 +329,7 @@ ojson DumpPrefs(Engine& engine) {
 ojson DumpVoices(Engine& engine) {
     ojson list = ojson::array();
     for (const audio::VoiceInfo& v : AudioEngine::Of(engine).mixer().Voices())
-        list.push_back({{"channel", v.channel}, {"clip", v.clip}, {"startFrame", v.startFrame},
+        list.push_back({{"channel", audio::ChannelSlot(v.channel)}, {"clip", v.clip}, {"startFrame", v.startFrame},
                         {"loop", v.loop}, {"oneShot", v.oneShot}});
     return list;
 }

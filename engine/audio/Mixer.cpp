@@ -89,7 +89,7 @@ struct Mixer::Command {
     bool loop = false;
     bool oneShot = false;
     bool mastered = false;  // InitChannel
-    ChannelId channel = kNoChannel;
+    ChannelId channel = kNoChannel;  // the slot, not the id: the render thread knows no generations
     int voice = -1;
     float value = 0;
     float pan = 0;  // Play: the voice's own; InitChannel: the channel's
@@ -126,10 +126,19 @@ struct Mixer::ChannelState {
     int mainVoice = -1;
 };
 
+namespace {
+constexpr int kMaxChannelSlots = 1 << 16;
+constexpr uint16_t kGenerationMask = 0x7FFF;  // keeps ids positive
+MixerConfig Checked(MixerConfig c) {
+    c.maxChannels = std::clamp(c.maxChannels, 0, kMaxChannelSlots);
+    return c;
+}
+}  // namespace
+
 Mixer::Mixer(MixerConfig config)
-    : config_(config),
+    : config_(Checked(config)),
       voices_(std::make_unique<VoiceState[]>(size_t(config.maxVoices))),
-      channels_(std::make_unique<ChannelState[]>(size_t(config.maxChannels))),
+      channels_(std::make_unique<ChannelState[]>(size_t(config_.maxChannels))),
       scratch_(size_t(kSegmentFrames) * kChannels),
       send_(size_t(kSegmentFrames)),
       bus_(size_t(kSegmentFrames) * kChannels),
@@ -142,11 +151,13 @@ Mixer::Mixer(MixerConfig config)
       commands_(std::make_unique<SpscQueue<Command>>(size_t(config.commandCapacity))),
       ended_(size_t(config.maxVoices) + 1),
       capture_(size_t(std::max(1, config.captureFrames)) * kChannels),
-      retained_(size_t(config.maxVoices)) {
+      retained_(size_t(config.maxVoices)),
+      channelGeneration_(size_t(config_.maxChannels), 0),
+      channelLive_(size_t(config_.maxChannels), 0) {
     // One-pole high-pass: y = x - x1 + pole * y1, corner at dcBlockerHz.
     if (config.dcBlockerHz > 0) dcPole_ = float(std::exp(-2.0 * std::numbers::pi * config.dcBlockerHz / kSampleRate));
     for (int v = config.maxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
-    for (ChannelId c = config.maxChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
+    for (int c = config_.maxChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
 }
 
 Mixer::~Mixer() = default;
@@ -157,27 +168,39 @@ void Mixer::Send(const Command& command) {
     if (!backlog_.empty() || !commands_->Push(command)) backlog_.push_back(command);
 }
 
+int Mixer::SlotOf(ChannelId channel) const {
+    const int slot = ChannelSlot(channel);
+    if (slot < 0 || slot >= config_.maxChannels || !channelLive_[size_t(slot)]) return -1;
+    return (channel >> 16) == channelGeneration_[size_t(slot)] ? slot : -1;
+}
+
 ChannelId Mixer::CreateChannel(ChannelOptions o) {
     if (freeChannels_.empty()) {
         Log::Error("audio: no free mixer channel");
         return kNoChannel;
     }
-    const ChannelId c = freeChannels_.back();
+    const int c = freeChannels_.back();
     freeChannels_.pop_back();
+    channelLive_[size_t(c)] = 1;
+    const ChannelId id = ChannelId(channelGeneration_[size_t(c)]) << 16 | c;
     const float send = !(o.roomSend >= 0) ? config_.roomSend : std::min(o.roomSend, 1.0f);  // NaN: the default
     Send({.type = Command::Type::InitChannel, .mastered = o.mastered, .channel = c, .value = o.volume,
           .pan = std::isnan(o.pan) ? 0.0f : std::clamp(o.pan, -1.0f, 1.0f), .send = send});
-    return c;
+    return id;
 }
 
 void Mixer::DestroyChannel(ChannelId channel) {
-    if (channel < 0 || channel >= config_.maxChannels) return;
-    Send({.type = Command::Type::DestroyChannel, .channel = channel});
-    freeChannels_.push_back(channel);
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    channelLive_[size_t(slot)] = 0;
+    channelGeneration_[size_t(slot)] = uint16_t((channelGeneration_[size_t(slot)] + 1) & kGenerationMask);
+    Send({.type = Command::Type::DestroyChannel, .channel = slot});
+    freeChannels_.push_back(slot);
 }
 
 bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options) {
-    if (channel < 0 || channel >= config_.maxChannels || !clip) return false;
+    const int slot = SlotOf(channel);
+    if (slot < 0 || !clip) return false;
     if (freeVoices_.empty()) {
         Log::Error("audio: all " + std::to_string(config_.maxVoices) + " voices busy, dropped " + clip.name());
         return false;
@@ -200,7 +223,7 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
     // The frame the clip's start would have sounded on, so state dumps keep the clip's phase.
     r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame - offset,
               .loop = options.loop, .oneShot = options.oneShot};
-    Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = channel,
+    Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = slot,
           .voice = v, .value = options.volume, .pan = std::isnan(options.pan) ? 0.0f : std::clamp(options.pan, -1.0f, 1.0f),
           .frame = frame, .offset = offset, .clip = r.clip.get(), .pcm = r.pcm.get(),
           .stream = r.stream.get()});
@@ -208,30 +231,35 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
 }
 
 void Mixer::Stop(ChannelId channel, int64_t frame) {
-    if (channel < 0) return;
-    Send({.type = Command::Type::Stop, .channel = channel, .frame = frame});
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    Send({.type = Command::Type::Stop, .channel = slot, .frame = frame});
 }
 
 void Mixer::SetVolume(ChannelId channel, float volume, int64_t frame) {
-    if (channel < 0) return;
-    Send({.type = Command::Type::SetVolume, .channel = channel, .value = std::max(0.0f, volume), .frame = frame});
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    Send({.type = Command::Type::SetVolume, .channel = slot, .value = std::max(0.0f, volume), .frame = frame});
 }
 
 void Mixer::SetPan(ChannelId channel, float pan, int64_t frame) {
-    if (channel < 0) return;
-    Send({.type = Command::Type::SetPan, .channel = channel, .value = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    Send({.type = Command::Type::SetPan, .channel = slot, .value = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
           .frame = frame});
 }
 
 void Mixer::SetRoomSend(ChannelId channel, float send, int64_t frame) {
-    if (channel < 0) return;
-    Send({.type = Command::Type::SetRoomSend, .channel = channel, .value = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f),
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    Send({.type = Command::Type::SetRoomSend, .channel = slot, .value = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f),
           .frame = frame});
 }
 
 void Mixer::SetLoop(ChannelId channel, bool loop, int64_t frame) {
-    if (channel < 0) return;
-    Send({.type = Command::Type::SetLoop, .loop = loop, .channel = channel, .frame = frame});
+    const int slot = SlotOf(channel);
+    if (slot < 0) return;
+    Send({.type = Command::Type::SetLoop, .loop = loop, .channel = slot, .frame = frame});
 }
 
 void Mixer::Update() {
@@ -260,7 +288,9 @@ int64_t Mixer::DrainCapture(float* out, int64_t maxFrames) {
 }
 
 void Mixer::SetFocus(ChannelId channel, int64_t frame) {
-    Send({.type = Command::Type::Focus, .channel = channel, .frame = frame});
+    const int slot = SlotOf(channel);
+    if (channel != kNoChannel && slot < 0) return;  // a dead channel would silence everything else
+    Send({.type = Command::Type::Focus, .channel = slot, .frame = frame});
 }
 
 int64_t Mixer::captureBegan(int id) const {

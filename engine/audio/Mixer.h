@@ -34,7 +34,7 @@ namespace grooble::audio {
 
 struct MixerConfig {
     int maxVoices = 128;
-    int maxChannels = 256;
+    int maxChannels = 256;     // at most 65536
     int commandCapacity = 4096;
     int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
     TruePeakLimiterConfig limiter;    // the master's ceiling (-1 dBTP) and release
@@ -43,8 +43,12 @@ struct MixerConfig {
     double dcBlockerHz = 5.0;         // the master's high-pass corner; 0 turns it off
 };
 
-using ChannelId = int32_t;   // -1 = none
+// A channel's slot (low 16 bits) and the slot's generation (the 15 above), so an id kept past
+// DestroyChannel names nothing instead of the slot's next channel. -1 = none.
+using ChannelId = int32_t;
 inline constexpr ChannelId kNoChannel = -1;
+// The mixer slot an id names (what state dumps show); -1 for kNoChannel.
+inline int ChannelSlot(ChannelId id) { return id < 0 ? -1 : int(id & 0xFFFF); }
 
 // The pan law: constant power, normalised to unity at the centre, so a centred mono voice is
 // exactly the mono signal on both sides and a hard-panned one is sqrt(2) louder on its side
@@ -95,7 +99,9 @@ public:
     // ---- main thread ----
     ChannelId CreateChannel(float volume = 1.0f) { return CreateChannel(ChannelOptions{.volume = volume}); }
     ChannelId CreateChannel(ChannelOptions options);
-    void DestroyChannel(ChannelId channel);  // fades out what it plays
+    // Fades out what it plays. The id is dead from now on: every call with it (DestroyChannel
+    // again included) does nothing, and Play returns false.
+    void DestroyChannel(ChannelId channel);
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});
     void Stop(ChannelId channel, int64_t frame);                 // all its voices, with a short fade
@@ -163,6 +169,8 @@ private:
     void Master(float* out, int frames, Ramp hush);
     void CaptureSegment(const float* out, int frames, int64_t mixFrame);
     void EndCapture(int64_t at);
+    // The slot a live id names, or -1 (kNoChannel, out of range, destroyed).
+    int SlotOf(ChannelId channel) const;
 
     MixerConfig config_;
     std::atomic<int64_t> frame_{0};
@@ -210,7 +218,9 @@ private:
     };
     std::vector<Retained> retained_;
     std::vector<int> freeVoices_;
-    std::vector<ChannelId> freeChannels_;
+    std::vector<int> freeChannels_;           // slots
+    std::vector<uint16_t> channelGeneration_;  // per slot: the generation of its next or live id
+    std::vector<uint8_t> channelLive_;         // per slot
     std::vector<Command> backlog_;  // commands the full queue could not take yet
 };
 

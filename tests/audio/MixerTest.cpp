@@ -196,6 +196,31 @@ TEST_F(MixerTest, VoicesReportTheirStampedStartFrames) {
     EXPECT_EQ(voices[1].startFrame, 3150);
 }
 
+// A destroyed channel's id, kept by mistake, must not reach the channel that reuses its slot.
+TEST_F(MixerTest, StaleChannelIdNamesNothing) {
+    const ChannelId stale = mixer.CreateChannel();
+    mixer.DestroyChannel(stale);
+    mixer.DestroyChannel(stale);  // twice: the slot must be freed once only
+    const ChannelId b = mixer.CreateChannel(), c = mixer.CreateChannel();
+    EXPECT_NE(b, c);
+    EXPECT_NE(ChannelSlot(b), ChannelSlot(c));
+    EXPECT_NE(b, stale);
+    EXPECT_EQ(ChannelSlot(b), ChannelSlot(stale));  // the slot is reused, the id is not
+
+    ASSERT_TRUE(mixer.Play(b, ConstantClip(100000, 0.25f), 0, {.loop = true}));
+    EXPECT_FALSE(mixer.Play(stale, ConstantClip(1000, 0.5f), 0));
+    mixer.SetVolume(stale, 0, 0);
+    mixer.SetPan(stale, -1, 0);
+    mixer.Stop(stale, 0);
+    mixer.SetFocus(stale, 0);  // would silence b
+    mixer.DestroyChannel(stale);
+    const auto out = Render(4000);
+    EXPECT_FLOAT_EQ(out[size_t(3000) * 2], 0.25f);
+    EXPECT_FLOAT_EQ(out[size_t(3000) * 2 + 1], 0.25f);
+    ASSERT_EQ(mixer.Voices().size(), 1u);
+    EXPECT_EQ(mixer.Voices()[0].channel, b);
+}
+
 TEST(MixerQueue, AFullCommandQueueLosesNothing) {
     MixerConfig config;
     config.commandCapacity = 8;
