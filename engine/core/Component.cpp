@@ -18,18 +18,8 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (IsDestroyed() || !owner_->activeInHierarchy() || engine().building()) return;
-    if (enabled && !live_) {
-        if (!awoken_) {
-            awoken_ = true;
-            Awake();
-        }
-        live_ = true;
-        OnEnable();
-    } else if (!enabled && live_) {
-        live_ = false;
-        engine().StopRoutinesOf(*this);
-        OnDisable();
-    }
+    if (enabled) engine().AwakeAndEnable(*this);
+    else engine().Disable(*this);
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }

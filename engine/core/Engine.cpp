@@ -11,10 +11,25 @@
 
 namespace grooble {
 namespace {
-Engine*& CurrentSlot() {
-    static Engine* current = nullptr;
-    return current;
+// The live engines in creation order and the current one (always one of them, or null).
+struct EngineRegistry {
+    std::vector<Engine*> live;
+    Engine* current = nullptr;
+    uint32_t nextId = 1;  // never reused, so a stale engine id finds nothing
+};
+EngineRegistry& Engines() {
+    static EngineRegistry r;
+    return r;
 }
+
+// Makes `engine` current for a builder's free CreateObject calls, then gives the place back.
+struct CurrentScope {
+    Engine* saved;
+    explicit CurrentScope(Engine& engine) : saved(Engine::Current()) { engine.MakeCurrent(); }
+    ~CurrentScope() {
+        if (saved && Engine::Find(saved->id()) == saved) saved->MakeCurrent();
+    }
+};
 
 struct BuildScope {
     int& depth;
@@ -29,8 +44,10 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
                                : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     screen_.width = config.screenWidth;
     screen_.height = config.screenHeight;
-    previous_ = CurrentSlot();
-    CurrentSlot() = this;
+    EngineRegistry& r = Engines();
+    id_ = r.nextId++;
+    r.live.push_back(this);
+    r.current = this;
     auto survivors = std::make_unique<Scene>("DontDestroyOnLoad");
     survivors->loaded_ = true;
     scenes_.push_back(std::move(survivors));
@@ -41,8 +58,9 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
 }
 
 Engine::~Engine() {
-    Engine* saved = CurrentSlot();
-    CurrentSlot() = this;
+    EngineRegistry& r = Engines();
+    Engine* saved = r.current;
+    r.current = this;  // OnDestroy and the singletons' destructors reach this engine
     for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) UnloadScene(**it);
     for (auto& r : routines_)
         if (r->handle) r->handle.destroy();
@@ -50,10 +68,20 @@ Engine::~Engine() {
     hooks_.clear();
     singletons_.clear();
     for (auto it = subsystemOrder_.rbegin(); it != subsystemOrder_.rend(); ++it) subsystems_.erase(*it);
-    CurrentSlot() = saved == this ? previous_ : saved;
+    r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
+    const bool savedAlive = std::find(r.live.begin(), r.live.end(), saved) != r.live.end();
+    r.current = savedAlive ? saved : r.live.empty() ? nullptr : r.live.back();
 }
 
-Engine* Engine::Current() { return CurrentSlot(); }
+Engine* Engine::Current() { return Engines().current; }
+
+Engine* Engine::Find(uint32_t id) {
+    for (Engine* e : Engines().live)
+        if (e->id_ == id) return e;
+    return nullptr;
+}
+
+void Engine::MakeCurrent() { Engines().current = this; }
 
 GameObject& CreateObject(ObjectDesc desc) { return Engine::Current()->CreateObject(std::move(desc)); }
 
@@ -84,28 +112,33 @@ void Engine::OnComponentAdded(Component& c) {
         buildCreated_.push_back(Ref<GameObject>(c.gameObject()));
         return;
     }
-    if (!c.gameObject().activeInHierarchy()) return;
-    c.awoken_ = true;
-    c.Awake();
+    if (c.gameObject().activeInHierarchy()) AwakeAndEnable(c);
+}
+
+void Engine::AwakeAndEnable(Component& c) {
+    if (c.IsDestroyed() || !c.gameObject().activeInHierarchy()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    // Awake may have disabled, deactivated or destroyed it.
     if (c.enabled_ && !c.live_ && !c.IsDestroyed() && c.gameObject().activeInHierarchy()) {
         c.live_ = true;
         c.OnEnable();
     }
 }
 
+void Engine::Disable(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    StopRoutinesOf(c);
+    c.OnDisable();
+}
+
 void Engine::ActivateSelf(GameObject& g) {
     for (size_t i = 0; i < g.components_.size(); ++i) {
         if (!g.activeInHierarchy_ || g.IsDestroyed()) return;
-        Component& c = *g.components_[i];
-        if (c.IsDestroyed()) continue;
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            c.Awake();
-        }
-        if (c.enabled_ && !c.live_ && g.activeInHierarchy_ && !c.IsDestroyed()) {
-            c.live_ = true;
-            c.OnEnable();
-        }
+        AwakeAndEnable(*g.components_[i]);
     }
 }
 
@@ -115,16 +148,9 @@ void Engine::Activate(GameObject& g) {
     for (size_t i = 0; i < g.children_.size(); ++i) Activate(*g.children_[i]);
 }
 
-void Engine::CallDisable(Component& c) {
-    if (!c.live_) return;
-    c.live_ = false;
-    StopRoutinesOf(c);
-    c.OnDisable();
-}
-
 void Engine::Deactivate(GameObject& g, bool destroying) {
     if (!g.activeInHierarchy_ && !destroying) return;
-    for (size_t i = 0; i < g.components_.size(); ++i) CallDisable(*g.components_[i]);
+    for (size_t i = 0; i < g.components_.size(); ++i) Disable(*g.components_[i]);
     for (size_t i = 0; i < g.children_.size(); ++i) Deactivate(*g.children_[i], destroying);
 }
 
@@ -155,6 +181,7 @@ void Engine::EndBuild() {
 GameObject* Engine::Instantiate(const Template& tmpl, GameObject* parent) {
     GameObject* root = nullptr;
     {
+        CurrentScope current(*this);
         BuildScope scope(buildDepth_);
         root = &tmpl.build(*this, parent);
         root->SetName(tmpl.name + "(Clone)");
@@ -181,13 +208,13 @@ void Engine::MarkDestroyed(GameObject& g) {
 void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
     MarkDestroyed(*object);
-    destroyQueue_.push_back(Ref<GameObject>(object));
+    destroyQueue_.push_back(object->handle());
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->IsDestroyed()) return;
     component->destroyed_ = true;
-    destroyComponentQueue_.push_back(Ref<Component>(component));
+    destroyComponentQueue_.push_back(component->handle());
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -239,7 +266,7 @@ void Engine::DestroyNow(GameObject* g) {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
-    CallDisable(*c);
+    Disable(*c);
     if (c->awoken_) {
         c->awoken_ = false;
         c->OnDestroy();
@@ -259,12 +286,12 @@ void Engine::FlushDestroys() {
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
         auto objects = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (auto& r : objects)
-            if (GameObject* g = r.Get()) DestroyNow(g);
+        for (ObjectHandle h : objects)
+            if (auto* g = static_cast<GameObject*>(Object::Resolve(h))) DestroyNow(g);
         auto comps = std::move(destroyComponentQueue_);
         destroyComponentQueue_.clear();
-        for (auto& r : comps)
-            if (Component* c = r.Get()) DestroyComponentNow(c);
+        for (ObjectHandle h : comps)
+            if (auto* c = static_cast<Component*>(Object::Resolve(h))) DestroyComponentNow(c);
     }
     CompactComponents();
 }
@@ -326,6 +353,7 @@ void Engine::ActivateScene(const std::string& name) {
     active_ = scene.get();
     scenes_.push_back(std::move(scene));
     {
+        CurrentScope current(*this);
         BuildScope scope(buildDepth_);
         it->second(*this);
     }
@@ -451,6 +479,7 @@ void Engine::RunFixedStep() {
 
 void Engine::Frame(double unscaledDelta) {
     double dt = std::isnan(unscaledDelta) ? 0.0 : std::clamp(unscaledDelta, 0.0, kMaxFrameDelta);
+    MakeCurrent();  // singletons and free helpers called from this frame's callbacks mean this engine
     inFrame_ = true;
     ++time_.frameCount;
     time_.unscaledDeltaTime = static_cast<float>(dt);
@@ -515,151 +544,5 @@ void Engine::Advance(double seconds, double frameDelta) {
     auto frames = static_cast<int64_t>(std::llround(seconds / frameDelta));
     for (int64_t i = 0; i < frames; ++i) Frame(frameDelta);
 }
-
-// ---------------------------------------------------------------- routines
-
-Engine::RoutineEntry* Engine::FindRoutine(uint64_t id) const {
-    for (auto& r : routines_)
-        if (r->id == id) return r.get();
-    return nullptr;
-}
-
-void Engine::ResumeRoutine(RoutineEntry* e) {
-    RoutineEntry* outer = runningRoutine_;
-    runningRoutine_ = e;
-    e->running = true;
-    e->handle.promise().wait = {};
-    e->handle.resume();
-    e->running = false;
-    runningRoutine_ = outer;
-    if (e->handle.done() || e->done) {
-        e->done = true;
-        e->handle.destroy();
-        e->handle = {};
-    }
-}
-
-RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h) return {};
-    if (owner.IsDestroyed() || !owner.live_) {
-        h.destroy();
-        return {};
-    }
-    routines_.push_back(std::make_unique<RoutineEntry>(RoutineEntry{nextRoutineId_++, Ref<Component>(owner), h}));
-    RoutineEntry* e = routines_.back().get();
-    uint64_t id = e->id;
-    ResumeRoutine(e);
-    return {id};
-}
-
-uint64_t Engine::StartChildRoutine(Routine::Handle child) {
-    if (!runningRoutine_) {
-        child.destroy();
-        return 0;
-    }
-    Component* owner = runningRoutine_->owner.Get();
-    if (!owner) {
-        child.destroy();
-        return 0;
-    }
-    routines_.push_back(std::make_unique<RoutineEntry>(RoutineEntry{nextRoutineId_++, Ref<Component>(owner), child}));
-    RoutineEntry* e = routines_.back().get();
-    uint64_t id = e->id;
-    ResumeRoutine(e);
-    return id;
-}
-
-bool Engine::RoutineDone(uint64_t id) const {
-    RoutineEntry* e = FindRoutine(id);
-    return !e || e->done;
-}
-
-namespace {
-// A routine stopped from inside itself is destroyed once its resume returns.
-void StopEntry(auto& e) {
-    if (e.done) return;
-    e.done = true;
-    if (!e.running && e.handle) {
-        e.handle.destroy();
-        e.handle = {};
-    }
-}
-}  // namespace
-
-void Engine::StopRoutine(RoutineHandle h) {
-    if (RoutineEntry* e = FindRoutine(h.id)) StopEntry(*e);
-}
-
-void Engine::StopRoutinesOf(const Component& owner) {
-    for (auto& r : routines_)
-        if (r->owner.handle() == owner.handle()) StopEntry(*r);
-}
-
-size_t Engine::RoutineCount() const {
-    size_t n = 0;
-    for (auto& r : routines_) n += !r->done;
-    return n;
-}
-
-bool Engine::RoutineReady(const RoutineEntry& e) const {
-    const RoutineWait& w = e.handle.promise().wait;
-    switch (w.kind) {
-        case WaitKind::None: return true;
-        case WaitKind::Seconds: return time_.time >= w.until - 1e-9;
-        case WaitKind::SecondsRealtime: return time_.unscaledTime >= w.until - 1e-9;
-        case WaitKind::NextFrame: return time_.frameCount > w.frame;
-        case WaitKind::Until: return !w.predicate || w.predicate();
-        case WaitKind::Child: return RoutineDone(w.childId);
-    }
-    return true;
-}
-
-void Engine::RunRoutines() {
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry* e = routines_[i].get();
-        if (e->done) continue;
-        Component* owner = e->owner.Get();
-        if (!owner || owner->IsDestroyed() || !owner->live_) {
-            StopEntry(*e);
-            continue;
-        }
-        if (RoutineReady(*e)) ResumeRoutine(e);
-    }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done && !r->running; }),
-                    routines_.end());
-}
-
-// ---------------------------------------------------------------- awaiters
-
-void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("Routine failed: ") + ex.what());
-    } catch (...) {
-        Log::Error("Routine failed: unknown error");
-    }
-}
-
-void Routine::await_suspend(coro::coroutine_handle<promise_type> parent) {
-    Handle child = Release();
-    uint64_t id = Engine::Current() ? Engine::Current()->StartChildRoutine(child) : 0;
-    parent.promise().wait.kind = WaitKind::Child;
-    parent.promise().wait.childId = id;
-}
-
-namespace detail {
-void FillSeconds(RoutineWait& w, double seconds, bool realtime) {
-    const Time& t = Engine::Current()->time();
-    w.kind = realtime ? WaitKind::SecondsRealtime : WaitKind::Seconds;
-    w.until = (realtime ? t.unscaledTime : t.time) + seconds;
-}
-void FillNextFrame(RoutineWait& w) {
-    w.kind = WaitKind::NextFrame;
-    w.frame = Engine::Current()->time().frameCount;
-}
-}  // namespace detail
 
 }  // namespace grooble

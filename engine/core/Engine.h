@@ -1,7 +1,9 @@
 // The engine: owns the scenes and their objects, runs the lifecycle in the frame order
 //   fixed steps -> input -> Update -> routines -> tweens -> LateUpdate -> destroys -> render,
 // keeps game time, templates, subsystems and the per-engine singletons. One Engine per game
-// or test; Engine::Current() is the most recently created live one. Main thread only.
+// or test; several may be alive at once. Engine::Current() is the one that last started, ran a
+// frame or built a scene, and never a destroyed one; handles (tweens, routines) carry their own
+// engine and never need it. Main thread only.
 #pragma once
 #include <deque>
 #include <functional>
@@ -45,7 +47,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine the free helpers (CreateObject, DelayedCall) use; null when none is alive.
     static Engine* Current();
+    // The live engine with this id, or null: ids are never reused, so a handle that outlived
+    // its engine finds nothing.
+    static Engine* Find(uint32_t id);
+    uint32_t id() const { return id_; }
+    void MakeCurrent();
 
     // ---- objects
     GameObject& CreateObject(ObjectDesc desc);
@@ -144,6 +152,7 @@ public:
     }
 
     // ---- routines (used by Component)
+    // Handles of another engine are ignored (their ids may repeat here).
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     // Starts a child routine for the routine being resumed now; returns its id.
     uint64_t StartChildRoutine(Routine::Handle child);
@@ -152,8 +161,12 @@ public:
     void StopRoutinesOf(const Component& owner);
     size_t RoutineCount() const;
 
-    // Lifecycle internals used by GameObject.
+    // Lifecycle internals used by GameObject and Component.
     void OnComponentAdded(Component& c);
+    // The one way a component comes alive: Awake once, then OnEnable if it is enabled and its
+    // object active; and the one way back: OnDisable, its routines stopped.
+    void AwakeAndEnable(Component& c);
+    void Disable(Component& c);
     void OnActiveChanged(GameObject& root);
     bool building() const { return buildDepth_ > 0; }
 
@@ -188,14 +201,13 @@ private:
     void Activate(GameObject& g);                 // Awake/OnEnable down the tree where active
     void Deactivate(GameObject& g, bool destroying);
     void EndBuild();
-    void CallDisable(Component& c);
     void RefreshActive(GameObject& g, bool parentActive);
     void UnloadScene(Scene& scene);
     void ActivateScene(const std::string& name);
     void CompactComponents();
 
     EngineConfig config_;
-    Engine* previous_ = nullptr;
+    uint32_t id_ = 0;
     Time time_;
     // Parts of a frame (in 48 kHz frames, |carry| <= 0.5) not yet counted into time_, so
     // deltas that are not whole frames still add up without drift.
@@ -220,8 +232,9 @@ private:
     std::vector<std::unique_ptr<AsyncOperation>> operations_;
 
     std::vector<Component*> components_;  // creation order; null after destruction
-    std::vector<Ref<GameObject>> destroyQueue_;
-    std::vector<Ref<Component>> destroyComponentQueue_;
+    // Handles, not Refs: these are marked for destruction, which a Ref reads as gone.
+    std::vector<ObjectHandle> destroyQueue_;
+    std::vector<ObjectHandle> destroyComponentQueue_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     RoutineEntry* runningRoutine_ = nullptr;
     std::vector<Ref<GameObject>> buildCreated_;

@@ -25,11 +25,7 @@ void GameObject::SetActive(bool active) {
         activeInHierarchy_ = now;
         return;
     }
-    if (now) {
-        engine_->OnActiveChanged(*this);  // refreshes flags, then Awake/OnEnable
-    } else {
-        engine_->OnActiveChanged(*this);  // OnDisable, then refreshes flags
-    }
+    engine_->OnActiveChanged(*this);  // on: flags, then Awake/OnEnable; off: OnDisable, then flags
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {

@@ -19,7 +19,7 @@ class Log {
 public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
-    // Where lines go besides the capture stack; default is stderr. Empty = stderr.
+    // Whether lines go to stderr while no capture is installed (on by default).
     static void SetEcho(bool echo);
     static void Write(LogLevel level, std::string_view text);
 };

@@ -35,7 +35,10 @@ private:
     ObjectHandle handle_;
 };
 
-// Weak handle. Reads as empty once its target has been destroyed (end of the frame of Destroy).
+// Weak handle with one meaning: it reads as empty from the moment its target's Destroy is
+// called (the target stops receiving calls then), not only once it is freed at the end of
+// the frame. The engine, which still has work to do on objects marked for destruction, keeps
+// their ObjectHandle instead.
 template <class T>
 class Ref {
 public:
@@ -47,15 +50,14 @@ public:
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& o) : Ref(o.Get()) {}
 
-    T* Get() const { return static_cast<T*>(Object::Resolve(h_)); }
+    T* Get() const {
+        T* p = static_cast<T*>(Object::Resolve(h_));
+        return p && !p->IsDestroyed() ? p : nullptr;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    // Alive and not marked for destruction.
-    bool IsAlive() const {
-        T* p = Get();
-        return p && !p->IsDestroyed();
-    }
+    bool IsAlive() const { return Get() != nullptr; }  // the same as bool(ref)
     void Reset() { h_ = {}; }
     ObjectHandle handle() const { return h_; }
     bool operator==(const Ref& o) const { return h_ == o.h_; }

@@ -12,8 +12,12 @@
 
 namespace grooble {
 
+class Engine;
+
+// A started routine: its id within the engine that runs it, and that engine's id.
 struct RoutineHandle {
     uint64_t id = 0;
+    uint32_t engine = 0;
     explicit operator bool() const { return id != 0; }
     bool operator==(const RoutineHandle&) const = default;
 };
@@ -32,6 +36,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        Engine* engine = nullptr;  // set by the engine that runs it, which owns this frame
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
@@ -69,29 +74,29 @@ template <class Fill>
 struct WaitAwaiter {
     Fill fill;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) { fill(h.promise().wait); }
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) { fill(h.promise()); }
     void await_resume() const noexcept {}
 };
 // Clang before 17 (Emscripten's) has no deduction for aggregates without a guide.
 template <class Fill>
 WaitAwaiter(Fill) -> WaitAwaiter<Fill>;
-void FillSeconds(RoutineWait& w, double seconds, bool realtime);
-void FillNextFrame(RoutineWait& w);
+void FillSeconds(Routine::promise_type& p, double seconds, bool realtime);
+void FillNextFrame(Routine::promise_type& p);
 }  // namespace detail
 
 inline auto WaitForSeconds(double seconds) {
-    return detail::WaitAwaiter{[seconds](RoutineWait& w) { detail::FillSeconds(w, seconds, false); }};
+    return detail::WaitAwaiter{[seconds](Routine::promise_type& p) { detail::FillSeconds(p, seconds, false); }};
 }
 inline auto WaitForSecondsRealtime(double seconds) {
-    return detail::WaitAwaiter{[seconds](RoutineWait& w) { detail::FillSeconds(w, seconds, true); }};
+    return detail::WaitAwaiter{[seconds](Routine::promise_type& p) { detail::FillSeconds(p, seconds, true); }};
 }
 inline auto NextFrame() {
-    return detail::WaitAwaiter{[](RoutineWait& w) { detail::FillNextFrame(w); }};
+    return detail::WaitAwaiter{[](Routine::promise_type& p) { detail::FillNextFrame(p); }};
 }
 inline auto WaitUntil(std::function<bool()> predicate) {
-    return detail::WaitAwaiter{[p = std::move(predicate)](RoutineWait& w) mutable {
-        w.kind = WaitKind::Until;
-        w.predicate = std::move(p);
+    return detail::WaitAwaiter{[predicate = std::move(predicate)](Routine::promise_type& p) mutable {
+        p.wait.kind = WaitKind::Until;
+        p.wait.predicate = std::move(predicate);
     }};
 }
 

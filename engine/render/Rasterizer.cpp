@@ -693,10 +693,6 @@ void Rasterizer::ScaledCache::Fill(Entry& e, const Tex& tex) {
 }
 
 namespace {
-
-}  // namespace
-
-namespace {
 // The texels that 16.16 coordinates from `lo` to `hi` read: each one's texel, and the next where
 // its fraction is not 0, clamped to the texture as Clamp does.
 struct TexelSpan {

@@ -8,6 +8,7 @@ namespace grooble {
 TweenManager& TweenManager::Install(Engine& engine) {
     if (auto* m = engine.GetSubsystem<TweenManager>()) return *m;
     auto& m = engine.AddSubsystem(std::make_unique<TweenManager>());
+    m.engine_ = &engine;
     engine.AddPhaseHook(FramePhase::Tweens, "TweenManager", [&m, &engine] {
         m.Update(engine.time().deltaTime, engine.time().unscaledDeltaTime);
     });
@@ -20,7 +21,7 @@ TweenHandle TweenManager::Add(TweenState state) {
     state.id = nextId_++;
     state.delayLeft = state.delay;
     tweens_.push_back(std::make_unique<TweenState>(std::move(state)));
-    return TweenHandle(tweens_.back()->id);
+    return TweenHandle(engine_ ? engine_->id() : 0, tweens_.back()->id);
 }
 
 TweenState* TweenManager::Find(uint64_t id) {
@@ -136,10 +137,14 @@ int TweenManager::KillTarget(const Object& target, bool complete) {
 
 // ---------------------------------------------------------------- handle
 
+TweenManager* TweenHandle::Manager() const {
+    Engine* e = Engine::Find(engine_);
+    return e ? e->GetSubsystem<TweenManager>() : nullptr;
+}
+
 TweenState* TweenHandle::State() const {
-    Engine* e = Engine::Current();
-    if (!e || id_ == 0) return nullptr;
-    auto* m = e->GetSubsystem<TweenManager>();
+    if (id_ == 0) return nullptr;
+    TweenManager* m = Manager();
     return m ? m->Find(id_) : nullptr;
 }
 
@@ -180,7 +185,7 @@ TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
 }
 void TweenHandle::Kill(bool complete) {
     if (auto* t = State()) {
-        if (complete) TweenManager::Of(*Engine::Current()).Finish(*t);
+        if (complete) Manager()->Finish(*t);
         t->killed = true;
     }
 }
@@ -197,7 +202,7 @@ void TweenHandle::Restart() {
         t->direction = 1;
         t->delayLeft = t->delay;
         t->playing = true;
-        if (t->started) TweenManager::Of(*Engine::Current()).Evaluate(*t);
+        if (t->started) Manager()->Evaluate(*t);
     }
 }
 void TweenHandle::Rewind() {
@@ -206,7 +211,7 @@ void TweenHandle::Rewind() {
         t->loopsDone = 0;
         t->playing = false;
         t->delayLeft = t->delay;
-        if (t->started) TweenManager::Of(*Engine::Current()).Evaluate(*t);
+        if (t->started) Manager()->Evaluate(*t);
         if (t->onRewind) t->onRewind();
     }
 }
@@ -224,7 +229,7 @@ void TweenHandle::PlayBackwards() {
     }
 }
 void TweenHandle::Complete() {
-    if (auto* t = State()) TweenManager::Of(*Engine::Current()).Finish(*t);
+    if (auto* t = State()) Manager()->Finish(*t);
 }
 bool TweenHandle::IsActive() const { return State() != nullptr; }
 bool TweenHandle::IsPlaying() const {
@@ -235,6 +240,14 @@ bool TweenHandle::IsPlaying() const {
 // ---------------------------------------------------------------- shortcuts
 
 namespace {
+// The engine that owns `target`, so a tween started while another engine is current still runs
+// where its target lives.
+Engine& EngineOf(const Object* target) {
+    if (auto* g = dynamic_cast<const GameObject*>(target)) return g->engine();
+    if (auto* c = dynamic_cast<const Component*>(target)) return c->engine();
+    return *Engine::Current();
+}
+
 TweenHandle Make(Object* target, float duration, std::function<void()> onStart, std::function<void(float)> apply) {
     TweenState s;
     if (target) {
@@ -244,7 +257,7 @@ TweenHandle Make(Object* target, float duration, std::function<void()> onStart, 
     s.duration = std::max(0.f, duration);
     s.onStart = std::move(onStart);
     s.apply = std::move(apply);
-    return TweenManager::Of(*Engine::Current()).Add(std::move(s));
+    return TweenManager::Of(EngineOf(target)).Add(std::move(s));
 }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
 }  // namespace
@@ -308,7 +321,7 @@ TweenHandle DOValue(Object* target, float from, float to, float duration, std::f
                 [from, to, setter = std::move(setter)](float t) { setter(from + (to - from) * t); });
 }
 
-int DOKill(const Object& target, bool complete) { return TweenManager::Of(*Engine::Current()).KillTarget(target, complete); }
+int DOKill(const Object& target, bool complete) { return TweenManager::Of(EngineOf(&target)).KillTarget(target, complete); }
 
 namespace DOVirtual {
 TweenHandle DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale) {

@@ -42,11 +42,12 @@ struct TweenState {
 
 class TweenManager;
 
-// A generation-checked handle: methods on a finished or killed tween do nothing.
+// A generation-checked handle that names its engine: methods on a finished or killed tween, or
+// one whose engine is gone, do nothing, whichever engine is current.
 class TweenHandle {
 public:
     TweenHandle() = default;
-    explicit TweenHandle(uint64_t id) : id_(id) {}
+    TweenHandle(uint32_t engine, uint64_t id) : engine_(engine), id_(id) {}
     TweenHandle& SetEase(Ease ease);
     TweenHandle& SetDelay(float seconds);
     TweenHandle& SetUpdate(bool unscaledTime);
@@ -66,10 +67,13 @@ public:
     bool IsActive() const;
     bool IsPlaying() const;
     uint64_t id() const { return id_; }
+    uint32_t engine() const { return engine_; }
     explicit operator bool() const { return IsActive(); }
 
 private:
+    TweenManager* Manager() const;
     TweenState* State() const;
+    uint32_t engine_ = 0;
     uint64_t id_ = 0;
 };
 
@@ -80,6 +84,7 @@ public:
     static TweenManager& Of(Engine& engine);
     TweenHandle Add(TweenState state);
     TweenState* Find(uint64_t id);
+    Engine& engine() const { return *engine_; }
     void Update(float deltaTime, float unscaledDeltaTime);
     // Kills every tween whose target is `target`.
     int KillTarget(const Object& target, bool complete = false);
@@ -89,11 +94,13 @@ public:
 
 private:
     void Step(TweenState& t, double dt);
+    Engine* engine_ = nullptr;  // the subsystem's owner
     std::vector<std::unique_ptr<TweenState>> tweens_;
     uint64_t nextId_ = 1;
 };
 
-// ---- shortcuts (use Engine::Current())
+// ---- shortcuts: a tween runs on its target's engine; one without a target (DelayedCall, a
+// DOValue on null) on the current engine at its start
 TweenHandle DOMove(GameObject& target, Vec3 to, float duration);
 TweenHandle DOLocalMove(GameObject& target, Vec3 to, float duration);
 TweenHandle DOLocalMoveX(GameObject& target, float x, float duration);

@@ -97,7 +97,7 @@ void EventSystem::Move(const PointerEvent& e) {
     data_.pointerCurrentRaycast = Front(e.position);
     data_.pointerEnter = data_.pointerCurrentRaycast.gameObject;
     GameObject* drag = data_.pointerDrag.Get();
-    if (!drag || drag->IsDestroyed()) return;
+    if (!drag) return;
     if (!data_.dragging && (e.position - data_.pressPosition).Length() >= dragThreshold) {
         data_.dragging = true;
         ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });

@@ -34,9 +34,8 @@ struct FocusTarget {
 class KeyboardFocus {
 public:
     explicit KeyboardFocus(Engine& engine);
-    // The engine's keyboard focus; created (and hooked into the input phase and the renderer's
-    // overlay) on first use. Create the event system and the renderer first.
-    // Made by the engine's setup, after the event system and the renderer.
+    // Made by the engine's setup after the event system and the renderer: it hooks into the
+    // input phase and draws its ring in the renderer's overlay.
     static KeyboardFocus& Install(Engine& engine);
     static KeyboardFocus& Of(Engine& engine) { return engine.RequireSubsystem<KeyboardFocus>("KeyboardFocus"); }
 

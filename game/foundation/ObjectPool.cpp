@@ -20,7 +20,7 @@ GameObject* ObjectPool::FindParked(const std::string& objectName) {
     for (auto& ref : it->second) {
         GameObject* g = ref.Get();
         // Parked means deactivated itself: an in-use item under a hidden parent is not free.
-        if (g && !g->IsDestroyed() && !g->activeSelf()) {
+        if (g && !g->activeSelf()) {
             g->SetActive(true);
             return g;
         }

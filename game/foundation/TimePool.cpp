@@ -17,7 +17,7 @@ void TimePool::DeActive(float newTimeOut) {
 void TimePool::ScheduleCheck() {
     grooble::Ref<TimePool> self(this);
     countdown_ = grooble::DOVirtual::DelayedCall(timeOut, [self] {
-        if (TimePool* p = self.Get(); p && !p->IsDestroyed()) p->Check();
+        if (TimePool* p = self.Get()) p->Check();
     }, false);
 }
 

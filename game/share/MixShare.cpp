@@ -125,12 +125,12 @@ void LockPaletteEntryToo(Engine& e, SlotAdLock& held, ItemCharacterMix& entry, s
     Ref<ItemCharacterMix> entryRef(&entry);
     std::function<void()> fillSlot = held.onRewarded;
     held.onRewarded = [fillSlot, shownRef] {
-        if (shownRef && !shownRef->IsDestroyed()) shownRef->engine().Destroy(&shownRef->gameObject());
+        if (shownRef) shownRef->engine().Destroy(&shownRef->gameObject());
         if (fillSlot) fillSlot();
     };
     shown.onRewarded = [fillSlot, heldRef, shownRef, entryRef, unlock] {
-        if (shownRef && !shownRef->IsDestroyed()) shownRef->engine().Destroy(&shownRef->gameObject());
-        if (heldRef && !heldRef->IsDestroyed()) {
+        if (shownRef) shownRef->engine().Destroy(&shownRef->gameObject());
+        if (heldRef) {
             if (fillSlot) fillSlot();  // releases the held slot's lock and places the monster there
         } else if (entryRef) {
             unlock(*entryRef);

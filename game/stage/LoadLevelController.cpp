@@ -22,7 +22,7 @@ void LoadLevelController::Start() {
 std::vector<LevelItem*> LoadLevelController::Items() const {
     std::vector<LevelItem*> out;
     for (const auto& r : lstItems)
-        if (LevelItem* i = r.Get(); i && !i->IsDestroyed()) out.push_back(i);
+        if (LevelItem* i = r.Get()) out.push_back(i);
     return out;
 }
 

@@ -24,9 +24,8 @@ public:
 
     // Registers the loaders with the engine's catalogue (and the clip loader). Repeatable.
     static void Register(grooble::Engine& engine);
-    // Loads every atlas the content catalogue lists whose sprites are not loaded yet. Returns
+    // Loads the catalogue's atlases not loaded yet (all, or those `only` accepts). Returns
     // false when one failed (each failure is logged, naming the file).
-    // Loads the catalogue's atlases not loaded yet (all, or those `only` accepts).
     static bool EnsureAtlases(grooble::Engine& engine, const std::function<bool(const std::string& path)>& only = nullptr);
     // The same atlases, decoded by the engine's ImageDecoder (off the main thread where it has
     // a thread): each is added at the start of a later frame. Errors are logged as above.

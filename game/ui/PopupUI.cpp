@@ -28,18 +28,18 @@ grooble::GameObject* PopupUI::InstantiatePopup(const std::string& popupName) {
 void PopupUI::HideAllPopup() {
     auto pool = _popupPoolList;  // a hide callback may show another popup
     for (auto& ref : pool)
-        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) p->HidePopup({}, false);
+        if (BasePopup* p = ref.Get(); p && p->gameObject().activeInHierarchy()) p->HidePopup({}, false);
 }
 
 bool PopupUI::CheckPopupHasOpen() const {
     for (auto& ref : _popupPoolList)
-        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) return true;
+        if (BasePopup* p = ref.Get(); p && p->gameObject().activeInHierarchy()) return true;
     return false;
 }
 
 BasePopup* PopupUI::GetPopupHierarchy() const {
     for (auto& ref : _popupPoolList)
-        if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && p->gameObject().activeInHierarchy()) return p;
+        if (BasePopup* p = ref.Get(); p && p->gameObject().activeInHierarchy()) return p;
     return nullptr;
 }
 

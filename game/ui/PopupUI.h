@@ -38,7 +38,7 @@ public:
         if (isReusable) {
             for (auto& ref : _popupPoolList) {
                 BasePopup* p = ref.Get();
-                if (!p || p->IsDestroyed() || typeid(*p) != typeid(T) || p->gameObject().activeSelf()) continue;
+                if (!p || typeid(*p) != typeid(T) || p->gameObject().activeSelf()) continue;
                 p->ShowPopup(data, endShow);
                 if (!CheckPopupHasOpen()) p->OnOpenPopup(false, BasePopup::kOverlayOrder);
                 return static_cast<T*>(p);
@@ -61,7 +61,7 @@ public:
     template <class T>
     void HidePopup() {
         for (auto& ref : _popupPoolList)
-            if (BasePopup* p = ref.Get(); p && !p->IsDestroyed() && typeid(*p) == typeid(T)) p->HidePopup({}, false);
+            if (BasePopup* p = ref.Get(); p && typeid(*p) == typeid(T)) p->HidePopup({}, false);
     }
     bool CheckPopupHasOpen() const;
     BasePopup* GetPopupHierarchy() const;

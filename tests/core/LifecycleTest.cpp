@@ -106,8 +106,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredButStopsCallsAtOnce) {
     Ref<GameObject> ref(g);
     engine.Frame(1.0 / 60);
     engine.Destroy(&g);
-    EXPECT_TRUE(ref);  // still there until the end of the frame
-    EXPECT_TRUE(ref->IsDestroyed());
+    EXPECT_FALSE(ref);  // gone for every handle at once, though freed only at the end of the frame
+    EXPECT_TRUE(g.IsDestroyed());
     events.clear();
     engine.Frame(1.0 / 60);
     EXPECT_FALSE(ref);
