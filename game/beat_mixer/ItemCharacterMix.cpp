@@ -13,16 +13,8 @@ using namespace grooble;
 void ItemCharacterMix::Start() {
     if (UIButton* b = btnClick.Get()) b->SetUpEvent([this] { OnClickItem(); }, true);
     if (DraggableComponent* icon = iconDrag.Get()) {
-        icon->OnExitDragHandler.AddListener(this, &ItemCharacterMix::OnExitDragHandler);
-        icon->OnDropFillObjectHandler.AddListener(this, &ItemCharacterMix::OnDropFillObjectHandler);
-        subscribed_ = true;
-    }
-}
-
-void ItemCharacterMix::OnDestroy() {
-    if (DraggableComponent* icon = iconDrag.Get(); icon && subscribed_) {
-        icon->OnExitDragHandler.RemoveListener(this, &ItemCharacterMix::OnExitDragHandler);
-        icon->OnDropFillObjectHandler.RemoveListener(this, &ItemCharacterMix::OnDropFillObjectHandler);
+        exitDragSub_ = icon->OnExitDragHandler.Listen(this, &ItemCharacterMix::OnExitDragHandler);
+        dropFillSub_ = icon->OnDropFillObjectHandler.Listen(this, &ItemCharacterMix::OnDropFillObjectHandler);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "game/monster_mixer/DataMix.h"
 #include "game/monster_mixer/PartCharactersMixDisplay.h"
 #include "game/ui/DraggableComponent.h"
@@ -28,8 +29,7 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    bool subscribed_ = false;
+    grooble::Subscription exitDragSub_, dropFillSub_;
 };

@@ -7,14 +7,7 @@
 void MusicIcon::Start() {
     if (!icon) icon = grooble::Ref<grooble::Image>(GetComponent<grooble::Image>());
     Refresh();
-    Observer::Instance().AddObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, grooble::CallBackObserver(this, &MusicIcon::OnChange));
-    registered_ = true;
-}
-
-void MusicIcon::OnDestroy() {
-    if (registered_)
-        Observer::Instance().RemoveObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, grooble::CallBackObserver(this, &MusicIcon::OnChange));
-    registered_ = false;
+    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this, &MusicIcon::OnChange);
 }
 
 void MusicIcon::OnChange(const grooble::ObserverData&) { Refresh(); }

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "game/foundation/CallBackObserver.h"
@@ -20,9 +21,8 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void OnChange(const grooble::ObserverData& data);
-    bool registered_ = false;
+    grooble::Subscription musicSub_;
 };

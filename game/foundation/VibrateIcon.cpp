@@ -8,14 +8,7 @@
 void VibrateIcon::Start() {
     if (!icon) icon = grooble::Ref<grooble::Image>(GetComponent<grooble::Image>());
     Refresh();
-    Observer::Instance().AddObserver(VibrateController::OBSERVER_CHANGE_VIBRATE, grooble::CallBackObserver(this, &VibrateIcon::OnChange));
-    registered_ = true;
-}
-
-void VibrateIcon::OnDestroy() {
-    if (registered_)
-        Observer::Instance().RemoveObserver(VibrateController::OBSERVER_CHANGE_VIBRATE, grooble::CallBackObserver(this, &VibrateIcon::OnChange));
-    registered_ = false;
+    vibrateSub_ = Observer::Instance().Subscribe(VibrateController::OBSERVER_CHANGE_VIBRATE, this, &VibrateIcon::OnChange);
 }
 
 void VibrateIcon::OnChange(const grooble::ObserverData&) { Refresh(); }

@@ -39,16 +39,8 @@ void GamePlayModeMixMonsters::Awake() {
     if (UIButton* b = btnBack.Get()) b->SetUpEvent([this] { OnBack(); }, true);
     if (UIButton* b = restartButton.Get()) b->SetUpEvent([this] { OnRestart(); }, true);
     if (UIButton* b = settingsButton.Get()) b->SetUpEvent([this] { OnClickSettingHandler(); }, true);
-    Observer::Instance().AddObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-                                     CallBackObserver(this, &GamePlayModeMixMonsters::OnMusicSwitched));
-    subscribed_ = true;
-}
-
-void GamePlayModeMixMonsters::OnDestroy() {
-    if (subscribed_)
-        Observer::Instance().RemoveObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-                                            CallBackObserver(this, &GamePlayModeMixMonsters::OnMusicSwitched));
-    subscribed_ = false;
+    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this,
+                                               &GamePlayModeMixMonsters::OnMusicSwitched);
 }
 
 // The beat preview is music: the Music switch silences it at once and brings it back.

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Subscription.h"
 #include "game/monster_mixer/CharactersMixController.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
 #include "game/monster_mixer/ItemPartControl.h"
@@ -74,7 +75,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     void OnMusicSwitched(const grooble::ObserverData&);
@@ -95,5 +95,5 @@ private:
 
     int revealsRunning_ = 0;
     bool previewWanted_ = false;  // a beat is picked and previewing (silent while music is off)
-    bool subscribed_ = false;
+    grooble::Subscription musicSub_;
 };

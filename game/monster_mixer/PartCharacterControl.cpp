@@ -12,15 +12,7 @@ void PartCharacterControl::Awake() {
 }
 
 void PartCharacterControl::Start() {
-    Observer::Instance().AddObserver(ObserverKey::SELECT_PART, CallBackObserver(this, &PartCharacterControl::OnUpdatePart));
-    subscribed_ = true;
-}
-
-void PartCharacterControl::OnDestroy() {
-    if (subscribed_)
-        Observer::Instance().RemoveObserver(ObserverKey::SELECT_PART,
-                                            CallBackObserver(this, &PartCharacterControl::OnUpdatePart));
-    subscribed_ = false;
+    selectPartSub_ = Observer::Instance().Subscribe(ObserverKey::SELECT_PART, this, &PartCharacterControl::OnUpdatePart);
 }
 
 void PartCharacterControl::OnUpdatePart(const ObserverData& data) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/monster_mixer/DataModeMixMonsters.h"
@@ -25,9 +26,8 @@ protected:
     void Awake() override;
     void Start() override;
     virtual void OnActivePart() {}
-    void OnDestroy() override;
 
 private:
     void OnUpdatePart(const grooble::ObserverData& data);
-    bool subscribed_ = false;
+    grooble::Subscription selectPartSub_;
 };

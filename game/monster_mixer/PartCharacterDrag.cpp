@@ -18,16 +18,7 @@ void PartCharacterDrag::Awake() {
 
 void PartCharacterDrag::Start() {
     PartCharacterControl::Start();
-    Observer::Instance().AddObserver(ObserverKey::PART_COMPLETED, CallBackObserver(this, &PartCharacterDrag::OnCompletedPart));
-    subscribedCompleted_ = true;
-}
-
-void PartCharacterDrag::OnDestroy() {
-    if (subscribedCompleted_)
-        Observer::Instance().RemoveObserver(ObserverKey::PART_COMPLETED,
-                                            CallBackObserver(this, &PartCharacterDrag::OnCompletedPart));
-    subscribedCompleted_ = false;
-    PartCharacterControl::OnDestroy();
+    completedSub_ = Observer::Instance().Subscribe(ObserverKey::PART_COMPLETED, this, &PartCharacterDrag::OnCompletedPart);
 }
 
 void PartCharacterDrag::OnActivePart() {

@@ -9,6 +9,7 @@
 #pragma once
 #include <optional>
 
+#include "engine/core/Subscription.h"
 #include "engine/ui/BoxCollider2D.h"
 #include "game/monster_mixer/PartCharacterControl.h"
 
@@ -28,12 +29,11 @@ protected:
     void Start() override;
     void LateUpdate() override;
     void OnActivePart() override;
-    void OnDestroy() override;
 
 private:
     void OnCompletedPart(const grooble::ObserverData& data);
     void FindReach(const grooble::Rect& ownBounds);
-    bool subscribedCompleted_ = false;
+    grooble::Subscription completedSub_;
     grooble::Vec3 home_{};          // the template's place of the part
     grooble::Vec2 centre_{};        // the picked skin's drawing centre, the part's own frame
     std::optional<grooble::Rect> reach_;

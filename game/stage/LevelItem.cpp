@@ -44,20 +44,11 @@ void LevelItem::Start() {
     SetUpEvent([this] { OnClickItem(); }, true);
     if (DraggableComponent* icon = iconOn.Get()) {
         if (auto* b = icon->GetComponent<UIButton>()) b->SetUpEvent([this] { OnClickItemDrag(); }, true);
-        icon->OnEndDragHandler.AddListener(this, &LevelItem::OnDragHandler);
-        icon->OnExitDragHandler.AddListener(this, &LevelItem::OnExitDragHandler);
-        icon->OnDropFillObjectHandler.AddListener(this, &LevelItem::OnDropFillObjectHandler);
-        subscribed_ = true;
+        endDragSub_ = icon->OnEndDragHandler.Listen(this, &LevelItem::OnDragHandler);
+        exitDragSub_ = icon->OnExitDragHandler.Listen(this, &LevelItem::OnExitDragHandler);
+        dropFillSub_ = icon->OnDropFillObjectHandler.Listen(this, &LevelItem::OnDropFillObjectHandler);
     }
     if (UIButton* ads = btnClickAds.Get()) ads->SetUpEvent([this] { OnClickAdsHandler(); }, true);
-}
-
-void LevelItem::OnDestroy() {
-    if (DraggableComponent* icon = iconOn.Get(); icon && subscribed_) {
-        icon->OnEndDragHandler.RemoveListener(this, &LevelItem::OnDragHandler);
-        icon->OnExitDragHandler.RemoveListener(this, &LevelItem::OnExitDragHandler);
-        icon->OnDropFillObjectHandler.RemoveListener(this, &LevelItem::OnDropFillObjectHandler);
-    }
 }
 
 void LevelItem::OnClickItemDrag() {

@@ -4,6 +4,7 @@
 // and destroyed by LoadLevelController); main thread only.
 #pragma once
 #include "engine/core/Object.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
 #include "game/ui/DraggableComponent.h"
@@ -36,12 +37,11 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void RefuseWhenFull(const class MusicGameplayManager& manager);
     void FocusNextFree(grooble::GameObject& placedIcon);
 
     bool available_ = true;
-    bool subscribed_ = false;
+    grooble::Subscription endDragSub_, exitDragSub_, dropFillSub_;
 };

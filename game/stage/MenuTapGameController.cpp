@@ -9,15 +9,8 @@
 
 void MenuTapGameController::Start() {
     gameObject().rect().anchoredPosition = {0, 0};
-    Observer::Instance().AddObserver(ObserverKey::PLAY_MUSIC, grooble::CallBackObserver(this, &MenuTapGameController::OnPause));
-    subscribed_ = true;
+    playMusicSub_ = Observer::Instance().Subscribe(ObserverKey::PLAY_MUSIC, this, &MenuTapGameController::OnPause);
     OnShow(true);
-}
-
-void MenuTapGameController::OnDestroy() {
-    if (subscribed_)
-        Observer::Instance().RemoveObserver(ObserverKey::PLAY_MUSIC, grooble::CallBackObserver(this, &MenuTapGameController::OnPause));
-    subscribed_ = false;
 }
 
 void MenuTapGameController::OnShow(bool show) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/stage/SoundAutoNext.h"
 #include "game/stage/SoundMusicUI.h"
@@ -19,8 +20,7 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    bool subscribed_ = false;
+    grooble::Subscription playMusicSub_;
 };

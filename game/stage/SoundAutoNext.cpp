@@ -14,17 +14,8 @@ SoundController* Sound() { return DesignPattern::SceneSingleton<SoundController>
 }  // namespace
 
 void SoundAutoNext::Start() {
-    Observer::Instance().AddObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-                                     grooble::CallBackObserver(this, &SoundAutoNext::OnMusicSwitched));
-    subscribed_ = true;
+    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this, &SoundAutoNext::OnMusicSwitched);
     OnNextMusic(0);
-}
-
-void SoundAutoNext::OnDestroy() {
-    if (subscribed_)
-        Observer::Instance().RemoveObserver(SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-                                            grooble::CallBackObserver(this, &SoundAutoNext::OnMusicSwitched));
-    subscribed_ = false;
 }
 
 bool SoundAutoNext::isAudible() const {

@@ -6,6 +6,7 @@
 // The timer only runs while the track can be heard: the bar is shown, the player has not
 // paused it and music is switched on, so the bar never moves over silence.
 #pragma once
+#include "engine/core/Subscription.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/foundation/TimeCondition.h"
 #include "game/stage/SoundMusicData.h"
@@ -34,12 +35,11 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
     void TimingCompleted() override;
 
 private:
     void OnMusicSwitched(const grooble::ObserverData&);
 
     bool wanted_ = true;  // the last OnPlayMusic: the bar is shown and not paused
-    bool subscribed_ = false;
+    grooble::Subscription musicSub_;
 };

@@ -20,16 +20,13 @@ void StagePerformerCore::Start() {
     if (UIButton* b = previewButton.Get()) b->SetUpEvent([this] { OnClickPreviewButton(); }, true);
     if (UIButton* b = cancelButton.Get()) b->SetUpEvent([this] { OnClickRemoveButton(); }, true);
     if (UIButton* b = removeButton.Get()) b->SetUpEvent([this] { OnClickRemoveButton(); }, true);
-    Observer::Instance().AddObserver(ObserverKey::PREVIEW_MODE, {this, &StagePerformerCore::OnPreviewOnly});
-    Observer::Instance().AddObserver(ObserverKey::PLAYALL_MODE, {this, &StagePerformerCore::OnPlayAllMode});
-    subscribed_ = true;
+    previewSub_ = Observer::Instance().Subscribe(ObserverKey::PREVIEW_MODE, this, &StagePerformerCore::OnPreviewOnly);
+    playAllSub_ = Observer::Instance().Subscribe(ObserverKey::PLAYALL_MODE, this, &StagePerformerCore::OnPlayAllMode);
 }
 
 void StagePerformerCore::OnDestroy() {
-    if (subscribed_) {
-        Observer::Instance().RemoveObserver(ObserverKey::PREVIEW_MODE, {this, &StagePerformerCore::OnPreviewOnly});
-        Observer::Instance().RemoveObserver(ObserverKey::PLAYALL_MODE, {this, &StagePerformerCore::OnPlayAllMode});
-    }
+    previewSub_.Reset();  // its own callbacks go before it tells the others
+    playAllSub_.Reset();
     if (isPreview) Observer::Instance().Notify(ObserverKey::PLAYALL_MODE);
 }
 

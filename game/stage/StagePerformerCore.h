@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Canvas.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/stage/StageMix.h"
@@ -89,5 +90,5 @@ private:
     void OnClickRemoveButton();
     void OnPreviewOnly(const grooble::ObserverData& data);
     void OnPlayAllMode(const grooble::ObserverData& data);
-    bool subscribed_ = false;
+    grooble::Subscription previewSub_, playAllSub_;
 };

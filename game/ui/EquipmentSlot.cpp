@@ -11,21 +11,14 @@ void EquipmentSlot::Awake() {
     DropArea* area = GetComponent<DropArea>();
     if (!area) area = &gameObject().AddComponent<DropArea>();
     dropArea = area;
-    area->OnDropHandler.AddListener(this, &EquipmentSlot::OnItemDropped);
+    dropSub_ = area->OnDropHandler.Listen(this, &EquipmentSlot::OnItemDropped);
     disableDropCondition = std::make_unique<DisableDropCondition>();
     OnShowDropImage(false);
 }
 
 void EquipmentSlot::OnDestroy() {
     // The drop area may outlive the slot (component destroyed alone): take our condition out.
-    if (DropArea* area = dropArea.Get()) {
-        area->RemoveCondition(disableDropCondition.get());
-        area->OnDropHandler.RemoveListener(this, &EquipmentSlot::OnItemDropped);
-    }
-    if (DraggableComponent* item = CurrentItem.Get()) {
-        item->OnBeginDragHandler.RemoveListener(this, &EquipmentSlot::OnItemBeginDrag);
-        item->OnEndDragHandler.RemoveListener(this, &EquipmentSlot::OnItemEndDrag);
-    }
+    if (DropArea* area = dropArea.Get()) area->RemoveCondition(disableDropCondition.get());
 }
 
 void EquipmentSlot::OnShowDropImage(bool value) {
@@ -38,7 +31,7 @@ void EquipmentSlot::OnItemDropped(DraggableComponent* draggable) {
     if (hasItem_ || !draggable) return;
     CurrentItem = draggable;
     if (DropArea* area = dropArea.Get()) area->DropConditions.push_back(disableDropCondition.get());
-    draggable->OnBeginDragHandler.AddListener(this, &EquipmentSlot::OnItemBeginDrag);
+    beginDragSub_ = draggable->OnBeginDragHandler.Listen(this, &EquipmentSlot::OnItemBeginDrag);
     OnShowDropImage(false);
     hasItem_ = true;
 }
@@ -64,19 +57,17 @@ void EquipmentSlot::OnRemoveEquip() {
 }
 
 void EquipmentSlot::OnItemBeginDrag(PointerEventData&) {
-    if (DraggableComponent* item = CurrentItem.Get()) item->OnEndDragHandler.AddListener(this, &EquipmentSlot::OnItemEndDrag);
+    if (DraggableComponent* item = CurrentItem.Get()) endDragSub_ = item->OnEndDragHandler.Listen(this, &EquipmentSlot::OnItemEndDrag);
 }
 
 void EquipmentSlot::OnItemEndDrag(PointerEventData&, bool dropped) {
     DraggableComponent* item = CurrentItem.Get();
-    if (item) item->OnEndDragHandler.RemoveListener(this, &EquipmentSlot::OnItemEndDrag);
+    endDragSub_.Reset();
     if (!dropped) return;
     if (DropArea* area = dropArea.Get()) area->RemoveCondition(disableDropCondition.get());
     Log::Info("EndExit");
-    if (item) {
-        item->OnBeginDragHandler.RemoveListener(this, &EquipmentSlot::OnItemBeginDrag);
-        item->OnExitDragHandler.Invoke();
-    }
+    beginDragSub_.Reset();
+    if (item) item->OnExitDragHandler.Invoke();
     CurrentItem.Reset();
     hasItem_ = false;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
 #include "game/ui/DisableDropCondition.h"
@@ -36,4 +37,5 @@ private:
     void OnItemBeginDrag(grooble::PointerEventData& e);
     void OnItemEndDrag(grooble::PointerEventData& e, bool dropped);
     bool hasItem_ = false;
+    grooble::Subscription dropSub_, beginDragSub_, endDragSub_;
 };

@@ -22,12 +22,11 @@ void TapPanelGroup::HideCurrent() {
 }
 
 void TapPanelGroup::OnEnable() {
-    EventSystem::Of(engine()).onPress.AddListener(this, &TapPanelGroup::OnPress);
+    pressSub_ = EventSystem::Of(engine()).onPress.Listen(this, &TapPanelGroup::OnPress);
 }
 
 void TapPanelGroup::OnDisable() {
-    // The engine takes its subsystems down after the scenes.
-    if (auto* events = engine().GetSubsystem<EventSystem>()) events->onPress.RemoveListener(this, &TapPanelGroup::OnPress);
+    pressSub_.Reset();
 }
 
 void TapPanelGroup::OnPress(const PointerEventData& e) {

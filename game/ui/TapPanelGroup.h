@@ -5,6 +5,7 @@
 // among their parents; a second stage gets its own. Owned by its GameObject; main thread only.
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/EventHandlers.h"
 
 class TapPanelGroup : public grooble::Component {
@@ -23,4 +24,5 @@ private:
     void OnPress(const grooble::PointerEventData& e);
     grooble::Ref<grooble::GameObject> panel_;
     grooble::Ref<grooble::GameObject> owner_;
+    grooble::Subscription pressSub_;
 };

@@ -175,3 +175,54 @@ INSTANTIATE_TEST_SUITE_P(Before, GameManagerRotation, ::testing::Values(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// ---- subscriptions as tokens
+
+namespace {
+class Subscriber : public grooble::Component {
+public:
+    int heard = 0;
+    grooble::Subscription sub;
+    void On(const ObserverData&) { ++heard; }
+};
+}  // namespace
+
+TEST_F(ObserverFixture, ASubscriberDestroyedWithoutUnsubscribingIsNeverCalled) {
+    auto& s = engine.CreateObject({.name = "S"}).AddComponent<Subscriber>();
+    s.sub = bus.Subscribe("PlayMusic", &s, &Subscriber::On);
+    bus.Notify("PlayMusic");
+    ASSERT_EQ(s.heard, 1);
+    engine.Destroy(&s.gameObject());
+    bus.Notify("PlayMusic");  // same frame: marked, not yet freed
+    EXPECT_EQ(s.heard, 1);
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(bus.dictObserver["PlayMusic"].empty()) << "the token went with its owner";
+    bus.Notify("PlayMusic");  // would reach freed memory (the sanitizer build sees it)
+}
+
+TEST_F(ObserverFixture, AMovedTokenKeepsTheSubscription) {
+    auto& s = engine.CreateObject({.name = "S"}).AddComponent<Subscriber>();
+    grooble::Subscription first = bus.Subscribe("T", &s, &Subscriber::On);
+    s.sub = std::move(first);
+    first.Reset();
+    bus.Notify("T");
+    EXPECT_EQ(s.heard, 1);
+    s.sub.Reset();
+    bus.Notify("T");
+    EXPECT_EQ(s.heard, 1);
+    EXPECT_TRUE(bus.dictObserver["T"].empty());
+}
+
+TEST(ObserverPerEngine, ATokenOutlivingItsEngineEndsNothing) {
+    grooble::Subscription kept;
+    {
+        grooble::StandardEngine first;
+        auto& s = first.CreateObject({.name = "S"}).AddComponent<Subscriber>();
+        kept = Observer::Instance().Subscribe("T", &s, &Subscriber::On);
+    }
+    grooble::StandardEngine second;
+    Listener a{"a"};
+    Observer::Instance().AddObserver("T", {&a, &Listener::OnEvent});
+    kept.Reset();
+    EXPECT_EQ(Observer::Instance().dictObserver["T"].size(), 1u);
+}
