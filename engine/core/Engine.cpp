@@ -58,9 +58,9 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
 }
 
 Engine::~Engine() {
-    EngineRegistry& r = Engines();
-    Engine* saved = r.current;
-    r.current = this;  // OnDestroy and the singletons' destructors reach this engine
+    EngineRegistry& registry = Engines();
+    Engine* saved = registry.current;
+    registry.current = this;  // OnDestroy and the singletons' destructors reach this engine
     for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) UnloadScene(**it);
     for (auto& r : routines_)
         if (r->handle) r->handle.destroy();
@@ -68,9 +68,10 @@ Engine::~Engine() {
     hooks_.clear();
     singletons_.clear();
     for (auto it = subsystemOrder_.rbegin(); it != subsystemOrder_.rend(); ++it) subsystems_.erase(*it);
-    r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
-    const bool savedAlive = std::find(r.live.begin(), r.live.end(), saved) != r.live.end();
-    r.current = savedAlive ? saved : r.live.empty() ? nullptr : r.live.back();
+    auto& live = registry.live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    const bool savedAlive = std::find(live.begin(), live.end(), saved) != live.end();
+    registry.current = savedAlive ? saved : live.empty() ? nullptr : live.back();
 }
 
 Engine* Engine::Current() { return Engines().current; }

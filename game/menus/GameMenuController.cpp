@@ -25,9 +25,10 @@ void GameMenuController::Awake() {
 
 void GameMenuController::Init() {
     modePlayGameControllers.clear();
+    modeSubs_.clear();
     for (ModePlayGameController* b : gameObject().GetComponentsInChildren<ModePlayGameController>(false)) {
         modePlayGameControllers.emplace_back(b);
-        b->OnSelectModePlayHandler.AddListener(this, &GameMenuController::OnSelectModeGamePlayHandler);
+        modeSubs_.push_back(b->OnSelectModePlayHandler.Listen(this, &GameMenuController::OnSelectModeGamePlayHandler));
     }
     sttStart = 0;
 }

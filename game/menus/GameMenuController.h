@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Subscription.h"
 #include "game/ui/UIButton.h"
 
 class ModePlayGameController;
@@ -44,4 +45,5 @@ private:
     // Counts enables: the pulse's tween callbacks outlive the routine, and only the chain of
     // the latest enable may advance and restart (ButtonPulse).
     int pulseRun_ = 0;
+    std::vector<grooble::Subscription> modeSubs_;  // one per mode button
 };

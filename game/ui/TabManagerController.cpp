@@ -2,13 +2,8 @@
 
 void TabManagerController::Start() {
     for (auto& t : tabControllers)
-        if (TabController* tab = t.Get()) tab->RegisterShowEvent(this, &TabManagerController::OnShowTab);
+        if (TabController* tab = t.Get()) showSubs_.push_back(tab->onShowEvent.Listen(this, &TabManagerController::OnShowTab));
     ShowTab(defaultTab);
-}
-
-void TabManagerController::OnDestroy() {
-    for (auto& t : tabControllers)
-        if (TabController* tab = t.Get()) tab->RemoveShowEvent(this, &TabManagerController::OnShowTab);
 }
 
 void TabManagerController::ShowTab(int32_t) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "game/ui/TabController.h"
 
 class TabManagerController : public grooble::Component {
@@ -18,9 +19,9 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void OnShowTab(TabController* showTab);
     bool isOnShowTab = false;
+    std::vector<grooble::Subscription> showSubs_;  // one per tab, ending with this set
 };
