@@ -129,21 +129,6 @@ TEST_F(StageFlowTest, AssignMusicOnAFullStageSaysItPlacedNothing) {
     EXPECT_EQ(manager->GetCharacterCount(), 6);
 }
 
-TEST_F(StageFlowTest, DragFillsTheChosenSlotAndAnOccupiedSlotRefuses) {
-    Drag(Icon(0), At(Slot(2).gameObject().Path() + "/DropSlot"));
-    ASSERT_NE(Performer(2), nullptr);
-    EXPECT_EQ(Performer(0), nullptr);
-    EXPECT_EQ(Performer(2)->Config(), level->levelItems[0].get());
-    EXPECT_FALSE(Entry(0).isAvailable());
-    Drag(Icon(1), At(Slot(2).gameObject().Path() + "/DropSlot"));
-    EXPECT_TRUE(Entry(1).isAvailable());
-    EXPECT_TRUE(Icon(1).activeSelf());
-    EXPECT_EQ(manager->GetCharacterCount(), 1);
-    // Its remove button turns the entry coloured again.
-    Press(Performer(2), *Performer(2)->removeButton);
-    EXPECT_TRUE(Entry(0).isAvailable());
-}
-
 TEST_F(StageFlowTest, ResetDropsSlotsEveryFifteenHundredthsThenRebuilds) {
     for (int i = 0; i < 3; ++i) Tap(Icon(i));
     LogCapture log;

@@ -1,6 +1,7 @@
 // What both stages share, run once on each: the first placement sounds at once and later ones
 // join the next tick on its frame, every tick on the grid of the first start, mute that keeps
-// time, preview, removal, the delayed clock stop, slots appearing one by one, a full stage.
+// time, preview, removal, the delayed clock stop, slots appearing one by one, a drop on a
+// chosen slot, a full stage.
 // Each stage is driven through its own fixture; the two adapters below say, in the stage's
 // terms, what a palette entry is and what the mix should carry.
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ protected:
     float Heard(int entry, int variation, int /*slot*/) const { return Amp(entry, variation); }
     // Opens the stage again (another level) without waiting for its slots.
     void Reopen() { stage->OnLoadGamePlay(MakeLevel("beta", 2)); }
+    // Where a dragged icon is let go to land in `slot`.
+    GameObject& DropTarget(int slot) { return At(Slot(slot).gameObject().Path() + "/DropSlot"); }
 
     LevelAsset* level = nullptr;
 };
@@ -69,6 +72,7 @@ protected:
         mode->OnHideMode();
         menu->OnClickMixBeatsHandler();
     }
+    GameObject& DropTarget(int slot) { return Slot(slot).gameObject(); }
 };
 
 template <class Stage>
@@ -243,6 +247,31 @@ TYPED_TEST(StageCoreFlow, RemovingTheLastPerformerStopsTheClockATenthOfASecondLa
     this->engine.SetTimeScale(1);
     this->Tap(this->EntryIcon(1));
     EXPECT_LT(this->LoopClock().timeCurrentValue(), 0.35f) << "a new placement starts from zero";
+}
+
+TYPED_TEST(StageCoreFlow, DragFillsTheChosenSlotSoundingFromThereAndAnOccupiedSlotRefuses) {
+    const size_t mark = this->mix.size() / 2;
+    this->Drag(this->EntryIcon(0), this->DropTarget(2));
+    StagePerformerCore* p = this->P(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(this->P(0), nullptr);
+    EXPECT_TRUE(p->StandsFor(this->ContentOf(0)));
+    EXPECT_TRUE(this->ShownPlaced(0));
+    EXPECT_TRUE(this->LoopClock().isRunning()) << "the first performer starts the clock";
+    this->Drag(this->EntryIcon(1), this->DropTarget(2));
+    EXPECT_FALSE(this->ShownPlaced(1));
+    EXPECT_TRUE(this->EntryIcon(1).activeSelf());
+    EXPECT_EQ(this->Core().GetCharacterCount(), 1);
+    EXPECT_EQ(this->P(2), p);
+    // On the mix: the dropped one alone, from its slot, on the frame its clip started.
+    this->Flush();
+    const auto onsets = this->Onsets(int64_t(mark));
+    ASSERT_FALSE(onsets.empty());
+    EXPECT_EQ(onsets[0].first, this->StartOf(p));
+    EXPECT_NEAR(onsets[0].second, this->Heard(0, 0, 2), 1e-4);
+    // Its remove button gives the palette its character back.
+    this->Press(p, *p->removeButton);
+    EXPECT_FALSE(this->ShownPlaced(0));
 }
 
 TYPED_TEST(StageCoreFlow, AFullStageRefusesAnotherCharacter) {
