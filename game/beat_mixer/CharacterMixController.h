@@ -48,4 +48,5 @@ protected:
     void ShowIdle() override { OnPlaySoundAnim(kIdle); }
     grooble::ObserverData PreviewKey() const override;
     bool IsPreviewKey(const grooble::ObserverData& data) const override;
+    const void* Content() const override { return config; }
 };

@@ -2,9 +2,8 @@
 
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/SoundMixItem.h"
-#include "game/stage/StageManagerCore.inl"
 
-template class StageManagerCore<SoundMixItem>;
+using namespace grooble;
 
 void CharactersModeMixBeatsController::OnSetTimeResetPlay(float time) {
     timeReset = time;
@@ -17,7 +16,13 @@ void CharactersModeMixBeatsController::OnRefresh() {
 }
 
 void CharactersModeMixBeatsController::AssignMusic(const CharactersMixInfo* currentData, DraggableComponent* draggableItem) {
-    AssignWalk(currentData, draggableItem);
+    if (auto* slot = static_cast<SoundMixItem*>(TapWalk(currentData))) slot->AssignItem(currentData, draggableItem);
+}
+
+std::vector<SoundMixItem*> CharactersModeMixBeatsController::Slots() const { return SlotsAs<SoundMixItem>(); }
+
+StageSlotCore* CharactersModeMixBeatsController::SlotOf(GameObject& copy) const {
+    return copy.GetComponentInChildren<SoundMixItem>(true);
 }
 
 void CharactersModeMixBeatsController::ClearStage() {

@@ -1,13 +1,12 @@
 #include "game/beat_mixer/SoundMixItem.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
 #include "game/beat_mixer/CharacterMixController.h"
-#include "game/beat_mixer/CharactersModeMixBeatsController.h"
+#include "game/foundation/SceneSingleton.h"
 #include "game/menus/MenuGameController.h"
-#include "game/stage/StageSlotCore.inl"
 
 using namespace grooble;
-
-template class StageSlotCore<CharactersModeMixBeatsController, CharacterMixController, CharactersMixInfo>;
 
 void SoundMixItem::Awake() {
     StageSlotCore::Awake();
@@ -15,6 +14,20 @@ void SoundMixItem::Awake() {
         b->SetUpEvent([] {
             if (auto* menu = DesignPattern::SceneSingleton<MenuGameController>::Instance()) menu->OnClickMixMonsterHandler();
         }, true);
+}
+
+void SoundMixItem::AssignItem(const CharactersMixInfo* itemData, DraggableComponent* draggableItem) {
+    if (auto* performer = static_cast<CharacterMixController*>(MakePerformer(SpreadPanByPlace())))
+        performer->Setup(itemData, RemoveAction());
+    Placed(draggableItem);
+}
+
+CharacterMixController* SoundMixItem::CurrentCharacterItemController() const {
+    return static_cast<CharacterMixController*>(Performer());  // PerformerOf found only this type
+}
+
+StagePerformerCore* SoundMixItem::PerformerOf(GameObject& copy) const {
+    return copy.GetComponentInChildren<CharacterMixController>(true);
 }
 
 void SoundMixItem::ShowDefault(bool value, bool isSortingOrder) {

@@ -34,4 +34,5 @@ protected:
     void ShowIdle() override;
     grooble::ObserverData PreviewKey() const override;
     bool IsPreviewKey(const grooble::ObserverData& data) const override;
+    const void* Content() const override { return config; }
 };

@@ -6,11 +6,9 @@
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundGameplayItem.h"
-#include "game/stage/StageManagerCore.inl"
+#include "game/stage/StageRecorder.h"
 
 using namespace grooble;
-
-template class StageManagerCore<SoundGameplayItem>;
 
 void MusicGameplayManager::OnSetTimeResetPlay(float time) {
     Log::Info("OnSetTimeResetPlay" + ShortestText(time));
@@ -20,7 +18,16 @@ void MusicGameplayManager::OnSetTimeResetPlay(float time) {
 }
 
 bool MusicGameplayManager::AssignMusic(const GroobleLevelItem* currentData, DraggableComponent* draggableItem) {
-    return AssignWalk(currentData, draggableItem);
+    auto* slot = static_cast<SoundGameplayItem*>(TapWalk(currentData));
+    if (!slot) return false;
+    slot->AssignItem(currentData, draggableItem);
+    return true;
+}
+
+std::vector<SoundGameplayItem*> MusicGameplayManager::Slots() const { return SlotsAs<SoundGameplayItem>(); }
+
+StageSlotCore* MusicGameplayManager::SlotOf(GameObject& copy) const {
+    return copy.GetComponentInChildren<SoundGameplayItem>(true);
 }
 
 void MusicGameplayManager::OnRefresh(const LevelAsset* levelData) {

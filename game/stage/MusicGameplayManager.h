@@ -1,8 +1,8 @@
 // The music stage's manager: the shared stage core (StageManagerCore: slots, loop clock,
 // reset, preview backdrop) with what the music stage adds: the open level with its loop
 // length and slot template, two slot layouts, the clock's pulse tween and the placing tap's
-// result. One per game scene, reached through SceneSingleton<MusicGameplayManager>. Owned by
-// its GameObject; main thread only.
+// result. Its slots are SoundGameplayItems. One per game scene, reached through
+// SceneSingleton<MusicGameplayManager>. Owned by its GameObject; main thread only.
 #pragma once
 #include <vector>
 
@@ -13,7 +13,7 @@ class SoundGameplayItem;
 struct GroobleLevelItem;
 struct LevelAsset;
 
-class MusicGameplayManager : public StageManagerCore<SoundGameplayItem> {
+class MusicGameplayManager : public StageManagerCore {
 public:
     std::vector<grooble::Ref<grooble::GameObject>> transformsGamePlayForm1;
     std::vector<grooble::Ref<grooble::GameObject>> transformsGamePlayForm2;
@@ -25,8 +25,11 @@ public:
     void OnSetTimeResetPlay(float time);
     void OnRefresh(const LevelAsset* levelData);
     bool AssignMusic(const GroobleLevelItem* currentData, DraggableComponent* draggableItem);
+    // Live slots in order (for the screens, state dumps and tests).
+    std::vector<SoundGameplayItem*> Slots() const;
 
 protected:
+    StageSlotCore* SlotOf(grooble::GameObject& copy) const override;
     void RebuildAfterReset() override { OnRefresh(_levelData); }
 };
 

@@ -1,13 +1,25 @@
 #include "game/stage/SoundGameplayItem.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/GroobleLevelItem.h"
-#include "game/stage/MusicGameplayManager.h"
-#include "game/stage/StageSlotCore.inl"
 
 using namespace grooble;
 
-template class StageSlotCore<MusicGameplayManager, CharacterItemController, GroobleLevelItem>;
+void SoundGameplayItem::AssignItem(const GroobleLevelItem* itemData, DraggableComponent* draggableItem) {
+    if (auto* performer = static_cast<CharacterItemController*>(MakePerformer(itemData ? itemData->pan : 0.0f)))
+        performer->Setup(itemData, RemoveAction());
+    Placed(draggableItem);
+}
+
+CharacterItemController* SoundGameplayItem::CurrentCharacterItemController() const {
+    return static_cast<CharacterItemController*>(Performer());  // PerformerOf found only this type
+}
+
+StagePerformerCore* SoundGameplayItem::PerformerOf(GameObject& copy) const {
+    return copy.GetComponentInChildren<CharacterItemController>(true);
+}
 
 void SoundGameplayItem::ShowDefault(bool value, bool isSortingOrder) {
     Canvas* canvas = placeHolderCanvas.Get();

@@ -1,24 +1,23 @@
 // What the two stages' managers share: the row of slots, the one loop clock whose every tick
 // restarts all sounding performers in the same fixed step (so on the same audio frame), the
-// start and stop of that clock, the reset routine and the preview backdrop. `Slot` is the
-// stage's slot component; its performer derives from StagePerformerCore. The member bodies
-// are in StageManagerCore.inl, instantiated once in each stage's manager source.
+// start and stop of that clock, the reset routine and the preview backdrop. A stage's manager
+// derives from it and names its slot type (SlotOf); each slot it spawns holds a Ref back to it.
 // Owned by its GameObject; main thread only.
 #pragma once
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/foundation/TimeCondition.h"
 #include "game/stage/PlayMusicMode.h"
+#include "game/stage/StageSlotCore.h"
 #include "game/ui/UIButton.h"
 
-class DraggableComponent;
 class StageRecorder;
 
-template <class Slot>
 class StageManagerCore : public grooble::Component {
 public:
     static constexpr double kSpawnSeconds = 0.2;  // one slot appears every 0.2 s
@@ -29,7 +28,7 @@ public:
     PlayMusicMode playMusicMode = PlayMusicMode::Normal;
     grooble::Ref<TimeCondition> timeConditionReset;  // the loop clock
     grooble::Ref<grooble::GameObject> bgPreviewObject;
-    std::vector<grooble::Ref<Slot>> soundGameplayItems;
+    std::vector<grooble::Ref<StageSlotCore>> soundGameplayItems;  // every one found by SlotOf
     float timeReset = 0;  // seconds
     grooble::Ref<StageRecorder> recorder;  // told of every tick, so a take begins on one
 
@@ -40,28 +39,43 @@ public:
     // Stops and hides the loop clock once the stage is empty.
     void Stop();
     int GetCharacterCount() const;
-    bool IsFull() const { return GetCharacterCount() == int(Slots().size()); }  // every slot taken
+    bool IsFull() const { return GetCharacterCount() == int(StageSlots().size()); }  // every slot taken
     void ChangePlayMusicMode(PlayMusicMode mode);
 
-    // Live slots in order (for the screens, state dumps and tests).
-    std::vector<Slot*> Slots() const;
+    // Live slots in order; the stage's manager gives them typed as Slots().
+    std::vector<StageSlotCore*> StageSlots() const { return SlotsAs<StageSlotCore>(); }
+    // The index of `anchor` among the anchors in use, or -1.
+    int AnchorIndex(const grooble::GameObject* anchor) const;
     bool isResetting() const { return resetting_; }
 
 protected:
     void Start() override;
     void OnDestroy() override;
 
-    // The slot walk of a tap: the slot holding `data` is emptied (false), else the first
-    // empty slot not held for a locked character takes it (true), else nothing changes (false).
-    template <class Data>
-    bool AssignWalk(const Data* data, DraggableComponent* draggableItem);
+    // The stage's own slot component on a spawned copy of its slot template, or null.
+    virtual StageSlotCore* SlotOf(grooble::GameObject& copy) const = 0;
+    // What the reset routine ends with: the stage's own rebuild.
+    virtual void RebuildAfterReset() = 0;
+
+    // The slot walk of a tap. `content` is compared by address with what each performer stands
+    // for: the slot holding it is emptied (null), else the first empty slot not held for a
+    // locked character is returned for the caller to fill, else null.
+    StageSlotCore* TapWalk(const void* content);
     // Rebuild steps shared by both stages: every slot destroyed with its performer, then Stop.
     void ClearSlots();
     // Ends an earlier spawn and, unless the reset routine itself asks, a running reset; then
     // spawns `slotTemplate` on every anchor in order, one every kSpawnSeconds.
     void StartSpawn(const grooble::Template* slotTemplate);
-    // What the reset routine ends with: the stage's own rebuild.
-    virtual void RebuildAfterReset() = 0;
+
+    // The live slots as the stage's slot type: every listed slot is one, as SlotOf found it.
+    template <class Slot>
+    std::vector<Slot*> SlotsAs() const {
+        std::vector<Slot*> out;
+        out.reserve(soundGameplayItems.size());
+        for (const auto& r : soundGameplayItems)
+            if (StageSlotCore* s = r.Get(); s && !s->IsDestroyed()) out.push_back(static_cast<Slot*>(s));
+        return out;
+    }
 
 private:
     void OnClickResetButton();

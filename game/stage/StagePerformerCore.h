@@ -53,6 +53,8 @@ public:
     // The performer's own tap: shows the tap panel, or hides it when it is open. Showing goes
     // through the stage's TapPanelGroup (found among the parents), which hides any other.
     void OnShowUiClick();
+    // Whether this performer stands for `content` (the stage's content record, by address).
+    bool StandsFor(const void* content) const { return content == Content(); }
 
 protected:
     void Start() override;
@@ -70,6 +72,8 @@ protected:
     // The payload of this performer's "PreviewMode" broadcast, and whether one names it.
     virtual grooble::ObserverData PreviewKey() const = 0;
     virtual bool IsPreviewKey(const grooble::ObserverData& data) const = 0;
+    // The content record this performer was set up with, or null.
+    virtual const void* Content() const = 0;
 
     void OnContinue();
     void Front(bool front);

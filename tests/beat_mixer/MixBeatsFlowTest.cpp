@@ -1,6 +1,8 @@
-// Mix Beats end to end: palette heights and order, placement and the 5 s loop clock on the
-// rendered mix, beat variations and the missing-alternate fallback, mute and unmute, preview,
-// removal, reset, back, the slots' Mix Monsters button, refusal when full, drag and drop.
+// Mix Beats' own flows end to end: palette heights and order, pan by slot, beat dances and
+// variations with the missing-alternate fallback, idle while muted, icons and placeholders,
+// reset, back, the slots' Mix Monsters button, drag and drop. What it shares with the music
+// stage (placement and the loop clock, mute, preview, removal, a full stage) runs on both in
+// tests/stage_core.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,37 +68,18 @@ TEST_F(MixBeatsFlow, OpeningShowsAFreshPaletteWithTheNewestMonsterLastAndSlotsOn
     }
 }
 
-TEST_F(MixBeatsFlow, FirstPlacementSoundsAtOnceTheSecondStaysStillThenJoinsOnTheSameFrame) {
+TEST_F(MixBeatsFlow, AMonsterDancesItsBeatFromItsFirstTickAndStandsStillBefore) {
     Tap(Icon(0));
     CharacterMixController* a = Performer(0);
     ASSERT_NE(a, nullptr);
-    const int64_t first = StartOf(a);
-    ASSERT_GE(first, 0);
-    EXPECT_TRUE(Clock().isRunning());
-    EXPECT_TRUE(Clock().gameObject().activeSelf());
-    EXPECT_LT(Clock().timeCurrentValue(), 0.35f);  // restarted from zero at the tap (+ the lock wait)
     EXPECT_EQ(Dance(a), "B");
-
     Run(1.0);
     Tap(Icon(2));
     CharacterMixController* c = Performer(1);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(StartOf(c), -1) << "a later placement waits for the tick";
     EXPECT_EQ(Dance(c), "") << "still: no beat animation before its first tick";
-    EXPECT_FALSE(c->IsMuted());
-
     Run(5.0);
-    Flush();
-    const int64_t tick = first + kLoopFrames;
-    EXPECT_EQ(StartOf(a), tick);
-    EXPECT_EQ(StartOf(c), tick);
     EXPECT_EQ(Dance(c), "C");
-    auto onsets = Onsets();
-    ASSERT_GE(onsets.size(), 2u);
-    EXPECT_EQ(onsets[0].first, first);
-    EXPECT_NEAR(onsets[0].second, Left(kAmpB, 0), 1e-4);
-    EXPECT_EQ(onsets[1].first, tick);
-    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpC, 1), 1e-4) << "A's alternate and C's main clip on one frame";
 }
 
 TEST_F(MixBeatsFlow, MonstersAreSpreadLeftToRightBySlot) {
@@ -113,21 +96,6 @@ TEST_F(MixBeatsFlow, MonstersAreSpreadLeftToRightBySlot) {
     ASSERT_FALSE(onsets.empty());
     const size_t at = size_t(onsets[0].first + audio::Mixer::kLatencyFrames) * 2;
     EXPECT_GT(mix[at], mix[at + 1]);
-}
-
-TEST_F(MixBeatsFlow, EveryLoopStartsOnTheFiveSecondGridOfTheFirstPlacement) {
-    Tap(Icon(0));
-    const int64_t first = StartOf(Performer(0));
-    Tap(Icon(1));
-    Run(16.0);
-    Flush();
-    auto onsets = Onsets();
-    ASSERT_GE(onsets.size(), 4u);
-    for (size_t i = 0; i < onsets.size(); ++i)
-        EXPECT_EQ(onsets[i].first, first + int64_t(i) * kLoopFrames) << "onset " << i;
-    // From the first tick on both sound: the first one's alternate with the second one's main clip.
-    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpB, 1), 1e-4);
-    EXPECT_NEAR(onsets[2].second, Left(kAmpB, 0) + Left(kAmpB2, 1), 1e-4);
 }
 
 struct VariationCase {
@@ -164,67 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VariationCase{0, {"B", "B2", "B"}, {"Beats/B", "Beats/B_2", "Beats/B"}},
                       VariationCase{2, {"C", "C2", "C"}, {"Beats/C", "Beats/C", "Beats/C"}}));
 
-TEST_F(MixBeatsFlow, MuteGoesIdleSilentlyAndUnmuteRestartsTheDanceWhileTheAudioGoesOn) {
+TEST_F(MixBeatsFlow, MuteGoesIdleAndUnmuteRestartsTheDanceFromItsFirstFrame) {
     Tap(Icon(0));
     Tap(Icon(1));
     Run(5.0);  // past the tick: both sound, both on their alternates next
     CharacterMixController* b = Performer(1);
-    const int64_t bStart = StartOf(b);
     Press(b, *b->muteButton);
-    EXPECT_TRUE(b->IsMuted());
     EXPECT_EQ(Dance(b), "Idle");
-    EXPECT_TRUE(b->iconMute->activeSelf());
-    EXPECT_FALSE(b->canvas->overrideSorting);
     EXPECT_FALSE(b->vfxPlayMusic->activeSelf());
-    EXPECT_EQ(b->audioSource->volume(), 0.0f);
-    const size_t mark = mix.size() / 2;
-    Run(5.0);  // a tick while muted: only A is heard
+    Run(5.0);
     Press(b, *b->muteButton);  // unmute mid-loop
-    EXPECT_FALSE(b->IsMuted());
     EXPECT_EQ(Dance(b), "B2") << "the variation the next tick plays";
     EXPECT_LT(DanceTime(b), 0.35) << "from its first frame (set at the press, 0.3 s of taps ago)";
-    EXPECT_EQ(b->audioSource->volume(), 1.0f);
-    EXPECT_EQ(StartOf(b), bStart) << "unmuting does not restart the sound";
     EXPECT_TRUE(b->vfxPlayMusic->activeSelf());
-    EXPECT_EQ(b->canvas->sortingOrder, StagePerformerCore::kFrontSortingOrder);
-    Run(5.0);
-    Flush();
-    auto onsets = Onsets(int64_t(mark));
-    ASSERT_GE(onsets.size(), 2u);
-    EXPECT_EQ(onsets[1].first - onsets[0].first, kLoopFrames);
-    EXPECT_NEAR(onsets[0].second, Left(kAmpB, 0), 1e-4) << "B silent while muted";
-    EXPECT_NEAR(onsets[1].second, Left(kAmpB2, 0) + Left(kAmpB2, 1), 1e-4) << "B back on A's frame";
 }
 
-TEST_F(MixBeatsFlow, PreviewOfMonsterThreeThenFiveThenBackToAll) {
-    Tap(Icon(0));  // id 3
-    Tap(Icon(1));  // id 5
-    Tap(Icon(2));  // id 7
-    CharacterMixController* m3 = Performer(0);
-    CharacterMixController* m5 = Performer(1);
-    CharacterMixController* m7 = Performer(2);
-    Press(m7, *m7->muteButton);  // muted by hand before the preview
-    Press(m3, *m3->previewButton);
-    EXPECT_TRUE(m3->IsPreview());
-    EXPECT_FALSE(m3->IsMuted());
-    EXPECT_TRUE(m5->IsMuted());
-    EXPECT_EQ(Dance(m5), "Idle");
-    EXPECT_TRUE(manager->bgPreviewObject->activeSelf());
-    Press(m5, *m5->previewButton);
-    EXPECT_FALSE(m3->IsPreview());
-    EXPECT_TRUE(m3->IsMuted());
-    EXPECT_TRUE(m5->IsPreview());
-    EXPECT_FALSE(m5->IsMuted());
-    EXPECT_EQ(m5->canvas->sortingOrder, StagePerformerCore::kFrontSortingOrder);
-    // The next tick restarts only the previewed one.
-    const int64_t before3 = StartOf(m3);
-    Run(5.0);
-    EXPECT_EQ(StartOf(m3), before3);
-    EXPECT_NE(StartOf(m5), before3);
-    Press(m5, *m5->previewButton);
-    EXPECT_FALSE(m5->IsPreview());
-    for (auto* p : {m3, m5, m7}) EXPECT_FALSE(p->IsMuted()) << "everybody resumes, also the hand-muted";
-    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
+TEST_F(MixBeatsFlow, AMonsterMutedByAnothersPreviewGoesIdle) {
+    Tap(Icon(0));
+    Tap(Icon(1));
+    Press(Performer(0), *Performer(0)->previewButton);
+    EXPECT_TRUE(Performer(1)->IsMuted());
+    EXPECT_EQ(Dance(Performer(1)), "Idle");
 }
 
 TEST_F(MixBeatsFlow, PreviewKeyIsTheMonsterIdAsAnInteger) {
@@ -237,23 +165,6 @@ TEST_F(MixBeatsFlow, PreviewKeyIsTheMonsterIdAsAnInteger) {
     EXPECT_TRUE(Performer(0)->IsMuted());
 }
 
-TEST_F(MixBeatsFlow, RemovingThePreviewedPerformerResumesTheRestAndHidesTheBackdrop) {
-    Tap(Icon(0));
-    Tap(Icon(1));
-    CharacterMixController* b = Performer(1);
-    Press(b, *b->previewButton);
-    EXPECT_TRUE(Performer(0)->IsMuted());
-    EXPECT_TRUE(manager->bgPreviewObject->activeSelf());
-    Press(b, *b->removeButton);
-    Run(0.2);
-    EXPECT_EQ(Performer(1), nullptr);
-    EXPECT_FALSE(Performer(0)->IsMuted());
-    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
-    EXPECT_TRUE(Icon(1).activeSelf()) << "its icon is back in the palette";
-    EXPECT_TRUE(Slot(1).defaultSound->activeSelf());
-    EXPECT_TRUE(Clock().isRunning()) << "one performer still plays";
-}
-
 TEST_F(MixBeatsFlow, IconHidesWhileOnStageAndReturnsOnRemoval) {
     Tap(Icon(0));
     EXPECT_FALSE(Icon(0).activeSelf());
@@ -264,12 +175,10 @@ TEST_F(MixBeatsFlow, IconHidesWhileOnStageAndReturnsOnRemoval) {
     EXPECT_FALSE(Icon(1).activeSelf());
     Press(Performer(0), *Performer(0)->cancelButton);
     EXPECT_TRUE(Icon(0).activeSelf());
-    // Removing the last one stops the clock 0.1 s later.
+    EXPECT_TRUE(Slot(0).defaultSound->activeSelf()) << "the placeholder is back";
     Press(Performer(2), *Performer(2)->removeButton);
     Run(0.2);
     EXPECT_TRUE(Icon(1).activeSelf());
-    EXPECT_FALSE(Clock().isRunning());
-    EXPECT_FALSE(Clock().gameObject().activeSelf());
 }
 
 TEST_F(MixBeatsFlow, ADraggedIconStaysUnderThePointerThoughThePaletteIsDrawnSmaller) {
@@ -289,16 +198,6 @@ TEST_F(MixBeatsFlow, ADropOnAnOccupiedSlotIsRefusedAndTheIconFliesBack) {
     EXPECT_TRUE(Icon(1).activeSelf());
     EXPECT_EQ(Icon(1).rect().anchoredPosition, (Vec2{0, 0}));
     for (int s = 1; s < 4; ++s) EXPECT_EQ(Performer(s), nullptr);
-}
-
-TEST_F(MixBeatsFixture, WithEverySlotFullATapPlacesNothingAndTheEntryKeepsItsIcon) {
-    for (int i = 0; i < 5; ++i) Save(i, "B");
-    Open();
-    for (int i = 0; i < 4; ++i) Tap(Icon(i));
-    ASSERT_EQ(manager->GetCharacterCount(), 4);
-    Tap(Icon(4));
-    EXPECT_TRUE(Icon(4).activeSelf());
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(Performer(s)->Config()->id, s);
 }
 
 TEST_F(MixBeatsFixture, ALongPaletteScrollsToItsLastMonster) {

@@ -1,5 +1,7 @@
-// The stage's flows end to end: placement and the loop clock, variations, mute, preview,
-// removal, reset, refusal when full, drag to a chosen slot, level changes, ad unlock.
+// The music stage's own flows end to end: pan by level item, variations, tap to take back,
+// drag to a chosen slot, reset, level changes, palette taps and icons. What it shares with Mix
+// Beats (placement and the loop clock, mute, preview, removal, a full stage) runs on both in
+// tests/stage_core.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,48 +56,6 @@ TEST_F(StageFixture, LevelBackgroundsShowUntinted) {
     }
 }
 
-TEST_F(StageFlowTest, SlotsAppearOneEveryFifthOfASecond) {
-    auto other = MakeLevel("beta", 2);
-    stage->OnLoadGamePlay(other);
-    std::vector<size_t> counts;
-    for (int i = 0; i < 6; ++i) {
-        counts.push_back(manager->Slots().size());
-        Run(0.2);
-    }
-    EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
-}
-
-TEST_F(StageFlowTest, FirstPlacementSoundsAtOnceLaterOnesJoinAtTheNextTick) {
-    Tap(Icon(0));
-    CharacterItemController* a = Performer(0);
-    ASSERT_NE(a, nullptr);
-    const int64_t first = StartOf(a);
-    ASSERT_GE(first, 0);
-    EXPECT_TRUE(Clock().isRunning());
-    EXPECT_TRUE(Clock().gameObject().activeSelf());
-    EXPECT_LT(Clock().timeCurrentValue(), 0.35f);  // restarted from zero at the tap (+ the lock wait)
-    EXPECT_FALSE(Entry(0).isAvailable());
-
-    Run(0.2);
-    Tap(Icon(1));
-    CharacterItemController* b = Performer(1);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(StartOf(b), -1) << "a later placement waits for the tick";
-
-    Run(1.0);
-    Flush();
-    const int64_t tick = first + Frames(level->timeReset);
-    EXPECT_EQ(StartOf(a), tick);
-    EXPECT_EQ(StartOf(b), tick);
-    // The rendered mix: A alone at its placement, then A and B on the very same frame.
-    auto onsets = Onsets();
-    ASSERT_GE(onsets.size(), 2u);
-    EXPECT_EQ(onsets[0].first, first);
-    EXPECT_NEAR(onsets[0].second, Amp(0, 0), 1e-4);
-    EXPECT_EQ(onsets[1].first, tick);
-    EXPECT_NEAR(onsets[1].second, Amp(0, 1) + Amp(1, 0), 1e-3);
-}
-
 TEST_F(StageFlowTest, APerformerSoundsWhereItsLevelPutsIt) {
     // Each character on its own tick, read from both sides of the rendered mix.
     struct Case {
@@ -128,21 +88,6 @@ TEST_F(StageFlowTest, APerformerSoundsWhereItsLevelPutsIt) {
     }
 }
 
-TEST_F(StageFlowTest, EveryTickLandsOnTheLoopGridOfTheFirstStart) {
-    Tap(Icon(0));
-    const int64_t first = StartOf(Performer(0));
-    Tap(Icon(1));
-    Tap(Icon(2));
-    Run(6.0);
-    Flush();
-    auto onsets = Onsets();
-    ASSERT_GE(onsets.size(), 6u);
-    for (size_t i = 0; i < onsets.size(); ++i)
-        EXPECT_EQ(onsets[i].first, first + int64_t(i) * Frames(level->timeReset)) << "onset " << i;
-    // From the first tick on, all three sound together: one onset frame holds all three impulses.
-    EXPECT_GT(onsets[2].second, Amp(0, 0) + Amp(1, 0) + Amp(2, 0) - 0.01f);
-}
-
 TEST_F(StageFlowTest, VariationsAlternateOnlyOnSoundingTicks) {
     Tap(Icon(0));
     CharacterItemController* a = Performer(0);
@@ -164,87 +109,6 @@ TEST_F(StageFlowTest, VariationsAlternateOnlyOnSoundingTicks) {
     EXPECT_TRUE(a->audioSource->isPlaying()) << "muted is silent, not stopped";
 }
 
-TEST_F(StageFlowTest, MuteKeepsTimingAndUnmuteRejoinsOnTheGrid) {
-    Tap(Icon(0));
-    Tap(Icon(1));
-    Run(1.0);  // past the tick: both sound
-    CharacterItemController* b = Performer(1);
-    const int64_t bStart = StartOf(b);
-    Press(b, *b->muteButton);
-    EXPECT_TRUE(b->IsMuted());
-    EXPECT_TRUE(b->iconMute->activeSelf());
-    EXPECT_FALSE(b->canvas->overrideSorting);
-    EXPECT_EQ(b->audioSource->volume(), 0.0f);
-    const size_t mark = mix.size() / 2;
-    Run(1.0);  // a tick while muted: only A's impulse is heard
-    Press(b, *b->muteButton);  // unmute mid-loop
-    EXPECT_FALSE(b->IsMuted());
-    EXPECT_FALSE(b->iconMute->activeSelf());
-    EXPECT_EQ(b->audioSource->volume(), 1.0f);
-    EXPECT_TRUE(b->audioSource->isPlaying());
-    EXPECT_EQ((StartOf(b) - bStart) % Frames(level->timeReset), 0) << "unmuting does not restart the sound";
-    Run(1.0);
-    Flush();
-    auto onsets = Onsets(int64_t(mark));
-    ASSERT_GE(onsets.size(), 2u);
-    EXPECT_EQ(onsets[1].first - onsets[0].first, Frames(level->timeReset));
-    EXPECT_LT(onsets[0].second, Amp(1, 0)) << "B silent while muted";
-    EXPECT_GT(onsets[1].second, Amp(0, 0) + Amp(1, 0) - 0.01f) << "B back on A's frame";
-}
-
-TEST_F(StageFlowTest, PreviewOfAThenBThenBackToAll) {
-    Tap(Icon(0));
-    Tap(Icon(1));
-    Tap(Icon(2));
-    CharacterItemController* a = Performer(0);
-    CharacterItemController* b = Performer(1);
-    CharacterItemController* c = Performer(2);
-    Press(c, *c->muteButton);  // muted by hand before the preview
-    Press(a, *a->previewButton);
-    EXPECT_TRUE(a->IsPreview());
-    EXPECT_FALSE(a->IsMuted());
-    EXPECT_TRUE(b->IsMuted());
-    EXPECT_TRUE(manager->bgPreviewObject->activeSelf());
-    Press(b, *b->previewButton);
-    EXPECT_FALSE(a->IsPreview());
-    EXPECT_TRUE(a->IsMuted());
-    EXPECT_TRUE(b->IsPreview());
-    EXPECT_FALSE(b->IsMuted());
-    EXPECT_EQ(b->canvas->sortingOrder, CharacterItemController::kFrontSortingOrder);
-    Press(b, *b->previewButton);
-    EXPECT_FALSE(b->IsPreview());
-    for (auto* p : {a, b, c}) EXPECT_FALSE(p->IsMuted()) << "everybody resumes, also the hand-muted";
-    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
-}
-
-TEST_F(StageFlowTest, RemovingThePreviewedPerformerResumesTheRest) {
-    Tap(Icon(0));
-    Tap(Icon(1));
-    CharacterItemController* b = Performer(1);
-    Press(b, *b->previewButton);
-    EXPECT_TRUE(Performer(0)->IsMuted());
-    Press(b, *b->removeButton);
-    EXPECT_EQ(Performer(1), nullptr);
-    ASSERT_NE(Performer(0), nullptr);
-    EXPECT_FALSE(Performer(0)->IsMuted());
-    EXPECT_FALSE(manager->bgPreviewObject->activeSelf());
-    EXPECT_TRUE(Entry(1).isAvailable());
-}
-
-TEST_F(StageFlowTest, RemovingTheLastPerformerStopsTheClockATenthOfASecondLaterOnUnscaledTime) {
-    Tap(Icon(0));
-    engine.SetTimeScale(0.25f);  // the stop waits on unscaled time
-    Performer(0)->removeButton->ClickEvent.Invoke();
-    Run(0.05);
-    EXPECT_TRUE(Clock().gameObject().activeSelf());
-    Run(0.07);
-    EXPECT_FALSE(Clock().gameObject().activeSelf());
-    EXPECT_FALSE(Clock().isRunning());
-    engine.SetTimeScale(1);
-    Tap(Icon(1));
-    EXPECT_LT(Clock().timeCurrentValue(), 0.35f) << "a new placement starts from zero";
-}
-
 TEST_F(StageFlowTest, TapOnTheGreyedEntryTakesTheCharacterBackEvenWithFreeSlots) {
     Tap(Icon(0));
     Tap(Icon(1));
@@ -256,29 +120,13 @@ TEST_F(StageFlowTest, TapOnTheGreyedEntryTakesTheCharacterBackEvenWithFreeSlots)
     EXPECT_NE(Performer(1), nullptr) << "back into the first free slot";
 }
 
-TEST_F(StageFlowTest, AFullStageRefusesAnotherCharacter) {
+// The palette's side of a full stage is in the stage core's flow test; this is the music
+// stage's own answer to it.
+TEST_F(StageFlowTest, AssignMusicOnAFullStageSaysItPlacedNothing) {
     for (int i = 0; i < 6; ++i) Tap(Icon(i));
-    EXPECT_EQ(manager->GetCharacterCount(), 6);
+    ASSERT_EQ(manager->GetCharacterCount(), 6);
     EXPECT_FALSE(manager->AssignMusic(level->levelItems[6].get(), Entry(6).iconOn.Get()));
-    Tap(Icon(6));
-    EXPECT_TRUE(Entry(6).isAvailable());
-    EXPECT_TRUE(Icon(6).activeSelf());
     EXPECT_EQ(manager->GetCharacterCount(), 6);
-}
-
-TEST_F(StageFlowTest, DragFillsTheChosenSlotAndAnOccupiedSlotRefuses) {
-    Drag(Icon(0), At(Slot(2).gameObject().Path() + "/DropSlot"));
-    ASSERT_NE(Performer(2), nullptr);
-    EXPECT_EQ(Performer(0), nullptr);
-    EXPECT_EQ(Performer(2)->Config(), level->levelItems[0].get());
-    EXPECT_FALSE(Entry(0).isAvailable());
-    Drag(Icon(1), At(Slot(2).gameObject().Path() + "/DropSlot"));
-    EXPECT_TRUE(Entry(1).isAvailable());
-    EXPECT_TRUE(Icon(1).activeSelf());
-    EXPECT_EQ(manager->GetCharacterCount(), 1);
-    // Its remove button turns the entry coloured again.
-    Press(Performer(2), *Performer(2)->removeButton);
-    EXPECT_TRUE(Entry(0).isAvailable());
 }
 
 TEST_F(StageFlowTest, ResetDropsSlotsEveryFifteenHundredthsThenRebuilds) {
