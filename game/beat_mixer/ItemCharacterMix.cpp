@@ -1,6 +1,7 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/SoundMixItem.h"
@@ -40,6 +41,8 @@ void ItemCharacterMix::SetShown(bool shown) {
     }
     for (const Ref<GameObject>& stand : displayStands)
         if (GameObject* s = stand.Get()) s->SetActive(shown);
+    // The tile too: out of sight it would only be clipped away, quad by quad.
+    if (Image* tile = gameObject().GetComponent<Image>()) tile->SetEnabled(shown);
     if (shown) Dress();
 }
 

@@ -25,7 +25,7 @@ public:
     // Stores the monster; a shown entry is dressed from it at once, without animation.
     void OnInit(const CharactersMixInfo* info);
     // Shown: the displays are built, dressed in the monster and posed every frame. Hidden: they
-    // neither update nor hold a pose.
+    // neither update nor hold a pose, and the tile is not drawn.
     void SetShown(bool shown);
     bool isShown() const { return shown_; }
     bool isOnStage() const;  // the icon is hidden

@@ -171,6 +171,7 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     item.displayStands = {&stand, &offStand};
     stand.SetActive(false);
     offStand.SetActive(false);
+    tile.SetEnabled(false);
     return root;
 }
 

@@ -3,6 +3,7 @@
 // once, and a dragged icon stays shown while its row scrolls away.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/beat_mixer/MixBeatsFixture.h"
 
@@ -45,6 +46,7 @@ protected:
     // Every display posed and updated (shown), or none holding a pose nor updated (hidden).
     void ExpectPosedAsShown(int i) {
         const bool shown = Entry(i).isShown();
+        EXPECT_EQ(Entry(i).gameObject().GetComponent<Image>()->enabled(), shown) << "entry " << i << ": its tile drawn";
         for (const Ref<PartCharactersMixDisplay>& d : Entry(i).partCharactersMixDisplay) {
             SkeletonGraphic& g = *d->skeletonGraphic;
             EXPECT_EQ(g.valid(), shown) << "entry " << i;
