@@ -1,8 +1,11 @@
 // A full Mix Beats stage on the real game and content: the game booted headless at 1280 x 720,
 // four saved monsters (four beats) placed in the four slots and looping. Measures one game
 // frame (update + draw list + software raster) and the mixer's cost for one 128-frame block
-// of that stage's voices, as a share of the block's real time (2.67 ms).
+// of that stage's voices, as a share of the block's real time (2.67 ms). And the open mode with a
+// palette of 100, 5,000 and 10,000 saved monsters (nothing placed): one game frame, and the heap
+// the opening added (the palette's entries).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <vector>
 
@@ -93,5 +96,54 @@ void BM_MixBeatsMixerBlock(benchmark::State& state) {
         double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixBeatsMixerBlock)->Unit(benchmark::kMicrosecond);
+
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void BM_MixBeatsPaletteFrame(benchmark::State& state) {
+    GameHostOptions o;
+    o.assetsDir = GROOBLE_ASSETS_DIR;
+    GameHost host(o);
+    host.SetHttp(std::make_unique<LocalHttpClient>(true));
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) host.Frame(1.0 / 60);
+    };
+    bool ok = host.Boot();
+    run(3.5);
+    auto* data = host.engine().FindObjectOfType<GameDataController>();
+    auto* menu = host.engine().FindObjectOfType<MenuGameController>();
+    if (!ok || !data || !menu) {
+        state.SkipWithError("the game did not boot (content missing?)");
+        return;
+    }
+    const char* bodies[] = {"Blobby", "Zorp", "Gumdrop", "Boxo"};
+    const int monsters = int(state.range(0));
+    for (int i = 0; i < monsters; ++i) {
+        CharactersMixInfo m;
+        m.id = i;
+        m.soundID = "BoomBap";
+        m.partsCharacters[ObjectState::Body] = {ObjectState::Body, bodies[i % 4], 0, 0, 0};
+        m.partsCharacters[ObjectState::Eyes] = {ObjectState::Eyes, "Googly", 0, 0, 0};
+        m.partsCharacters[ObjectState::Mouth] = {ObjectState::Mouth, "Smiley", 0, 0, 0};
+        m.partsCharacters[ObjectState::Hair] = {ObjectState::Hair, "Tufty", 0, 0, 0};
+        data->MixCharacterLocalDataSave()->OnGetCharacterMix().push_back(m);
+    }
+    const size_t before = HeapInUse();
+    menu->OnClickMixBeatsHandler();
+    run(1.2);
+    auto* mode = host.engine().FindObjectOfType<GamePlayModeMixBeats>();
+    if (!mode || int(mode->lstItems.size()) != monsters) {
+        state.SkipWithError("the palette did not fill");
+        return;
+    }
+    const double added = double(HeapInUse()) - double(before);
+    for (auto _ : state) host.Frame(1.0 / 60);
+    state.counters["monsters"] = monsters;
+    state.counters["opening_heap_MB"] = added / (1024.0 * 1024.0);
+    state.counters["quads"] = double(host.renderer().drawList().indices.size() / 6);
+}
+BENCHMARK(BM_MixBeatsPaletteFrame)->Arg(100)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

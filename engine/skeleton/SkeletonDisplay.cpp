@@ -6,10 +6,7 @@ namespace grooble {
 
 void SkeletonDisplay::Initialize(bool overwrite) {
     if (!overwrite && skeleton_ && &skeleton_->data() == skeletonDataAsset.get()) return;
-    skeleton_.reset();
-    state_.reset();
-    regions_ = {};
-    regionsResolved_ = false;
+    Release();
     if (!skeletonDataAsset) return;
     skeleton_ = std::make_unique<Skeleton>(skeletonDataAsset);
     state_ = std::make_unique<AnimationState>(skeletonDataAsset);
@@ -20,6 +17,13 @@ void SkeletonDisplay::Initialize(bool overwrite) {
     }
     if (!startingAnimation.empty()) state_->SetAnimation(0, startingAnimation, startingLoop);
     skeleton_->UpdateWorldTransform();
+}
+
+void SkeletonDisplay::Release() {
+    skeleton_.reset();
+    state_.reset();
+    regions_ = {};
+    regionsResolved_ = false;
 }
 
 bool SkeletonDisplay::SetSkin(std::string_view name, std::string* error) {

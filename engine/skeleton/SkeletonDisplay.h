@@ -33,6 +33,9 @@ public:
     // Builds the pose and the animation state from skeletonDataAsset. Without `overwrite`, keeps an
     // existing instance of the same data; with it, starts afresh (setup pose, no tracks, initial skin).
     void Initialize(bool overwrite);
+    // Drops the pose, the animation state and the region lookups (the data stays shared), for a
+    // display that is out of sight for a while; the next Initialize builds them again.
+    void Release();
     bool valid() const { return skeleton_ != nullptr; }
 
     // Null until initialised with data.

@@ -1,10 +1,14 @@
 #include "game/beat_mixer/GamePlayModeMixBeats.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/LayoutGroup.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/foundation/GameDataController.h"
@@ -72,8 +76,43 @@ void GamePlayModeMixBeats::Open() {
     }
     const int n = int(lstItems.size());
     if (content) content->rect().sizeDelta = {content->rect().sizeDelta.x, PaletteHeight(n)};
+    ShowVisibleEntries();
     if (GameObject* empty = emptyState.Get()) empty->SetActive(n == 0);
     if (auto* share = engine().FindObjectOfType<MixShare>()) share->OnStageOpened(mix_code::kBeatsLevel);
+}
+
+void GamePlayModeMixBeats::ShowVisibleEntries() {
+    GameObject* content = container.Get();
+    GameObject* view = content ? content->parent() : nullptr;
+    const auto* grid = content ? content->GetComponent<GridLayoutGroup>() : nullptr;
+    if (!view || lstItems.empty()) return;
+    // Rows counted down from the content's top edge in its own units, from the grid's
+    // settings, so the answer holds before the layout pass has placed new entries.
+    const int columns = grid ? std::max(1, grid->Columns()) : kPaletteColumns;
+    const float padTop = grid ? grid->padding.top : 0;
+    const float cell = grid ? grid->cellSize.y : kPaletteRowHeight;
+    const float stride = grid ? grid->cellSize.y + grid->spacing.y : kPaletteRowHeight;
+    // The viewport's rect in the content's local units.
+    const Affine2 toContent = content->transform().WorldMatrix().Inverse() * view->transform().WorldMatrix();
+    const Rect v = view->transform().rect();
+    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+    for (Vec2 corner : {Vec2{v.x, v.y}, Vec2{v.xMax(), v.y}, Vec2{v.x, v.yMax()}, Vec2{v.xMax(), v.yMax()}}) {
+        const float y = toContent.Apply(corner).y;
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    const float top = content->transform().rect().yMax();
+    const float seenFrom = top - high, seenTo = top - low;  // depth below the top edge
+    // Row r spans [padTop + r * stride, + cell]: seen when it overlaps [seenFrom, seenTo].
+    const double firstRow = std::floor((seenFrom - padTop - cell) / stride) + 1;
+    const double lastRow = std::ceil((seenTo - padTop) / stride) - 1;
+    for (size_t i = 0; i < lstItems.size(); ++i) {
+        ItemCharacterMix* item = lstItems[i].Get();
+        if (!item) continue;
+        const double row = double(i / size_t(columns));
+        const bool seen = row >= firstRow && row <= lastRow;
+        if (seen != item->isShown() && (seen || item->isResting())) item->SetShown(seen);
+    }
 }
 
 void GamePlayModeMixBeats::ClearPalette() {

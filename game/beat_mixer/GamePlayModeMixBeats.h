@@ -2,8 +2,10 @@
 // palette from the saved record of that moment (the newest monster last) and an empty stage
 // with a fixed 5 s loop; closing clears both, silences every beat and gives the screen back to
 // the menu with its music. Opened before the monster content has arrived (the web build
-// streams it after the menu), it waits behind the content overlay. A view inside the game
-// scene, opened by the home menu; owned by its GameObject; main thread only.
+// streams it after the menu), it waits behind the content overlay. Only the palette rows the
+// scroll view shows are posed (after the scroll has moved, before drawing), so the cost of a
+// frame does not grow with the saved monsters. A view inside the game scene, opened by the
+// home menu; owned by its GameObject; main thread only.
 #pragma once
 #include <vector>
 
@@ -42,9 +44,13 @@ public:
     bool isOpen() const;
     // The monsters the open palette shows, in saved order (the entries point into it).
     const std::vector<CharactersMixInfo>& monsters() const { return monsters_; }
+    // Shows the entries whose cells meet the palette's viewport and hides the rest; an entry
+    // whose icon is away from its cell (dragged) stays shown.
+    void ShowVisibleEntries();
 
 protected:
     void Start() override;
+    void LateUpdate() override { ShowVisibleEntries(); }
 
 private:
     void Open();

@@ -1,6 +1,7 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/SoundMixItem.h"
@@ -20,7 +21,36 @@ void ItemCharacterMix::Start() {
 
 void ItemCharacterMix::OnInit(const CharactersMixInfo* info) {
     charactersMixInfo = info;
-    if (info) FillMonsterDisplay(partCharactersMixDisplay, *info, nullptr);
+    if (shown_) Dress();
+}
+
+void ItemCharacterMix::SetShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (!shown) {
+        for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplay)
+            if (SkeletonGraphic* g = d ? d->skeletonGraphic.Get() : nullptr) g->Release();
+    }
+    for (const Ref<GameObject>& stand : displayStands)
+        if (GameObject* s = stand.Get()) s->SetActive(shown);
+    // The tile too: out of sight it would only be clipped away, quad by quad.
+    if (Image* tile = gameObject().GetComponent<Image>()) tile->SetEnabled(shown);
+    if (shown) Dress();
+}
+
+// From a fresh instance: the template's look for the parts the monster lacks, its own for the rest.
+void ItemCharacterMix::Dress() {
+    for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplay)
+        if (SkeletonGraphic* g = d ? d->skeletonGraphic.Get() : nullptr) g->Initialize(false);
+    if (charactersMixInfo) FillMonsterDisplay(partCharactersMixDisplay, *charactersMixInfo, nullptr);
+}
+
+bool ItemCharacterMix::isResting() const {
+    const UIButton* button = btnClick.Get();
+    if (!button) return true;
+    const Transform& t = button->transform();
+    // A rect's local x and y are its anchored position here.
+    return t.anchoredPosition.x == 0 && t.anchoredPosition.y == 0 && t.localPosition.z == 0;
 }
 
 bool ItemCharacterMix::isOnStage() const {
@@ -32,9 +62,7 @@ void ItemCharacterMix::OnClickItem() {
     UIButton* button = btnClick.Get();
     DraggableComponent* icon = iconDrag.Get();
     if (!button || !icon) return;
-    const Transform& t = button->transform();
-    // Resting in its place (a rect's local x and y are its anchored position here).
-    if (t.anchoredPosition.x != 0 || t.anchoredPosition.y != 0 || t.localPosition.z != 0) return;
+    if (!isResting()) return;
     auto* manager = DesignPattern::SceneSingleton<CharactersModeMixBeatsController>::Instance();
     if (!manager) return;
     manager->AssignMusic(charactersMixInfo, icon);

@@ -1,6 +1,8 @@
 // A Mix Beats palette entry: one saved monster shown by a small monster display inside a
 // draggable icon. A tap on the resting icon, or a drop on a free slot, puts the monster on
 // stage; the icon hides while the monster is there and comes back when its slot lets it go.
+// The displays are posed only while the palette shows the entry (SetShown): a palette of
+// thousands animates and holds the skeletons of the few rows in sight.
 // Made and destroyed by GamePlayModeMixBeats; owned by its GameObject; main thread only.
 #pragma once
 #include <vector>
@@ -17,11 +19,18 @@ public:
     grooble::Ref<UIButton> btnClick;  // on the icon: the tap target
     grooble::Ref<DraggableComponent> iconDrag;
     std::vector<grooble::Ref<PartCharactersMixDisplay>> partCharactersMixDisplay;
+    // The displays' parents (the icon's and the greyed one's), inactive while not shown.
+    std::vector<grooble::Ref<grooble::GameObject>> displayStands;
     const CharactersMixInfo* charactersMixInfo = nullptr;
 
-    // Stores the monster and dresses the entry's display from it, without animation.
+    // Stores the monster; a shown entry is dressed from it at once, without animation.
     void OnInit(const CharactersMixInfo* info);
+    // Shown: the displays are built, dressed in the monster and posed every frame. Hidden: they
+    // neither update nor hold a pose, and the tile is not drawn.
+    void SetShown(bool shown);
+    bool isShown() const { return shown_; }
     bool isOnStage() const;  // the icon is hidden
+    bool isResting() const;  // the icon sits in its cell (not dragged, not springing back)
 
     void OnClickItem();
     void OnExitDragHandler();
@@ -32,4 +41,6 @@ protected:
 
 private:
     grooble::Subscription exitDragSub_, dropFillSub_;
+    void Dress();
+    bool shown_ = false;
 };

@@ -1,5 +1,6 @@
 #include "game/menus/SettingPopup.h"
 
+#include "game/menus/CreditsPopup.h"
 #include "game/menus/LatencyPopup.h"
 #include "game/ui/PopupUI.h"
 
@@ -37,12 +38,18 @@ void SettingPopup::Start() {
     bind(btnClickOnReminders, &SettingPopup::OnClickOnReminders);
     bind(btnClickOffReminders, &SettingPopup::OnClickOffReminders);
     bind(btnLatency, &SettingPopup::OnClickLatency);
+    bind(btnCredits, &SettingPopup::OnClickCredits);
 }
 
 // The test takes this popup's place.
 void SettingPopup::OnClickLatency() {
     HidePopup({}, false);
     if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<LatencyPopup>();
+}
+
+void SettingPopup::OnClickCredits() {
+    HidePopup({}, false);
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<CreditsPopup>();
 }
 
 void SettingPopup::InitializePopup(const std::any&) { ReSetUI(); }

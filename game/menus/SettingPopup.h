@@ -24,6 +24,7 @@ public:
     grooble::Ref<UIButton> btnClickOffReminders;
     grooble::Ref<grooble::Text> txtRemindersNote;  // shown while notifications are blocked
     grooble::Ref<UIButton> btnLatency;             // opens the latency test (LatencyPopup)
+    grooble::Ref<UIButton> btnCredits;             // opens the content credits (CreditsPopup)
     static constexpr const char* kRemindersBlocked =
         "Notifications are blocked for this game: allow them in your browser or system settings.";
 
@@ -38,6 +39,7 @@ public:
     void OnClickOnReminders();
     void OnClickOffReminders();
     void OnClickLatency();
+    void OnClickCredits();
     void HidePopup(EndCallback endHide_, bool isActive) override;
 
 protected:

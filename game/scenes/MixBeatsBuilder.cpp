@@ -165,6 +165,13 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     item.iconDrag = &drag;
     item.partCharactersMixDisplay = std::move(parts);
     item.partCharactersMixDisplay.insert(item.partCharactersMixDisplay.end(), offParts.begin(), offParts.end());
+    // Hidden until the palette scrolls the entry into sight: no pose held meanwhile.
+    for (const Ref<PartCharactersMixDisplay>& d : item.partCharactersMixDisplay)
+        if (d && d->skeletonGraphic) d->skeletonGraphic->Release();
+    item.displayStands = {&stand, &offStand};
+    stand.SetActive(false);
+    offStand.SetActive(false);
+    tile.SetEnabled(false);
     return root;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "game/menus/CreditsPopup.h"
 #include "game/menus/LatencyPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
@@ -140,8 +141,18 @@ GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& note = UiKit::Node(frame, "RemindersNote", {0, -310}, {820, 60});
     popup.txtRemindersNote = UiKit::AddText(note, SettingPopup::kRemindersBlocked, 28, kInk);
     note.SetActive(false);
-    popup.btnLatency = UiKit::AddLabelButton(frame, "Latency", "btn_wide_orange", "Sound sync", {0, -405}, {420, 110});
+    popup.btnLatency = UiKit::AddLabelButton(frame, "Latency", "btn_wide_orange", "Sound sync", {-215, -405}, {400, 110});
+    popup.btnCredits = UiKit::AddLabelButton(frame, "Credits", "btn_wide_orange", "Credits", {215, -405}, {400, 110});
     popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 460}, {110, 110});
+    return root;
+}
+
+GameObject& BuildCreditsPopup(grooble::Engine& engine, GameObject* parent) {
+    GameObject& root = PopupRoot(engine, parent, "CreditsPopup");
+    GameObject& frame = Frame(root, "Credits", {1200, 760});
+    auto& popup = root.AddComponent<CreditsPopup>();
+    popup.txtCredits = UiKit::AddText(UiKit::Node(frame, "Text", {0, -20}, {1040, 520}), "", 36, kInk);
+    popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {560, 340}, {110, 110});
     return root;
 }
 
@@ -298,6 +309,9 @@ void RegisterPopupTemplates(grooble::Engine& engine) {
     });
     Register(engine, "LatencyPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildLatencyPopup(e, parent);
+    });
+    Register(engine, "CreditsPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
+        return BuildCreditsPopup(e, parent);
     });
     Register(engine, "TutorialPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
         return BuildTutorialPopup(e, parent);

@@ -249,6 +249,32 @@ TEST_F(GeneratedContent, PlaylistHasFourTracksOfOneToTwoMinutes) {
   }
 }
 
+// The credits the settings show come from the table of sound sources, which docs/content.md
+// lists row by row: every source whose licence asks for attribution is credited, no other.
+TEST_F(GeneratedContent, CreditsNameTheSourcesWhoseLicencesAskForAttributionAsTheDocsList) {
+  const json credits = ReadJson(AssetsDir() + "/credits.json");
+  ASSERT_TRUE(credits["credits"].is_array());
+  EXPECT_EQ(credits["credits"].get<std::vector<std::string>>(), SoundCredits());
+  std::ifstream in(std::string(GROOBLE_SOURCE_DIR) + "/docs/content.md");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("| `", 0) == 0) rows.push_back(line);
+  bool credited = false;
+  for (const SoundSource& src : SoundSources()) {
+    const std::string name = std::string("`") + src.name + "`";
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(name) < r.find(" | "); });
+    ASSERT_NE(row, rows.end()) << src.name << " has no row in docs/content.md";
+    EXPECT_NE(row->find(std::string("| ") + src.upstream + " |"), std::string::npos) << *row;
+    EXPECT_NE(row->find(std::string("| ") + src.licence + " |"), std::string::npos) << *row;
+    const bool attribution = std::string_view(src.licence).substr(0, 5) == "CC-BY";
+    const std::string line = std::string(src.upstream) + ", " + src.licence;
+    const auto& shown = credits["credits"];
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), line) != shown.end(), attribution) << src.name;
+    credited = credited || attribution;
+  }
+  EXPECT_TRUE(credited) << "the AVL drum kits are CC-BY-SA";
+}
+
 // As a player hears them, decoded: the menu tracks at -16 LUFS within 1 LU and under -1 dBTP.
 TEST_F(GeneratedContent, MenuTracksAreMasteredAsDecoded) {
   const json pl = ReadJson(AssetsDir() + "/playlist.json");

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ClipSeed, ::testing::Values(
     SeedCase{"ogg/granule_12_hours.ogg", "longer than 30 minutes"},
     SeedCase{"ogg/codeword_31_bits.ogg", "codewords longer than 30 bits"},
     SeedCase{"ogg/finding_seek_granule_sign_bit.ogg", "granule position out of range"},
+    // The last page's checksum is wrong, so the length scan finds no last page.
+    SeedCase{"ogg/finding_last_page_bad_checksum_cuts_frame_below_window.ogg", "empty or truncated Ogg Vorbis stream"},
     SeedCase{"wav/good_mono16.wav", ""},
     SeedCase{"wav/good_stereo_float.wav", ""},
     SeedCase{"wav/good_24bit.wav", ""},

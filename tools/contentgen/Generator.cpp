@@ -549,6 +549,8 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
                                       {"length", loops * FindLevel(c, t.level).timeReset}});
   }
   WriteJson(out + "/playlist.json", playlist);
+  // What the settings' credits show: the sources whose licences ask for attribution.
+  WriteJson(out + "/credits.json", ordered_json{{"credits", SoundCredits()}});
 
   for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
     const std::string src = o.fontDir + "/" + f;

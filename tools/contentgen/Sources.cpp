@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/JsonRead.h"
 #include "tools/contentgen/MonsterSources.h"
@@ -43,13 +44,27 @@ json ParseText(const SourceTexts& texts, const std::string& file, bool required)
 }  // namespace
 
 const std::vector<SoundSource>& SoundSources() {
+  static constexpr const char* kAvl = "AVL Drumkits, Glen MacArthur (packaged with Robin Gareus's avldrums.lv2)";
   static const std::vector<SoundSource> sources = {
-      {"fluidr3", "/usr/share/sounds/sf2/FluidR3_GM.sf2", "fluid-soundfont-gm"},
-      {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3", "musescore-general-soundfont"},
-      {"avl_black_pearl", "/usr/share/sounds/sf2/Black_Pearl_4_LV2.sf2", "avldrums.lv2-soundfont"},
-      {"avl_red_zeppelin", "/usr/share/sounds/sf2/Red_Zeppelin_4_LV2.sf2", "avldrums.lv2-soundfont"},
+      {"fluidr3", "/usr/share/sounds/sf2/FluidR3_GM.sf2", "fluid-soundfont-gm", "Fluid (R3) GM SoundFont, Frank Wen",
+       "MIT"},
+      {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3", "musescore-general-soundfont",
+       "MuseScore_General HQ, S. Christian Collins (from Fluid R3 Mono, Michael Cowgill)",
+       "MIT; parts CC0 (MuseScore Drumline, VSCO 2 strings, VCSL cymbals) and public domain (Splendid Grand piano)"},
+      {"avl_black_pearl", "/usr/share/sounds/sf2/Black_Pearl_4_LV2.sf2", "avldrums.lv2-soundfont", kAvl, "CC-BY-SA-3.0"},
+      {"avl_red_zeppelin", "/usr/share/sounds/sf2/Red_Zeppelin_4_LV2.sf2", "avldrums.lv2-soundfont", kAvl, "CC-BY-SA-3.0"},
   };
   return sources;
+}
+
+std::vector<std::string> SoundCredits() {
+  std::vector<std::string> credits;
+  for (const SoundSource& s : SoundSources()) {
+    if (std::string_view(s.licence).substr(0, 5) != "CC-BY") continue;
+    std::string line = std::string(s.upstream) + ", " + s.licence;
+    if (std::find(credits.begin(), credits.end(), line) == credits.end()) credits.push_back(std::move(line));
+  }
+  return credits;
 }
 
 namespace {

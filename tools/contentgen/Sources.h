@@ -49,13 +49,19 @@ struct InstrumentSrc {
   double loudness = 0;             // dB over (or under) its family's loudness target
 };
 
-// The SoundFonts an instrument may name, each a file of a Debian package.
+// The SoundFonts an instrument may name, each a file of a Debian package, with its upstream
+// and licence as docs/content.md lists them (a test holds the two together).
 struct SoundSource {
   const char* name;
   const char* file;
   const char* package;
+  const char* upstream;
+  const char* licence;
 };
 const std::vector<SoundSource>& SoundSources();
+// What the game's credits show (credits.json): "<upstream>, <licence>" once for every upstream
+// whose licence asks for attribution (CC-BY and its variants), in table order.
+std::vector<std::string> SoundCredits();
 
 // One lane of a pattern: a drum name or "notes", with one text per bar (cycled).
 struct LaneSrc {
