@@ -309,15 +309,19 @@ TEST_F(MixBeatsFlow, ATapOnAnIconDraggedAwayFromItsPlaceDoesNothing) {
 }
 
 TEST_F(MixBeatsFixture, ADestroyedStageLeavesTheBusAlone) {
+    auto callbacks = [](const char* topic) { return Observer::Instance().CreateListObserverForTopic(topic).size(); };
+    const size_t preview = callbacks(ObserverKey::PREVIEW_MODE), playAll = callbacks(ObserverKey::PLAYALL_MODE);
     Save(1, "B");
     Open();
     Tap(Icon(0));
+    ASSERT_GT(callbacks(ObserverKey::PREVIEW_MODE), preview);
     engine.Destroy(&mode->gameObject());
     Run(kFrame);
-    // Both would reach a freed manager if it had stayed subscribed.
+    EXPECT_EQ(callbacks(ObserverKey::PREVIEW_MODE), preview);
+    EXPECT_EQ(callbacks(ObserverKey::PLAYALL_MODE), playAll);
+    // Under ASan these would reach a freed manager if it had stayed subscribed.
     Observer::Instance().Notify(ObserverKey::PREVIEW_MODE, grooble::ObserverData(int32_t(1)));
     Observer::Instance().Notify(ObserverKey::PLAYALL_MODE);
-    SUCCEED();
 }
 
 }  // namespace
