@@ -1,6 +1,7 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/skeleton/Skeleton.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/SoundMixItem.h"
@@ -28,7 +29,22 @@ void ItemCharacterMix::OnDestroy() {
 
 void ItemCharacterMix::OnInit(const CharactersMixInfo* info) {
     charactersMixInfo = info;
-    if (info) FillMonsterDisplay(partCharactersMixDisplay, *info, nullptr);
+    if (!info) return;
+    FillMonsterDisplay(partCharactersMixDisplay, *info, nullptr);
+    ShowBeatProp(info->soundID);
+}
+
+// The resting icon holds what its beat plays, as its dance does ("prop_<beat>" on the body's
+// "prop" slot); a beat without a prop shows none.
+void ItemCharacterMix::ShowBeatProp(const std::string& beat) {
+    for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplay) {
+        if (!d || d->type != ObjectState::Body) continue;
+        SkeletonGraphic* g = d->skeletonGraphic.Get();
+        Skeleton* skeleton = g ? g->skeleton() : nullptr;
+        if (!skeleton) continue;
+        const int slot = skeleton->data().FindSlot(kPropSlot);
+        if (slot >= 0) skeleton->SetAttachment(slot, skeleton->data().AttachmentNameId(kPropPrefix + beat));
+    }
 }
 
 bool ItemCharacterMix::isOnStage() const {

@@ -18,7 +18,11 @@ public:
     std::vector<grooble::Ref<PartCharactersMixDisplay>> partCharactersMixDisplay;
     const CharactersMixInfo* charactersMixInfo = nullptr;
 
-    // Stores the monster and dresses the entry's display from it, without animation.
+    static constexpr const char* kPropSlot = "prop";
+    static constexpr const char* kPropPrefix = "prop_";
+
+    // Stores the monster and dresses the entry's display from it, without animation, holding
+    // its beat's prop.
     void OnInit(const CharactersMixInfo* info);
     bool isOnStage() const;  // the icon is hidden
 
@@ -31,5 +35,6 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ShowBeatProp(const std::string& beat);
     bool subscribed_ = false;
 };
