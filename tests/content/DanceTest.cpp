@@ -325,14 +325,17 @@ TEST(Dance, EveryMonsterBeatHoldsItsPropAndMovesItOnItsNotes) {
     EXPECT_EQ(keys[0]["time"], 0);
     EXPECT_EQ(keys[0]["name"], "prop_" + beat);
     double moved = 0;
-    for (const char* kind : {"rotate", "translate"}) {
-      const ordered_json& k = a["bones"]["prop"][kind];
+    ASSERT_TRUE(a["bones"].contains("prop"));
+    for (const auto& [kind, k] : a["bones"]["prop"].items()) {
       ASSERT_GE(k.size(), 2u);
-      for (const auto& [field, value] : k.front().items())
-        if (field != "time" && field != "curve") EXPECT_EQ(value, k.back()[field]) << kind << " " << field << ": not seamless";
-      for (const ordered_json& key : k)
+      for (const auto& [field, value] : k.front().items()) {
+        if (field == "time" || field == "curve") continue;
+        EXPECT_EQ(value, k.back()[field]) << kind << " " << field << ": not seamless";
+      }
+      for (const ordered_json& key : k) {
         for (const auto& [field, value] : key.items())
           if (field != "time" && field != "curve") moved = std::max(moved, std::abs(value.get<double>()));
+      }
     }
     EXPECT_GT(moved, 5.0) << "the prop never moves";
   }

@@ -109,6 +109,8 @@ nlohmann::ordered_json AddVfxSprites(AtlasBuilder& atlas, const LevelSrc& level)
 // in the characters' ink; `accent` colours it.
 inline constexpr int kPropSpriteW = 120, kPropSpriteH = 150;
 void DrawPropSprite(cairo_t* cr, const std::string& prop, draw::Rgb accent);
+// The prop a stage character holds, from its part's name and family.
+std::string PropOfCharacter(const CharacterSrc& ch);
 // Where a hand grips that prop, in its box's pixels (y down).
 std::pair<double, double> PropGripPixels(const std::string& prop);
 

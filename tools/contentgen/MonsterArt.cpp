@@ -20,6 +20,7 @@ using namespace monster_draw;
 // Sprite pixels per skeleton unit: the building view shows a monster about 420 px tall on a
 // 1080 px screen, the completion popup a little more; half resolution is plenty.
 constexpr double kRes = 0.5;
+constexpr double kPropRes = 0.3;  // a prop's lines are bold: it reads as well at less
 
 // ---- the rig ---------------------------------------------------------------------------
 
@@ -166,12 +167,12 @@ std::vector<Piece> PropPieces(const MonsterSources& m) {
   return out;
 }
 
-SpriteDef SpriteOf(const Piece& p) {
-  const int w = static_cast<int>(std::ceil(p.w * kRes)), h = static_cast<int>(std::ceil(p.h * kRes));
+SpriteDef SpriteOf(const Piece& p, double res = kRes) {
+  const int w = static_cast<int>(std::ceil(p.w * res)), h = static_cast<int>(std::ceil(p.h * res));
   PartDraw draw = p.draw;
   const double cx = p.cx, cy = p.cy, pw = p.w, ph = p.h;
-  return {p.sprite, w, h, [draw, cx, cy, pw, ph](cairo_t* cr) {
-            cairo_scale(cr, kRes, kRes);
+  return {p.sprite, w, h, [draw, cx, cy, pw, ph, res](cairo_t* cr) {
+            cairo_scale(cr, res, res);
             cairo_translate(cr, pw / 2 - cx, ph / 2 + cy);
             cairo_scale(cr, 1, -1);
             draw(cr);
@@ -520,6 +521,14 @@ void PropMove(Timelines& t, const std::string& prop, double dur, double beat, do
   std::sort(ks.begin(), ks.end(), [](const K& a, const K& b) { return a.at < b.at; });
   auto& rot = t.Of("prop", "rotate");
   auto& tr = t.Of("prop", "translate");
+  // Linear keys to a tenth of a degree or unit: the moves are snaps, and finer keys would
+  // weigh on the download.
+  auto Key = [](double at, std::initializer_list<std::pair<const char*, double>> v) {
+    ordered_json k;
+    k["time"] = std::round(at * 1e4) / 1e4;
+    for (auto& [n, x] : v) k[n] = std::round(x * 10) / 10;
+    return k;
+  };
   rot.push_back(Key(0, {{"value", 0}}));
   tr.push_back(Key(0, {{"x", 0}, {"y", 0}}));
   double last = 0;
@@ -532,6 +541,16 @@ void PropMove(Timelines& t, const std::string& prop, double dur, double beat, do
   }
   rot.push_back(Key(dur, {{"value", 0}}));
   tr.push_back(Key(dur, {{"x", 0}, {"y", 0}}));
+  // A timeline that never leaves rest is left out.
+  auto still = [](const ordered_json& keys) {
+    for (const ordered_json& k : keys)
+      for (const auto& [field, v] : k.items())
+        if (field != "time" && v != 0) return false;
+    return true;
+  };
+  auto& timelines = t.bones["prop"];
+  for (const char* kind : {"rotate", "translate"})
+    if (still(timelines[kind])) timelines.erase(kind);
 }
 
 void IdleMotion(Timelines& t, const std::string& type, double dur) {
@@ -627,7 +646,7 @@ void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& par
         (type == "Body" ? body : type == "Eyes" || type == "Mouth" ? face : parts).Add(SpriteOf(p));
       }
   }
-  for (const Piece& p : PropPieces(m)) body.Add(SpriteOf(p));
+  for (const Piece& p : PropPieces(m)) body.Add(SpriteOf(p, kPropRes));
 }
 
 BeatNotes MonsterBeatNotes(const ContentSources& c) {
