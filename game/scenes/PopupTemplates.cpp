@@ -279,9 +279,9 @@ GameObject& DetailField(GameObject& frame, MixPopup& popup) {
     GameObject& field = UiKit::Node(frame, "Field", {0, -40}, {w, h});
     UiKit::AddImage(field, "panel", Color{1, 1, 1, 0.9f}).raycastTarget = false;
     grooble::Text& detail = UiKit::AddText(UiKit::Node(field, "Detail", {0, 0}, {w - 2 * MixPopup::kFieldPadding, h - 20}),
-                                           "", 34, kInk);
+                                           "", 30, kInk);
     detail.wrap = false;
-    detail.minFontSize = 18;  // a long link shrinks to stay on one line
+    detail.minFontSize = 18;  // a long line shrinks to stay inside the field
     popup.txtDetail = &detail;
     UIButton& copy = UiKit::AddLabelButton(field, "BtnCopy", "btn_wide_purple", MixPopup::kCopyLabel,
                                            {w / 2 - MixPopup::kCopyWidth / 2 - 12, 0}, {MixPopup::kCopyWidth - 20, h - 24});

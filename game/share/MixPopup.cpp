@@ -8,7 +8,7 @@ void MixPopup::InitializePopup(const std::any& data) {
     else data_ = {};
     if (auto* t = txtTitle.Get()) t->SetText(data_.title);
     if (auto* t = txtMessage.Get()) t->SetText(data_.message);
-    if (auto* t = txtDetail.Get()) t->SetText(data_.detail);
+    if (auto* t = txtDetail.Get()) t->SetText(FieldLines(data_.detail));
     if (auto* t = txtYes.Get()) t->SetText(data_.yesLabel);
     if (auto* t = txtNo.Get()) t->SetText(data_.noLabel);
     copied_ = false;
@@ -26,6 +26,18 @@ void MixPopup::InitializePopup(const std::any& data) {
     if (UIButton* b = btnNo.Get()) b->gameObject().SetActive(two);
     // One button stands in the middle; two share the row.
     if (UIButton* b = btnYes.Get()) b->gameObject().rect().anchoredPosition.x = two ? -kButtonOffset : 0;
+}
+
+std::string MixPopup::FieldLines(const std::string& detail) {
+    if (detail.size() <= kFieldLineChars) return detail;
+    const size_t lines = (detail.size() + kFieldLineChars - 1) / kFieldLineChars;
+    const size_t per = (detail.size() + lines - 1) / lines;
+    std::string out;
+    for (size_t i = 0; i < detail.size(); i += per) {
+        if (!out.empty()) out += '\n';
+        out += detail.substr(i, per);
+    }
+    return out;
 }
 
 void MixPopup::OnClickCloseHandler() {

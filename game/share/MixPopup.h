@@ -50,6 +50,11 @@ public:
     void OnCopy();
     bool copied() const { return copied_; }
 
+    // The detail as the field shows it: a code or link longer than a line of the field broken
+    // into even lines (it has no spaces to wrap at); what is copied stays whole.
+    static constexpr size_t kFieldLineChars = 44;  // at 30 units, what the field holds beside the button
+    static std::string FieldLines(const std::string& detail);
+
     static constexpr const char* kCopyLabel = "Copy";
     static constexpr const char* kCopiedLabel = "Copied!";
     static constexpr const char* kCopyRefused = "The clipboard is not available here: copy the link by hand.";

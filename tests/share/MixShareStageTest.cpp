@@ -342,7 +342,7 @@ TEST_P(MixShareCopy, TheFieldShowsWhatIsSentAndCopyPutsItOnTheClipboard) {
     MixPopup* popup = ShownPopup();
     ASSERT_TRUE(popup);
     const std::string sent = c.pageAddress.empty() ? Code() : c.pageAddress + "#mix=" + Code();
-    EXPECT_EQ(popup->txtDetail->text, sent);
+    EXPECT_EQ(popup->txtDetail->text, MixPopup::FieldLines(sent));
     ASSERT_TRUE(popup->field->activeInHierarchy());
     ASSERT_TRUE(popup->btnCopy->gameObject().activeInHierarchy());
     EXPECT_EQ(popup->txtCopy->text, MixPopup::kCopyLabel);
@@ -362,6 +362,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"CodeOnTheDesktop", "", true, MixPopup::kCopiedLabel, false},
                       CopyCase{"ClipboardRefused", "http://127.0.0.1:8080/", false, MixPopup::kCopyLabel, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FieldLinesCase {
+    size_t chars, lines;
+};
+class MixPopupFieldLines : public ::testing::TestWithParam<FieldLinesCase> {};
+
+TEST_P(MixPopupFieldLines, BreaksALongCodeIntoEvenLinesThatReadBackWhole) {
+    const auto [chars, lines] = GetParam();
+    std::string detail;
+    for (size_t i = 0; i < chars; ++i) detail += static_cast<char>('A' + i % 26);
+    const std::string shown = MixPopup::FieldLines(detail);
+    std::string whole;
+    size_t count = 1, longest = 0, line = 0;
+    for (char c : shown) {
+        if (c == '\n') {
+            ++count, line = 0;
+            continue;
+        }
+        whole += c;
+        longest = std::max(longest, ++line);
+    }
+    EXPECT_EQ(whole, detail);
+    EXPECT_EQ(count, lines);
+    EXPECT_LE(longest, MixPopup::kFieldLineChars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MixPopupFieldLines,
+                         ::testing::Values(FieldLinesCase{30, 1}, FieldLinesCase{44, 1}, FieldLinesCase{45, 2},
+                                           FieldLinesCase{100, 3}, FieldLinesCase{132, 3}));
 
 TEST_F(MixShareStage, NoticesWithoutALinkShowNoFieldAndNoCopyButton) {
     Open(*park);
