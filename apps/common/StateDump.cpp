@@ -224,7 +224,8 @@ ojson DumpMixShare(Engine& engine, MixShare& share) {
     o["rebuilding"] = share.rebuilding();
     o["offering"] = share.offering();
     for (MixPopup* p : engine.FindObjectsOfType<MixPopup>())
-        o["popup"] = {{"title", p->shown().title}, {"message", p->shown().message}, {"detail", p->shown().detail}};
+        o["popup"] = {{"title", p->shown().title}, {"message", p->shown().message}, {"detail", p->shown().detail},
+                      {"copied", p->copied()}};
     return o;
 }
 }  // namespace

@@ -14,6 +14,11 @@ ShareOutcome LogShareSheet::Share(const std::string& title, const std::string& t
     return ShareOutcome::NotShared;
 }
 
+bool LogShareSheet::Copy(const std::string& text) {
+    Log::Info("share: copied " + text);
+    return true;
+}
+
 IShareSheet& Services::shareSheet() {
     if (!shareSheet_) shareSheet_ = std::make_unique<RecordingShareSheet>();
     return *shareSheet_;

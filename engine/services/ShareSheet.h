@@ -20,6 +20,8 @@ public:
     virtual ShareOutcome Share(const std::string& title, const std::string& text, const std::string& url) = 0;
     // The address of the page the game runs in, without its fragment; empty off the web.
     virtual std::string PageAddress() = 0;
+    // Puts `text` on the clipboard (a popup's copy button); false when the platform refused.
+    virtual bool Copy(const std::string& text) = 0;
 };
 
 // Headless: nothing to hand it to, so it is logged ("share: ...") and the game shows it.
@@ -27,6 +29,7 @@ class LogShareSheet final : public IShareSheet {
 public:
     ShareOutcome Share(const std::string& title, const std::string& text, const std::string& url) override;
     std::string PageAddress() override { return {}; }
+    bool Copy(const std::string& text) override;  // logged ("share: copied ...")
 };
 
 class RecordingShareSheet final : public IShareSheet {
@@ -39,7 +42,13 @@ public:
         return outcome;
     }
     std::string PageAddress() override { return pageAddress; }
+    bool Copy(const std::string& text) override {
+        copied.push_back(text);
+        return copyWorks;
+    }
     std::vector<Item> shared;
+    std::vector<std::string> copied;
+    bool copyWorks = true;
     ShareOutcome outcome = ShareOutcome::Copied;
     std::string pageAddress;
 };

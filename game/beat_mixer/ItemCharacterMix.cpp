@@ -1,6 +1,7 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/skeleton/Skeleton.h"
 #include "engine/ui/Image.h"
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
@@ -42,7 +43,9 @@ void ItemCharacterMix::SetShown(bool shown) {
 void ItemCharacterMix::Dress() {
     for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplay)
         if (SkeletonGraphic* g = d ? d->skeletonGraphic.Get() : nullptr) g->Initialize(false);
-    if (charactersMixInfo) FillMonsterDisplay(partCharactersMixDisplay, *charactersMixInfo, nullptr);
+    if (!charactersMixInfo) return;
+    FillMonsterDisplay(partCharactersMixDisplay, *charactersMixInfo, nullptr);
+    ShowBeatProp(charactersMixInfo->soundID);
 }
 
 bool ItemCharacterMix::isResting() const {
@@ -51,6 +54,19 @@ bool ItemCharacterMix::isResting() const {
     const Transform& t = button->transform();
     // A rect's local x and y are its anchored position here.
     return t.anchoredPosition.x == 0 && t.anchoredPosition.y == 0 && t.localPosition.z == 0;
+}
+
+// The resting icon holds what its beat plays, as its dance does ("prop_<beat>" on the body's
+// "prop" slot); a beat without a prop shows none.
+void ItemCharacterMix::ShowBeatProp(const std::string& beat) {
+    for (const Ref<PartCharactersMixDisplay>& d : partCharactersMixDisplay) {
+        if (!d || d->type != ObjectState::Body) continue;
+        SkeletonGraphic* g = d->skeletonGraphic.Get();
+        Skeleton* skeleton = g ? g->skeleton() : nullptr;
+        if (!skeleton) continue;
+        const int slot = skeleton->data().FindSlot(kPropSlot);
+        if (slot >= 0) skeleton->SetAttachment(slot, skeleton->data().AttachmentNameId(kPropPrefix + beat));
+    }
 }
 
 bool ItemCharacterMix::isOnStage() const {

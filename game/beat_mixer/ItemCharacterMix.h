@@ -23,7 +23,11 @@ public:
     std::vector<grooble::Ref<grooble::GameObject>> displayStands;
     const CharactersMixInfo* charactersMixInfo = nullptr;
 
-    // Stores the monster; a shown entry is dressed from it at once, without animation.
+    static constexpr const char* kPropSlot = "prop";
+    static constexpr const char* kPropPrefix = "prop_";
+
+    // Stores the monster; a shown entry is dressed from it at once, without animation, holding
+    // its beat's prop.
     void OnInit(const CharactersMixInfo* info);
     // Shown: the displays are built, dressed in the monster and posed every frame. Hidden: they
     // neither update nor hold a pose, and the tile is not drawn.
@@ -42,5 +46,6 @@ protected:
 private:
     grooble::Subscription exitDragSub_, dropFillSub_;
     void Dress();
+    void ShowBeatProp(const std::string& beat);
     bool shown_ = false;
 };

@@ -85,6 +85,7 @@ UIButton& AddLabelButton(GameObject& parent, const std::string& name, const std:
 namespace {
 
 constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
+constexpr float kDimOverreach = 4000;  // UI units added to the dim's size; a canvas is at most ~2600 wide
 
 // Root of a popup: full-screen, its own canvas, a dim layer that takes the taps behind it, and
 // the pop-in show sequence (scale 0.6 -> 1.05 in 0.16 s, then settle to 1 in 0.1 s).
@@ -107,7 +108,11 @@ GameObject& PopupRoot(grooble::Engine& engine, GameObject* parent, const std::st
     settle.easeType = grooble::Ease::InOutSine;
     settle.autoPlay = false;
     settle.ignoreTimeScale = true;
-    UiKit::AddImage(UiKit::Fill(root, "Dim"), "", Color{0, 0, 0, 0.55f});
+    // The dim scales with the pop-in, from 0.6: it reaches past the canvas by far more than
+    // that shrinks it, so it covers every edge at any aspect through the whole show and hide.
+    GameObject& dim = UiKit::Fill(root, "Dim");
+    dim.rect().sizeDelta = {kDimOverreach, kDimOverreach};
+    UiKit::AddImage(dim, "", Color{0, 0, 0, 0.55f});
     return root;
 }
 
@@ -279,14 +284,31 @@ GameObject& BuildHintPopup(grooble::Engine& engine, GameObject* parent) {
     return root;
 }
 
-// A question or a notice about a mix: message, a code or link under it, one or two buttons.
+// The link (or code) in a field a player can read whole, the copy button at its right end.
+GameObject& DetailField(GameObject& frame, MixPopup& popup) {
+    constexpr float w = MixPopup::kFieldWidth, h = MixPopup::kFieldHeight;
+    GameObject& field = UiKit::Node(frame, "Field", {0, -40}, {w, h});
+    UiKit::AddImage(field, "panel", Color{1, 1, 1, 0.9f}).raycastTarget = false;
+    grooble::Text& detail = UiKit::AddText(UiKit::Node(field, "Detail", {0, 0}, {w - 2 * MixPopup::kFieldPadding, h - 20}),
+                                           "", 30, kInk);
+    detail.wrap = false;
+    detail.minFontSize = 18;  // a long line shrinks to stay inside the field
+    popup.txtDetail = &detail;
+    UIButton& copy = UiKit::AddLabelButton(field, "BtnCopy", "btn_wide_purple", MixPopup::kCopyLabel,
+                                           {w / 2 - MixPopup::kCopyWidth / 2 - 12, 0}, {MixPopup::kCopyWidth - 20, h - 24});
+    popup.btnCopy = &copy;
+    popup.txtCopy = copy.gameObject().Find("Label")->GetComponent<grooble::Text>();
+    return field;
+}
+
+// A question or a notice about a mix: message, a link or code in a field, one or two buttons.
 GameObject& BuildMixPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& root = PopupRoot(engine, parent, "MixPopup");
     GameObject& frame = Frame(root, "", {1240, 700});
     auto& popup = root.AddComponent<MixPopup>();
     popup.txtTitle = frame.Find("Ribbon")->Find("Title")->GetComponent<grooble::Text>();
-    popup.txtMessage = &UiKit::AddText(UiKit::Node(frame, "Message", {0, 110}, {1080, 220}), "", 44, kInk);
-    popup.txtDetail = &UiKit::AddText(UiKit::Node(frame, "Detail", {0, -50}, {1100, 110}), "", 30, kInk);
+    popup.txtMessage = &UiKit::AddText(UiKit::Node(frame, "Message", {0, 130}, {1080, 200}), "", 44, kInk);
+    popup.field = &DetailField(frame, popup);
     UIButton& yes = UiKit::AddLabelButton(frame, "BtnYes", "btn_wide_green", "OK", {-230, -230}, {400, 130});
     UIButton& no = UiKit::AddLabelButton(frame, "BtnNo", "btn_wide_orange", "No", {230, -230}, {400, 130});
     popup.btnYes = &yes;

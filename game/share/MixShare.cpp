@@ -286,15 +286,15 @@ void MixShare::Share() {
         case ShareOutcome::NotShared: message = "Copy this to share your mix:"; break;
     }
     lastShared_ = shared;
-    Notice("Share your mix", message, what);
+    Notice("Share your mix", message, what, true);
 }
 
 // --- opening ---------------------------------------------------------------------------------
 
-void MixShare::Notice(const std::string& title, const std::string& message, const std::string& detail) {
+void MixShare::Notice(const std::string& title, const std::string& message, const std::string& detail, bool copy) {
     auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance();
     if (!popups) return;
-    popups->ShowPopup<MixPopup>(MixPopupData{.title = title, .message = message, .detail = detail});
+    popups->ShowPopup<MixPopup>(MixPopupData{.title = title, .message = message, .detail = detail, .copy = copy});
 }
 
 void MixShare::Refuse(const std::string& message) {

@@ -85,7 +85,8 @@ private:
     };
     LevelLookup FindLevel(const std::string& modeId) const;
     void Refuse(const std::string& message);
-    void Notice(const std::string& title, const std::string& message, const std::string& detail);
+    // `copy`: the detail is what the player passes on, with a copy button beside it.
+    void Notice(const std::string& title, const std::string& message, const std::string& detail, bool copy = false);
     bool OpenMusic(const mix_code::Mix& mix);
     bool OpenBeats(const mix_code::Mix& mix);
     // `reopen` false: the level is open and its slots are spawning (a kept mix continued).

@@ -297,5 +297,49 @@ TEST(Dance, NoTwoMonsterBeatsMoveAlike) {
   }
 }
 
+// Each beat's monster holds its own prop ("prop_<beat>" on the body's prop slot, in every body
+// skin) through both its dances, and moves it on its own notes; resting, it holds none.
+TEST(Dance, EveryMonsterBeatHoldsItsPropAndMovesItOnItsNotes) {
+  const ContentSources c = ParseSources(ReadSourceDir(std::string(GROOBLE_SOURCE_DIR) + "/content"));
+  ASSERT_TRUE(c.monsters.present);
+  const ordered_json skeleton = BuildMonsterSkeleton(c.monsters, "Body", MonsterBeatNotes(c));
+  std::set<std::string> beats, regions;
+  for (const MonsterBeatSrc& b : c.monsters.beats) beats.insert(b.name);
+  for (const ordered_json& skin : skeleton["skins"])
+    for (const std::string& beat : beats) {
+      ASSERT_TRUE(skin["attachments"]["prop"].contains("prop_" + beat)) << skin["name"] << " lacks " << beat << "'s prop";
+      regions.insert(skin["attachments"]["prop"]["prop_" + beat]["region"].get<std::string>());
+    }
+  EXPECT_EQ(regions.size(), beats.size()) << "one prop picture per beat";
+  for (const ordered_json& a : skeleton["animations"]) {
+    const std::string name = a["name"];
+    SCOPED_TRACE(name);
+    if (name == "Idle") {
+      EXPECT_FALSE(a["slots"].contains("prop")) << "a resting monster holds no prop";
+      continue;
+    }
+    const std::string beat = beats.count(name) ? name : name.substr(0, name.size() - 1);
+    ASSERT_TRUE(beats.count(beat));
+    const ordered_json& keys = a["slots"]["prop"]["attachment"];
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0]["time"], 0);
+    EXPECT_EQ(keys[0]["name"], "prop_" + beat);
+    double moved = 0;
+    ASSERT_TRUE(a["bones"].contains("prop"));
+    for (const auto& [kind, k] : a["bones"]["prop"].items()) {
+      ASSERT_GE(k.size(), 2u);
+      for (const auto& [field, value] : k.front().items()) {
+        if (field == "time" || field == "curve") continue;
+        EXPECT_EQ(value, k.back()[field]) << kind << " " << field << ": not seamless";
+      }
+      for (const ordered_json& key : k) {
+        for (const auto& [field, value] : key.items())
+          if (field != "time" && field != "curve") moved = std::max(moved, std::abs(value.get<double>()));
+      }
+    }
+    EXPECT_GT(moved, 5.0) << "the prop never moves";
+  }
+}
+
 }  // namespace
 }  // namespace grooble::contentgen

@@ -61,6 +61,11 @@ test('share a mix, open the link in a fresh page, find the same stage', async (t
     if (s.game.mix.shared.outcome === 'copied') assert.equal(await first.evaluate(() => navigator.clipboard.readText()), link);
     await first.waitForTimeout(400);
     await first.screenshot({ path: path.join(artifacts, 'share_1_shared.png') });
+    // The popup's Copy button puts the same link on the page's clipboard.
+    await first.evaluate(() => navigator.clipboard.writeText(''));
+    await hook.click(first, 'PopupUI/MixPopup/Frame/Field/BtnCopy');
+    await hook.waitFor(first, 'the copy', (s) => s.game.mix.popup && s.game.mix.popup.copied);
+    assert.equal(await first.evaluate(() => navigator.clipboard.readText()), link, 'Copy puts the link on the clipboard');
   });
 
   let second;

@@ -174,6 +174,22 @@ TEST_P(ScreenLayout, FourMonstersInMixBeatsStandApartOnScreenAndClearOfThePalett
     ExpectOnScreen(At("Canvas/MixBeatsView/Palette"), "the palette");
 }
 
+TEST_P(ScreenLayout, APopupsDimCoversTheWholeScreenWhileItPopsInAndOut) {
+    Boot();
+    auto expectCovered = [&](const char* when, int frame) {
+        GameObject* dim = runner->host().engine().FindByPath("PopupUI/SettingPopup/Dim");
+        if (!dim || !dim->activeInHierarchy()) return;
+        const Rect d = ScreenRect(*dim), s = ScreenBox();
+        EXPECT_TRUE(d.x <= s.x && d.y <= s.y && d.xMax() >= s.xMax() && d.yMax() >= s.yMax())
+            << when << ", frame " << frame << ": the dim " << Show(d) << " leaves part of " << Show(s) << " bare";
+    };
+    Tap("Canvas/Menu/BtnSettings");
+    for (int f = 0; f < 24; ++f) expectCovered("opening", f), runner->Wait(1.0 / 60);
+    ASSERT_NE(runner->host().engine().FindByPath("PopupUI/SettingPopup/Dim"), nullptr) << "the popup opened";
+    Tap("PopupUI/SettingPopup/Frame/Close");
+    for (int f = 0; f < 24; ++f) expectCovered("closing", f), runner->Wait(1.0 / 60);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
                          ::testing::Values(ScreenCase{"FourByThree", 1440, 1080}, ScreenCase{"Wide", 1920, 1080},
                                            ScreenCase{"Phone", 2340, 1080}, ScreenCase{"UltraWide", 2520, 1080}),

@@ -317,4 +317,96 @@ TEST_F(MixShareStage, OnTheWebTheLinkCarriesTheCodeInItsFragment) {
     EXPECT_EQ(ShownPopup()->shown().detail, sheet->shared[0].url);
 }
 
+// The share popup's field holds what the player sends, and its copy button puts exactly that
+// on the clipboard; a refused clipboard says so instead of claiming a copy.
+struct CopyCase {
+    const char* name;
+    std::string pageAddress;  // empty: off the web, the code is what is sent
+    bool clipboardWorks;
+    const char* label;  // the button's label after the press
+    bool refusedMessage;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class MixShareCopy : public MixShareStage, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(MixShareCopy, TheFieldShowsWhatIsSentAndCopyPutsItOnTheClipboard) {
+    const CopyCase& c = GetParam();
+    sheet->pageAddress = c.pageAddress;
+    sheet->outcome = ShareOutcome::NotShared;
+    sheet->copyWorks = c.clipboardWorks;
+    Open(*park);
+    TapEntry(2);
+    share->Share();
+    Run(0.5);
+    MixPopup* popup = ShownPopup();
+    ASSERT_TRUE(popup);
+    const std::string sent = c.pageAddress.empty() ? Code() : c.pageAddress + "#mix=" + Code();
+    EXPECT_EQ(popup->txtDetail->text, MixPopup::FieldLines(sent));
+    ASSERT_TRUE(popup->field->activeInHierarchy());
+    ASSERT_TRUE(popup->btnCopy->gameObject().activeInHierarchy());
+    EXPECT_EQ(popup->txtCopy->text, MixPopup::kCopyLabel);
+
+    Tap(popup->btnCopy->gameObject());
+    Run(0.1);
+    EXPECT_EQ(sheet->copied, std::vector<std::string>{sent});
+    EXPECT_EQ(popup->copied(), c.clipboardWorks);
+    EXPECT_EQ(popup->txtCopy->text, c.label);
+    EXPECT_EQ(popup->txtMessage->text == MixPopup::kCopyRefused, c.refusedMessage);
+    EXPECT_TRUE(ShownPopup()) << "copying leaves the popup open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, MixShareCopy,
+    ::testing::Values(CopyCase{"LinkOnTheWeb", "http://127.0.0.1:8080/", true, MixPopup::kCopiedLabel, false},
+                      CopyCase{"CodeOnTheDesktop", "", true, MixPopup::kCopiedLabel, false},
+                      CopyCase{"ClipboardRefused", "http://127.0.0.1:8080/", false, MixPopup::kCopyLabel, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FieldLinesCase {
+    size_t chars, lines;
+};
+class MixPopupFieldLines : public ::testing::TestWithParam<FieldLinesCase> {};
+
+TEST_P(MixPopupFieldLines, BreaksALongCodeIntoEvenLinesThatReadBackWhole) {
+    const auto [chars, lines] = GetParam();
+    std::string detail;
+    for (size_t i = 0; i < chars; ++i) detail += static_cast<char>('A' + i % 26);
+    const std::string shown = MixPopup::FieldLines(detail);
+    std::string whole;
+    size_t count = 1, longest = 0, line = 0;
+    for (char c : shown) {
+        if (c == '\n') {
+            ++count, line = 0;
+            continue;
+        }
+        whole += c;
+        longest = std::max(longest, ++line);
+    }
+    EXPECT_EQ(whole, detail);
+    EXPECT_EQ(count, lines);
+    EXPECT_LE(longest, MixPopup::kFieldLineChars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MixPopupFieldLines,
+                         ::testing::Values(FieldLinesCase{30, 1}, FieldLinesCase{44, 1}, FieldLinesCase{45, 2},
+                                           FieldLinesCase{100, 3}, FieldLinesCase{132, 3}));
+
+TEST_F(MixShareStage, NoticesWithoutALinkShowNoFieldAndNoCopyButton) {
+    Open(*park);
+    share->Share();  // nothing on stage: a notice only
+    Run(0.5);
+    MixPopup* popup = ShownPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->field->activeInHierarchy());
+    EXPECT_FALSE(popup->btnCopy->gameObject().activeInHierarchy());
+    popup->OnYes();
+    Run(0.5);
+    EXPECT_FALSE(share->Open("not a code"));
+    Run(0.5);
+    ASSERT_TRUE(ShownPopup());
+    EXPECT_FALSE(ShownPopup()->btnCopy->gameObject().activeInHierarchy()) << "a refusal has nothing to copy";
+    EXPECT_TRUE(sheet->copied.empty());
+}
+
 }  // namespace

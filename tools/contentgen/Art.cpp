@@ -685,6 +685,13 @@ void DrawProp(cairo_t* cr, const std::string& prop, Rgb accent) {
 
 }  // namespace
 
+void DrawPropSprite(cairo_t* cr, const std::string& prop, draw::Rgb accent) { DrawProp(cr, prop, accent); }
+std::string PropOfCharacter(const CharacterSrc& ch) { return PropOf(ch); }
+std::pair<double, double> PropGripPixels(const std::string& prop) {
+  const Grip g = GripOf(prop);
+  return {g.x, g.y};
+}
+
 CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch) {
   const ArtSrc a = ch.art;
   const Dims d = BodyDims(a.shape);

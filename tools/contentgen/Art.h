@@ -104,6 +104,16 @@ void AddMonsterStageSprites(AtlasBuilder& atlas);
 // Effect frames of a level; returns the vfx entry (frames, fps, loop) for the effect table.
 nlohmann::ordered_json AddVfxSprites(AtlasBuilder& atlas, const LevelSrc& level);
 
+// A held prop (sticks, mallets, shaker, bass, guitar, keys, flute, mic, record, wand) as the
+// stage characters carry it, into a kPropSpriteW x kPropSpriteH box (pixels, y down), outlined
+// in the characters' ink; `accent` colours it.
+inline constexpr int kPropSpriteW = 120, kPropSpriteH = 150;
+void DrawPropSprite(cairo_t* cr, const std::string& prop, draw::Rgb accent);
+// The prop a stage character holds, from its part's name and family.
+std::string PropOfCharacter(const CharacterSrc& ch);
+// Where a hand grips that prop, in its box's pixels (y down).
+std::pair<double, double> PropGripPixels(const std::string& prop);
+
 // A PNG contact sheet of every character of the level with its two icons.
 void WriteContactSheet(const LevelSrc& level, const std::string& path);
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "tools/contentgen/Art.h"
 #include "tools/contentgen/Rng.h"
 
 namespace grooble::contentgen {
@@ -171,6 +172,55 @@ std::pair<double, double> VowelShape(const std::string& syllable) {
   return {1.0, 1.0};
 }
 
+// A character's signature move with its prop, one entry per moment of its part: how far it
+// throws each arm, the body and the face (degrees) over `len` seconds from `at`.
+struct Signature {
+  double at, len;
+  double armR = 0, armL = 0, body = 0, face = 0;
+  bool hold = false;  // rises, holds and falls (long notes); else winds up and strikes at its end
+};
+// A strike winds up for 0.2 s to its peak just before the hit and is back by 90 ms after it:
+// the times the squash already keys, so a strike adds no keys of its own (the download budget).
+constexpr double kStrikeLen = 0.33, kWindUp = 0.2 / kStrikeLen;
+double SignatureEnvelope(const Signature& g, double tau) {
+  if (tau < 0 || tau > g.len) return 0;
+  const double u = tau / g.len;
+  if (g.hold) return u < 0.2 ? u / 0.2 : u > 0.8 ? (1 - u) / 0.2 : 1;
+  return u < kWindUp ? u / kWindUp : (1 - u) / (1 - kWindUp);
+}
+
+// Keyed from the part: sticks strike on every hit, mallets alternate, a shaker rattles, a
+// guitar strums, keys press with both hands, a record scratches, a wand sweeps on accents, a
+// bass leans into its roots (its lowest pitch), and singers and flutes reach up through their
+// long notes. A strike ends on its hit.
+std::vector<Signature> Signatures(const std::string& prop, const std::vector<Hit>& hits,
+                                  const std::vector<NoteEvent>& notes, double beat, double dur) {
+  std::vector<Signature> out;
+  int n = 0;
+  for (const Hit& h : hits) {
+    const double v = 0.5 + 0.5 * std::clamp(static_cast<double>(h.velocity), 0.0, 1.0);
+    const double len = kStrikeLen, at = h.time - 0.04 - 0.2;
+    const double alt = n % 2 ? 1 : -1;
+    if (prop == "sticks") out.push_back({at, len, -55 * v, 0, 0, 0});
+    else if (prop == "mallets") out.push_back({at, len, n % 2 ? 0 : -45 * v, n % 2 ? 45 * v : 0, 0, 0});
+    else if (prop == "shaker") out.push_back({at, len, 30 * alt * v, 0, 0, 0});
+    else if (prop == "guitar") out.push_back({at, len, -35 * v, 0, 2 * v, 0});
+    else if (prop == "keys") out.push_back({at, len, -25 * v, 25 * v, 0, -4 * v});
+    else if (prop == "record") out.push_back({at, len, 30 * alt * v, 0, 0, 0});
+    else if (prop == "wand" && h.accent) out.push_back({at, len, 70 * v, 0, -3 * v, 0});
+    ++n;
+  }
+  int lowest = 1000;
+  for (const NoteEvent& e : notes) lowest = std::min(lowest, e.pitch);
+  for (const NoteEvent& e : notes) {
+    const double at = std::fmod(std::fmod(e.start, dur) + dur, dur);
+    if (prop == "bass" && e.pitch == lowest) out.push_back({at - 0.03, std::clamp(e.length, 0.2, beat * 1.5), 0, 0, -7, 3, true});
+    if ((prop == "mic" || prop == "flute") && e.length >= beat * 0.9)
+      out.push_back({at, std::min(e.length, dur / 2), prop == "mic" ? 0.0 : 20.0, prop == "mic" ? -110.0 : 0.0, 0, 6, true});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Hit> Hits(const std::vector<NoteEvent>& notes, double loopSeconds, double barSeconds) {
@@ -248,7 +298,12 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
     if (gapAfter > 0.32) times.push_back(h.time + 0.27);
     if (h.accent) times.push_back(h.time + s.hopLen[i] / 2), times.push_back(h.time + s.hopLen[i]);
   }
-  for (double& t : times) t = std::fmod(t + s.dur, s.dur);
+  const std::vector<Signature> sigs = Signatures(PropOfCharacter(ch), s.hits, notes, s.beat, s.dur);
+  for (const Signature& g : sigs) {
+    if (!g.hold) continue;  // strikes fall on the hits' own keys
+    for (double u : {0.0, 0.2, 0.8, 1.0}) times.push_back(g.at + g.len * u);
+  }
+  for (double& t : times) t = std::fmod(std::fmod(t, s.dur) + s.dur, s.dur);
   times.push_back(s.dur);
   std::sort(times.begin(), times.end());
   std::vector<double> keyTimes;
@@ -279,6 +334,13 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
     });
   };
 
+  // The signature move, around the loop either side so it wraps seamlessly.
+  auto signature = [&](double t, double Signature::*field) {
+    double sum = 0;
+    for (const Signature& g : sigs)
+      for (double shift : {-s.dur, 0.0, s.dur}) sum += g.*field * SignatureEnvelope(g, t - (g.at + shift));
+    return sum;
+  };
   auto grooveY = [&](double t) {
     const double bounce = 0.5 - 0.5 * std::cos(2 * kPi * (t / s.beat + (m.offbeat ? 0.5 : 0)));
     switch (m.style) {
@@ -309,7 +371,8 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
     if (m.style == Style::Wave) a += 25 * (0.5 + 0.5 * Groove(s, t, 1, which > 0 ? 0.25 : 0));
     a += 40 * armHit(t, which < 0 ? 0 : 1);
     a += 95 * accentHop(t);  // arms thrown up on the accents
-    a = std::min(a, 160.0);
+    a -= signature(t, which < 0 ? &Signature::armL : &Signature::armR);
+    a = std::clamp(a, -20.0, 160.0);
     return which < 0 ? -a : a;
   };
 
@@ -323,11 +386,11 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
     return std::vector<double>{grooveX(t) + 10 * accentSide(t), grooveY(t) + hop};
   });
   bones["body"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) {
-    return std::vector<double>{grooveRot(t) + m.tilt * accentSide(t)};
+    return std::vector<double>{grooveRot(t) + m.tilt * accentSide(t) + signature(t, &Signature::body)};
   });
   bones["face"]["rotate"] = Track(keyTimes, {"value"}, 0.1, [&](double t) {
     const double nod = m.nod * std::max(0.0, squash(t)) * (m.style == Style::Nod ? 1.6 : 1.0);
-    return std::vector<double>{-grooveRot(t) * 0.6 - nod};
+    return std::vector<double>{-grooveRot(t) * 0.6 - nod + signature(t, &Signature::face)};
   });
   // The hat lags: it lifts off on each squash and on the way down of a hop.
   bones["hat"]["translate"] = Track(keyTimes, {"x", "y"}, 0.1, [&](double t) {

@@ -1,6 +1,8 @@
 // Dances of the stage's characters, keyed from the notes each one plays: a squash on each of
 // its own hits, bigger moves on its accents, and a choreography drawn from a seed of its own,
-// so no two characters of a level move alike. Also the calm breathing idle a muted performer
+// so no two characters of a level move alike, and a signature move with its prop (a drummer's
+// strikes on its hits, a bassist's lean on its roots, a singer's reach through long notes).
+// Also the calm breathing idle a muted performer
 // shows. Animations are in the skeleton format; every dance lasts exactly the level's loop
 // (timeReset) and ends in the pose it starts with. Owned by tools/contentgen; pure functions.
 #pragma once

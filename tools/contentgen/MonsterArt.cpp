@@ -20,8 +20,14 @@ using namespace monster_draw;
 // Sprite pixels per skeleton unit: the building view shows a monster about 420 px tall on a
 // 1080 px screen, the completion popup a little more; half resolution is plenty.
 constexpr double kRes = 0.5;
+constexpr double kPropRes = 0.3;  // a prop's lines are bold: it reads as well at less
 
 // ---- the rig ---------------------------------------------------------------------------
+
+// The beat's prop is gripped beside the right hand at rest (about (440, 205) in body space),
+// on a bone of its own whose origin is the grip, so its move turns about the hand.
+constexpr double kPropX = 400, kPropY = 250;
+constexpr double kPropScale = 3.3;  // skeleton units per prop box pixel: the prop about half the body's height
 
 using PartDraw = std::function<void(cairo_t*)>;  // draws in bone space, skeleton units, y up
 
@@ -49,8 +55,10 @@ TypeRig RigOf(const std::string& type) {
   if (type == "Body") {
     r.bones.push_back({"armL", "body", -300, 470, -28});
     r.bones.push_back({"armR", "body", 300, 470, 28});
-    r.slots = {{"shadow", "root"}, {"armL", "armL"}, {"armR", "armR"}, {"body", "body"}};
-    r.setupAttachment = {{"shadow", "shadow"}, {"armL", "arm"}, {"armR", "arm"}, {"body", "body"}};
+    r.bones.push_back({"prop", "body", kPropX, kPropY, 0});
+    r.slots = {{"shadow", "root"}, {"armL", "armL"}, {"armR", "armR"}, {"body", "body"}, {"prop", "prop"}};
+    // The prop shows only while a beat's dance holds it.
+    r.setupAttachment = {{"shadow", "shadow"}, {"armL", "arm"}, {"armR", "arm"}, {"body", "body"}, {"prop", ""}};
   } else if (type == "Eyes") {
     r.bones.push_back({"eyes", "body", 0, 690});
     r.slots = {{"eyes", "eyes"}};
@@ -122,12 +130,49 @@ std::vector<Piece> PiecesOf(const std::string& type, const MonsterSkinSrc& s) {
   return p;
 }
 
-SpriteDef SpriteOf(const Piece& p) {
-  const int w = static_cast<int>(std::ceil(p.w * kRes)), h = static_cast<int>(std::ceil(p.h * kRes));
+// What each beat's monster holds, from its role: the stage characters' props.
+std::string PropOfBeat(const MonsterBeatSrc& b) {
+  static const std::map<std::string, std::string> byRole = {
+      {"drums", "sticks"}, {"percussion", "shaker"}, {"bass", "bass"},  {"chords", "keys"},  {"arpeggio", "mallets"},
+      {"lead", "guitar"},  {"vocal", "mic"},         {"vocal pad", "mic"}, {"beatbox", "mic"}, {"effects", "wand"}};
+  auto it = byRole.find(b.role);
+  return it != byRole.end() ? it->second : b.family == "voices" ? "mic" : "wand";
+}
+
+Rgb FamilyColour(const std::string& family) {
+  static const std::map<std::string, std::string> colours = {
+      {"beats", "#ff6b6b"}, {"effects", "#4dd4ff"}, {"melodies", "#7be36b"}, {"voices", "#c98bff"}};
+  auto it = colours.find(family);
+  return Hex(it != colours.end() ? it->second : "#cccccc");
+}
+
+std::string PropAttachment(const std::string& beat) { return "prop_" + beat; }
+
+// One attachment per beat on the Body skeleton's prop slot, drawn in the family's colour.
+std::vector<Piece> PropPieces(const MonsterSources& m) {
+  std::vector<Piece> out;
+  for (const MonsterBeatSrc& b : m.beats) {
+    const std::string prop = PropOfBeat(b);
+    const auto [gx, gy] = PropGripPixels(prop);
+    const double w = kPropSpriteW * kPropScale, h = kPropSpriteH * kPropScale;
+    const double cx = (kPropSpriteW / 2.0 - gx) * kPropScale, cy = (gy - kPropSpriteH / 2.0) * kPropScale;
+    const Rgb accent = FamilyColour(b.family);
+    out.push_back({"prop", PropAttachment(b.name), "mon_prop_" + b.name, "prop", cx, cy, w, h,
+                   [prop, accent, cx, cy, w, h](cairo_t* cr) {
+                     cairo_translate(cr, cx - w / 2, cy + h / 2);
+                     cairo_scale(cr, kPropScale, -kPropScale);
+                     DrawPropSprite(cr, prop, accent);
+                   }});
+  }
+  return out;
+}
+
+SpriteDef SpriteOf(const Piece& p, double res = kRes) {
+  const int w = static_cast<int>(std::ceil(p.w * res)), h = static_cast<int>(std::ceil(p.h * res));
   PartDraw draw = p.draw;
   const double cx = p.cx, cy = p.cy, pw = p.w, ph = p.h;
-  return {p.sprite, w, h, [draw, cx, cy, pw, ph](cairo_t* cr) {
-            cairo_scale(cr, kRes, kRes);
+  return {p.sprite, w, h, [draw, cx, cy, pw, ph, res](cairo_t* cr) {
+            cairo_scale(cr, res, res);
             cairo_translate(cr, pw / 2 - cx, ph / 2 + cy);
             cairo_scale(cr, 1, -1);
             draw(cr);
@@ -418,6 +463,96 @@ void DanceOnHits(Timelines& t, const std::string& type, const std::string& style
   }
 }
 
+// The monster's own move with its prop, keyed from its part's notes: sticks strike on every hit,
+// mallets alternate, a shaker rattles, a bass leans back on its roots (the lowest pitch), keys
+// press on each chord, a guitar strums, a mic reaches up to the mouth through each long note
+// (and lifts a little on each short one), a wand waves on the accents. Starts and ends at rest, so the loop is seamless.
+void PropMove(Timelines& t, const std::string& prop, double dur, double beat, double bar,
+              const std::vector<NoteEvent>& notes, double amp) {
+  struct K { double at, rot, x, y; };
+  std::vector<K> ks;
+  const std::vector<Hit> hits = Hits(notes, dur, bar);
+  int lowest = 1000;
+  for (const NoteEvent& e : notes) lowest = std::min(lowest, e.pitch);
+  auto strike = [&](double at, double up, double down, double back) {
+    if (at - 0.07 > 0) ks.push_back({at - 0.07, up, 0, 0});
+    ks.push_back({at, down, 0, 0});
+    ks.push_back({at + back, 0, 0, 0});
+  };
+  int n = 0;
+  for (const Hit& h : hits) {
+    const double v = 0.6 + 0.4 * std::clamp(static_cast<double>(h.velocity), 0.0, 1.0);
+    if (prop == "sticks") strike(h.time, 18 * v, -24 * v, 0.14);
+    else if (prop == "mallets") strike(h.time, (n % 2 ? -14 : 14) * v, (n % 2 ? 16 : -16) * v, 0.12);
+    else if (prop == "shaker") {
+      ks.push_back({h.time, 20 * v, 0, 0});
+      ks.push_back({h.time + 0.06, -14 * v, 0, 0});
+      ks.push_back({h.time + 0.13, 0, 0, 0});
+    } else if (prop == "keys") {
+      ks.push_back({h.time, 0, 0, -30 * v});
+      ks.push_back({h.time + 0.16, 0, 0, 0});
+    } else if (prop == "guitar") strike(h.time, 10 * v, -16 * v, 0.18);
+    else if (prop == "wand" && h.accent) {
+      ks.push_back({h.time, 35 * v, -20, 30});
+      ks.push_back({h.time + 0.15, -25 * v, 20, 10});
+      ks.push_back({h.time + 0.3, 0, 0, 0});
+    }
+    ++n;
+  }
+  if (prop == "bass" || prop == "mic") {
+    std::vector<NoteEvent> sorted = notes;
+    std::sort(sorted.begin(), sorted.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+    for (const NoteEvent& e : sorted) {
+      const double at = std::fmod(e.start, dur);
+      if (prop == "bass" && e.pitch == lowest) {  // a lean back on the root, for its length
+        const double hold = std::clamp(e.length, 0.1, beat);
+        ks.push_back({at, 22, -10, 12});
+        ks.push_back({at + hold, 0, 0, 0});
+      } else if (prop == "mic" && e.length >= beat * 0.9) {  // a reach up to the mouth
+        ks.push_back({at, 28, -120, 150});
+        ks.push_back({at + e.length * 0.9, 28, -120, 150});
+        ks.push_back({at + e.length * 0.9 + 0.15, 0, 0, 0});
+      } else if (prop == "mic") {  // a short syllable: a quick lift toward the mouth
+        ks.push_back({at, 10, -30, 45});
+        ks.push_back({at + std::clamp(e.length, 0.08, 0.16), 0, 0, 0});
+      }
+    }
+  }
+  std::sort(ks.begin(), ks.end(), [](const K& a, const K& b) { return a.at < b.at; });
+  auto& rot = t.Of("prop", "rotate");
+  auto& tr = t.Of("prop", "translate");
+  // Linear keys to a tenth of a degree or unit: the moves are snaps, and finer keys would
+  // weigh on the download.
+  auto Key = [](double at, std::initializer_list<std::pair<const char*, double>> v) {
+    ordered_json k;
+    k["time"] = std::round(at * 1e4) / 1e4;
+    for (auto& [n, x] : v) k[n] = std::round(x * 10) / 10;
+    return k;
+  };
+  rot.push_back(Key(0, {{"value", 0}}));
+  tr.push_back(Key(0, {{"x", 0}, {"y", 0}}));
+  double last = 0;
+  for (const K& k : ks) {
+    // Keys in order, clear of each other and of the loop's ends (which stay at rest).
+    if (k.at < last + 0.02 || k.at > dur - 0.04) continue;
+    rot.push_back(Key(k.at, {{"value", k.rot * amp}}));
+    tr.push_back(Key(k.at, {{"x", k.x * amp}, {"y", k.y * amp}}));
+    last = k.at;
+  }
+  rot.push_back(Key(dur, {{"value", 0}}));
+  tr.push_back(Key(dur, {{"x", 0}, {"y", 0}}));
+  // A timeline that never leaves rest is left out.
+  auto still = [](const ordered_json& keys) {
+    for (const ordered_json& k : keys)
+      for (const auto& [field, v] : k.items())
+        if (field != "time" && v != 0) return false;
+    return true;
+  };
+  auto& timelines = t.bones["prop"];
+  for (const char* kind : {"rotate", "translate"})
+    if (still(timelines[kind])) timelines.erase(kind);
+}
+
 void IdleMotion(Timelines& t, const std::string& type, double dur) {
   for (int k = 0; k <= 4; ++k) {
     const double tk = k * dur / 4;
@@ -511,6 +646,7 @@ void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& par
         (type == "Body" ? body : type == "Eyes" || type == "Mouth" ? face : parts).Add(SpriteOf(p));
       }
   }
+  for (const Piece& p : PropPieces(m)) body.Add(SpriteOf(p, kPropRes));
 }
 
 BeatNotes MonsterBeatNotes(const ContentSources& c) {
@@ -552,7 +688,10 @@ ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& ty
   if (it != m.parts.end())
     for (const MonsterSkinSrc& s : it->second) {
       ordered_json att = ordered_json::object();
-      for (const Piece& p : PiecesOf(type, s))
+      std::vector<Piece> pieces = PiecesOf(type, s);
+      if (type == "Body")
+        for (Piece& p : PropPieces(m)) pieces.push_back(std::move(p));
+      for (const Piece& p : pieces)
         att[p.slot][p.attachment] = {{"type", "region"}, {"region", p.sprite}, {"x", p.cx}, {"y", p.cy},
                                      {"rotation", 0}, {"scaleX", 1}, {"scaleY", 1}, {"width", p.w},
                                      {"height", p.h}, {"color", "ffffffff"}};
@@ -579,6 +718,10 @@ ordered_json BuildMonsterSkeleton(const MonsterSources& m, const std::string& ty
       } else {
         DanceOnHits(t, type, style, dur, bar, Hits(it->second, dur, bar), it->second, v == 0 ? 1.0 : 0.8,
                     Hash(name), singer, v == 1);
+      }
+      if (type == "Body") {
+        t.attachments["prop"] = ordered_json::array({{{"time", 0}, {"name", PropAttachment(b.name)}}});
+        PropMove(t, PropOfBeat(b), dur, beat, bar, it == notes.end() ? std::vector<NoteEvent>{} : it->second, v == 0 ? 1.0 : 0.8);
       }
       anims.push_back(AnimationJson(name, dur, rig, t));
     }

@@ -12,6 +12,12 @@ ShareOutcome SdlClipboardShare::Share(const std::string&, const std::string& tex
     return ShareOutcome::NotShared;
 }
 
+bool SdlClipboardShare::Copy(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::Error(std::string("share: the clipboard refused the text: ") + SDL_GetError());
+    return false;
+}
+
 std::string SdlClipboardShare::Paste() {
     if (!SDL_HasClipboardText()) return {};
     char* text = SDL_GetClipboardText();

@@ -12,6 +12,7 @@ class SdlClipboardShare final : public IShareSheet {
 public:
     ShareOutcome Share(const std::string& title, const std::string& text, const std::string& url) override;
     std::string PageAddress() override { return {}; }
+    bool Copy(const std::string& text) override;
     // The clipboard's text; empty when it holds none.
     static std::string Paste();
 };

@@ -25,6 +25,13 @@ EM_JS(int, grooble_share, (const char* title, const char* text, const char* url)
     return copy() ? 1 : 2;
 });
 
+// 1: being copied (a refusal is logged on the console), 0: no clipboard on this page.
+EM_JS(int, grooble_copy, (const char* text), {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    navigator.clipboard.writeText(UTF8ToString(text)).catch((e) => console.warn('grooble copy: the clipboard refused', e));
+    return 1;
+});
+
 EM_JS(char*, grooble_page_address, (), {
     const a = location.href.split('#')[0];
     const n = lengthBytesUTF8(a) + 1, p = _malloc(n);
@@ -41,6 +48,8 @@ ShareOutcome WebShareSheet::Share(const std::string& title, const std::string& t
         default: return ShareOutcome::NotShared;
     }
 }
+
+bool WebShareSheet::Copy(const std::string& text) { return grooble_copy(text.c_str()) == 1; }
 
 std::string WebShareSheet::PageAddress() {
     char* p = grooble_page_address();

@@ -11,6 +11,8 @@ public:
     ShareOutcome Share(const std::string& title, const std::string& text, const std::string& url) override;
     // location.href without its fragment.
     std::string PageAddress() override;
+    // navigator.clipboard.writeText; false where the page offers no clipboard.
+    bool Copy(const std::string& text) override;
 };
 
 }  // namespace grooble::web
