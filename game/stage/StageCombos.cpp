@@ -266,7 +266,7 @@ void StageCombos::Update() {
 
     if (!hint_.empty() || Found().size() == level_->combos.size()) return;
     hintClock_ += t.unscaledDeltaTime;
-    if (hintClock_ < kHintSeconds) return;
+    if (hintClock_ < hintSeconds) return;
     const PlayerPrefs& prefs = PlayerPrefs::Of(engine());
     const std::string id = HintMember(*level_, [&prefs](const std::string& k) { return prefs.HasKey(k); }, OnStage());
     std::string name = id;

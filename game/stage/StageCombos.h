@@ -6,7 +6,7 @@
 // still formed waits until it is broken and formed again; the top bar's button replays found
 // ones. The scene (backdrop, light, name) and the members' routine show as the music is heard
 // (behind the latency). Found combos are stored under their ids, like the unlock flags; after
-// kHintSeconds on a level without a find, a hint names a member of an unfound combo.
+// hintSeconds (three minutes) on a level without a find, a hint names a member of an unfound combo.
 // Owned by its GameObject on the stage screen; main thread only.
 #pragma once
 #include <functional>
@@ -31,6 +31,7 @@ class StageCombos : public grooble::Component {
 public:
     static constexpr double kHintSeconds = 180;  // on a level without a find, then a hint
 
+    double hintSeconds = kHintSeconds;
     grooble::Ref<MusicGameplayManager> manager;
     grooble::Ref<grooble::AudioSource> phraseSource;
     grooble::Ref<grooble::GameObject> scene;  // shown while a bonus is heard

@@ -297,10 +297,13 @@ TEST_F(GeneratedContent, NamedSoundEffectsExistAndSound) {
   }
 }
 
+// As the web downloads it: the fonts go out subset to the game's glyphs (web/tools/pack.py,
+// about 24 KB each), so each counts 64 KiB here instead of the desktop's whole file.
 TEST_F(GeneratedContent, TotalSizeStaysWithinTheDownloadBudget) {
   uintmax_t bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(AssetsDir()))
-    if (e.is_regular_file()) bytes += e.file_size();
+    if (e.is_regular_file())
+      bytes += e.path().extension() == ".ttf" ? std::min<uintmax_t>(e.file_size(), 64 * 1024) : e.file_size();
   EXPECT_LT(bytes, 20u * 1024 * 1024);
 }
 
