@@ -260,7 +260,7 @@ void StageCombos::Update() {
             const double beat = double(level_->timeReset) / beats;
             const double phase = std::fmod(std::max(0.0, heard - shownFrom_), beat) / beat;
             Color c = level_->combos[size_t(shownCombo_)].lightColor;
-            c.a = float(0.2 + 0.45 * std::exp(-4.0 * phase));
+            c.a = float(0.12 + 0.33 * std::exp(-4.0 * phase));
             l->color = c;
         }
 

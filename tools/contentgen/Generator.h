@@ -77,7 +77,7 @@ inline constexpr double kTrackTruePeakDb = -1.0;  // menu tracks, dBTP
 void MasterTrack(std::vector<float>& stereo);
 // A combo's bonus phrase as written (mono): its parts mixed, exactly its loops long, at
 // kPhraseLoudness (a lead over the stage, not a second stage) under kPhraseTruePeakDb.
-inline constexpr double kPhraseLoudness = -23.0;    // LUFS
+inline constexpr double kPhraseLoudness = -25.0;    // LUFS: about 1.5 LU over a stage of its members
 inline constexpr double kPhraseTruePeakDb = -6.0;   // dBTP: the stage's loops share the headroom
 std::vector<float> FinishedPhrase(Renderer& r, const ContentSources& c, const LevelSrc& l, const ComboSrc& k);
 // Every note of a combo's phrase (its members dance to them).
