@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/stage/StageCombos.h"
+#include "game/stage/StageRecorder.h"
 #include "tests/stage/StageFixture.h"
 
 namespace stage_testing {
@@ -83,6 +84,24 @@ TEST_F(ComboTest, BonusStartsOnTheTickFrameInTheRenderedMix) {
     for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(StartOf(Performer(slot)), tick) << slot;
     EXPECT_TRUE(Sounds(tick + kMarkerAt, MarkerAmp(0))) << "the phrase starts on the frame the loops restart on";
     EXPECT_TRUE(combos->scene->activeSelf());
+}
+
+// The stage's record button keeps the mixer's output: a bonus played during a take is in it.
+TEST_F(ComboTest, ATakeCarriesTheBonus) {
+    Tap(manager->recorder->recordButton->gameObject());  // armed: the first placement's tick starts it
+    Place({0, 1, 2});
+    RunPastTick();
+    ASSERT_NE(combos->playing(), nullptr);
+    const int64_t start = combos->startFrame();
+    Run(0.2);
+    Tap(manager->recorder->recordButton->gameObject());
+    Run(0.5);
+    Flush();
+    const audio::MixRecorder& take = audio->recorder();
+    ASSERT_NE(take.take(), nullptr);
+    const int64_t at = start + kMarkerAt - take.beganFrame();
+    ASSERT_GT(take.take()->frames(), at);
+    EXPECT_NEAR(take.take()->Sample(at, 0), MarkerAmp(0), 1e-3);
 }
 
 struct EndCase {
