@@ -264,10 +264,10 @@ void StageCombos::Update() {
             l->color = c;
         }
 
-    if (!hint_.empty() || Found().size() == level_->combos.size()) return;
+    const PlayerPrefs& prefs = PlayerPrefs::Of(engine());
+    if (!hint_.empty() || FoundCount(prefs, *level_) == int(level_->combos.size())) return;
     hintClock_ += t.unscaledDeltaTime;
     if (hintClock_ < hintSeconds) return;
-    const PlayerPrefs& prefs = PlayerPrefs::Of(engine());
     const std::string id = HintMember(*level_, [&prefs](const std::string& k) { return prefs.HasKey(k); }, OnStage());
     std::string name = id;
     for (const auto& item : level_->levelItems)
