@@ -164,8 +164,9 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     GameObject& comboScene = Stretch(e, "ComboScene", &screen);
     Image& comboBackdrop = AddImage(e, Stretch(e, "Backdrop", &comboScene), "", {0.9f, 0.4f, 0.8f, 1}, false);
     Image& comboLight = AddImage(e, Stretch(e, "Light", &comboScene), "", {1, 1, 1, 0.3f}, false);
-    GameObject& comboNameBox = MakeRect(e, "ComboName", &comboScene, {0, -270}, {1000, 80}, {0.5f, 1});
-    auto& comboName = comboNameBox.AddComponent<Text>();
+    GameObject& comboNameBox = MakeRect(e, "ComboName", &comboScene, {0, -270}, {760, 96}, {0.5f, 1});
+    AddImage(e, comboNameBox, "panel_dark", {0.1f, 0.08f, 0.2f, 0.75f}, false).type = Image::Type::Sliced;  // readable on any sky
+    auto& comboName = MakeRect(e, "Label", &comboNameBox, {0, 0}, {740, 90}).AddComponent<Text>();
     comboName.fontSize = 60;
 
     GameObject& backdrop = BuildPreviewBackdrop(e, screen);
