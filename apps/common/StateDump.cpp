@@ -38,6 +38,7 @@
 #include "game/share/MixPopup.h"
 #include "game/share/MixShare.h"
 #include "game/stage/SlotAdLock.h"
+#include "game/stage/StageCombos.h"
 #include "game/stage/StageRecorder.h"
 #include "game/stage/StageDescription.h"
 #include "engine/ui/KeyboardFocus.h"
@@ -166,6 +167,19 @@ ojson DumpObjects(Engine& engine) {
 }
 
 namespace {
+// The secret combos of the open level: the bonus playing (or "idle"), its frames, the found ones.
+ojson DumpBonus(const StageCombos& combos) {
+    const ComboAsset* playing = combos.playing();
+    ojson all = ojson::array();
+    for (const ComboAsset& c : combos.level()->combos) all.push_back(c.id);
+    return {{"state", playing ? (combos.replaying() ? "replay" : "playing") : "idle"},
+            {"combo", playing ? ojson(playing->id) : ojson(nullptr)},
+            {"startFrame", combos.startFrame()}, {"endFrame", combos.endFrame()},
+            {"found", combos.Found()}, {"combos", all},
+            {"label", StageCombos::BonusText(int(combos.Found().size()), int(all.size()))},
+            {"hint", combos.hint()}};
+}
+
 // The open Mix Beats mode: palette (saved order), slots with their monsters, the loop clock.
 ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
     ojson o;
@@ -279,6 +293,7 @@ ojson DumpGameSummary(Engine& engine) {
             stage["loopClock"] = {{"running", clock->isRunning()},
                                   {"elapsed", clock->timeCurrentValue()},
                                   {"target", clock->timeTarget}};
+        if (StageCombos* combos = manager->combos.Get(); combos && combos->level()) stage["bonus"] = DumpBonus(*combos);
         s["stage"] = stage;
     }
     if (auto* beats = engine.FindObjectOfType<GamePlayModeMixBeats>()) {

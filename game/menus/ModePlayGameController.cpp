@@ -7,7 +7,9 @@
 #include "game/stage/StageContent.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "game/stage/LevelAsset.h"
+#include "game/stage/StageCombos.h"
 
 void ModePlayGameController::Start() {
     Init();
@@ -19,6 +21,17 @@ void ModePlayGameController::Init() {
     if (!dataMode) return;  // keeps its scene look
     if (iconMode) iconMode->sprite = dataMode->iconSelectMode;
     if (btnAdsClick) btnAdsClick->gameObject().SetActive(dataMode->isActiveAds);
+}
+
+void ModePlayGameController::LateUpdate() {
+    grooble::Text* label = txtBonuses.Get();
+    if (!label) return;
+    const int total = dataMode ? int(dataMode->combos.size()) : 0;
+    const int found = total > 0 ? StageCombos::FoundCount(grooble::PlayerPrefs::Of(engine()), *dataMode) : 0;
+    if (found == shownBonuses_) return;
+    shownBonuses_ = found;
+    label->SetText(StageCombos::BonusText(found, total));
+    if (grooble::GameObject* pill = label->gameObject().parent()) pill->SetActive(total > 0);
 }
 
 void ModePlayGameController::OnClickHandler() {

@@ -1,12 +1,14 @@
 // One mode button of the mode list: shows its level's icon and, for levels flagged so, the ad
 // badge; a click plays Click_1 and raises OnSelectModePlayHandler with the level. Behaves
 // exactly as a UIButton. A button built from a level card (its content still on the way) waits
-// for the content on the wait overlay, then loads the whole level and goes on. Owned by its GameObject; main thread only.
+// for the content on the wait overlay, then loads the whole level and goes on. Its label counts
+// the level's found combos. Owned by its GameObject; main thread only.
 #pragma once
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiEvent.h"
 #include "game/services/ButtonCheckShowInters.h"
 
@@ -17,6 +19,7 @@ class ModePlayGameController : public ButtonCheckShowInters {
 public:
     grooble::Ref<grooble::Image> iconMode;
     grooble::Ref<UIButton> btnAdsClick;  // the ad badge
+    grooble::Ref<grooble::Text> txtBonuses;  // "Bonuses 1/3"; hidden for a level without combos
     const LevelAsset* dataMode = nullptr;
     std::string levelPath;  // where the whole level loads from when dataMode is a card
     grooble::Ref<ContentWaitOverlay> waitOverlay;
@@ -30,4 +33,9 @@ public:
 
 protected:
     void Start() override;
+    // Combos are found on the stage above the menu, which stays live: the label follows.
+    void LateUpdate() override;
+
+private:
+    int shownBonuses_ = -1;
 };

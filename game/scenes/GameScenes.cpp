@@ -147,7 +147,13 @@ GameObject& BuildModeButton(Engine& e, GameObject& content, const LevelAsset& le
     Image& badge = MakeImage(e, "AdsBadge", g, "badge_ad", {170, 190}, {96, 96});
     badge.raycastTarget = false;  // a label of the card: a tap (or Enter) on it is a tap on the card
     UIButton& badgeButton = badge.gameObject().AddComponent<UIButton>();
+    GameObject& bonuses = MakeImage(e, "Bonuses", g, "", {0, -112}, {250, 46}).gameObject();
+    bonuses.GetComponent<Image>()->color = Color{0.16f, 0.1f, 0.3f, 0.8f};
+    bonuses.GetComponent<Image>()->raycastTarget = false;
+    Text& bonusText = MakeText(e, "Label", bonuses, "", 28, {0, 0}, {240, 40});
+    bonusText.raycastTarget = false;
     auto& mode = g.AddComponent<ModePlayGameController>();
+    mode.txtBonuses = &bonusText;
     mode.iconMode = &icon;
     mode.btnAdsClick = &badgeButton;
     mode.dataMode = &level;

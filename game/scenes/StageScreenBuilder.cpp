@@ -27,6 +27,7 @@
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageCombos.h"
 #include "game/stage/StageMix.h"
 #include "game/stage/StageContent.h"
 #include "game/stage/VfxAsset.h"
@@ -160,6 +161,14 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
         list.emplace_back(&AddImage(e, floor, "", {0.3f, 0.5f, 0.2f, 1}, false));
     }
 
+    GameObject& comboScene = Stretch(e, "ComboScene", &screen);
+    Image& comboBackdrop = AddImage(e, Stretch(e, "Backdrop", &comboScene), "", {0.9f, 0.4f, 0.8f, 1}, false);
+    Image& comboLight = AddImage(e, Stretch(e, "Light", &comboScene), "", {1, 1, 1, 0.3f}, false);
+    GameObject& comboNameBox = MakeRect(e, "ComboName", &comboScene, {0, -270}, {760, 96}, {0.5f, 1});
+    AddImage(e, comboNameBox, "panel_dark", {0.1f, 0.08f, 0.2f, 0.75f}, false).type = Image::Type::Sliced;  // readable on any sky
+    auto& comboName = MakeRect(e, "Label", &comboNameBox, {0, 0}, {740, 90}).AddComponent<Text>();
+    comboName.fontSize = 60;
+
     GameObject& backdrop = BuildPreviewBackdrop(e, screen);
 
     GameObject& slots = Stretch(e, "Slots", &screen);
@@ -213,6 +222,28 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     manager.timeConditionReset = &loopClock;
     manager.bgPreviewObject = &backdrop;
     manager.recorder = &BuildRecordControls(e, top, screen, {210, -75}, {0, 1});
+
+    UIButton& bonus = MakeButton(e, "BtnBonuses", &top, "panel_dark", {-250, -200}, {300, 76}, {1, 1}, {0.1f, 0.1f, 0.2f, 0.8f});
+    GameObject& bonusTextBox = MakeRect(e, "Label", &bonus.gameObject(), {0, 0}, {290, 70});
+    auto& bonusText = bonusTextBox.AddComponent<Text>();
+    bonusText.fontSize = 36;
+    GameObject& hintBox = MakeRect(e, "Hint", &top, {0, -185}, {900, 50}, {0.5f, 1});
+    auto& hintText = hintBox.AddComponent<Text>();
+    hintText.fontSize = 32;
+    hintBox.SetActive(false);
+    // Not on the scene itself, which hides between bonuses: the phrase and the ticks go on.
+    GameObject& comboRoot = e.CreateObject({.name = "Combos", .parent = &screen});
+    auto& combos = comboRoot.AddComponent<StageCombos>();
+    combos.manager = &manager;
+    combos.phraseSource = &comboRoot.AddComponent<AudioSource>();
+    combos.scene = &comboScene;
+    combos.backdrop = &comboBackdrop;
+    combos.light = &comboLight;
+    combos.comboName = &comboName;
+    combos.bonusButton = &bonus;
+    combos.bonusLabel = &bonusText;
+    combos.hintLabel = &hintText;
+    manager.combos = &combos;
 
     auto& stage = screen.AddComponent<LoadLevelController>();
     stage.btnShare = &share;

@@ -6,9 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
 #include "game/stage/GroobleLevelItem.h"
+
+// A secret combo: when all its members sound on one loop-clock tick, its bonus (phrase, scene
+// and the members' routine) starts on that tick. Its id is also its preference key.
+struct ComboAsset {
+    std::string id;
+    std::string name;
+    std::vector<std::string> members;  // character ids of the level
+    int loops = 1;                     // the phrase's length in loops
+    grooble::audio::AudioClip phrase;  // stereo, exactly `loops` loops long
+    const grooble::Sprite* backdrop = nullptr;
+    const grooble::Sprite* light = nullptr;  // white; tinted with lightColor
+    grooble::Color lightColor = grooble::Color::White();
+    std::string animation;  // the members' routine in their skeletons
+};
 
 struct LevelAsset {
     std::string modeId;
@@ -23,6 +39,8 @@ struct LevelAsset {
     // Owned here so each character keeps one address for the level's life.
     std::vector<std::unique_ptr<GroobleLevelItem>> levelItems;
     std::string title;  // shown on the stage screen
+    int beatsPerLoop = 0;            // from the level's tempo; 0 when the file gives none
+    std::vector<ComboAsset> combos;  // a card holds only their ids (for "Bonuses 1/3")
     // A card (LevelCard): only what the mode list shows, read before the level's content is here.
     bool menuOnly = false;
 

@@ -6,6 +6,7 @@
 #include "game/stage/CharacterItemController.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/stage/StageCombos.h"
 #include "game/stage/StageRecorder.h"
 
 using namespace grooble;
@@ -14,7 +15,10 @@ void MusicGameplayManager::OnSetTimeResetPlay(float time) {
     Log::Info("OnSetTimeResetPlay" + ShortestText(time));
     timeReset = time;
     if (TweenAnimation* a = _animation.Get()) a->duration = time;
-    if (TimeCondition* clock = timeConditionReset.Get()) clock->OnAddListener([this] { PlayAllMusic(); });
+    if (TimeCondition* clock = timeConditionReset.Get()) clock->OnAddListener([this] {
+            PlayAllMusic();
+            if (StageCombos* c = combos.Get()) c->OnLoopTick();
+        });
 }
 
 bool MusicGameplayManager::AssignMusic(const GroobleLevelItem* currentData, DraggableComponent* draggableItem) {

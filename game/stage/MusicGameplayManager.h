@@ -10,6 +10,7 @@
 #include "game/stage/StageManagerCore.h"
 
 class SoundGameplayItem;
+class StageCombos;
 struct GroobleLevelItem;
 struct LevelAsset;
 
@@ -21,6 +22,7 @@ public:
     std::vector<grooble::Ref<grooble::GameObject>> layoutForm2;
     grooble::Ref<grooble::TweenAnimation> _animation;
     const LevelAsset* _levelData = nullptr;
+    grooble::Ref<StageCombos> combos;  // told of every clock tick, after the performers' restarts
 
     void OnSetTimeResetPlay(float time);
     void OnRefresh(const LevelAsset* levelData);

@@ -1,5 +1,6 @@
 #include "game/stage/StageContent.h"
 
+#include <cmath>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -78,6 +79,46 @@ std::shared_ptr<const SkeletonData> SkeletonAt(AssetCatalogue& c, const std::str
     return ref->data;
 }
 
+Color HexColor(const std::string& text, const std::string& field) {
+    const bool ok = text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!ok) throw ContentError(field + ": \"" + text + "\" is not a #rrggbb colour");
+    const unsigned v = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
+    return Color::Rgb8(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+}
+
+// A card keeps the combos' ids and names only (their clips and pictures come with the level).
+void ParseCombos(Engine* e, AssetCatalogue* c, const json& j, LevelAsset& level) {
+    if (!j.contains("combos")) return;  // levels made before combos have none
+    const json& list = j["combos"];
+    if (!list.is_array()) throw ContentError("combos: not a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "combos[" + std::to_string(i) + "].";
+        ComboAsset& combo = level.combos.emplace_back();
+        combo.id = Text(list[i], "id", at);
+        if (combo.id.empty()) throw ContentError(at + "id: empty");
+        combo.name = Text(list[i], "name", at, false);
+        if (!e) continue;
+        const json& members = Field(list[i], "members", at);
+        if (!members.is_array() || members.empty()) throw ContentError(at + "members: needs at least one character");
+        for (const json& m : members) {
+            if (!m.is_string()) throw ContentError(at + "members: not a text");
+            const std::string id = m.get<std::string>();
+            bool known = false;
+            for (const auto& item : level.levelItems) known = known || item->id == id;
+            if (!known) throw ContentError(at + "members: no character \"" + id + "\" in the level");
+            combo.members.push_back(id);
+        }
+        const double loops = Number(list[i], "loops", at);
+        if (!(loops >= 1) || loops != std::floor(loops)) throw ContentError(at + "loops: not a whole number of loops");
+        combo.loops = int(loops);
+        combo.phrase = ClipAt(*c, Text(list[i], "phrase", at), at + "phrase");
+        combo.backdrop = SpriteNamed(*e, Text(list[i], "backdrop", at, false), at + "backdrop");
+        combo.light = SpriteNamed(*e, Text(list[i], "light", at, false), at + "light");
+        combo.lightColor = HexColor(Text(list[i], "lightColor", at), at + "lightColor");
+        combo.animation = Text(list[i], "animation", at, false);
+    }
+}
+
 std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json& j) {
     auto level = std::make_unique<LevelAsset>();
     level->modeId = Text(j, "modeId", "");
@@ -131,6 +172,9 @@ std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json&
             item.animSoundConfig.emplace_back(std::move(anim), std::move(clip));
         }
     }
+    if (j.contains("bpm") && j["bpm"].is_number())
+        level->beatsPerLoop = int(std::lround(j["bpm"].get<double>() * level->timeReset / 60.0));
+    ParseCombos(&e, &c, j, *level);
     return level;
 }
 
@@ -145,6 +189,7 @@ std::unique_ptr<LevelCard> ParseLevelCard(Engine& e, const json& j) {
     card->isActiveAds = Flag(j, "isActiveAds", "");
     card->iconSelectMode = SpriteNamed(e, Text(j, "iconSelectMode", "", false), "iconSelectMode");
     card->timeReset = static_cast<float>(Number(j, "timeReset", ""));
+    ParseCombos(nullptr, nullptr, j, *card);
     return card;
 }
 
@@ -392,6 +437,8 @@ std::vector<StageContent::LevelPart> StageContent::LevelParts(Engine& engine, co
             for (const json& v : item.value("animSoundConfig", json::array()))
                 if (v.is_object() && v.value("sound", json()).is_string()) out.push_back({false, v["sound"].get<std::string>()});
         }
+        for (const json& combo : j.value("combos", json::array()))
+            if (combo.is_object() && combo.value("phrase", json()).is_string()) out.push_back({false, combo["phrase"].get<std::string>()});
     } catch (const std::exception&) {
         out.clear();  // the level's own load reports what is wrong
     }

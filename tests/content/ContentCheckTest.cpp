@@ -173,6 +173,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "levelItems: 8 of 16 melodic variations repeat one bar, at most 40 %"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
+// A level's three combos: members of the level, a phrase of whole loops on its own pattern.
+json Combos() {
+  auto combo = [](const char* id, std::vector<std::string> members, int loops) {
+    return json{{"id", id}, {"name", id}, {"members", members}, {"loops", loops}, {"bars", 4 * loops},
+                {"parts", {{{"instrument", "keys"}, {"sound", "hook"}}}}};
+  };
+  return {combo("trio", {"c0", "c4", "c8"}, 1), combo("quartet", {"c1", "c5", "c9", "c12"}, 2),
+          combo("pair_and_one", {"c2", "c6", "c13"}, 1)};
+}
+SourceTexts WithCombos(const std::function<void(json& combos, json& patterns)>& edit = {}) {
+  return ValidTexts([&](json&, json& l, json& p) {
+    p["hook"] = {{"lanes", {{"notes", {"s4 _ s2 _ s0 _ _ . s2 _ s4 _ s7 _ _ .", "s5 _ s4 _ s2 _ _ . s0 _ _ _ . . . ."}}}}};
+    l["combos"] = Combos();
+    if (edit) edit(l["combos"], p);
+  });
+}
+
+TEST(ContentCheck, ValidCombosPass) {
+  const auto problems = Problems(WithCombos());
+  for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+struct ComboCase {
+  const char* name;
+  std::function<void(json& combos, json& patterns)> edit;
+  const char* message;
+};
+class BrokenCombo : public testing::TestWithParam<ComboCase> {};
+
+TEST_P(BrokenCombo, IsRefusedNamingTheComboAndField) {
+  const auto problems = Problems(WithCombos(GetParam().edit));
+  std::string all;
+  for (const auto& p : problems) all += "\n  " + p;
+  EXPECT_NE(all.find(GetParam().message), std::string::npos) << "expected \"" << GetParam().message << "\" in:" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenCombo,
+    testing::Values(
+        ComboCase{"MemberOfNoCharacterOfTheLevel", [](json& c, json&) { c[0]["members"][2] = "c99"; },
+                  "level \"test_level\" combo \"trio\": combos[0].members: no character \"c99\" in level \"test_level\""},
+        ComboCase{"PhraseShorterThanItsLoops", [](json& c, json&) { c[1]["bars"] = 6; },
+                  "combo \"quartet\": combos[1].bars: phrase length 12.000000 s is not 2 loops of 8.000000 s"},
+        ComboCase{"PhraseOfNoWholeLoop", [](json& c, json&) { c[0]["loops"] = 0; c[0]["bars"] = 0; }, "combos[0].loops: must be 1 to 4 loops"},
+        ComboCase{"TwoMembers", [](json& c, json&) { c[2]["members"] = {"c2", "c6"}; }, "combos[2].members: 2 members, expected 3 or 4"},
+        ComboCase{"FiveMembers", [](json& c, json&) { c[1]["members"].push_back("c14"); }, "combos[1].members: 5 members, expected 3 or 4"},
+        ComboCase{"MemberTwice", [](json& c, json&) { c[0]["members"][1] = "c0"; }, "combos[0].members: a member named twice"},
+        ComboCase{"SameMembersAsAnother", [](json& c, json&) { c[2]["members"] = c[0]["members"]; },
+                  "combos[2].members: the same members as another combo"},
+        ComboCase{"IdOfACharacter", [](json& c, json&) { c[0]["id"] = "c3"; }, "id equals the character id \"c3\""},
+        ComboCase{"IdOfAPreferenceKey", [](json& c, json&) { c[0]["id"] = "IsOnMusic"; }, "id equals the preference key \"IsOnMusic\""},
+        ComboCase{"IdTwice", [](json& c, json&) { c[1]["id"] = "trio"; }, "combos[1].id: id used by another combo"},
+        ComboCase{"NotThree", [](json& c, json&) { c.erase(2); }, "combos: 2 combos, a level hides 3"},
+        ComboCase{"UnknownPhrasePattern", [](json& c, json&) { c[0]["parts"][0]["sound"] = "nope"; },
+                  "combos[0].parts[0].sound: unknown pattern \"nope\""},
+        ComboCase{"DrumPhraseOnAKeyboard", [](json& c, json&) { c[0]["parts"][0]["sound"] = "beat"; },
+                  "pattern \"beat\" lane \"kick\" does not suit instrument \"keys\""},
+        ComboCase{"PhraseLaneNotDividingIt", [](json&, json& p) { p["hook"]["lanes"]["notes"].push_back("c0 . . . . . . . . . . . . . . ."); },
+                  "lane \"notes\" is a phrase of 3 bars, which does not divide the phrase of 4 bars"},
+        ComboCase{"BadLightColour", [](json& c, json&) { c[0]["light"] = "yellow"; }, "combos[0].light: \"yellow\" is not a #rrggbb colour"}),
+    [](const testing::TestParamInfo<ComboCase>& i) { return std::string(i.param.name); });
+
 // The sound of an instrument: the SoundFont it names, its layers and its loudness offset.
 struct InstrumentCase {
   const char* name;

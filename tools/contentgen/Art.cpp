@@ -1581,6 +1581,52 @@ void AddBackgroundSprites(AtlasBuilder& a, const LevelSrc& l, int index) {
     a.Add({name, 1920, 420, [&l](cairo_t* cr) { DrawStageFloor(cr, l, 1920, 420); }, {0.5, 0.5}, {}});
 }
 
+void AddComboSprites(AtlasBuilder& a, const LevelSrc& l) {
+  // Small and upscaled on the stage: soft shapes and washes survive it, the download stays light.
+  constexpr int kW = 480, kH = 270;
+  for (const ComboSrc& k : l.combos)
+    a.Add({ComboBackdropSprite(k), kW, kH, [&l, &k](cairo_t* cr) {
+             cairo_save(cr);
+             DrawScene(cr, l, kW, kH);
+             cairo_restore(cr);
+             const Rgb sky = Hex(k.sky), light = Hex(k.light);
+             cairo_rectangle(cr, 0, 0, kW, kH);  // the level's scene under the combo's own sky
+             Set(cr, sky, 0.55);
+             cairo_fill(cr);
+             const uint64_t seed = Hash(k.id);
+             for (int b = 0; b < 5; ++b) {  // stage beams fanning down from the top
+               const double x = kW * (0.1 + 0.2 * b), spread = 40 + (seed >> (b * 5)) % 50;
+               cairo_move_to(cr, x - 10, 0);
+               cairo_line_to(cr, x + 10, 0);
+               cairo_line_to(cr, x + spread + (b - 2) * 60, kH);
+               cairo_line_to(cr, x - spread + (b - 2) * 60, kH);
+               cairo_close_path(cr);
+               Set(cr, light, 0.22);
+               cairo_fill(cr);
+             }
+             for (int i = 0; i < 40; ++i) {  // confetti in the two colours
+               const double x = (seed >> (i % 13)) % kW * 0.5 + (i * 97) % kW * 0.5;
+               const double y = (i * 53 + (seed >> (i % 11)) % 91) % (kH * 2 / 3);
+               Ellipse(cr, x, y, 3 + i % 3, 2 + i % 2);
+               Set(cr, i % 2 ? light : Light(sky, 0.6), 0.8);
+               cairo_fill(cr);
+             }
+           }, {0.5, 0.5}, {}});
+  a.Add({ComboLightSprite(l), 64, 64, [](cairo_t* cr) {
+           // White, so the stage tints it with the combo's light; smooth enough to stretch.
+           cairo_pattern_t* p = cairo_pattern_create_radial(32, 32, 0, 32, 32, 32);
+           cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
+           cairo_pattern_add_color_stop_rgba(p, 0.6, 1, 1, 1, 0.35);
+           cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
+           cairo_set_source(cr, p);
+           cairo_paint(cr);
+           cairo_pattern_destroy(p);
+         }, {0.5, 0.5}, {}});
+}
+
+std::string ComboBackdropSprite(const ComboSrc& combo) { return combo.id + "_backdrop"; }
+std::string ComboLightSprite(const LevelSrc& level) { return level.modeId + "_combo_light"; }
+
 void AddMonsterStageSprites(AtlasBuilder& a) {
   a.Add({"beats_backdrop", 1280, 720, [](cairo_t* cr) { DrawBeatsBackdrop(cr, 1280, 720); }, {0.5, 0.5}, {}});
   a.Add({"beats_floor", 1280, 280, [](cairo_t* cr) { DrawFloor(cr, kMonsterTheme, 1280, 280); }, {0.5, 0.5}, {}});

@@ -98,6 +98,11 @@ void CheckFigureOnTile(const std::string& what, draw::Rgb body, draw::Rgb tile);
 void AddUiSprites(AtlasBuilder& atlas, const ContentSources& c);
 // Stage backgrounds of a level: one sprite per levelBackgroundMode entry.
 void AddBackgroundSprites(AtlasBuilder& atlas, const LevelSrc& level, int index);
+// The bonus scenes of a level's combos: a backdrop per combo (the level's scene under the
+// combo's sky, beams and confetti in its light) and one white light the stage tints and pulses.
+void AddComboSprites(AtlasBuilder& atlas, const LevelSrc& level);
+std::string ComboBackdropSprite(const ComboSrc& combo);
+std::string ComboLightSprite(const LevelSrc& level);
 // The dressing of the monsters' two stages: Mix Beats' backdrop and floor, the building view's
 // backdrop.
 void AddMonsterStageSprites(AtlasBuilder& atlas);

@@ -906,6 +906,32 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
   return buf;
 }
 
+int64_t PhraseFrames(const LevelSrc& level, const ComboSrc& combo) {
+  return std::llround(combo.loops * level.timeReset * kSr);
+}
+
+std::vector<NoteEvent> PhraseNotes(const ContentSources& c, const LevelSrc& level, const PhrasePartSrc& part,
+                                   int bars) {
+  return Sequence(level, c.patterns.at(part.pattern), c.instruments.at(part.instrument), bars);
+}
+
+std::vector<float> RenderPhrasePart(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                                    const ComboSrc& combo, const PhrasePartSrc& part) {
+  const InstrumentSrc& inst = c.instruments.at(part.instrument);
+  const int64_t frames = PhraseFrames(level, combo);
+  const int64_t tail = std::llround(c.wrapTail * kSr);
+  std::vector<NoteEvent> events = PhraseNotes(c, level, part, combo.bars);
+  r.TunePercussion(level, inst, events);
+  std::vector<float> buf = r.Render(inst, events, frames + tail);
+  ShapeTone(buf, inst);
+  Reverb(buf, inst.reverb, 0.78);
+  // Played once, not looped: the tail is cut and the last 80 ms fade, so it ends on the grid
+  // without a click.
+  buf.resize(frames);
+  FadeOut(buf, frames - std::min<int64_t>(frames, kSampleRate * 8 / 100), frames);
+  return buf;
+}
+
 std::vector<float> RenderTheme(Renderer& r, const ContentSources& c, const LevelSrc& level,
                                double seconds) {
   const InstrumentSrc& inst = c.instruments.at(level.themeInstrument);

@@ -77,6 +77,16 @@ std::vector<float> RenderLoop(Renderer& r, const ContentSources& c, const LevelS
 
 int64_t LoopFrames(const LevelSrc& level);
 
+// A combo's bonus phrase: `loops` loops of the level long.
+int64_t PhraseFrames(const LevelSrc& level, const ComboSrc& combo);
+// The note events of one part of a phrase `bars` bars long.
+std::vector<NoteEvent> PhraseNotes(const ContentSources& c, const LevelSrc& level, const PhrasePartSrc& part,
+                                   int bars);
+// One part of a phrase (mono), exactly PhraseFrames long: played once, so its tail is cut and
+// its end fades.
+std::vector<float> RenderPhrasePart(Renderer& r, const ContentSources& c, const LevelSrc& level,
+                                    const ComboSrc& combo, const PhrasePartSrc& part);
+
 // Presence of a sung voice: its strongest harmonic from 2 to 4 kHz against its fundamental, dB,
 // of a held note on the fifth of its octave as its loops shape it, the mean over the vowels
 // a, e, i, o, u. 0 for what is not a sung voice.

@@ -436,6 +436,48 @@ ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const
   return Animation(v.animationName, s.dur, bones, slots);
 }
 
+std::string ComboAnimationName(const ComboSrc& combo) { return "Combo_" + combo.id; }
+
+ordered_json ComboDanceAnimation(const LevelSrc& level, const CharacterSrc&, const ComboSrc& combo,
+                                 const std::vector<NoteEvent>& phraseNotes) {
+  // Keyed on half beats only (a few kB per member): the same moves for every member, a step
+  // each beat, arms thrown up on the phrase's accents, a big pose on every bar's last beat.
+  const double beat = 60.0 / level.bpm, dur = level.timeReset, bar = beat * level.beatsPerBar;
+  const int beats = std::max(1, static_cast<int>(std::lround(dur / beat)));
+  std::vector<double> times;
+  for (int k = 0; k <= beats * 2; ++k) times.push_back(k * beat / 2);
+  std::vector<bool> accent(static_cast<size_t>(beats), false);
+  for (const Hit& h : Hits(phraseNotes, dur, bar))
+    if (h.accent) accent[static_cast<size_t>(std::min(beats - 1, static_cast<int>(h.time / beat + 0.25)))] = true;
+  const Style style = StyleNamed(combo.routine, Style::Bob);
+  auto beatOf = [&](double t) { return std::min(beats - 1, static_cast<int>(std::fmod(t, dur) / beat + 1e-6)); };
+  auto big = [&](double t) { return (beatOf(t) + 1) % level.beatsPerBar == 0; };
+  auto lift = [&](double t) {  // 0 on the beat, 1 half way: one step per beat
+    return std::sin(kPi * std::fmod(t, beat) / beat);
+  };
+  ordered_json bones = ordered_json::object();
+  bones["body"]["translate"] = Track(times, {"x", "y"}, 0.1, [&](double t) {
+    const double side = style == Style::Shimmy || style == Style::Twist ? 10 * std::sin(2 * kPi * t / beat) : 0;
+    const double up = (style == Style::Hop ? 26 : 10) * lift(t) + (big(t) ? 12 * lift(t) : 0);
+    return std::vector<double>{side, up};
+  });
+  bones["body"]["rotate"] = Track(times, {"value"}, 0.1, [&](double t) {
+    const double amp = style == Style::Sway || style == Style::Lean ? 9 : 4;
+    return std::vector<double>{amp * std::sin(kPi * t / beat)};  // side to side, a beat each way
+  });
+  auto arm = [&](double t, double sign) {
+    const double up = big(t) || accent[static_cast<size_t>(beatOf(t))] ? 95 : 35;
+    const double wave = style == Style::Wave ? 25 * std::sin(2 * kPi * t / beat) : 15 * std::sin(kPi * t / beat);
+    return std::vector<double>{sign * (up + wave)};
+  };
+  bones["armL"]["rotate"] = Track(times, {"value"}, 0.1, [&](double t) { return arm(t, -1); });
+  bones["armR"]["rotate"] = Track(times, {"value"}, 0.1, [&](double t) { return arm(t, 1); });
+  bones["face"]["rotate"] = Track(times, {"value"}, 0.1, [&](double t) {
+    return std::vector<double>{5 * std::sin(kPi * t / beat + kPi / 2)};
+  });
+  return Animation(ComboAnimationName(combo), dur, bones, ordered_json::object());
+}
+
 ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& ch) {
   Rng r(Hash(level.modeId + "/" + ch.id + "/Idle"));
   // Two slow breaths of about four seconds each, a whole number of beats (so the idle keeps

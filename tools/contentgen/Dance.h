@@ -34,6 +34,13 @@ std::vector<Hit> Hits(const std::vector<NoteEvent>& notes, double loopSeconds, d
 nlohmann::ordered_json DanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const VariationSrc& v,
                                       const std::vector<NoteEvent>& notes);
 
+// The routine a combo's members dance together while its bonus plays (animation
+// ComboAnimationName): the same moves for every member, in the combo's move set, arms up on
+// the phrase's accents; one loop long, ending in the pose it starts with.
+nlohmann::ordered_json ComboDanceAnimation(const LevelSrc& level, const CharacterSrc& ch, const ComboSrc& combo,
+                                           const std::vector<NoteEvent>& phraseNotes);
+std::string ComboAnimationName(const ComboSrc& combo);
+
 // "Idle": slow breaths off the beat, arms hanging, eyes dozing; reads as resting.
 nlohmann::ordered_json IdleAnimation(const LevelSrc& level, const CharacterSrc& ch);
 

@@ -281,6 +281,34 @@ LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l
   return set;
 }
 
+std::vector<NoteEvent> ComboNotes(const ContentSources& c, const LevelSrc& l, const ComboSrc& k) {
+  std::vector<NoteEvent> notes;
+  for (const PhrasePartSrc& part : k.parts)
+    for (NoteEvent& e : PhraseNotes(c, l, part, k.bars)) notes.push_back(std::move(e));
+  return notes;
+}
+
+std::vector<float> FinishedPhrase(Renderer& r, const ContentSources& c, const LevelSrc& l, const ComboSrc& k) {
+  const int64_t frames = PhraseFrames(l, k);
+  std::vector<float> mix(static_cast<size_t>(frames), 0.0f);
+  for (const PhrasePartSrc& part : k.parts) {
+    std::vector<float> mono = RenderPhrasePart(r, c, l, k, part);
+    if (static_cast<int64_t>(mono.size()) != frames)
+      throw ContentError("level \"" + l.modeId + "\" combo \"" + k.id + "\": part \"" + part.pattern +
+                         "\": rendered phrase length differs from " + std::to_string(k.loops) + " loops");
+    // Parts balance as loops of their instruments do; the whole phrase then gets its own level.
+    RemoveDc(mono, 1, false);
+    NormaliseLoudness(mono, 1, LoopTarget(c, "melodies", part.instrument));
+    for (size_t i = 0; i < mix.size(); ++i) mix[i] += mono[i];
+  }
+  RemoveDc(mix, 1, false);
+  for (int round = 0; round < 3; ++round) {
+    NormaliseLoudness(mix, 1, kPhraseLoudness);
+    TruePeakLimit(mix, 1, false, std::pow(10.0, kPhraseTruePeakDb / 20));
+  }
+  return mix;
+}
+
 void MasterTrack(std::vector<float>& stereo) {
   RemoveDc(stereo, 2, false);
   // Lossy encoding lifts the true peak by up to about a dB: limit 1.2 dB under the ceiling.
@@ -481,7 +509,11 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       }
       AddCharacterSprites(atlas, l, ch);
       const std::string skel = "skeletons/" + l.modeId + "/" + ch.id + ".json";
-      WriteJson(out + "/" + skel, BuildSkeleton(l, ch, atlasName, VariationNotes(c, l, ch)), -1);
+      ordered_json skeleton = BuildSkeleton(l, ch, atlasName, VariationNotes(c, l, ch));
+      for (const ComboSrc& k : l.combos)
+        if (std::find(k.members.begin(), k.members.end(), ch.id) != k.members.end())
+          skeleton["animations"].push_back(ComboDanceAnimation(l, ch, k, ComboNotes(c, l, k)));
+      WriteJson(out + "/" + skel, skeleton, -1);
       ordered_json cfg = ordered_json::array();
       for (size_t v = 0; v < ch.animSoundConfig.size(); ++v) {
         const std::string clip = "clips/" + l.modeId + "/" + ch.id + "_" + ch.animSoundConfig[v].animationName + ".ogg";
@@ -501,6 +533,21 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
       atlases.push_back("atlases/" + bg.name() + ".json");
     }
     vfx["vfxModeData"].push_back(AddVfxSprites(vfxAtlas, l));
+    ordered_json combos = ordered_json::array();
+    if (!l.combos.empty()) {
+      log("level " + l.modeId + ": combos");
+      AtlasBuilder comboAtlas(l.modeId + "_combos", 1920);
+      AddComboSprites(comboAtlas, l);
+      comboAtlas.Write(out + "/atlases");
+      atlases.push_back("atlases/" + comboAtlas.name() + ".json");
+      for (const ComboSrc& k : l.combos) {
+        const std::string clip = "clips/" + l.modeId + "/" + k.id + ".ogg";
+        jobs.push_back({out + "/" + clip, FinishedPhrase(r, c, l, k), 1, kClipQuality});
+        combos.push_back({{"id", k.id}, {"name", k.name}, {"members", k.members}, {"loops", k.loops},
+                          {"phrase", clip}, {"backdrop", ComboBackdropSprite(k)}, {"light", ComboLightSprite(l)},
+                          {"lightColor", k.light}, {"animation", ComboAnimationName(k)}});
+      }
+    }
 
     ordered_json level;
     level["modeId"] = l.modeId;
@@ -517,6 +564,7 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
     level["bpm"] = l.bpm;
     level["key"] = l.key;
     level["bars"] = l.bars;
+    level["combos"] = combos;
     level["atlas"] = "atlases/" + atlasName + ".json";
     const std::string lp = "levels/" + l.modeId + ".json";
     WriteJson(out + "/" + lp, level);

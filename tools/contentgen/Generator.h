@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Sources.h"
 
 namespace grooble::contentgen {
@@ -74,6 +75,13 @@ inline constexpr double kTrackLoudness = -16.0;   // menu tracks, LUFS
 inline constexpr double kTrackTruePeakDb = -1.0;  // menu tracks, dBTP
 // Masters a menu track: no DC, kTrackLoudness, under kTrackTruePeakDb with room for the encoder.
 void MasterTrack(std::vector<float>& stereo);
+// A combo's bonus phrase as written (mono): its parts mixed, exactly its loops long, at
+// kPhraseLoudness (a lead over the stage, not a second stage) under kPhraseTruePeakDb.
+inline constexpr double kPhraseLoudness = -25.0;    // LUFS: about 1.5 LU over a stage of its members
+inline constexpr double kPhraseTruePeakDb = -6.0;   // dBTP: the stage's loops share the headroom
+std::vector<float> FinishedPhrase(Renderer& r, const ContentSources& c, const LevelSrc& l, const ComboSrc& k);
+// Every note of a combo's phrase (its members dance to them).
+std::vector<NoteEvent> ComboNotes(const ContentSources& c, const LevelSrc& l, const ComboSrc& k);
 inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
 inline constexpr double kMaxPeakToLoudnessDb = 15.0;  // most a loop's peak may stand over its LUFS
 

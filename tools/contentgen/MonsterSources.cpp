@@ -308,8 +308,10 @@ ordered_json BuildMonsterBases(const MonsterSources& m) {
 
 std::vector<std::string> ReservedPreferenceKeys(const ContentSources& c) {
   std::vector<std::string> keys = FixedPreferenceKeys();
-  for (const LevelSrc& l : c.levels)
+  for (const LevelSrc& l : c.levels) {
     for (const CharacterSrc& ch : l.levelItems) keys.push_back(ch.id);
+    for (const ComboSrc& k : l.combos) keys.push_back(k.id);
+  }
   return keys;
 }
 

@@ -54,7 +54,7 @@ struct MonsterAssets {
 // which share the unlock flags' key space).
 std::vector<std::string> CheckMonsterTies(const MonsterAssets& a, const std::vector<std::string>& reservedKeys);
 
-// The reserved keys of the content: FixedPreferenceKeys() and every stage character id.
+// The reserved keys of the content: FixedPreferenceKeys(), every stage character id and combo id.
 std::vector<std::string> ReservedPreferenceKeys(const ContentSources& c);
 
 // The authoring check of the steps against their skeletons: for step i, skeleton i (null for a

@@ -144,6 +144,25 @@ LevelSrc ParseLevel(const std::string& file, const json& j) {
     }
     l.levelItems.push_back(std::move(c));
   }
+  for (const json& cj : Member(j, "combos", lw)) {
+    ComboSrc k;
+    Read(cj, "id", k.id, lw + " combos");
+    const std::string kw = lw + " combo \"" + k.id + "\"";
+    Read(cj, "name", k.name, kw);
+    Read(cj, "members", k.members, kw);
+    Read(cj, "loops", k.loops, kw);
+    Read(cj, "bars", k.bars, kw);
+    Read(cj, "routine", k.routine, kw);
+    Read(cj, "sky", k.sky, kw);
+    Read(cj, "light", k.light, kw);
+    for (const json& pj : Member(cj, "parts", kw)) {
+      PhrasePartSrc part;
+      Read(pj, "instrument", part.instrument, kw + " parts");
+      Read(pj, "sound", part.pattern, kw + " parts");
+      k.parts.push_back(std::move(part));
+    }
+    l.combos.push_back(std::move(k));
+  }
   return l;
 }
 
@@ -376,6 +395,7 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
   }
 
   std::set<std::string> modeIds;
+  std::set<std::string> comboIds;
   std::set<std::string> spriteNames;
   std::map<std::string, std::string> patternOwner;  // pattern -> the level (or monsters.json) playing it
   std::map<std::string, std::pair<std::string, std::string>> figureOwner;  // notes -> pattern, owner
@@ -483,6 +503,62 @@ std::vector<std::string> CheckContent(const ContentSources& c) {
         if (v > 0 && inst != c.instruments.end())
           if (std::string why = NotANewVariation(c, l, ch.animSoundConfig[0], var, inst->second, bars); !why.empty())
             err(ca, vf + ".sound", why);
+      }
+    }
+    // Secret combos: members of this level, a phrase of exactly its loops, its own figures.
+    if (!l.combos.empty() && l.combos.size() != 3)
+      err(a, "combos", std::to_string(l.combos.size()) + " combos, a level hides 3");
+    std::set<std::set<std::string>> memberSets;
+    for (size_t k = 0; k < l.combos.size(); ++k) {
+      const ComboSrc& combo = l.combos[k];
+      const std::string ka = "level \"" + l.modeId + "\" combo \"" + combo.id + "\"";
+      const std::string at = "combos[" + std::to_string(k) + "]";
+      if (combo.id.empty()) err(ka, at + ".id", "empty id");
+      if (!comboIds.insert(combo.id).second) err(ka, at + ".id", "id used by another combo");
+      for (const std::string& key : FixedPreferenceKeys())
+        if (combo.id == key) err(ka, at + ".id", "id equals the preference key \"" + key + "\"");
+      for (const LevelSrc& other : c.levels)
+        for (const CharacterSrc& ch : other.levelItems)
+          if (ch.id == combo.id) err(ka, at + ".id", "id equals the character id \"" + ch.id + "\"");
+      if (combo.name.empty()) err(ka, at + ".name", "empty: the stage shows nothing");
+      for (const auto& [field, colour] : {std::pair{".sky", &combo.sky}, std::pair{".light", &combo.light}})
+        if (colour->size() != 7 || (*colour)[0] != '#' ||
+            colour->find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+          err(ka, at + field, "\"" + *colour + "\" is not a #rrggbb colour");
+      if (combo.members.size() < 3 || combo.members.size() > 4)
+        err(ka, at + ".members", std::to_string(combo.members.size()) + " members, expected 3 or 4");
+      const std::set<std::string> members(combo.members.begin(), combo.members.end());
+      if (members.size() != combo.members.size()) err(ka, at + ".members", "a member named twice");
+      if (!memberSets.insert(members).second) err(ka, at + ".members", "the same members as another combo");
+      for (const std::string& m : combo.members)
+        if (!ids.count(m)) err(ka, at + ".members", "no character \"" + m + "\" in level \"" + l.modeId + "\"");
+      if (combo.loops < 1 || combo.loops > 4) err(ka, at + ".loops", "must be 1 to 4 loops");
+      const double len = LoopSeconds(l, combo.bars);
+      if (combo.bars < 1 || std::fabs(len - combo.loops * l.timeReset) > 1e-9)
+        err(ka, at + ".bars", "phrase length " + std::to_string(len) + " s is not " + std::to_string(combo.loops) +
+                                  " loops of " + std::to_string(l.timeReset) + " s");
+      if (combo.parts.empty()) err(ka, at + ".parts", "no phrase");
+      for (size_t pi = 0; pi < combo.parts.size(); ++pi) {
+        const PhrasePartSrc& part = combo.parts[pi];
+        const std::string pf = at + ".parts[" + std::to_string(pi) + "]";
+        auto inst = c.instruments.find(part.instrument);
+        if (inst == c.instruments.end()) err(ka, pf + ".instrument", "unknown instrument \"" + part.instrument + "\"");
+        auto p = c.patterns.find(part.pattern);
+        if (p == c.patterns.end()) {
+          err(ka, pf + ".sound", "unknown pattern \"" + part.pattern + "\"");
+          continue;
+        }
+        for (const LaneSrc& lane : p->second.lanes) {
+          if (inst != c.instruments.end() && (lane.name == "notes") == IsLaneInstrument(inst->second))
+            err(ka, pf + ".sound", "pattern \"" + part.pattern + "\" lane \"" + lane.name +
+                                       "\" does not suit instrument \"" + part.instrument + "\"");
+          if (!lane.bars.empty() && combo.bars > 0 && combo.bars % static_cast<int>(lane.bars.size()) != 0)
+            err(ka, pf + ".sound", "pattern \"" + part.pattern + "\" lane \"" + lane.name + "\" is a phrase of " +
+                                       std::to_string(lane.bars.size()) + " bars, which does not divide the phrase of " +
+                                       std::to_string(combo.bars) + " bars");
+        }
+        if (std::string shared = claim(part.pattern, "level \"" + l.modeId + "\""); !shared.empty())
+          err(ka, pf + ".sound", shared);
       }
     }
     for (const std::string& why : MelodyProblems(LevelMelody(c, l))) err(a, "levelItems", why);

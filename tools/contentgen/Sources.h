@@ -111,6 +111,27 @@ struct CharacterSrc {
   std::vector<VariationSrc> animSoundConfig;
 };
 
+// One voice of a bonus phrase: an instrument playing a pattern. Phrases are mono, like the
+// loops, and sound from the stage's centre (the download budget has no room for stereo).
+struct PhrasePartSrc {
+  std::string instrument;
+  std::string pattern;
+};
+
+// A secret combo of a level: 3 or 4 of its characters that, sounding together, start a bonus
+// scene (backdrop, light, the members' routine) with a phrase layered over the stage.
+struct ComboSrc {
+  std::string id;       // also its preference key, set once found
+  std::string name;     // shown when it plays
+  std::vector<std::string> members;  // character ids of the level
+  int loops = 1;        // the phrase's length in loops of the level
+  int bars = 0;         // the phrase's length in bars; must make exactly `loops` loops
+  std::vector<PhrasePartSrc> parts;
+  std::string routine = "bounce";    // the members' shared dance move set
+  std::string sky = "#ff7ad9";       // backdrop wash
+  std::string light = "#fff1a8";     // beams and the pulsing light
+};
+
 struct LevelSrc {
   std::string file;  // source file, for messages
   std::string modeId;
@@ -131,6 +152,7 @@ struct LevelSrc {
   std::string themeInstrument;      // instrument of the theme pad; empty: no theme music
   std::vector<std::string> levelBackgroundMode;
   std::vector<CharacterSrc> levelItems;
+  std::vector<ComboSrc> combos;
 };
 
 struct SectionSrc {
