@@ -29,7 +29,9 @@
   // pixels: the art is made for the 1920 x 1080 reference canvas, so more pixels add no detail,
   // only fill rate (a 3x phone would draw 3.4 Mpx a frame). Rasterized in software: 720 high.
   const kMaxFramePixels = 1920 * 1080;
-  let devicePixels = !['2d', 'gl', 'soft'].includes(params.get('present'));  // until the game says
+  const modes = GroobleConstants.presentModes;  // ?present=NAME -> the game's PresentMode
+  const softwareAsked = params.get('present') in modes && ![modes.auto, modes.gpu].includes(modes[params.get('present')]);
+  let devicePixels = !softwareAsked;  // until the game says
   let frame = null;
   function frameSize() {
     const w = window.innerWidth || 1280, h = window.innerHeight || 720;
@@ -360,9 +362,8 @@
     mark('packRead');
     await nextTask();
     announcePacks(info);
-    const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
     const overrides = params.getAll('set').join('\n');
-    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || modes.auto, p));
     let started;
     while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
     if (started !== 0) {
