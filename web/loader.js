@@ -362,8 +362,10 @@
     mark('packRead');
     await nextTask();
     announcePacks(info);
+    await nextTask();
     const overrides = params.getAll('set').join('\n');
     withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || modes.auto, p));
+    await nextTask();
     let started;
     while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
     if (started !== 0) {

@@ -360,6 +360,9 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
         return 1;
     }
     if (g.bootStep > g.bootSteps.size()) return -1;
+    // The textures the loading screen draws (the boot atlases, the glyphs so far) go to the GPU
+    // one a task, not all in its first frame.
+    if (g.presenter->UploadOne(g.host->renderer().textures())) return 1;
     g.bootSteps.clear();
     // The loading bar takes its full duration from the game's start. With this setting on, the
     // page's download and compile count towards it instead (seconds since navigation).

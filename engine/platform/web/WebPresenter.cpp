@@ -248,22 +248,12 @@ bool WebPresenter::Draw(const DrawList& list, const TextureStore& textures, cons
                         const DrawFaults& faults) {
     const int w = settings.width, h = settings.height;
     if (mode_ != PresentMode::Gpu || w <= 0 || h <= 0) return false;
-    if (const int generation = grooble_gl_generation(); generation != contextGeneration_) {
-        cache_.Forget();  // a restored context has no textures
-        contextGeneration_ = generation;
-    }
+    CheckContext();
     grooble_gl_size(w, h);
     PlanGpuFrame(list, textures, w, h, cache_, plan_);
     const GlState state = StateWith(faults);
     if (!faults.staleTextures) {
-        for (const GpuUpload& u : plan_.uploads) {
-            const Texture* t = textures.Get(u.texture);
-            if (!grooble_gl_texture(int(u.texture), u.kind == TextureUpload::Create ? 1 : 0,
-                                    reinterpret_cast<const uint8_t*>(t->pixels.data()), t->width, t->height))
-                Log::Error("web: texture \"" + t->name + "\" (" + std::to_string(t->width) + " x " +
-                           std::to_string(t->height) + ") is larger than this GPU allows; it is not drawn");
-            ++uploads_;
-        }
+        for (const GpuUpload& u : plan_.uploads) Upload(u.texture, *textures.Get(u.texture), u.kind);
     }
     packed_.clear();
     for (const GpuCommand& c : plan_.commands) {
@@ -277,6 +267,33 @@ bool WebPresenter::Draw(const DrawList& list, const TextureStore& textures, cons
                                    PackPremultiplied(settings.clearColor), reinterpret_cast<const int32_t*>(&state));
     if (faults.staleTextures) cache_.Forget();  // the next frame sends everything again
     return ok != 0;
+}
+
+void WebPresenter::CheckContext() {
+    if (const int generation = grooble_gl_generation(); generation != contextGeneration_) {
+        cache_.Forget();  // a restored context has no textures
+        contextGeneration_ = generation;
+    }
+}
+
+void WebPresenter::Upload(TextureId id, const Texture& t, TextureUpload kind) {
+    if (!grooble_gl_texture(int(id), kind == TextureUpload::Create ? 1 : 0, reinterpret_cast<const uint8_t*>(t.pixels.data()),
+                            t.width, t.height))
+        Log::Error("web: texture \"" + t.name + "\" (" + std::to_string(t.width) + " x " + std::to_string(t.height) +
+                   ") is larger than this GPU allows; it is not drawn");
+    ++uploads_;
+}
+
+bool WebPresenter::UploadOne(const TextureStore& textures) {
+    if (mode_ != PresentMode::Gpu) return false;
+    CheckContext();
+    for (TextureId id = 0; id < textures.Count(); ++id) {
+        const Texture* t = textures.Get(id);
+        if (!t || t->width <= 0 || t->height <= 0 || t->pixels.empty() || cache_.Current(id, *t)) continue;
+        Upload(id, *t, cache_.Use(id, *t));
+        return true;
+    }
+    return false;
 }
 
 bool WebPresenter::PresentDrawList(const DrawList& list, const TextureStore& textures, const RenderSettings& settings) {

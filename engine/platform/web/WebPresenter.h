@@ -54,6 +54,11 @@ public:
     bool DrawAndRead(const DrawList& list, const TextureStore& textures, const RenderSettings& settings,
                      const DrawFaults& faults, std::vector<uint8_t>& rgba);
 
+    // Sends one texture of `textures` the GPU does not hold as it is now; false when there was
+    // none or the GPU path is not in use. The start sends the boot atlases this way, one a task,
+    // rather than all in the first frame.
+    bool UploadOne(const TextureStore& textures);
+
     // The mode in use (Gpu falls back to WebGL, WebGL to Canvas2D, where they cannot start).
     PresentMode mode() const { return mode_; }
     int webglVersion() const { return glVersion_; }  // 0, 1 or 2
@@ -64,6 +69,8 @@ public:
 
 private:
     bool Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings, const DrawFaults& faults);
+    void Upload(TextureId id, const Texture& texture, TextureUpload kind);
+    void CheckContext();
 
     PresentMode mode_;
     int glVersion_ = 0;
