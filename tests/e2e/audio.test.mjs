@@ -127,7 +127,7 @@ function findClip(page, name, frame) {
   }, [name, frame]);
 }
 
-const stats = (page) => page.evaluate(() => window.grooble.stats());
+const { stats } = hook;
 
 // The recording, summarised in the page (it is megabytes of samples).
 function summarise(page) {
