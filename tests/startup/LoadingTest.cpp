@@ -84,6 +84,7 @@ class LoadingMenuContent : public Loading {
 protected:
     void SetUp() override {
         auto& catalogue = grooble::AssetCatalogue::Of(engine);
+        catalogue.SetRoot(::testing::TempDir() + "/no-assets");  // no content here: nothing to decode
         catalogue.ExpectGroup(LoadingPresenter::kMenuGroup, {"levels/a.json"}, 1000);
         catalogue.SetFetchHandler([this](const std::string& group) { asked.push_back(group); });
         Boot([] { return FakeHttpClient::Status(200); });

@@ -4,10 +4,10 @@ and writes build.json (what the page downloads, with byte counts for the progres
 gzip hides them from fetch).
 
 The loading pack is what the game needs to start and draw its loading screen: the settings,
-the fonts (subset to the glyphs the game's texts use), the content catalogue and the UI atlas.
-The boot pack ("boot", a content group the loading screen waits for before the menu) comes
-during the loading bar: the level files (the menu's cards), the playlist with its first track,
-the effect table, the effect atlas and the UI sounds. One pack per level (named after its modeId: its atlases, skeletons, loops
+the fonts (subset to the glyphs the game's texts use), the content catalogue and the loading
+screen's own atlas. The boot pack ("boot", a content group the loading screen waits for before
+the menu) comes during the loading bar: the level files (the menu's cards), the playlist with
+its first track, the effect table, the UI and effect atlases and the UI sounds. One pack per level (named after its modeId: its atlases, skeletons, loops
 and theme), one "monsters" pack (the Mix Monsters tables, part skeletons, atlases and beat
 clips) and one "music" pack (the other playlist tracks) stream in after the menu shows.
 Pack files are named by their content hash, so they can be cached for good.
@@ -131,7 +131,7 @@ def level_groups(assets):
 
 
 # What the loading screen needs before the game can start (besides the placed files).
-LOADING_PREFIXES = ("catalogue.json", "fonts/", "atlases/ui.")
+LOADING_PREFIXES = ("catalogue.json", "fonts/", "atlases/loading.")
 # The group of the menu's content, which the loading screen waits for (LoadingPresenter).
 BOOT_GROUP = "boot"
 
