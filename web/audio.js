@@ -1,5 +1,6 @@
 // Grooble Mix audio output on the page: the AudioContext (48 kHz), the ring-buffer worklet or,
-// where worklets are missing, a ScriptProcessorNode doing the same. The game's web audio
+// where worklets are missing, a ScriptProcessorNode doing the same with the same readers
+// (audio-ring.js, loaded before this file, after grooble-constants.js). The game's web audio
 // device (engine/platform/web/WebAudioDevice.cpp) calls into this object from the main thread:
 // stateCode(); with the mixer thread attachRing(buffer, ...) once; with the main-thread pump
 // playhead(), start(frame), post(start, interleaved). Page main thread.
@@ -13,10 +14,9 @@ class GroobleAudio {
     this.error = '';
     this.clock = null;         // {playhead, time}: latest report from the output
     this.underruns = 0;
-    this.chunks = [];          // script-processor fallback queue
-    this.pendingStart = null;
+    this.queue = null;         // script-processor fallback: GroobleChunkQueue
     this.thread = false;       // the mixer thread feeds the output through the shared ring
-    this.ring = null;          // script-processor fallback's view of the ring
+    this.ring = null;          // script-processor fallback: GroobleRingReader
     this.recording = null;     // [{frame, left, right}] while recording
   }
 
@@ -42,6 +42,9 @@ class GroobleAudio {
     const resumed = this.ctx.resume().catch(() => {});
     try {
       if (!this.ctx.audioWorklet) throw new Error('no AudioWorklet');
+      // The constants and readers first: the worklet's modules share one global scope.
+      await this.ctx.audioWorklet.addModule('grooble-constants.js');
+      await this.ctx.audioWorklet.addModule('audio-ring.js');
       await this.ctx.audioWorklet.addModule('audio-worklet.js');
       this.node = new AudioWorkletNode(this.ctx, 'grooble-ring', { numberOfInputs: 0, outputChannelCount: [2] });
       this.node.port.onmessage = (e) => {
@@ -65,29 +68,18 @@ class GroobleAudio {
     const size = 1024;
     this.node = this.ctx.createScriptProcessor(size, 0, 2);
     this.kind = 'script';
-    this.scriptPlayhead = -1;
+    this.queue = new GroobleChunkQueue();
     this.node.onaudioprocess = (e) => {
       const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
-      if (this.ring) { this.readRing(l, r, size); return; }
-      if (this.scriptPlayhead < 0) { l.fill(0); r.fill(0); return; }
-      let written = 0;
-      while (written < size) {
-        const frame = this.scriptPlayhead + written;
-        while (this.chunks.length && this.chunks[0].start + this.chunks[0].left.length <= frame) this.chunks.shift();
-        const c = this.chunks[0];
-        if (!c || c.start > frame) {
-          const until = c ? Math.min(size, c.start - this.scriptPlayhead) : size;
-          l.fill(0, written, until); r.fill(0, written, until);
-          this.underruns += until - written;
-          written = until;
-          continue;
-        }
-        const off = frame - c.start, n = Math.min(size - written, c.left.length - off);
-        l.set(c.left.subarray(off, off + n), written); r.set(c.right.subarray(off, off + n), written);
-        written += n;
+      if (this.ring) {
+        const { frame, count } = this.ring.read(l, r, size);
+        this.underruns = this.ring.underruns;
+        this.clock = { playhead: frame + count, time: this.ctx.currentTime };
+        return;
       }
-      this.scriptPlayhead += size;
-      this.clock = { playhead: this.scriptPlayhead, time: this.ctx.currentTime };
+      const frame = this.queue.fill(l, r, size);
+      this.underruns = this.queue.underruns;
+      if (frame >= 0) this.clock = { playhead: frame + size, time: this.ctx.currentTime };
     };
   }
 
@@ -96,23 +88,9 @@ class GroobleAudio {
   attachRing(buffer, ctl, data, frames) {
     if (!this.node || !(buffer instanceof SharedArrayBuffer)) return false;
     if (this.kind === 'worklet') this.node.port.postMessage({ type: 'ring', buffer, ctl, data, frames });
-    else this.ring = { ctl: new Int32Array(buffer, ctl, 4), data: new Float32Array(buffer, data, frames * 2), mask: frames - 1, generation: -1, started: false };
+    else { this.ring = new GroobleRingReader({ buffer, ctl, data, frames }); this.queue.clear(); }
     this.thread = true;
     return true;
-  }
-
-  // The worklet's ring reading, for the ScriptProcessorNode (main thread, so less safe from stalls).
-  readRing(l, r, n) {
-    const g = this.ring, ctl = g.ctl;
-    let read = Atomics.load(ctl, 1);
-    const generation = Atomics.load(ctl, 3);
-    if (generation !== g.generation) { g.generation = generation; read = Atomics.load(ctl, 2); g.started = false; }
-    const count = Math.max(0, Math.min(n, (Atomics.load(ctl, 0) - read) | 0));
-    for (let i = 0; i < count; i++) { const j = ((read + i) & g.mask) * 2; l[i] = g.data[j]; r[i] = g.data[j + 1]; }
-    if (count > 0) g.started = true;
-    if (count < n) { l.fill(0, count); r.fill(0, count); if (g.started) this.underruns += n - count; }
-    Atomics.store(ctl, 1, (read + count) | 0);
-    Atomics.notify(ctl, 1);
   }
 
   // Tests: copies of what the worklet plays, with the mixer frame of each first sample.
@@ -141,9 +119,9 @@ class GroobleAudio {
     this.status = this.ctx.state === 'running' ? 'running' : 'suspended';
   }
 
-  // 0 locked, 1 starting, 2 running, 3 suspended, 4 unavailable (WebAudioDevice's AudioState).
+  // WebAudioDevice's AudioState for the status.
   stateCode() {
-    return ['locked', 'starting', 'running', 'suspended', 'unavailable'].indexOf(this.status);
+    return GroobleConstants.audioStates.indexOf(this.status);
   }
 
   // Seconds the browser reports between the graph and the speaker (outputLatency where the
@@ -163,10 +141,9 @@ class GroobleAudio {
   }
 
   start(frame) {
-    this.chunks = [];
     this.clock = { playhead: frame, time: this.ctx.currentTime };
     if (this.kind === 'worklet') this.node.port.postMessage({ type: 'start', frame });
-    else this.scriptPlayhead = frame;
+    else this.queue.start(frame);
   }
 
   // Interleaved stereo floats (a view into the wasm heap, copied here) starting at mixer frame `start`.
@@ -176,7 +153,7 @@ class GroobleAudio {
     for (let i = 0; i < n; i++) { left[i] = interleaved[2 * i]; right[i] = interleaved[2 * i + 1]; }
     const chunk = { type: 'chunk', start, left, right };
     if (this.kind === 'worklet') this.node.port.postMessage(chunk, [left.buffer, right.buffer]);
-    else this.chunks.push(chunk);
+    else if (this.queue) this.queue.push(chunk);
   }
 
   suspend() { if (this.ctx && this.ctx.state === 'running') this.ctx.suspend(); }

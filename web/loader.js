@@ -1,7 +1,8 @@
-// Grooble Mix page loader: checks what the browser can do, downloads the code and the boot
-// pack with one progress bar, starts the game, shows "tap to start" to unlock audio on the
-// first gesture (the game's own loading goes on underneath), streams the level and music packs
-// in once the menu shows, registers the service worker that caches the game for the next visit
+// Grooble Mix page loader: checks what the browser can do, downloads the code and the loading
+// pack with one progress bar, starts the game, fetches the boot pack (the menu's content) while
+// the game's loading screen runs, shows "tap to start" to unlock audio on the first gesture
+// (the game's own loading goes on underneath), streams the level and music packs in once the
+// menu shows, registers the service worker that caches the game for the next visit
 // and offline, keeps the canvas fitted to the window, and exposes window.grooble, the test hook
 // (docs/web.md). Page main thread.
 'use strict';
@@ -28,7 +29,9 @@
   // pixels: the art is made for the 1920 x 1080 reference canvas, so more pixels add no detail,
   // only fill rate (a 3x phone would draw 3.4 Mpx a frame). Rasterized in software: 720 high.
   const kMaxFramePixels = 1920 * 1080;
-  let devicePixels = !['2d', 'gl', 'soft'].includes(params.get('present'));  // until the game says
+  const modes = GroobleConstants.presentModes;  // ?present=NAME -> the game's PresentMode
+  const softwareAsked = params.get('present') in modes && ![modes.auto, modes.gpu].includes(modes[params.get('present')]);
+  let devicePixels = !softwareAsked;  // until the game says
   let frame = null;
   function frameSize() {
     const w = window.innerWidth || 1280, h = window.innerHeight || 720;
@@ -191,8 +194,9 @@
     unlockAudio,
   };
 
-  // The packs after the boot pack (build.json "packs"), fetched one after another in menu
-  // order once the menu shows; the game waits on the one it needs with its own progress, asks
+  // The packs after the loading pack: the boot pack (build.json "boot"), fetched as soon as the
+  // code and the loading pack are in, so it downloads during the loading screen's bar; then the
+  // others ("packs"), fetched one after another in menu order once the menu shows; the game waits on the one it needs with its own progress, asks
   // for it at once (Module.onWantPack) when the player waits for it, and again after a failure.
   // A pack the player waits for has the link to itself: a download in the background is stopped
   // (it starts again afterwards) and the queue waits until the wanted ones are in.
@@ -201,9 +205,9 @@
   const wanted = new Set();       // names the player waits for, while they load
   window.grooble.packs = () => Object.assign({}, packState);
   function announcePacks(info) {
-    for (const pack of info.packs || []) {
+    for (const pack of [info.boot].concat(info.packs || [])) {
       withString(pack.name, (n) => withString(pack.files.join('\n'), (f) => call('grooble_web_expect_pack', n, f, pack.bytes)));
-      packState[pack.name] = 'pending';
+      if (!(pack.name in packState)) packState[pack.name] = 'pending';
     }
   }
   async function fetchPack(pack, queued = false) {
@@ -215,8 +219,9 @@
     try {
       const bytes = await downloadPack(pack.file, pack.bytes, (n) => {
         got += n;
-        withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
+        if (running) withString(pack.name, (p) => call('grooble_web_pack_progress', p, got));
       }, fresh, stop ? stop.signal : undefined);
+      await ready;  // the boot pack may be in before the game runs
       const p = module._malloc(bytes.length);
       heapU8().set(bytes, p);
       const count = withString(pack.name, (n) => call('grooble_web_add_pack', n, p, bytes.length));
@@ -229,6 +234,7 @@
         return;
       }
       console.warn('grooble: ' + pack.file + ': ' + e.message);
+      await ready;
       packState[pack.name] = 'failed';
       const reason = navigator.onLine === false ? 'offline' : e.message;
       withString(pack.name, (n) => withString(reason, (r) => call('grooble_web_pack_failed', n, r)));
@@ -237,7 +243,7 @@
     }
   }
   async function streamPacks(info, code) {
-    const packs = info.packs || [];
+    const packs = [info.boot].concat(info.packs || []);
     let wantedDone = null;  // resolves when no wanted pack is loading
     const wantedIn = () => new Promise((r) => { wantedDone = r; });
     module.onWantPack = (name) => {
@@ -319,10 +325,12 @@
     };
     const [wasm, pack] = await Promise.all([
       download(code.name + '.wasm', code.wasm, progress),
-      downloadPack(info.boot ? info.boot.file : 'assets.pack', info.pack, progress),
+      downloadPack(info.loading.file, info.pack, progress),
       loadScript(code.name + '.js'),
     ]);
     mark('downloaded');
+    // The menu's content comes while the module starts and the loading screen's bar runs.
+    fetchPack(info.boot).then(() => { if (packState[info.boot.name] === 'ready') mark('bootReady'); });
     $('boot-text').textContent = 'Starting…';
     try {
       module = await createGrooble({
@@ -354,9 +362,10 @@
     mark('packRead');
     await nextTask();
     announcePacks(info);
-    const modes = { auto: 0, '2d': 1, gl: 2, soft: 2, gpu: 3 };
+    await nextTask();
     const overrides = params.getAll('set').join('\n');
-    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || 0, p));
+    withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || modes.auto, p));
+    await nextTask();
     let started;
     while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
     if (started !== 0) {

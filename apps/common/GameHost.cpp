@@ -110,12 +110,13 @@ std::vector<std::function<bool()>> GameHost::BootSteps(bool decodeInBackground) 
             }
             return true;
         },
+        atlas("atlases/loading.json"),
         atlas("atlases/ui.json"),
         atlas("atlases/vfx.json"),
         [&e] {
             // A boot atlas that failed in the background is loaded (and its error logged) here.
             if (!StageContent::EnsureAtlases(e, [](const std::string& path) {
-                    return path == "atlases/ui.json" || path == "atlases/vfx.json";
+                    return path == "atlases/loading.json" || path == "atlases/ui.json" || path == "atlases/vfx.json";
                 }))
                 return false;
             RegisterGameScenes(e);

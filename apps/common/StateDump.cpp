@@ -260,7 +260,7 @@ ojson DumpGameSummary(Engine& engine) {
         s["focus"] = {{"path", focus->focused() ? ojson(focus->focused()->Path()) : ojson(nullptr)},
                       {"shown", focus->visible()}};
     if (loading) {
-        static const char* kPhases[] = {"idle", "bar", "loading", "waiting", "done"};
+        static const char* kPhases[] = {"idle", "bar", "content", "loading", "waiting", "done"};
         s["loading"] = {{"phase", kPhases[int(loading->phase())]},
                         {"fill", loading->loadingProgress ? Round2(loading->loadingProgress->fillAmount()) : 0.f}};
     }

@@ -149,12 +149,12 @@ bool WebHook::CompareRender(CommandCall& call) {
     const std::string faultName = o.value("fault", "none");
     const bool change = o.value("change_texture", false);
     const int tolerance = o.value("tolerance", kDefaultTolerance);
-    web::DrawFault fault = web::DrawFault::None;
-    if (faultName == "blend") fault = web::DrawFault::StraightBlend;
-    else if (faultName == "clip") fault = web::DrawFault::NoScissor;
-    else if (faultName == "uv") fault = web::DrawFault::FlippedV;
-    else if (faultName == "stale") fault = web::DrawFault::StaleTextures;
-    else if (faultName == "scissor_y") fault = web::DrawFault::TopDownScissor;
+    web::DrawFaults faults;
+    if (faultName == "blend") faults.straightBlend = true;
+    else if (faultName == "clip") faults.noScissor = true;
+    else if (faultName == "uv") faults.flippedV = true;
+    else if (faultName == "stale") faults.staleTextures = true;
+    else if (faultName == "scissor_y") faults.topDownScissor = true;
     else if (faultName != "none") return call.Fail("unknown fault \"" + faultName + "\" (none, blend, clip, scissor_y, uv, stale)");
 
     UiRenderer& renderer = host_.renderer();
@@ -181,7 +181,7 @@ bool WebHook::CompareRender(CommandCall& call) {
     Rasterizer raster;
     raster.Render(list, textures, soft, PackPremultiplied(settings.clearColor));
     std::vector<uint8_t> gpu;
-    const bool drawn = presenter_->DrawAndRead(list, textures, settings, fault, gpu);
+    const bool drawn = presenter_->DrawAndRead(list, textures, settings, faults, gpu);
     if (change) {
         Texture* t = textures.GetMutable(changed);
         t->pixels = std::move(saved);

@@ -1,6 +1,6 @@
-// The web game's entry points. The page (web/loader.js) downloads the code and the boot pack
+// The web game's entry points. The page (web/loader.js) downloads the code and the loading pack
 // with a progress bar, creates the module, hands the pack over (grooble_web_load_pack),
-// announces the packs still to come (grooble_web_expect_pack), then starts the game
+// announces the packs still to come, the boot pack first (grooble_web_expect_pack), then starts the game
 // (grooble_web_start); the game then runs on animation frames, its time following the audio
 // clock, while the page streams the other packs in (grooble_web_pack_progress,
 // grooble_web_add_pack, grooble_web_pack_failed). Also the test hook behind window.grooble
@@ -219,7 +219,7 @@ EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameSta
 
 extern "C" {
 
-// The boot pack (web/tools/pack.py), before the game starts. Returns the file count, or -1.
+// The loading pack (web/tools/pack.py), before the game starts. Returns the file count, or -1.
 EMSCRIPTEN_KEEPALIVE int grooble_web_load_pack(const uint8_t* data, int size) {
     return ReadPack(data, size, [](std::string path, std::vector<uint8_t> bytes) {
         PendingAssets().emplace_back(std::move(path), std::move(bytes));
@@ -360,6 +360,9 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
         return 1;
     }
     if (g.bootStep > g.bootSteps.size()) return -1;
+    // The textures the loading screen draws (the boot atlases, the glyphs so far) go to the GPU
+    // one a task, not all in its first frame.
+    if (g.presenter->UploadOne(g.host->renderer().textures())) return 1;
     g.bootSteps.clear();
     // The loading bar takes its full duration from the game's start. With this setting on, the
     // page's download and compile count towards it instead (seconds since navigation).

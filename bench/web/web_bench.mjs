@@ -816,8 +816,10 @@ function docsBlock(r, old) {
       if (f) lines.push(`| ${name} | ${cell(f.raw)} | ${cell(f.gzipped)} | ${cell(f.sent)} |`);
     }
     lines.push(`| code: both modules, JS, page (a page loads one module) | ${cell(sz.code.raw)} | ${cell(sz.code.gzipped)} | ${cell(sz.code.sent)} |`);
+    const loading = file((x) => /^loading\.[0-9a-f]{12}\.pack$/.test(x));
+    if (loading) lines.push(`| loading pack (before the game starts) | ${cell(loading.raw)} | ${cell(loading.gzipped)} | ${cell(loading.sent)} |`);
     const boot = file((x) => /^boot\.[0-9a-f]{12}\.pack$/.test(x));
-    if (boot) lines.push(`| boot pack | ${cell(boot.raw)} | ${cell(boot.gzipped)} | ${cell(boot.sent)} |`);
+    if (boot) lines.push(`| boot pack${loading ? ' (during the loading bar)' : ''} | ${cell(boot.raw)} | ${cell(boot.gzipped)} | ${cell(boot.sent)} |`);
     lines.push(`| all packs (${sz.assets.files} files, budget 20 MiB) | ${cell(sz.assets.raw)} | ${cell(sz.assets.gzipped)} | ${cell(sz.assets.sent)} |`, '');
   }
   lines.push(DOCS_END);

@@ -38,6 +38,11 @@ public:
     // What to do for `id` before drawing with it; records the texture as uploaded.
     TextureUpload Use(TextureId id, const Texture& texture);
     bool Holds(TextureId id) const { return id < entries_.size() && entries_[id].present; }
+    // True when `texture` is held as it is now (Use would upload nothing).
+    bool Current(TextureId id, const Texture& texture) const {
+        return Holds(id) && entries_[id].version == texture.version && entries_[id].width == texture.width &&
+               entries_[id].height == texture.height;
+    }
     // Everything is gone (a lost context): the next use uploads again.
     void Forget() { entries_.clear(); }
 

@@ -29,7 +29,7 @@ bool ContentPreloader::LoadOne() {
     // Levels resolve their sprites by name when they load: not before the pictures are in.
     if (StageContent::AtlasesDecoding(e)) return false;
     for (const std::string& level : levels_) {
-        if (done_.count(level)) continue;
+        if (done_.count(level) || c.IsPending(level)) continue;
         const LevelCard* card = c.Load<LevelCard>(level);
         if (card && !StageContent::LevelContentReady(e, card->modeId)) continue;
         // Its skeletons and clips first, a few a frame: the whole level in one frame is
@@ -52,7 +52,7 @@ bool ContentPreloader::LoadOne() {
         done_.insert(level);
         return true;
     }
-    if (!done_.count(StageContent::kPlaylistPath)) {
+    if (!done_.count(StageContent::kPlaylistPath) && !c.IsPending(StageContent::kPlaylistPath)) {
         c.Load<SoundMusicData>(StageContent::kPlaylistPath);
         done_.insert(StageContent::kPlaylistPath);
         return true;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/services/AutoNetworkChecker.h"
+#include "game/stage/StageContent.h"
 
 using namespace grooble;
 
@@ -24,6 +26,7 @@ void LoadingPresenter::Awake() {
 void LoadingPresenter::Start() {
     const double head = engine().Singleton<LoadingHeadStart>().seconds;
     headFill_ = duration > 0 && head > 0 ? std::min(kMaxHeadStart, float(head / duration)) : 0.f;
+    menuContentLate_ = AssetCatalogue::Of(engine()).GroupStatus(kMenuGroup).state != ContentState::Ready;
     OnLoadSceneGame(0);
 }
 
@@ -49,7 +52,32 @@ void LoadingPresenter::OnLoadSceneGame(float timeLoad) {
     if (icon) DOLocalMoveX(icon->gameObject(), kIconEndX, rest).SetEase(Ease::Linear);
 }
 
+// The menu's content, where it arrives during the bar: the game scene builds from it, so it
+// must be here, and its atlases decoded off the main thread rather than in the build's frame.
+Routine LoadingPresenter::WaitForMenuContent() {
+    phase_ = Phase::Content;
+    AssetCatalogue& catalogue = AssetCatalogue::Of(engine());
+    double failedFor = 0;  // seconds of real time since the group failed
+    for (;;) {
+        const ContentGroupStatus status = catalogue.GroupStatus(kMenuGroup);
+        if (status.state == ContentState::Ready) break;
+        if (status.state == ContentState::Failed) {
+            failedFor += engine().time().unscaledDeltaTime;
+            if (GameObject* n = offlineNotice.Get(); n && !n->activeSelf()) n->SetActive(true);
+            if (failedFor >= kMenuRetrySeconds) {
+                failedFor = 0;
+                catalogue.RetryGroup(kMenuGroup);
+            }
+        }
+        co_await NextFrame();
+    }
+    if (GameObject* n = offlineNotice.Get(); n && n->activeSelf()) n->SetActive(false);
+    if (catalogue.FindFile(StageContent::kCataloguePath)) StageContent::RequestAtlases(engine());
+    while (StageContent::AtlasesDecoding(engine())) co_await NextFrame();
+}
+
 Routine LoadingPresenter::LoadYourAsyncScene(float timeLoad) {
+    if (std::exchange(menuContentLate_, false)) co_await WaitForMenuContent();
     phase_ = Phase::Loading;
     AsyncOperation& asyncLoad = engine().LoadSceneAsync(kGameScene);
     asyncLoad.allowSceneActivation = false;

@@ -1,8 +1,9 @@
 // The loading screen: fills its bar for `duration` seconds while the icon travels along it
 // (seconds the platform already spent loading count towards them: LoadingHeadStart),
-// then loads "GamePlay" with activation held back and lets it activate once the load stands
-// at 0.9 and the connectivity probe reports a connection (saying so when that wait is long);
-// then hides its canvas. Survives the
+// then waits for the menu's content where it streams in (the web's "boot" group, which
+// downloads during the bar) and for its atlases to decode, loads "GamePlay" with activation
+// held back and lets it activate once the load stands at 0.9 and the connectivity probe
+// reports a connection (saying so when that wait is long); then hides its canvas. Survives the
 // scene switch (the object stays, hidden). Lives in the "Loading" scene; main thread only.
 #pragma once
 #include "engine/core/Component.h"
@@ -35,12 +36,17 @@ public:
     grooble::Ref<grooble::GameObject> offlineNotice;
     static constexpr float kOfflineNoticeSeconds = 3;
     static constexpr const char* kOfflineText = "Waiting for an internet connection...";
+    // The content group the menu needs (web/tools/pack.py); Ready at once where nothing streams.
+    static constexpr const char* kMenuGroup = "boot";
+    // A failed menu group is asked for again this often while the player waits.
+    static constexpr float kMenuRetrySeconds = 3;
 
     void OnLoadSceneGame(float timeLoad);
     grooble::Routine LoadYourAsyncScene(float timeLoad);
+    grooble::Routine WaitForMenuContent();
 
     // Where the sequence stands (state dumps and tests).
-    enum class Phase { Idle, Bar, Loading, Waiting, Done };
+    enum class Phase { Idle, Bar, Content, Loading, Waiting, Done };
     Phase phase() const { return phase_; }
 
 protected:
@@ -50,4 +56,5 @@ protected:
 private:
     Phase phase_ = Phase::Idle;
     float headFill_ = 0;  // 0..kMaxHeadStart, where the first bar starts
+    bool menuContentLate_ = false;  // the menu's group had not arrived when the screen started
 };

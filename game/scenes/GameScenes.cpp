@@ -122,7 +122,10 @@ void BuildServices(Engine& e) {
     MakeService<VibrateController>(e, "VibrateController");
     MakeService<GameDataController>(e, "GameDataController");
     DataController& data = MakeService<DataController>(e, "DataController");
-    data.vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
+    // On the web the effect table comes with the menu's content, after the loading screen
+    // starts: the game scene loads it then.
+    if (!AssetCatalogue::Of(e).IsPending(StageContent::kVfxPath))
+        data.vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
     MakeService<AutoNetworkChecker>(e, "AutoNetworkChecker");
     MakeService<MaxAdsManager>(e, "MaxAdsManager");
     BuildOutsideServices(e);
@@ -331,6 +334,8 @@ void BuildLoadingScene(Engine& e) {
 void BuildGamePlayScene(Engine& e) {
     StageContent::EnsureAtlases(e);  // whatever the preloader has not reached yet
     BuildCamera(e);
+    if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->vfxAsset)
+        data->vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
     if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->dataInfoBaseMonsters &&
         AssetCatalogue::Of(e).GroupStatus(MonsterContent::kGroup).state == ContentState::Ready &&
         AssetCatalogue::Of(e).FindFile(MonsterContent::kBasesPath, {"", ".json"})) {

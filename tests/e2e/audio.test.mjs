@@ -95,7 +95,9 @@ function performerVoices(voices, music) {
 
 // Where clip `name` sits in the recording near mixer frame `frame`: the lag (frames, within
 // +-2400) at which its first 4800 frames correlate best with what was played, and the
-// normalised correlation there and at the next best lag.
+// normalised correlation there and at the next best lag. Both are compared as frame-to-frame
+// differences: a kick's low notes alone correlate almost as well one frame off, so the music
+// under it could tip the peak to a neighbour.
 function findClip(page, name, frame) {
   return page.evaluate(([name, frame]) => {
     const clip = window.grooble.command({ clip: { name, frames: 4800 } });
@@ -110,6 +112,11 @@ function findClip(page, name, frame) {
         covered++;
       }
     }
+    for (let i = rec.length / 2 - 1; i > 0; i--) { rec[2 * i] -= rec[2 * i - 2]; rec[2 * i + 1] -= rec[2 * i - 1]; }
+    rec[0] = rec[1] = 0;
+    const diff = (x) => Float32Array.from(x, (v, i) => (i ? v - x[i - 1] : 0));
+    clip.left = diff(clip.left);
+    clip.right = diff(clip.right);
     let clipEnergy = 0;
     for (let i = 0; i < n; i++) clipEnergy += clip.left[i] ** 2 + clip.right[i] ** 2;
     const scores = [];
@@ -127,7 +134,7 @@ function findClip(page, name, frame) {
   }, [name, frame]);
 }
 
-const stats = (page) => page.evaluate(() => window.grooble.stats());
+const { stats } = hook;
 
 // The recording, summarised in the page (it is megabytes of samples).
 function summarise(page) {

@@ -34,11 +34,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
-const pointOf = (objectPath) => hook.pointOf(page, objectPath);
-const click = (objectPath) => hook.click(page, objectPath);
-const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+const { state, waitFor, pointOf, click, shot } = hook.on(() => page);
 const beatVoices = (s) => s.voices.filter((v) => v.clip.includes('Beats/'));
 
 test('Mix Beats in the browser: saved monsters, drag onto a slot, it sounds, back is silent', async (t) => {

@@ -23,7 +23,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const command = (c) => hook.command(page, c);
+const { command } = hook.on(() => page);
 
 test('bad commands are answered with their name and the reason', async () => {
   const cases = [

@@ -3,6 +3,7 @@
 // (window.grooble, docs/web.md) seen from a page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const url = process.env.GROOBLE_E2E_URL || 'http://127.0.0.1:8080/';
@@ -22,6 +23,23 @@ export function launch(extraArgs = []) {
 
 export const state = (page) => page.evaluate(() => window.grooble.state());
 export const command = (page, c) => page.evaluate((c) => window.grooble.command(c), c);
+
+export const stats = (page) => page.evaluate(() => window.grooble.stats());
+
+// The calls below bound to the page `current()` returns (a test file's page, opened in its
+// `before`), for `const { state, waitFor, click } = hook.on(() => page);`. Screenshots go to
+// the artifacts folder, their names after `shotPrefix`.
+export function on(current, shotPrefix = '') {
+  return {
+    state: () => state(current()),
+    command: (c) => command(current(), c),
+    stats: () => stats(current()),
+    waitFor: (what, predicate, timeoutMs) => waitFor(current(), what, predicate, timeoutMs),
+    pointOf: (objectPath) => pointOf(current(), objectPath),
+    click: (objectPath) => click(current(), objectPath),
+    shot: (name) => current().screenshot({ path: path.join(artifacts, shotPrefix + name) }),
+  };
+}
 
 export async function waitFor(page, what, predicate, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;

@@ -23,8 +23,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
+const { state, waitFor } = hook.on(() => page);
 const live = () => page.evaluate(() => {
   const el = document.getElementById('live');
   return el && el.getAttribute('aria-live') === 'polite' ? el.textContent : null;

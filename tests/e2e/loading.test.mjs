@@ -57,10 +57,11 @@ test('loading: boot files first, levels after the menu, cached second visit, off
     fs.writeFileSync(path.join(artifacts, 'loading-cold-before-menu.json'), JSON.stringify(requests, null, 1));
     info = await page.evaluate(() => fetch('build.json').then((r) => r.json()));
     const late = info.packs.map((p) => p.file);
+    assert.ok(beforeMenu.includes(info.loading.file), 'the loading pack came before the menu: ' + beforeMenu.join(' '));
     assert.ok(beforeMenu.includes(info.boot.file), 'the boot pack came before the menu: ' + beforeMenu.join(' '));
     for (const file of late) assert.ok(!beforeMenu.includes(file), file + ' was fetched before the menu');
     // Chromium asks for Brotli; the server answers the code and the boot pack with the build's copies.
-    for (const file of ['grooble-mt.wasm', 'grooble-mt.js', 'loader.js', info.boot.file])
+    for (const file of ['grooble-mt.wasm', 'grooble-mt.js', 'loader.js', info.loading.file, info.boot.file])
       assert.equal(encodings[file], 'br', file + ' came as ' + JSON.stringify(encodings[file]));
     await menuScreen(page);
     await page.waitForFunction(() => Object.values(window.grooble.packs()).every((s) => s === 'ready'), null, { timeout: 30000 });
@@ -164,7 +165,7 @@ test('probe: the page asks its own origin and waits while it does not answer', a
   }
 });
 
-test('a level the player opens gets its pack first; the other downloads wait', async () => {
+test('on a slow link the loading screen starts before the boot pack is in; a level the player opens gets its pack first', async () => {
   const slowContext = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
   try {
     const page = await slowContext.newPage();
@@ -184,6 +185,11 @@ test('a level the player opens gets its pack first; the other downloads wait', a
     await page.goto(hook.pageUrl('notap'));
     await menuScreen(page);
     const info = await page.evaluate(() => fetch('build.json').then((r) => r.json()));
+    // The loading screen's own art is a small pack of its own; the menu's boot pack comes during the bar.
+    const marks = await page.evaluate(() => window.grooble.marks);
+    assert.ok(info.pack < info.boot.bytes, `the loading pack (${info.pack} bytes) is smaller than the boot pack (${info.boot.bytes})`);
+    assert.ok(marks.gameStarted < marks.bootReady, `the game started (${marks.gameStarted} ms) before the boot pack was in (${marks.bootReady} ms)`);
+    assert.ok(marks.bootReady < marks.menuShown, 'the menu waited for the boot pack');
     const modes = (await hook.state(page)).objects.map((o) => o.path).filter((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
     // The last level in the queue; the first one is downloading now.
     const levels = info.packs.map((p) => p.name).filter((n) => modes.some((m) => m.endsWith('/Mode_' + n)));
@@ -192,11 +198,12 @@ test('a level the player opens gets its pack first; the other downloads wait', a
     assert.equal(await page.evaluate((n) => window.grooble.packs()[n], first), 'loading');
     await hook.click(page, 'Canvas/Menu/ModeList/Content/Mode_' + want);
     await hook.waitFor(page, 'the stage of the opened level', (s) => s.game.screen === 'stage' && s.game.stage && s.game.stage.slots.length > 0, 30000);
-    const order = await page.evaluate(() => window.readyOrder);
+    const late = (order) => order.filter((n) => n !== info.boot.name);
+    const order = late(await page.evaluate(() => window.readyOrder));
     assert.equal(order[0], want, 'the wanted pack came first: ' + order.join(' '));
     // The others follow it (the order is noted every 20 ms).
-    await page.waitForFunction((n) => window.readyOrder.length === n, info.packs.length, { timeout: 60000 });
-    assert.deepEqual((await page.evaluate(() => window.readyOrder)).slice().sort(), info.packs.map((p) => p.name).sort());
+    await page.waitForFunction((n) => window.readyOrder.length === n, info.packs.length + 1, { timeout: 60000 });
+    assert.deepEqual(late(await page.evaluate(() => window.readyOrder)).sort(), info.packs.map((p) => p.name).sort());
   } finally {
     await slowContext.close();
   }

@@ -54,8 +54,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
-const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+const { waitFor, shot } = hook.on(() => page);
 
 test('a record with unreadable monsters in the browser, and Mix Beats codes that do not fit', async (t) => {
   await t.test('the readable monsters load, the player is told, the stored record keeps all', async () => {

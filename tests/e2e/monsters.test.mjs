@@ -20,13 +20,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
-const shot = (name) => page.screenshot({ path: path.join(hook.artifacts, 'monsters_' + name) });
-async function click(objectPath) {
-  const p = await hook.pointOf(page, objectPath);
-  await page.mouse.click(p.x, p.y);
-}
+const { state, waitFor, click, shot } = hook.on(() => page, 'monsters_');
 const mix = (s) => s.game.mixMonsters;
 
 test('Mix Monsters: a monster built with the pointer is saved and dances', async (t) => {

@@ -28,9 +28,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const command = (c) => hook.command(page, c);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
+const { state, command, waitFor, shot } = hook.on(() => page);
 async function tap(objectPath) {
   const r = await command({ point: objectPath });
   assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);
@@ -51,7 +49,6 @@ async function cssRect(s, objectPath) {
   return { left: c.left + x * kx, top: c.top + (c.h - y - h) * ky, width: w * kx, height: h * ky };
 }
 const openPanels = (s) => s.objects.map((o) => o.path).filter((p) => p.endsWith('/UiClick'));
-const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
 
 test('performer panels on a 640 x 360 phone', async (t) => {
   let slots;

@@ -46,7 +46,7 @@ async function open(query, contextOptions = { viewport: { width: 1280, height: 7
   return page;
 }
 
-const stats = (page) => page.evaluate(() => window.grooble.stats());
+const { stats, click } = hook;
 // Frames the game presented during `ms`.
 async function framesDrawnIn(page, ms) {
   const before = (await stats(page)).presented;
@@ -54,11 +54,6 @@ async function framesDrawnIn(page, ms) {
   return (await stats(page)).presented - before;
 }
 const waitFor = (page, what, predicate, timeoutMs = 30000) => hook.waitFor(page, what, predicate, timeoutMs);
-async function click(page, objectPath) {
-  const r = await command(page, { point: objectPath });
-  assert.ok(r.ok, `no point for ${objectPath}: ${r.error}`);
-  await page.mouse.click(r.client[0], r.client[1]);
-}
 async function compare(page, label, options = true) {
   const r = await command(page, { compare_render: options });
   assert.ok(r.ok, `${label}: ${r.error}`);

@@ -44,11 +44,9 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
+const { state, waitFor } = hook.on(() => page);
 async function click(objectPath) {
-  const p = await hook.pointOf(page, objectPath);
-  await page.mouse.click(p.x, p.y);
+  await hook.click(page, objectPath);
   await page.waitForTimeout(350);  // past the button's lock
 }
 const shot = (name) => page.screenshot({ path: path.join(shots, name) });

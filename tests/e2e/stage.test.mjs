@@ -26,12 +26,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-const state = () => hook.state(page);
-const command = (c) => hook.command(page, c);
-const waitFor = (what, predicate, timeoutMs) => hook.waitFor(page, what, predicate, timeoutMs);
-const pointOf = (objectPath) => hook.pointOf(page, objectPath);
-const click = (objectPath) => hook.click(page, objectPath);
-const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+const { state, command, waitFor, pointOf, click, shot } = hook.on(() => page);
 
 test('the web game: load, menu, stage, place, mute', async (t) => {
   await t.test('loads and asks for a tap to start', async () => {
@@ -114,7 +109,7 @@ test('the web game: load, menu, stage, place, mute', async (t) => {
   });
 
   await t.test('the audio output kept up', async () => {
-    const stats = await page.evaluate(() => window.grooble.stats());
+    const stats = await hook.stats(page);
     assert.ok(stats.audioQueuedFrames > 0, 'audio is queued ahead of the output');
     const errors = consoleLines.filter((l) => l.startsWith('pageerror'));
     assert.deepEqual(errors, []);

@@ -76,6 +76,23 @@ TEST_F(PlanFixture, UploadsEachTextureOnceAndAgainOnlyWhenItChanges) {
     EXPECT_EQ(plan.uploads.size(), 2u);
 }
 
+TEST_F(PlanFixture, CurrentTellsWhetherAnUploadIsDueWithoutRecordingOne) {
+    EXPECT_FALSE(cache.Current(a, *store.Get(a)));
+    Quad(a);
+    Plan();
+    EXPECT_TRUE(cache.Current(a, *store.Get(a)));
+    EXPECT_FALSE(cache.Current(b, *store.Get(b)));
+    store.GetMutable(a)->pixels[0] = 0;
+    store.Refresh(a);
+    EXPECT_FALSE(cache.Current(a, *store.Get(a)));
+    EXPECT_FALSE(cache.Current(a, *store.Get(a))) << "asking records nothing";
+    store.Replace(b, 8, 1, std::vector<Rgba8>(8, 0));
+    cache.Use(b, *store.Get(b));
+    EXPECT_TRUE(cache.Current(b, *store.Get(b)));
+    store.Replace(b, 4, 2, std::vector<Rgba8>(8, 0));  // replaced again
+    EXPECT_FALSE(cache.Current(b, *store.Get(b)));
+}
+
 TEST_F(PlanFixture, TexturesNotDrawnAreNotUploaded) {
     Quad(a);
     Plan();

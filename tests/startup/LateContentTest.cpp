@@ -20,8 +20,10 @@
 #include "engine/ui/EventSystem.h"
 #include "game/menus/ContentPreloader.h"
 #include "game/menus/ContentWaitOverlay.h"
+#include "game/menus/LoadingPresenter.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/scenes/GameScenes.h"
+#include "game/stage/DataController.h"
 #include "game/stage/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/SoundAutoNext.h"
@@ -92,6 +94,34 @@ protected:
     void Click(UIButton& b) {
         grooble::PointerEventData e;
         b.OnPointerClick(e);
+    }
+
+    // The web's split: the game starts with the settings, the catalogue, the fonts and the UI
+    // atlas; the menu's content (level cards, playlist, effects and their atlas) arrives during
+    // the bar, later than the bar ends here. The menu then shows, whole and without errors.
+    void MenuContentArrivesDuringTheBar() {
+        catalogue().ExpectGroup(LoadingPresenter::kMenuGroup,
+                                FilesStartingWith({"levels/", "playlist.json", "vfx.json", "atlases/vfx."}), 1000);
+        ASSERT_TRUE(host->Boot());
+        Run(3.0);
+        EXPECT_EQ(engine().activeScene()->name(), kLoadingScene);
+        auto* loading = engine().FindObjectOfType<LoadingPresenter>();
+        ASSERT_TRUE(loading);
+        EXPECT_EQ(loading->phase(), LoadingPresenter::Phase::Content);
+        catalogue().ArriveGroup(LoadingPresenter::kMenuGroup);
+        for (int i = 0; i < 64 * 3 && engine().activeScene()->name() != kGamePlayScene; ++i) Run(1.0 / 64);
+        ASSERT_EQ(engine().activeScene()->name(), kGamePlayScene);
+        Run(0.1);  // the menu's objects start
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        for (const char* id : {"sunny_park", "moon_lofi", "neon_space"}) {
+            ModePlayGameController* mode = Mode(id);
+            ASSERT_TRUE(mode) << id;
+            ASSERT_TRUE(mode->dataMode) << id;
+            EXPECT_NE(mode->iconMode->sprite, nullptr) << id;
+        }
+        auto* data = engine().FindObjectOfType<DataController>();
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->vfxAsset);
     }
 
     grooble::LogCapture log;
@@ -224,6 +254,9 @@ class LateContentOnAWorker : public LateContent {
 protected:
     LateContentOnAWorker() : LateContent(true) {}
 };
+
+TEST_F(LateContent, TheMenuContentArrivingDuringTheBarHoldsTheMenuUntilItIsIn) { MenuContentArrivesDuringTheBar(); }
+TEST_F(LateContentOnAWorker, TheMenuContentArrivingDuringTheBarHoldsTheMenuUntilItIsIn) { MenuContentArrivesDuringTheBar(); }
 
 TEST_F(LateContentOnAWorker, ALevelOpenedEarlyWaitsForItsDecodedPicturesThenOpens) {
     ToMenu();

@@ -1,5 +1,6 @@
 // The loading sequence: the bar and icon tweens, the held activation at 0.9 until the probe
 // reports a connection, the canvas hidden afterwards and the loading screen kept.
+#include "engine/assets/AssetCatalogue.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/startup/StartupFixture.h"
@@ -75,6 +76,59 @@ TEST_F(Loading, WithoutAProbeItNeverLeavesAndSaysWhatIsMissing) {
     Run(3.0);
     EXPECT_FALSE(InGame());
     EXPECT_TRUE(log.Contains("AutoNetworkChecker == null"));
+}
+
+// Where the menu's content streams in (the web), the bar starts without it and the game scene
+// loads only once it is here; a failed download is asked for again while the player waits.
+class LoadingMenuContent : public Loading {
+protected:
+    void SetUp() override {
+        auto& catalogue = grooble::AssetCatalogue::Of(engine);
+        catalogue.SetRoot(::testing::TempDir() + "/no-assets");  // no content here: nothing to decode
+        catalogue.ExpectGroup(LoadingPresenter::kMenuGroup, {"levels/a.json"}, 1000);
+        catalogue.SetFetchHandler([this](const std::string& group) { asked.push_back(group); });
+        Boot([] { return FakeHttpClient::Status(200); });
+    }
+    grooble::AssetCatalogue& catalogue() { return grooble::AssetCatalogue::Of(engine); }
+    std::vector<std::string> asked;  // groups the fetcher was asked for
+};
+
+TEST_F(LoadingMenuContent, TheBarRunsWithoutItAndTheGameWaitsForIt) {
+    Run(1.0);
+    ASSERT_TRUE(presenter);
+    EXPECT_NEAR(presenter->loadingProgress->fillAmount(), 0.5f, 0.02f);
+    Run(2.0);
+    EXPECT_FALSE(InGame());
+    EXPECT_EQ(presenter->phase(), LoadingPresenter::Phase::Content);
+    EXPECT_FALSE(presenter->offlineNotice->activeSelf());
+    catalogue().ArriveGroup(LoadingPresenter::kMenuGroup);
+    Run(0.1);
+    EXPECT_TRUE(InGame());
+}
+
+TEST_F(LoadingMenuContent, HereBeforeTheBarEndsItCostsNoTime) {
+    Run(1.0);
+    catalogue().ArriveGroup(LoadingPresenter::kMenuGroup);
+    Run(0.95);
+    EXPECT_FALSE(InGame());
+    Run(0.2);
+    EXPECT_TRUE(InGame());
+}
+
+TEST_F(LoadingMenuContent, AFailedDownloadIsAskedForAgainWithTheNoticeShown) {
+    Run(2.5);
+    catalogue().FailGroup(LoadingPresenter::kMenuGroup, "offline");
+    Run(0.5);
+    EXPECT_TRUE(presenter->offlineNotice->activeSelf());
+    EXPECT_TRUE(asked.empty());
+    Run(LoadingPresenter::kMenuRetrySeconds);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], LoadingPresenter::kMenuGroup);
+    EXPECT_EQ(catalogue().GroupStatus(LoadingPresenter::kMenuGroup).state, grooble::ContentState::Pending);
+    catalogue().ArriveGroup(LoadingPresenter::kMenuGroup);
+    Run(0.1);
+    EXPECT_TRUE(InGame());
+    EXPECT_FALSE(presenter->offlineNotice->activeSelf());
 }
 
 // Seconds the page spent loading before the game ran count towards the bar, up to 90 % of it.

@@ -4,6 +4,7 @@
 // Single-threaded (cairo surfaces are not shared between threads).
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ class AtlasBuilder {
  public:
   explicit AtlasBuilder(std::string name, int width = 2048) : name_(std::move(name)), width_(width) {}
   void Add(SpriteDef s) { sprites_.push_back(std::move(s)); }
+  // Moves the sprites named in `names` into a new atlas `name` (a missing one is an error).
+  AtlasBuilder Split(std::string name, const std::vector<std::string>& names, int width) {
+    AtlasBuilder out(std::move(name), width);
+    for (const std::string& n : names) {
+      auto it = std::find_if(sprites_.begin(), sprites_.end(), [&n](const SpriteDef& s) { return s.name == n; });
+      if (it == sprites_.end()) throw ContentError("atlas " + name_ + ": no sprite \"" + n + "\" to move to " + out.name_);
+      out.sprites_.push_back(std::move(*it));
+      sprites_.erase(it);
+    }
+    return out;
+  }
   // Writes <dir>/<name>.png and <dir>/<name>.json; returns the JSON.
   nlohmann::ordered_json Write(const std::string& dir) const;
   const std::string& name() const { return name_; }

@@ -574,8 +574,11 @@ void Generate(const ContentSources& c, const GenerateOptions& o) {
   log("ui art, effects, sounds");
   AtlasBuilder ui("ui");
   AddUiSprites(ui, c);
+  // The loading screen's own pictures, apart: the web build starts with this small atlas only.
+  AtlasBuilder loading = ui.Split("loading", {"logo", "loading_bar_bg", "loading_bar_fill", "loading_icon"}, 1024);
   ui.Write(out + "/atlases");
-  atlases.insert(atlases.begin(), "atlases/ui.json");
+  loading.Write(out + "/atlases");
+  atlases.insert(atlases.begin(), {"atlases/loading.json", "atlases/ui.json"});
   vfxAtlas.Write(out + "/atlases");
   atlases.push_back("atlases/vfx.json");
   if (c.monsters.present) {

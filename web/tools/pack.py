@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Packs the generated assets for the web game into a boot pack and late packs, and writes
-build.json (what the page downloads, with byte counts for the progress bar, since gzip hides
-them from fetch).
+"""Packs the generated assets for the web game into a loading pack, a boot pack and late packs,
+and writes build.json (what the page downloads, with byte counts for the progress bar, since
+gzip hides them from fetch).
 
-The boot pack holds what the loading screen and the menu need: the settings, the fonts
-(subset to the glyphs the game's texts use), the content catalogue, the level files (the
-menu's cards), the playlist with its first track, the effect table, the UI and effect atlases
-and the UI sounds. One pack per level (named after its modeId: its atlases, skeletons, loops
+The loading pack is what the game needs to start and draw its loading screen: the settings,
+the fonts (subset to the glyphs the game's texts use), the content catalogue and the loading
+screen's own atlas. The boot pack ("boot", a content group the loading screen waits for before
+the menu) comes during the loading bar: the level files (the menu's cards), the playlist with
+its first track, the effect table, the UI and effect atlases and the UI sounds. One pack per level (named after its modeId: its atlases, skeletons, loops
 and theme), one "monsters" pack (the Mix Monsters tables, part skeletons, atlases and beat
 clips) and one "music" pack (the other playlist tracks) stream in after the menu shows.
 Pack files are named by their content hash, so they can be cached for good.
@@ -129,6 +130,11 @@ def level_groups(assets):
     return prefixes
 
 
+# What the loading screen needs before the game can start (besides the placed files).
+LOADING_PREFIXES = ("catalogue.json", "fonts/", "atlases/loading.")
+# The group of the menu's content, which the loading screen waits for (LoadingPresenter).
+BOOT_GROUP = "boot"
+
 # The Mix Monsters content: the group MonsterContent::kGroup waits for.
 MONSTER_GROUP = "monsters"
 MONSTER_PREFIXES = ("monsters/", "skeletons/monsters/", "atlases/monsters_", "Beats/")
@@ -208,7 +214,7 @@ def main():
     chars = collect_text(args.glyphs + [args.assets]) if args.glyphs else None
     prefixes = level_groups(args.assets)
     late_tracks = playlist_late(args.assets)
-    groups = {"boot": []}
+    groups = {"loading": [], BOOT_GROUP: []}
     changed = {}
     for rel, full in files:
         with open(full, "rb") as f:
@@ -218,17 +224,20 @@ def main():
             data = subset_font(data, chars, rel)
             print(f"pack: {rel}: {before} -> {len(data)} bytes ({len(chars)} characters)")
             changed[rel] = content_hash(data)
-        if rel in late_tracks:
+        if rel.startswith("/") or rel.startswith(LOADING_PREFIXES):
+            group = "loading"
+        elif rel in late_tracks:
             group = "music"
         elif rel.startswith(MONSTER_PREFIXES):
             group = MONSTER_GROUP
         else:
-            group = next((g for p, g in prefixes.items() if rel.startswith(p)), "boot")
+            group = next((g for p, g in prefixes.items() if rel.startswith(p)), BOOT_GROUP)
         groups.setdefault(group, []).append((rel, data))
 
     reindex(groups, changed)
     os.makedirs(args.out_dir, exist_ok=True)
-    boot = write_pack(args.out_dir, "boot", groups.pop("boot"))
+    loading = write_pack(args.out_dir, "loading", groups.pop("loading"))
+    boot = write_pack(args.out_dir, BOOT_GROUP, groups.pop(BOOT_GROUP))
     # Levels in menu order (the first is the likeliest to be opened first), the monsters, then
     # the music.
     order = []
@@ -238,17 +247,19 @@ def main():
             order = [os.path.splitext(os.path.basename(p))[0] for p in json.load(f).get("levels", [])]
     rank = lambda g: (g == "music", g == MONSTER_GROUP, order.index(g) if g in order else len(order), g)
     packs = [write_pack(args.out_dir, g, groups[g]) for g in sorted(groups, key=rank)]
-    keep = {boot["file"]} | {p["file"] for p in packs}
+    keep = {loading["file"], boot["file"]} | {p["file"] for p in packs}
     for name in os.listdir(args.out_dir):
         if name.endswith(".pack") and name not in keep:
             os.remove(os.path.join(args.out_dir, name))
 
-    del boot["files"]
-    info = {"wasm": os.path.getsize(args.wasm), "pack": boot["bytes"], "boot": boot, "packs": packs,
-            "files": len(files)}
+    del loading["files"]
+    # "pack": the bytes the page's bar counts besides the code (the loading pack); "boot" is
+    # fetched as soon as those are in, "packs" once the menu shows.
+    info = {"wasm": os.path.getsize(args.wasm), "pack": loading["bytes"], "loading": loading, "boot": boot,
+            "packs": packs, "files": len(files)}
     with open(args.build_info, "w") as f:
         json.dump(info, f, indent=1)
-    print(f"pack: boot {boot['bytes']} bytes; " + ", ".join(f"{p['name']} {p['bytes']}" for p in packs))
+    print(f"pack: loading {loading['bytes']} bytes, boot {boot['bytes']} bytes; " + ", ".join(f"{p['name']} {p['bytes']}" for p in packs))
 
 
 if __name__ == "__main__":

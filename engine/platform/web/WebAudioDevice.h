@@ -21,6 +21,9 @@
 namespace grooble::web {
 
 enum class AudioState { Locked = 0, Starting = 1, Running = 2, Suspended = 3, Unavailable = 4 };
+// The page's names for them (web/audio.js `status`), by value; emitted into the page's
+// constants at build time (apps/web/PageConstants.cpp).
+constexpr const char* kAudioStateNames[] = {"locked", "starting", "running", "suspended", "unavailable"};
 
 class WebAudioDevice : public audio::IAudioDevice {
 public:

@@ -122,9 +122,10 @@ EM_JS(int, grooble_gl_texture, (int id, int create, const uint8_t* px, int w, in
 
 // One frame of the draw list. `cmds` holds 7 ints a command: texture, scissor x y w h (GL's
 // bottom-left origin), first index, index count. Vertices are DrawVertex (20 bytes: position
-// and uv as floats, premultiplied RGBA8 tint). `fault` is DrawFault (the comparison test).
+// and uv as floats, premultiplied RGBA8 tint). `state` holds the GL state the frame draws
+// with (GlState below).
 EM_JS(int, grooble_gl_draw, (const uint8_t* verts, int vertexBytes, const uint32_t* idx, int indexCount,
-                             const int32_t* cmds, int cmdCount, uint32_t clear, int fault), {
+                             const int32_t* cmds, int cmdCount, uint32_t clear, const int32_t* state), {
     var s = Module.present, gl = s.gl, d = s.draw;
     if (!d || gl.isContextLost()) return 0;
     gl.disable(gl.SCISSOR_TEST);
@@ -132,7 +133,9 @@ EM_JS(int, grooble_gl_draw, (const uint8_t* verts, int vertexBytes, const uint32
     gl.clear(gl.COLOR_BUFFER_BIT);
     gl.useProgram(d.prog);
     gl.uniform2f(d.size, 2 / s.w, 2 / s.h);
-    if (fault === 3) gl.uniform4f(d.uvMap, 1, -1, 0, 1); else gl.uniform4f(d.uvMap, 1, 1, 0, 0);
+    var blendSrc = HEAP32[state >> 2], scissorTest = HEAP32[(state >> 2) + 1];
+    var flipV = HEAP32[(state >> 2) + 2], scissorFromTop = HEAP32[(state >> 2) + 3];
+    gl.uniform4f(d.uvMap, 1, flipV ? -1 : 1, 0, flipV ? 1 : 0);
     gl.bindBuffer(gl.ARRAY_BUFFER, d.vbo);
     gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(verts, verts + vertexBytes), gl.STREAM_DRAW);
     gl.enableVertexAttribArray(0);
@@ -144,15 +147,14 @@ EM_JS(int, grooble_gl_draw, (const uint8_t* verts, int vertexBytes, const uint32
     gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, d.ibo);
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU32.subarray(idx >> 2, (idx >> 2) + indexCount), gl.STREAM_DRAW);
     gl.enable(gl.BLEND);
-    if (fault === 1) gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
-    else gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-    if (fault !== 2) gl.enable(gl.SCISSOR_TEST);
+    gl.blendFunc(blendSrc, gl.ONE_MINUS_SRC_ALPHA);
+    if (scissorTest) gl.enable(gl.SCISSOR_TEST);
     gl.activeTexture(gl.TEXTURE0);
     var at = cmds >> 2, bound = -1;
     for (var i = 0; i < cmdCount; i++, at += 7) {
         var t = HEAP32[at];
         if (t !== bound) { gl.bindTexture(gl.TEXTURE_2D, s.textures[t] || null); bound = t; }
-        var y = fault === 5 ? s.h - HEAP32[at + 2] - HEAP32[at + 4] : HEAP32[at + 2];
+        var y = scissorFromTop ? s.h - HEAP32[at + 2] - HEAP32[at + 4] : HEAP32[at + 2];
         gl.scissor(HEAP32[at + 1], y, HEAP32[at + 3], HEAP32[at + 4]);
         gl.drawElements(gl.TRIANGLES, HEAP32[at + 6], gl.UNSIGNED_INT, HEAP32[at + 5] * 4);
     }
@@ -177,6 +179,26 @@ EM_JS(void, grooble_2d_present, (const uint8_t* px, int w, int h), {
     if (typeof SharedArrayBuffer === 'function' && view.buffer instanceof SharedArrayBuffer) view = view.slice();
     s.ctx.putImageData(new ImageData(view, w, h), 0, 0);
 });
+
+// The GL state grooble_gl_draw takes: blend source factor, scissor test, V flipped, scissor
+// rows from the top. Play draws with the first; the faults only change it for the test.
+struct GlState {
+    int32_t blendSrc = 1;  // GL_ONE: the texels and tints are premultiplied
+    int32_t scissorTest = 1;
+    int32_t flipV = 0;
+    int32_t scissorFromTop = 0;
+};
+static_assert(sizeof(GlState) == 4 * sizeof(int32_t), "read as four ints by grooble_gl_draw");
+constexpr int32_t kGlSrcAlpha = 0x0302;
+
+GlState StateWith(const grooble::web::DrawFaults& faults) {
+    GlState s;
+    if (faults.straightBlend) s.blendSrc = kGlSrcAlpha;
+    if (faults.noScissor) s.scissorTest = 0;
+    if (faults.flippedV) s.flipV = 1;
+    if (faults.topDownScissor) s.scissorFromTop = 1;
+    return s;
+}
 
 }  // namespace
 
@@ -223,24 +245,15 @@ void WebPresenter::Present(const Frame& frame) {
 }
 
 bool WebPresenter::Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings,
-                        DrawFault fault) {
+                        const DrawFaults& faults) {
     const int w = settings.width, h = settings.height;
     if (mode_ != PresentMode::Gpu || w <= 0 || h <= 0) return false;
-    if (const int generation = grooble_gl_generation(); generation != contextGeneration_) {
-        cache_.Forget();  // a restored context has no textures
-        contextGeneration_ = generation;
-    }
+    CheckContext();
     grooble_gl_size(w, h);
     PlanGpuFrame(list, textures, w, h, cache_, plan_);
-    if (fault != DrawFault::StaleTextures) {
-        for (const GpuUpload& u : plan_.uploads) {
-            const Texture* t = textures.Get(u.texture);
-            if (!grooble_gl_texture(int(u.texture), u.kind == TextureUpload::Create ? 1 : 0,
-                                    reinterpret_cast<const uint8_t*>(t->pixels.data()), t->width, t->height))
-                Log::Error("web: texture \"" + t->name + "\" (" + std::to_string(t->width) + " x " +
-                           std::to_string(t->height) + ") is larger than this GPU allows; it is not drawn");
-            ++uploads_;
-        }
+    const GlState state = StateWith(faults);
+    if (!faults.staleTextures) {
+        for (const GpuUpload& u : plan_.uploads) Upload(u.texture, *textures.Get(u.texture), u.kind);
     }
     packed_.clear();
     for (const GpuCommand& c : plan_.commands) {
@@ -251,23 +264,50 @@ bool WebPresenter::Draw(const DrawList& list, const TextureStore& textures, cons
     const int ok = grooble_gl_draw(reinterpret_cast<const uint8_t*>(list.vertices.data()),
                                    int(list.vertices.size() * sizeof(DrawVertex)), list.indices.data(),
                                    int(list.indices.size()), packed_.data(), int(plan_.commands.size()),
-                                   PackPremultiplied(settings.clearColor), int(fault));
-    if (fault == DrawFault::StaleTextures) cache_.Forget();  // the next frame sends everything again
+                                   PackPremultiplied(settings.clearColor), reinterpret_cast<const int32_t*>(&state));
+    if (faults.staleTextures) cache_.Forget();  // the next frame sends everything again
     return ok != 0;
+}
+
+void WebPresenter::CheckContext() {
+    if (const int generation = grooble_gl_generation(); generation != contextGeneration_) {
+        cache_.Forget();  // a restored context has no textures
+        contextGeneration_ = generation;
+    }
+}
+
+void WebPresenter::Upload(TextureId id, const Texture& t, TextureUpload kind) {
+    if (!grooble_gl_texture(int(id), kind == TextureUpload::Create ? 1 : 0, reinterpret_cast<const uint8_t*>(t.pixels.data()),
+                            t.width, t.height))
+        Log::Error("web: texture \"" + t.name + "\" (" + std::to_string(t.width) + " x " + std::to_string(t.height) +
+                   ") is larger than this GPU allows; it is not drawn");
+    ++uploads_;
+}
+
+bool WebPresenter::UploadOne(const TextureStore& textures) {
+    if (mode_ != PresentMode::Gpu) return false;
+    CheckContext();
+    for (TextureId id = 0; id < textures.Count(); ++id) {
+        const Texture* t = textures.Get(id);
+        if (!t || t->width <= 0 || t->height <= 0 || t->pixels.empty() || cache_.Current(id, *t)) continue;
+        Upload(id, *t, cache_.Use(id, *t));
+        return true;
+    }
+    return false;
 }
 
 bool WebPresenter::PresentDrawList(const DrawList& list, const TextureStore& textures, const RenderSettings& settings) {
     static_assert(sizeof(DrawVertex) == 20, "the vertex layout in grooble_gl_draw");
     const double t0 = emscripten_get_now();
-    if (!Draw(list, textures, settings, DrawFault::None)) return false;
+    if (!Draw(list, textures, settings, DrawFaults{})) return false;
     ++presented_;
     presentMs_ += emscripten_get_now() - t0;
     return true;
 }
 
 bool WebPresenter::DrawAndRead(const DrawList& list, const TextureStore& textures, const RenderSettings& settings,
-                               DrawFault fault, std::vector<uint8_t>& rgba) {
-    if (!Draw(list, textures, settings, fault)) return false;
+                               const DrawFaults& faults, std::vector<uint8_t>& rgba) {
+    if (!Draw(list, textures, settings, faults)) return false;
     const int w = settings.width, h = settings.height;
     const size_t row = size_t(w) * 4;
     std::vector<uint8_t> flipped(row * size_t(h));

@@ -22,9 +22,26 @@ enum class PresentMode {
     Gpu,       // the draw list drawn by WebGL
 };
 
-// Deliberate faults for the comparison test (tests/e2e/render.test.mjs), which shows that each
-// drift it guards against is caught by its tolerance. Never set in play.
-enum class DrawFault { None, StraightBlend, NoScissor, FlippedV, StaleTextures, TopDownScissor };
+// The page's names for them (?present=NAME), emitted into the page's constants at build time
+// (apps/web/PageConstants.cpp).
+struct PresentModeName {
+    const char* name;
+    PresentMode mode;
+};
+constexpr PresentModeName kPresentModeNames[] = {{"auto", PresentMode::Auto}, {"2d", PresentMode::Canvas2D},
+                                                 {"gl", PresentMode::WebGL}, {"soft", PresentMode::WebGL},
+                                                 {"gpu", PresentMode::Gpu}};
+
+// Wrong drawings on purpose, for the render comparison test (tests/e2e/render.test.mjs), which
+// shows that each drift it guards against is caught by its tolerance. Only DrawAndRead takes
+// them; play draws through PresentDrawList, which has none.
+struct DrawFaults {
+    bool straightBlend = false;   // SRC_ALPHA blending of premultiplied texels
+    bool noScissor = false;       // clip rects ignored
+    bool flippedV = false;        // textures sampled upside down
+    bool staleTextures = false;   // uploads skipped (the cache believes they were sent)
+    bool topDownScissor = false;  // scissor rows counted from the top
+};
 
 class WebPresenter final : public IFramePresenter {
 public:
@@ -32,10 +49,15 @@ public:
     void Present(const Frame& frame) override;
     bool PresentDrawList(const DrawList& list, const TextureStore& textures, const RenderSettings& settings) override;
 
-    // Draws `list` as PresentDrawList does (with `fault`) and reads the canvas back: RGBA
-    // bytes, top row first. False when the GPU path is not in use.
+    // Draws `list` as PresentDrawList does (with `faults`, for the comparison test) and reads the
+    // canvas back: RGBA bytes, top row first. False when the GPU path is not in use.
     bool DrawAndRead(const DrawList& list, const TextureStore& textures, const RenderSettings& settings,
-                     DrawFault fault, std::vector<uint8_t>& rgba);
+                     const DrawFaults& faults, std::vector<uint8_t>& rgba);
+
+    // Sends one texture of `textures` the GPU does not hold as it is now; false when there was
+    // none or the GPU path is not in use. The start sends the boot atlases this way, one a task,
+    // rather than all in the first frame.
+    bool UploadOne(const TextureStore& textures);
 
     // The mode in use (Gpu falls back to WebGL, WebGL to Canvas2D, where they cannot start).
     PresentMode mode() const { return mode_; }
@@ -46,7 +68,9 @@ public:
     uint64_t textureUploads() const { return uploads_; }
 
 private:
-    bool Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings, DrawFault fault);
+    bool Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings, const DrawFaults& faults);
+    void Upload(TextureId id, const Texture& texture, TextureUpload kind);
+    void CheckContext();
 
     PresentMode mode_;
     int glVersion_ = 0;
