@@ -71,14 +71,16 @@ const uint32_t* FolderVideoExport::Picture() {
     const bool fresh = rasters != rasterSeen_;
     rasterSeen_ = rasters;
     const Frame& drawn = r.frame();
-    if (fresh && drawn.width() == options_.width && drawn.height() == options_.height) return drawn.data();
+    if (r.autoRender && fresh && drawn.width() == options_.width && drawn.height() == options_.height) return drawn.data();
     RenderSettings& s = r.settings();
     frame_.Resize(options_.width, options_.height);
-    if (s.width == options_.width && s.height == options_.height) {
+    if (r.autoRender && s.width == options_.width && s.height == options_.height) {
+        // A GPU host drew this frame's list: the reference rasterizer draws the same list.
         raster_.Render(r.drawList(), r.textures(), frame_, PackPremultiplied(s.clearColor));
         return frame_.data();
     }
-    // The screen has another size: lay the scene out again at the video's size for this picture.
+    // No list of this frame (a host that renders on request) or one of another size: lay the
+    // scene out at the video's size for this picture.
     const int w = s.width, h = s.height;
     s.width = options_.width;
     s.height = options_.height;

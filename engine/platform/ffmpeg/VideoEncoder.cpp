@@ -279,6 +279,9 @@ bool Mux(const std::string& path, AVCodecContext* video, PacketList& vp, AVCodec
     }
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "movflags", "+faststart", 0);
+    // The edit lists that cut the audio's priming and padding count in the movie's time scale:
+    // at the default 1/1000 s the length would round to the millisecond, not the sample.
+    av_dict_set(&opts, "movie_timescale", "48000", 0);
     if (ok) {
         if (const int r = avformat_write_header(oc, &opts); r < 0) {
             error = "the MP4 header could not be written: " + AvError(r);
