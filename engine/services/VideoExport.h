@@ -13,8 +13,9 @@
 namespace grooble {
 
 struct VideoTakeStart {
-    double musicTime = 0;  // game seconds of the downbeat (the tick's fixed step)
+    double musicTime = 0;   // game seconds of the downbeat (the tick's fixed step)
     int64_t stampFrame = 0; // the mixer frame of the take's first sample
+    std::string title;      // the end card's first line, for a backend that records it live
 };
 
 struct VideoSaveRequest {

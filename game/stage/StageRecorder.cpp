@@ -100,7 +100,9 @@ void StageRecorder::OnLoopTick() {
     Services::Of(engine()).mixExport().OnTakeStarted();
     lastVideo_.clear();
     IVideoExport* video = Services::Of(engine()).videoExport();
-    if (withVideo_ && video) video->Begin({.musicTime = engine().time().fixedTime, .stampFrame = audio.StampFrame()});
+    if (withVideo_ && video)
+        video->Begin({.musicTime = engine().time().fixedTime, .stampFrame = audio.StampFrame(),
+                      .title = cardTitle.empty() ? levelName : cardTitle});
     Refresh();
 }
 
