@@ -11,7 +11,7 @@
 //   build with function names, the sampled share of the software rasterizer in a frame.
 // Prints a markdown table (figure, 1x, 4x) and writes the figures as JSON. Not part of CI.
 //   node web_bench.mjs --url URL --site DIR [--prof-url URL --raster-names FILE] [--json FILE]
-//                      [--quick] [--only sizes|load|stage|record]... [--compare OLD.json]
+//                      [--quick] [--only sizes|load|stage|record|video]... [--compare OLD.json]
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -46,8 +46,8 @@ function parseArgs(argv) {
     else throw new Error('unknown option ' + a);
   }
   if (!o.from && (!o.url || !o.site)) throw new Error('--url and --site are required (or --from JSON)');
-  for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, page, stage or record, not ' + p);
-  if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record'];
+  for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record', 'video'].includes(p)) throw new Error('--only takes sizes, load, page, stage, record or video, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record', 'video'];
   return o;
 }
 const opt = parseArgs(process.argv.slice(2));
@@ -700,6 +700,61 @@ async function recordBench(browser) {
   return out;
 }
 
+// The full stage while its record button takes a video (MediaRecorder over the canvas and the
+// mixer's output): frame rate, main-thread busy share and silent output frames over the take,
+// then how long the file takes after the take: the 2 s end card is recorded live, so what is
+// left beyond it is the browser's finishing of the file.
+async function videoHold(browser, url, rate) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, acceptDownloads: true });
+  const { page, performers } = await fullStage(context, url);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.waitForTimeout(SETTLE_S * 1000);
+  const rec = (what) => page.evaluate((w) => window.grooble.command({ record_video: w }), what);
+  await rec('start');
+  const began = Date.now();
+  while ((await rec('state')).phase !== 'recording' && Date.now() - began < 20000) await page.waitForTimeout(100);
+  const a = await snapshot(page, cdp);
+  await page.waitForTimeout(HOLD_S * 1000);
+  const b = await snapshot(page, cdp);
+  await rec('stop');
+  let r;
+  while ((r = await rec('state')).phase !== 'review' && Date.now() - began < 60000) await page.waitForTimeout(100);
+  const saveAt = Date.now();
+  await rec('save');
+  while (!(r = await rec('state')).saved && !r.message && Date.now() - saveAt < 60000) await page.waitForTimeout(50);
+  const saveMs = Date.now() - saveAt;
+  const listed = await page.evaluate(() => window.grooble.savedVideos || []);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await context.close();
+  const wall = (b.now - a.now) / 1000;
+  const outputFrames = a.audioTime !== null && b.audioTime !== null ? (b.audioTime - a.audioTime) * b.sampleRate : null;
+  return {
+    rate, performers: performers.length, takeSeconds: r.seconds, saved: r.saved, error: r.message || undefined,
+    fps: (b.stats.presented - a.stats.presented) / wall,
+    busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
+    silentFrames: (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0),
+    outputFrames,
+    saveMs, finishMsPerVideoSecond: Math.max(0, saveMs - 2000) / Math.max(1, r.seconds + 2),
+    file: listed[0] || null,
+  };
+}
+
+async function videoBench(browser) {
+  const out = {};
+  for (const rate of RATES) try {
+    const v = await videoHold(browser, opt.url, rate);
+    log(`video ${rate}x: ${v.fps.toFixed(1)} fps, busy ${(100 * v.busy).toFixed(0)} %, silent ${v.silentFrames} while recording; ` +
+      `file ${v.saveMs} ms after the take (2 s of card), ${v.file ? (v.file.bytes / 1e6).toFixed(2) + ' MB ' + v.file.type : 'none'}`);
+    out[rate + 'x'] = v;
+  } catch (e) {
+    failures.push(`video at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
 // The cost of presenting a frame at the menu with each presenter the page offers (?present=).
 async function presentModes(browser) {
   const out = {};
@@ -784,6 +839,18 @@ function rows(r) {
       rc(k).silentFrames + ' (' + rc(k).takeSeconds.toFixed(1) + ' s)');
     add('recordLost', 'frames lost from the take; late starts', (k) => rc(k).lostFrames + '; ' + rc(k).lateStarts);
   }
+  if (r.video) {
+    const vd = (rate) => {
+      const x = r.video[rate + 'x'];
+      if (!x || x.error || !x.file) throw new Error('no figure');
+      return x;
+    };
+    add('videoFps', 'frame rate while recording a video of the full stage', (k) => vd(k).fps.toFixed(1) + ' fps');
+    add('videoBusy', 'main thread busy while recording a video', (k) => pct(vd(k).busy));
+    add('videoSilent', 'silent output frames while recording a video', (k) => String(vd(k).silentFrames));
+    add('videoFinish', 'video file ready after the take (of which 2 s end card); per second of video beyond the card', (k) =>
+      vd(k).saveMs + ' ms; ' + vd(k).finishMsPerVideoSecond.toFixed(0) + ' ms/s');
+  }
   return out;
 }
 function table(r, old) {
@@ -846,7 +913,7 @@ if (opt.only.includes('sizes')) {
   result.sizes = { code: sz.code, wasm: sz.wasm, assets: sz.assets, page: sz.page, files: sz.files };
   sz.lines.forEach((l) => console.log(l));
 }
-if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
+if (['load', 'page', 'stage', 'record', 'video'].some((k) => opt.only.includes(k))) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
   result.browser = browser.version();
@@ -860,6 +927,7 @@ if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
       result.stage = await stageBench(browser);
     }
     if (opt.only.includes('record')) result.record = await recordBench(browser);
+    if (opt.only.includes('video')) result.video = await videoBench(browser);
   } finally {
     await proxy.close();
     await browser.close();
