@@ -84,10 +84,13 @@ const uint32_t* FolderVideoExport::Picture() {
     const int w = s.width, h = s.height;
     s.width = options_.width;
     s.height = options_.height;
+    const bool otherSize = w != options_.width || h != options_.height;
     const DrawList& list = r.BuildDrawList();
     raster_.Render(list, r.textures(), frame_, PackPremultiplied(s.clearColor));
     s.width = w;
     s.height = h;
+    // The scene's walk is what pointer hits are found in until the next frame: the screen's again.
+    if (otherSize && r.autoRender) r.BuildDrawList();
     return frame_.data();
 }
 
