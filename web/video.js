@@ -12,6 +12,7 @@ class GroobleVideo {
     this.state = 'idle';      // 'idle' | 'armed' | 'recording' | 'card' | 'ready' | 'failed'
     this.pendingSave = null;
     this.result = null;       // {code, text} once a save has an answer
+    this.times = {};          // performance.now() of the recording's start, its card and its stop
   }
 
   // Recording formats in order of preference: WebM with VP9 or VP8 and Opus, then MP4.
@@ -44,8 +45,10 @@ class GroobleVideo {
       // for what is heard: the recorded sound waits as long.
       this.delay = a.ctx.createDelay(1);
       this.delay.delayTime.value = Math.min(0.5, a.ctx.outputLatency || 0);
+      this.gain = a.ctx.createGain();  // hushes the card while the sound keeps flowing
       a.node.connect(this.delay);
-      this.delay.connect(this.dest);
+      this.delay.connect(this.gain);
+      this.gain.connect(this.dest);
       const stream = new MediaStream([this.track, ...this.dest.stream.getAudioTracks()]);
       this.recorder = new MediaRecorder(stream, { mimeType: type, videoBitsPerSecond: 2500000, audioBitsPerSecond: 160000 });
       this.chunks = [];
@@ -68,6 +71,7 @@ class GroobleVideo {
     if (this.state === 'armed') {
       this.recorder.start(1000);
       this.state = 'recording';
+      this.times = { start: performance.now() };
     }
     const c = this.canvas, w = c.width, h = c.height;
     if (!w || !h) return;
@@ -84,7 +88,8 @@ class GroobleVideo {
     if (this.state === 'armed') { this.fail('the take ended before its first picture'); return; }
     if (this.state !== 'recording') return;
     this.state = 'card';
-    try { this.audio.node.disconnect(this.delay); } catch (e) { /* already */ }
+    this.times.card = performance.now();
+    this.gain.gain.value = 0;
     const g = this.g;
     const grad = g.createLinearGradient(0, 0, 0, 720);
     grad.addColorStop(0, '#2b1752');
@@ -100,12 +105,13 @@ class GroobleVideo {
     g.font = '52px sans-serif';
     g.fillStyle = '#ffdb73';
     g.fillText('Grooble Mix', 640, 490);
-    let shown = 0;
+    // Timers run late on a busy page: the card lasts 2 s by the clock, not by 60 ticks.
+    const until = performance.now() + 2000;
     const tick = () => {
       if (this.state !== 'card') return;
       if (this.track.requestFrame) this.track.requestFrame();
-      if (++shown < 60) setTimeout(tick, 1000 / 30);
-      else this.recorder.stop();
+      if (performance.now() < until) setTimeout(tick, 1000 / 30);
+      else { this.times.stop = performance.now(); this.recorder.stop(); }
     };
     tick();
   }
@@ -131,6 +137,7 @@ class GroobleVideo {
     if (this.track) this.track.stop();
     this.track = null;
     this.delay = null;
+    this.gain = null;
     this.dest = null;
   }
 

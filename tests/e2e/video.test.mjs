@@ -38,6 +38,7 @@ const waitVideo = async (what, pred, timeoutMs = 20000) => {
 };
 
 test('Save video in the browser: the stage and its sound, played back to the end', async (t) => {
+  let takeSeconds = 0;
   await t.test('records a take with its pictures', async () => {
     await page.goto(hook.pageUrl());
     await page.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
@@ -59,11 +60,12 @@ test('Save video in the browser: the stage and its sound, played back to the end
     await hook.click(page, 'Canvas/StageScreen/TopBar/BtnRecord');
     const r = await waitVideo('the popup', (r) => r.phase === 'review');
     assert.equal(r.video, true, 'the take can be made into a video');
+    takeSeconds = r.seconds;
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(artifacts, 'video_01_popup.png') });
   });
 
-  let file;
+  let file, times;
   await t.test('Save video downloads one video file', async () => {
     await hook.click(page, 'Canvas/StageScreen/RecordPopup/Frame/BtnSaveVideo');
     const r = await waitVideo('the video', (r) => r.saved !== '' || r.message !== '');
@@ -73,7 +75,9 @@ test('Save video in the browser: the stage and its sound, played back to the end
     while (!downloads.length && Date.now() < end) await page.waitForTimeout(100);
     assert.equal(downloads.length, 1);
     assert.equal('downloaded ' + downloads[0].suggestedFilename(), r.saved);
-    file = await downloads[0].path();
+    times = await page.evaluate(() => window.groobleVideo.times);
+    file = path.join(artifacts, 'video_' + downloads[0].suggestedFilename());
+    await downloads[0].saveAs(file);
     const listed = await page.evaluate(() => window.grooble.savedVideos || []);
     assert.equal(listed.length, 1);
     assert.match(listed[0].type, /^video\/(webm|mp4)$/);
@@ -84,7 +88,9 @@ test('Save video in the browser: the stage and its sound, played back to the end
   await t.test('a <video> element plays it to its end, 1280 x 720, with sound', async () => {
     const bytes = fs.readFileSync(file).toString('base64');
     const type = downloads[0].suggestedFilename().endsWith('.mp4') ? 'video/mp4' : 'video/webm';
-    const played = await page.evaluate(async ({ bytes, type }) => {
+    // A page of its own: the game's page allows no media from blob: addresses (its CSP).
+    const player = await browser.newPage();
+    const played = await player.evaluate(async ({ bytes, type }) => {
       const raw = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
       const url = URL.createObjectURL(new Blob([raw], { type }));
       const v = document.createElement('video');
@@ -108,10 +114,15 @@ test('Save video in the browser: the stage and its sound, played back to the end
       for (let i = 0; i < l.length; i++) sum += l[i] * l[i];
       return { reachedEnd, size, seconds: audio.duration, rms: Math.sqrt(sum / l.length) };
     }, { bytes, type });
-    fs.writeFileSync(path.join(artifacts, 'video_played.json'), JSON.stringify(played, null, 1) + '\n');
+    await player.close();
+    fs.writeFileSync(path.join(artifacts, 'video_played.json'), JSON.stringify({ ...played, takeSeconds, times }, null, 1) + '\n');
     assert.equal(played.reachedEnd, true, 'the video element reached its end');
+    // The pictures run from the downbeat's to the take's last, then the card.
+    assert.ok(Math.abs((times.card - times.start) / 1000 - takeSeconds) < 0.3,
+      `pictures for ${((times.card - times.start) / 1000).toFixed(2)} s of a ${takeSeconds} s take`);
     assert.deepEqual(played.size, [1280, 720]);
-    assert.ok(played.seconds >= 4.5, `the take and the 2 s card: ${played.seconds} s of sound`);
+    assert.ok(played.seconds >= takeSeconds + 1.5 && played.seconds < takeSeconds + 3,
+      `the ${takeSeconds} s take and the 2 s card: ${played.seconds} s of sound`);
     assert.ok(played.rms > 0.003, `the video has sound (RMS ${played.rms.toFixed(4)})`);
   });
 
