@@ -711,6 +711,10 @@ async function videoHold(browser, url, rate) {
   await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
   if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.waitForTimeout(SETTLE_S * 1000);
+  // The same stage just before, not recording: the figures to hold the recording's against.
+  const a0 = await snapshot(page, cdp);
+  await page.waitForTimeout(HOLD_S * 500);
+  const b0 = await snapshot(page, cdp);
   const rec = (what) => page.evaluate((w) => window.grooble.command({ record_video: w }), what);
   await rec('start');
   const began = Date.now();
@@ -734,6 +738,8 @@ async function videoHold(browser, url, rate) {
     rate, performers: performers.length, takeSeconds: r.seconds, saved: r.saved, error: r.message || undefined,
     fps: (b.stats.presented - a.stats.presented) / wall,
     busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
+    fpsBefore: (b0.stats.presented - a0.stats.presented) / ((b0.now - a0.now) / 1000),
+    busyBefore: (b0.taskDuration - a0.taskDuration) / (b0.timestamp - a0.timestamp),
     silentFrames: (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0),
     outputFrames,
     saveMs, finishMsPerVideoSecond: Math.max(0, saveMs - 2000) / Math.max(1, r.seconds + 2),
@@ -745,7 +751,8 @@ async function videoBench(browser) {
   const out = {};
   for (const rate of RATES) try {
     const v = await videoHold(browser, opt.url, rate);
-    log(`video ${rate}x: ${v.fps.toFixed(1)} fps, busy ${(100 * v.busy).toFixed(0)} %, silent ${v.silentFrames} while recording; ` +
+    log(`video ${rate}x: ${v.fps.toFixed(1)} fps, busy ${(100 * v.busy).toFixed(0)} %, silent ${v.silentFrames} while recording ` +
+      `(${v.fpsBefore.toFixed(1)} fps, busy ${(100 * v.busyBefore).toFixed(0)} % just before); ` +
       `file ${v.saveMs} ms after the take (2 s of card), ${v.file ? (v.file.bytes / 1e6).toFixed(2) + ' MB ' + v.file.type : 'none'}`);
     out[rate + 'x'] = v;
   } catch (e) {
@@ -845,8 +852,10 @@ function rows(r) {
       if (!x || x.error || !x.file) throw new Error('no figure');
       return x;
     };
-    add('videoFps', 'frame rate while recording a video of the full stage', (k) => vd(k).fps.toFixed(1) + ' fps');
-    add('videoBusy', 'main thread busy while recording a video', (k) => pct(vd(k).busy));
+    add('videoFps', 'frame rate while recording a video of the full stage (just before, not recording)', (k) =>
+      vd(k).fps.toFixed(1) + ' fps (' + vd(k).fpsBefore.toFixed(1) + ')');
+    add('videoBusy', 'main thread busy while recording a video (just before)', (k) =>
+      pct(vd(k).busy) + ' (' + pct(vd(k).busyBefore) + ')');
     add('videoSilent', 'silent output frames while recording a video', (k) => String(vd(k).silentFrames));
     add('videoFinish', 'video file ready after the take (of which 2 s end card); per second of video beyond the card', (k) =>
       vd(k).saveMs + ' ms; ' + vd(k).finishMsPerVideoSecond.toFixed(0) + ' ms/s');
