@@ -13,6 +13,7 @@ class GroobleVideo {
     this.pendingSave = null;
     this.result = null;       // {code, text} once a save has an answer
     this.times = {};          // performance.now() of the recording's start, its card and its stop
+    this.copies = { count: 0, ms: 0 };  // canvas copies of this recording and their main-thread time
   }
 
   // Recording formats in order of preference: WebM with VP9 or VP8 and Opus, then MP4.
@@ -72,15 +73,19 @@ class GroobleVideo {
       this.recorder.start(1000);
       this.state = 'recording';
       this.times = { start: performance.now() };
+      this.copies = { count: 0, ms: 0 };
     }
     const c = this.canvas, w = c.width, h = c.height;
     if (!w || !h) return;
+    const t0 = performance.now();
     const s = Math.min(1280 / w, 720 / h);
     const dw = w * s, dh = h * s;
     this.g.fillStyle = '#000';
     if (dw < 1280 || dh < 720) this.g.fillRect(0, 0, 1280, 720);
     this.g.drawImage(c, (1280 - dw) / 2, (720 - dh) / 2, dw, dh);
     if (this.track.requestFrame) this.track.requestFrame();
+    this.copies.count++;
+    this.copies.ms += performance.now() - t0;
   }
 
   // The take's pictures are done: 2 s of the end card over silence, then the file.

@@ -722,6 +722,7 @@ async function videoHold(browser, url, rate) {
   const a = await snapshot(page, cdp);
   await page.waitForTimeout(HOLD_S * 1000);
   const b = await snapshot(page, cdp);
+  const copies = await page.evaluate(() => window.groobleVideo.copies);
   await rec('stop');
   let r;
   while ((r = await rec('state')).phase !== 'review' && Date.now() - began < 60000) await page.waitForTimeout(100);
@@ -742,6 +743,8 @@ async function videoHold(browser, url, rate) {
     busyBefore: (b0.taskDuration - a0.taskDuration) / (b0.timestamp - a0.timestamp),
     silentFrames: (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0),
     outputFrames,
+    copyMsPerFrame: copies.count ? copies.ms / copies.count : null,
+    copiesPerSecond: copies.count / ((b.now - a.now) / 1000),
     saveMs, finishMsPerVideoSecond: Math.max(0, saveMs - 2000) / Math.max(1, r.seconds + 2),
     file: listed[0] || null,
   };
@@ -857,6 +860,8 @@ function rows(r) {
     add('videoBusy', 'main thread busy while recording a video (just before)', (k) =>
       pct(vd(k).busy) + ' (' + pct(vd(k).busyBefore) + ')');
     add('videoSilent', 'silent output frames while recording a video', (k) => String(vd(k).silentFrames));
+    add('videoCopy', 'main-thread time of one canvas copy into the recording (copies per second)', (k) =>
+      vd(k).copyMsPerFrame.toFixed(2) + ' ms (' + vd(k).copiesPerSecond.toFixed(0) + ')');
     add('videoFinish', 'video file ready after the take (of which 2 s end card); per second of video beyond the card', (k) =>
       vd(k).saveMs + ' ms; ' + vd(k).finishMsPerVideoSecond.toFixed(0) + ' ms/s');
   }
