@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -113,8 +114,14 @@ TEST_F(RecordVideo, TheVideoIsTheTakeFromItsDownbeatWithTheEndCard) {
     ASSERT_TRUE(Steps(R"([{"wait": 0.4}])"));
     const std::vector<uint32_t> later = Drawn();
 
+    // What a save killed midway left behind goes with this save; this save leaves no part.
+    const fs::path killed = out / ".Grooble-Killed-2026-01-01-0000.mp4.part";
+    std::ofstream(killed) << "x";
+    fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::minutes(5));
     ASSERT_TRUE(Steps(R"([{"wait": 3.9}, {"record_video": "stop"}, {"record_mix": "save"}, {"record_video": "save"}])"));
     EXPECT_EQ(recorder()->lastError(), "");
+    for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 
     const auto videos = Saved(".mp4"), wavs = Saved(".wav");
     ASSERT_EQ(videos.size(), 1u);

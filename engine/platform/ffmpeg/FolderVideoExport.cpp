@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/TextLayout.h"
+#include "engine/services/MixExport.h"
 #include "engine/ui/UiRenderer.h"
 
 namespace grooble {
@@ -133,6 +134,7 @@ bool FolderVideoExport::Save(const VideoSaveRequest& request, std::string& error
         error = "the folder " + folder_ + " cannot be made: " + (ec ? ec.message() : "it is a file");
         return false;
     }
+    RemoveStaleParts(folder_, ".mp4");
     const int64_t perFrame = kSampleRate / options_.fps;
     video::VideoFinish f;
     f.frames = (request.frames + perFrame - 1) / perFrame;

@@ -9,7 +9,8 @@
 // reference rasterizer. Encoding runs on the encoder's worker; see VideoEncoder for what
 // happens when it falls behind. Save adds the end card (the title and "Grooble Mix"), writes
 // "<folder>/.<baseName>.mp4.part-<pid>" and renames it to "<baseName>.mp4" ("-2", "-3" ...
-// when taken) once complete. Owned by Services; main thread only.
+// when taken) once complete; the partial files of saves killed midway are removed as the WAV
+// saves' are. Owned by Services; main thread only.
 #pragma once
 #include <memory>
 #include <string>
