@@ -3,7 +3,10 @@
 // take with pictures starts, frame() right after it drew each due video frame (the WebGL buffer
 // is readable only in that task), end() after the take's last frame, then save(name) and
 // status() from the record popup. Each saved video is listed on window.grooble.savedVideos
-// (name, type, bytes) for the page's tests. Page main thread.
+// (name, type, bytes) for the page's tests. The game's frame rate and sound come first: when the
+// copies take more than `budget.share` of the main thread over the last `budget.frames` copies,
+// the take keeps its sound and loses its pictures (frame() answers false, status says why).
+// Tests set `budget` to force that or to keep pictures on a slow machine. Page main thread.
 'use strict';
 class GroobleVideo {
   constructor(canvas, audio) {
@@ -14,6 +17,9 @@ class GroobleVideo {
     this.result = null;       // {code, text} once a save has an answer
     this.times = {};          // performance.now() of the recording's start, its card and its stop
     this.copies = { count: 0, ms: 0 };  // canvas copies of this recording and their main-thread time
+    this.budget = { share: 0.25, frames: 30 };
+    this.recent = [];         // [performance.now() at its start, ms] of the last copies
+    this.dropped = '';        // why this take lost its pictures
   }
 
   // Recording formats in order of preference: WebM with VP9 or VP8 and Opus, then MP4.
@@ -27,6 +33,7 @@ class GroobleVideo {
 
   begin(title) {
     this.discard();
+    this.dropped = '';
     const type = GroobleVideo.mimeType();
     const a = this.audio;
     if (!type || !a || !a.ctx || !a.node) return false;
@@ -66,17 +73,19 @@ class GroobleVideo {
     }
   }
 
-  // Copies the game's canvas, letterboxed to 16:9, as the next picture.
+  // Copies the game's canvas, letterboxed to 16:9, as the next picture; false once the take has
+  // lost its pictures.
   frame() {
-    if (this.state !== 'armed' && this.state !== 'recording') return;
+    if (this.state !== 'armed' && this.state !== 'recording') return false;
     if (this.state === 'armed') {
       this.recorder.start(1000);
       this.state = 'recording';
       this.times = { start: performance.now() };
       this.copies = { count: 0, ms: 0 };
+      this.recent = [];
     }
     const c = this.canvas, w = c.width, h = c.height;
-    if (!w || !h) return;
+    if (!w || !h) return true;
     const t0 = performance.now();
     const s = Math.min(1280 / w, 720 / h);
     const dw = w * s, dh = h * s;
@@ -84,8 +93,26 @@ class GroobleVideo {
     if (dw < 1280 || dh < 720) this.g.fillRect(0, 0, 1280, 720);
     this.g.drawImage(c, (1280 - dw) / 2, (720 - dh) / 2, dw, dh);
     if (this.track.requestFrame) this.track.requestFrame();
+    const ms = performance.now() - t0;
     this.copies.count++;
-    this.copies.ms += performance.now() - t0;
+    this.copies.ms += ms;
+    return this.withinBudget(t0, ms);
+  }
+
+  // The copies' share of the main thread since the oldest of the last budget.frames copies.
+  withinBudget(t0, ms) {
+    const b = this.budget;
+    this.recent.push([t0, ms]);
+    if (this.recent.length > b.frames) this.recent.shift();
+    if (this.recent.length < b.frames) return true;
+    const span = t0 + ms - this.recent[0][0];
+    const busy = this.recent.reduce((sum, r) => sum + r[1], 0);
+    if (span > 0 && busy / span <= b.share) return true;
+    this.dropped = 'taking the pictures slowed the game';
+    console.warn('grooble: no video of this take: the copies took ' + Math.round(100 * busy / span) +
+                 ' % of the page\'s time; the sound is kept');
+    this.discard();
+    return false;
   }
 
   // The take's pictures are done: 2 s of the end card over silence, then the file.

@@ -131,7 +131,9 @@ bool RecordVideo(CommandCall& call) {
             return call.Fail("the take did not finish");
     } else if (what == "save") {
         if (r->phase() != Phase::Review) return call.Fail("there is no take to save");
-        if (!r->videoAvailable()) return call.Fail("this take was recorded without its pictures");
+        if (!r->videoAvailable())
+            return call.Fail(r->videoUnavailable().empty() ? "this take was recorded without its pictures"
+                                                           : "Save video unavailable: " + r->videoUnavailable());
         r->OnClickSaveVideo();
         if (!r->videoSaving() && r->lastVideo().empty()) return call.Fail(r->lastError());
         // The encoder works in real time beside simulated frames: give it the moments it needs.
@@ -148,6 +150,7 @@ bool RecordVideo(CommandCall& call) {
     call.answer["seconds"] = r->elapsedSeconds();
     call.answer["startFrame"] = r->takeStartFrame();
     call.answer["video"] = r->videoAvailable();
+    call.answer["videoUnavailable"] = r->videoUnavailable();
     call.answer["saving"] = r->videoSaving();
     call.answer["progress"] = r->videoProgress();
     call.answer["saved"] = r->lastVideo();

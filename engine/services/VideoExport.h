@@ -47,6 +47,9 @@ public:
     virtual void Discard() = 0;
     // True once Begin has captured a take that Save can still make into a video.
     virtual bool HasTake() const = 0;
+    // Why the last take has no video though it began with pictures (for the player); empty
+    // otherwise.
+    virtual std::string Unavailable() const { return {}; }
     // Starts making the file; false with the error when it cannot start.
     virtual bool Save(const VideoSaveRequest& request, std::string& error) = 0;
     // Every frame: the save's progress; Done or Failed once, then Idle again.

@@ -134,6 +134,12 @@ bool StageRecorder::videoAvailable() {
     return phase_ == Phase::Review && withVideo_ && video && (video->HasTake() || videoSaving_ || !lastVideo_.empty());
 }
 
+std::string StageRecorder::videoUnavailable() {
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    if (phase_ != Phase::Review || !withVideo_ || !video || videoAvailable()) return {};
+    return video->Unavailable();
+}
+
 void StageRecorder::OnClickSaveVideo() {
     if (phase_ != Phase::Review || videoSaving_ || !lastVideo_.empty()) return;
     IVideoExport* video = Services::Of(engine()).videoExport();
@@ -292,6 +298,7 @@ void StageRecorder::Refresh() {
                           : videoSaving_    ? "Making the video... " + std::to_string(int(videoProgress_ * 100)) + "%"
                           : !lastVideo_.empty() ? "Video saved: " + lastVideo_
                           : saved_          ? "Saved: " + lastSaved_
+                          : !videoUnavailable().empty() ? "Save video unavailable: " + videoUnavailable()
                                             : std::string("Listen back, save it, or throw it away.");
     Show(popupMessage.Get(), message);
 }

@@ -57,6 +57,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // The take in review can be made into a video, one is being made, where the last one went.
     bool videoAvailable();
+    // Why the take in review, recorded with pictures, cannot be made into one; empty otherwise.
+    std::string videoUnavailable();
     bool videoSaving() const { return videoSaving_; }
     double videoProgress() const { return videoProgress_; }
     const std::string& lastVideo() const { return lastVideo_; }

@@ -1,7 +1,9 @@
 // Browser test of Save video: on a stage, the record button takes a take with its pictures, the
 // popup's Save video downloads one file, a WebM (or MP4) that a <video> element plays to its
 // end at the stage's 16:9 size, with sound in its audio track; with file sharing (stubbed, as
-// a phone's browser offers it) the file goes to the share sheet instead. Screenshots:
+// a phone's browser offers it) the file goes to the share sheet instead. When taking the pictures
+// costs too much of the page's time, the take keeps its sound and the popup says why there is
+// no video (the budget forced down through window.groobleVideo.budget). Screenshots:
 // build/e2e-artifacts/video_*.png.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -44,6 +46,8 @@ test('Save video in the browser: the stage and its sound, played back to the end
     await page.waitForFunction(() => window.grooble && window.grooble.marks.gameStarted, null, { timeout: 60000 });
     await page.click('#tap');
     await page.waitForFunction(() => window.grooble.audio().status === 'running', null, { timeout: 10000 });
+    // Headless Chromium's software GL makes each copy slow; these tests are about the file.
+    await page.evaluate(() => { window.groobleVideo.budget.share = 1; });
     let s = await hook.waitFor(page, 'the menu', (s) => s.game.screen === 'menu', 30000);
     const mode = s.objects.map((o) => o.path).find((p) => /^Canvas\/Menu\/ModeList\/Content\/Mode_[^/]+$/.test(p));
     await hook.click(page, mode);
@@ -146,5 +150,35 @@ test('Save video in the browser: the stage and its sound, played back to the end
     assert.equal(shared.length, 1);
     assert.match(shared[0].name, /\.(webm|mp4)$/);
     assert.equal(downloads.length, 1, 'nothing more was downloaded');
+  });
+
+  await t.test('pictures that cost the page too much are dropped, the take keeps its sound and the popup says why', async () => {
+    await page.evaluate(() => { window.groobleVideo.budget = { share: 0, frames: 3 }; window.__shared = null; });
+    await hook.command(page, { record_mix: 'discard' });
+    await waitVideo('idle', (r) => r.phase === 'idle');
+    await video('start');
+    await waitVideo('recording', (r) => r.phase === 'recording', 30000);
+    await waitVideo('1.5 s of take', (r) => r.seconds >= 1.5);
+    const during = await page.evaluate(() => ({ state: window.groobleVideo.state, copies: window.groobleVideo.copies.count }));
+    assert.equal(during.state, 'idle', 'the recorder let go of the take');
+    assert.equal(during.copies, 3, 'no copies after the budget was spent');
+    await video('stop');
+    const r = await waitVideo('the popup', (r) => r.phase === 'review');
+    assert.equal(r.video, false);
+    assert.equal(r.videoUnavailable, 'taking the pictures slowed the game');
+    const texts = (await hook.state(page)).objects.filter((o) => o.path.startsWith('Canvas/StageScreen/RecordPopup/')).map((o) => o.text);
+    assert.ok(texts.includes('Save video unavailable: taking the pictures slowed the game'), JSON.stringify(texts));
+    await page.screenshot({ path: path.join(artifacts, 'video_03_unavailable.png') });
+    const refused = await video('save');
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /Save video unavailable: taking the pictures slowed the game/);
+    // The sound is all there: the take saves as its WAV.
+    await hook.command(page, { record_mix: 'save' });
+    const end = Date.now() + 10000;
+    while (!(await page.evaluate(() => window.__shared)) && Date.now() < end) await page.waitForTimeout(100);
+    const shared = await page.evaluate(() => window.__shared);
+    assert.equal(shared.length, 1);
+    assert.match(shared[0].name, /\.wav$/);
+    assert.ok(shared[0].size > 44 + 1.5 * 48000 * 4, `a WAV of ${shared[0].size} bytes`);
   });
 });

@@ -17,7 +17,13 @@ EM_JS(int, grooble_video_begin, (const char* title), {
     var v = window.groobleVideo;
     return v && v.begin(UTF8ToString(title)) ? 1 : 0;
 });
-EM_JS(void, grooble_video_frame, (), { if (window.groobleVideo) window.groobleVideo.frame(); });
+// 0 once the take has lost its pictures (they slowed the game); grooble_video_dropped says why.
+EM_JS(int, grooble_video_frame, (), { return !window.groobleVideo || window.groobleVideo.frame() ? 1 : 0; });
+EM_JS(char*, grooble_video_dropped, (), {
+    var t = (window.groobleVideo && window.groobleVideo.dropped) || "", n = lengthBytesUTF8(t) + 1, p = _malloc(n);
+    stringToUTF8(t, p, n);
+    return p;
+});
 EM_JS(void, grooble_video_end, (), { if (window.groobleVideo) window.groobleVideo.end(); });
 EM_JS(void, grooble_video_discard, (), { if (window.groobleVideo) window.groobleVideo.discard(); });
 EM_JS(int, grooble_video_save, (const char* baseName), {
@@ -50,6 +56,7 @@ void WebVideoExport::Begin(const VideoTakeStart& start) {
     hasTake_ = grooble_video_begin(start.title.c_str()) != 0;
     if (!hasTake_) Log::Info("video: this browser cannot record the canvas; the take has no video");
     capturing_ = hasTake_;
+    unavailable_.clear();
     startTime_ = start.musicTime;
     startStamp_ = start.stampFrame;
     endFrames_ = -1;
@@ -74,13 +81,21 @@ void WebVideoExport::Capture() {
     int64_t due = int64_t(std::floor(shown * kFps));
     if (endFrames_ >= 0) due = std::min(due, endFrames_ - 1);
     if (due < nextIndex_) return;
-    grooble_video_frame();
+    if (!grooble_video_frame()) {
+        char* why = grooble_video_dropped();
+        unavailable_ = why;
+        std::free(why);
+        Log::Info("video: this take keeps its sound only: " + unavailable_);
+        hasTake_ = capturing_ = false;
+        return;
+    }
     nextIndex_ = due + 1;
 }
 
 void WebVideoExport::Discard() {
     if (!saving_) grooble_video_discard();
     hasTake_ = capturing_ = false;
+    unavailable_.clear();
 }
 
 bool WebVideoExport::Save(const VideoSaveRequest& request, std::string& error) {

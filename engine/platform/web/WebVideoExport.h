@@ -4,7 +4,8 @@
 // is only readable in that task), once per video frame that is due by the music's time, so the
 // recording starts on the downbeat's picture; after the take's last frame the page draws the
 // end card for 2 s and stops. Save shares the file where navigator.canShare({files}) agrees and
-// downloads it otherwise. Owned by Services; main thread only.
+// downloads it otherwise. When copying the pictures takes too much of the page's time, the
+// page stops taking them and the take keeps its sound only (Unavailable says why). Owned by Services; main thread only.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ public:
     void End(int64_t stampFrame) override;
     void Discard() override;
     bool HasTake() const override { return hasTake_; }
+    std::string Unavailable() const override { return unavailable_; }
     bool Save(const VideoSaveRequest& request, std::string& error) override;
     VideoSaveStatus Poll() override;
 
@@ -36,6 +38,7 @@ private:
     int64_t startStamp_ = 0;
     int64_t endFrames_ = -1;
     int64_t nextIndex_ = 0;
+    std::string unavailable_;  // why this take lost its pictures
 };
 
 }  // namespace grooble::web
