@@ -126,6 +126,7 @@
 
   const audio = new GroobleAudio();
   audio.onmessage = notice;
+  if (window.GroobleVideo) window.groobleVideo = new GroobleVideo(canvas, audio);  // web/video.js
   let module = null;
 
   // The first gesture anywhere unlocks audio; the tap overlay only asks for one. Tab (and a

@@ -91,7 +91,7 @@ private:
 
 // The rows every backend has: tap, tap_at, drag, focus, then StageCommands().
 std::vector<Command> SharedCommands();
-// The stage's own: key, share_mix, open_mix, record_mix (apps/common/StageCommands.cpp).
+// The stage's own: key, share_mix, open_mix, record_mix, record_video (apps/common/StageCommands.cpp).
 std::vector<Command> StageCommands();
 // The rows every backend has followed by the backend's own.
 std::vector<Command> SharedCommandsAnd(std::initializer_list<Command> own);

@@ -2,8 +2,12 @@
 // button and a shared link, the record button. Both the runner and the web hook have them.
 #include "apps/common/Commands.h"
 
+#include <chrono>
+#include <thread>
+
 #include "apps/common/BackKey.h"
 #include "engine/core/Engine.h"
+#include "engine/services/Services.h"
 #include "game/share/MixShare.h"
 #include "game/stage/StageRecorder.h"
 
@@ -72,7 +76,7 @@ bool RecordMix(CommandCall& call) {
     using Phase = StageRecorder::Phase;
     if (what == "start") {
         if (r->phase() != Phase::Idle) return call.Fail("the record button is not idle");
-        r->OnClickRecord();
+        r->Arm(false);
     } else if (what == "stop") {
         if (r->phase() == Phase::Armed) return call.Fail("the take has not begun: no loop-clock tick yet");
         if (r->phase() != Phase::Recording) return call.Fail("not recording");
@@ -102,6 +106,58 @@ bool RecordMix(CommandCall& call) {
     return true;
 }
 
+// {"record_video": "start"|"stop"|"save"|"state"}: a take with its pictures. "start" arms the
+// record button with video capture, "stop" ends the take as record_mix does, "save" presses
+// "Save video" and, where the backend owns time, lets the game run until the file is written
+// (a failure fails the command with the popup's message); "state" only answers. Listening
+// and discarding are record_mix's.
+bool RecordVideo(CommandCall& call) {
+    constexpr const char* kExpected = "expected \"start\", \"stop\", \"save\" or \"state\"";
+    if (!call.value.is_string()) return call.Fail(kExpected);
+    const std::string what = call.value.get<std::string>();
+    StageRecorder* r = call.engine().FindObjectOfType<StageRecorder>();
+    if (!r) return call.Fail("no stage with a record button is open");
+    if (!Services::Of(call.engine()).videoExport()) return call.Fail("this host makes no videos");
+    using Phase = StageRecorder::Phase;
+    if (what == "start") {
+        if (r->phase() != Phase::Idle) return call.Fail("the record button is not idle");
+        r->Arm(true);
+        call.backend.Settle();
+    } else if (what == "stop") {
+        if (r->phase() == Phase::Armed) return call.Fail("the take has not begun: no loop-clock tick yet");
+        if (r->phase() != Phase::Recording) return call.Fail("not recording");
+        r->OnClickRecord();
+        if (!call.backend.SettleUntil([r] { return r->phase() == Phase::Review; }, 60))
+            return call.Fail("the take did not finish");
+    } else if (what == "save") {
+        if (r->phase() != Phase::Review) return call.Fail("there is no take to save");
+        if (!r->videoAvailable())
+            return call.Fail(r->videoUnavailable().empty() ? "this take was recorded without its pictures"
+                                                           : "Save video unavailable: " + r->videoUnavailable());
+        r->OnClickSaveVideo();
+        if (!r->videoSaving() && r->lastVideo().empty()) return call.Fail(r->lastError());
+        // The encoder works in real time beside simulated frames: give it the moments it needs.
+        call.backend.SettleUntil([r] {
+            if (r->videoSaving()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return !r->videoSaving();
+        }, 200000);
+        if (!r->videoSaving() && r->lastVideo().empty()) return call.Fail(r->lastError());
+    } else if (what != "state") {
+        return call.Fail(kExpected);
+    }
+    static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
+    call.answer["phase"] = kPhases[int(r->phase())];
+    call.answer["seconds"] = r->elapsedSeconds();
+    call.answer["startFrame"] = r->takeStartFrame();
+    call.answer["video"] = r->videoAvailable();
+    call.answer["videoUnavailable"] = r->videoUnavailable();
+    call.answer["saving"] = r->videoSaving();
+    call.answer["progress"] = r->videoProgress();
+    call.answer["saved"] = r->lastVideo();
+    call.answer["message"] = r->lastError();
+    return true;
+}
+
 }  // namespace
 
 std::vector<Command> StageCommands() {
@@ -110,5 +166,6 @@ std::vector<Command> StageCommands() {
         {"share_mix", ShareMix},
         {"open_mix", OpenMix},
         {"record_mix", RecordMix},
+        {"record_video", RecordVideo},
     };
 }

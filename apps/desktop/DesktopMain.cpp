@@ -22,6 +22,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/curl/CurlHttpClient.h"
+#include "engine/platform/ffmpeg/FolderVideoExport.h"
 #include "engine/platform/sdl/DesktopUrlOpener.h"
 #include "engine/platform/sdl/SdlClipboardShare.h"
 #include "game/share/MixShare.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
         if (!args.mix.empty()) MixShare::Request(e, args.mix);
         // Saved takes of the mix go to the user's music folder (made when missing).
         Services::Of(e).SetMixExport(std::make_unique<FolderMixExport>(sdl::UserMusicFolder()));
+        Services::Of(e).SetVideoExport(std::make_unique<FolderVideoExport>(e, sdl::UserMusicFolder()));
         sdl::SdlPresenter presenter(renderer);
         host.renderer().SetPresenter(&presenter);
         // An idle screen costs nothing to show again: only frames that changed are drawn.

@@ -10,6 +10,7 @@
 #include "engine/core/FileIO.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/curl/CurlHttpClient.h"
+#include "engine/platform/ffmpeg/FolderVideoExport.h"
 #include "engine/services/LocalHttpClient.h"
 #include "engine/services/MixExport.h"
 #include "engine/services/Services.h"
@@ -154,6 +155,10 @@ bool ScriptRunner::Boot() {
     }
     // Saved takes of the mix go into the run's folder.
     Services::Of(host_->engine()).SetMixExport(std::make_unique<FolderMixExport>(options_.outDir));
+    // So do videos; simulated time waits for the encoder rather than drop a picture.
+    Services::Of(host_->engine())
+        .SetVideoExport(std::make_unique<FolderVideoExport>(host_->engine(), options_.outDir,
+                                                            video::VideoEncoderOptions{.waitWhenFull = true}));
     if (!host_->Boot()) {
         const auto errors = log_->Errors();
         error_ = "boot failed" + (errors.empty() ? std::string() : ": " + errors.back());

@@ -6,6 +6,7 @@
 //   {"focus": false|true} {"back": true} {"key": "ArrowRight"} (a key press, Escape = back)
 //   {"share_mix": true} {"open_mix": "code or link"}  the share button; opening a mix
 //   {"record_mix": "start"|"stop"|"listen"|"save"|"discard"|"state"}  the stage's record button
+//   {"record_video": "start"|"stop"|"save"|"state"}  the same with the take's pictures; Save video
 //   {"clip": {"name": clip, "frames": N}}  the first frames of a clip as the mixer plays them
 //   {"compare_render": true | {"fault", "change_texture", "clip_probe", "tolerance"}}  the current draw list
 //                                 drawn by WebGL and by the software rasterizer, compared

@@ -40,6 +40,7 @@
 #include "engine/platform/web/WebServices.h"
 #include "engine/platform/web/WebShareSheet.h"
 #include "engine/platform/web/WebMixExport.h"
+#include "engine/platform/web/WebVideoExport.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
@@ -325,6 +326,7 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
     Services::Of(e).SetSecondAnalytics(std::make_unique<web::WebSecondAnalytics>(wallClock));
     Services::Of(e).SetNotifications(std::make_unique<web::WebNotifications>());
     Services::Of(e).SetMixExport(std::make_unique<web::WebMixExport>());
+    Services::Of(e).SetVideoExport(std::make_unique<web::WebVideoExport>(e));
 
     // The page's own parts (WebGL, input, the audio device, the hook) are a step of their own.
     g.bootSteps = {[presentMode] {

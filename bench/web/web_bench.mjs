@@ -11,7 +11,7 @@
 //   build with function names, the sampled share of the software rasterizer in a frame.
 // Prints a markdown table (figure, 1x, 4x) and writes the figures as JSON. Not part of CI.
 //   node web_bench.mjs --url URL --site DIR [--prof-url URL --raster-names FILE] [--json FILE]
-//                      [--quick] [--only sizes|load|stage|record]... [--compare OLD.json]
+//                      [--quick] [--only sizes|load|stage|record|video]... [--compare OLD.json]
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -43,11 +43,19 @@ function parseArgs(argv) {
       if (!(o.hold >= 1 && o.hold <= 600)) throw new Error('--hold takes seconds from 1 to 600');
     }
     else if (a === '--only') o.only.push(...next().split(','));
+    else if (a === '--video-copy') {
+      o.videoCopy = next();
+      if (!['full', 'half', 'direct'].includes(o.videoCopy)) throw new Error('--video-copy takes full, half or direct');
+    }
+    else if (a === '--video-budget') {
+      o.videoBudget = Number(next());
+      if (!(o.videoBudget >= 0 && o.videoBudget <= 1)) throw new Error('--video-budget takes a share from 0 to 1');
+    }
     else throw new Error('unknown option ' + a);
   }
   if (!o.from && (!o.url || !o.site)) throw new Error('--url and --site are required (or --from JSON)');
-  for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record'].includes(p)) throw new Error('--only takes sizes, load, page, stage or record, not ' + p);
-  if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record'];
+  for (const p of o.only) if (!['sizes', 'load', 'page', 'stage', 'record', 'video'].includes(p)) throw new Error('--only takes sizes, load, page, stage, record or video, not ' + p);
+  if (!o.only.length) o.only = ['sizes', 'load', 'page', 'stage', 'record', 'video'];
   return o;
 }
 const opt = parseArgs(process.argv.slice(2));
@@ -700,6 +708,104 @@ async function recordBench(browser) {
   return out;
 }
 
+// The full stage while its record button takes a video (MediaRecorder over the canvas and the
+// mixer's output): frame rate, main-thread busy share and silent output frames over the take,
+// then how long the file takes after the take: the 2 s end card is recorded live, so what is
+// left beyond it is the browser's finishing of the file.
+// Cheaper pictures tried against the page's 1280 x 720 copy (--video-copy): "half" copies into
+// 640 x 360; "direct" records the game canvas's own stream (no copy; the end card then holds
+// the stage's last picture, so it is measured here only).
+const VIDEO_COPY_TRIALS = (mode) => {
+  const P = window.GroobleVideo.prototype, begin = P.begin;
+  P.begin = function (title) {
+    if (!begin.call(this, title)) return false;
+    if (mode === 'half') {
+      this.rec.width = 640;
+      this.rec.height = 360;
+      this.g.scale(0.5, 0.5);
+      return true;
+    }
+    this.track.stop();
+    this.track = this.canvas.captureStream(0).getVideoTracks()[0];
+    const old = this.recorder;
+    this.recorder = new MediaRecorder(new MediaStream([this.track, ...this.dest.stream.getAudioTracks()]),
+      { mimeType: this.type, videoBitsPerSecond: 2500000, audioBitsPerSecond: 160000 });
+    this.recorder.ondataavailable = old.ondataavailable;
+    this.recorder.onstop = old.onstop;
+    this.recorder.onerror = old.onerror;
+    this.g = { fillRect() {}, drawImage() {}, fillText() {}, createLinearGradient: () => ({ addColorStop() {} }) };
+    return true;
+  };
+};
+
+async function videoHold(browser, url, rate) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, acceptDownloads: true });
+  const { page, performers } = await fullStage(context, url);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+  if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.waitForTimeout(SETTLE_S * 1000);
+  // The same stage just before, not recording: the figures to hold the recording's against.
+  const a0 = await snapshot(page, cdp);
+  await page.waitForTimeout(HOLD_S * 500);
+  const b0 = await snapshot(page, cdp);
+  const rec = (what) => page.evaluate((w) => window.grooble.command({ record_video: w }), what);
+  // The page's own budget unless asked for another (1: pictures are never dropped).
+  if (opt.videoBudget !== undefined) await page.evaluate((share) => { window.groobleVideo.budget.share = share; }, opt.videoBudget);
+  if (opt.videoCopy && opt.videoCopy !== 'full') await page.evaluate(VIDEO_COPY_TRIALS, opt.videoCopy);
+  await rec('start');
+  const began = Date.now();
+  while ((await rec('state')).phase !== 'recording' && Date.now() - began < 20000) await page.waitForTimeout(100);
+  const a = await snapshot(page, cdp);
+  await page.waitForTimeout(HOLD_S * 1000);
+  const b = await snapshot(page, cdp);
+  const copies = await page.evaluate(() => window.groobleVideo.copies);
+  const dropped = await page.evaluate(() => window.groobleVideo.dropped);
+  await rec('stop');
+  let r;
+  while ((r = await rec('state')).phase !== 'review' && Date.now() - began < 60000) await page.waitForTimeout(100);
+  const saveAt = Date.now();
+  await rec('save');
+  while (!(r = await rec('state')).saved && !r.message && Date.now() - saveAt < 60000) await page.waitForTimeout(50);
+  const saveMs = Date.now() - saveAt;
+  const listed = await page.evaluate(() => window.grooble.savedVideos || []);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await context.close();
+  const wall = (b.now - a.now) / 1000;
+  const outputFrames = a.audioTime !== null && b.audioTime !== null ? (b.audioTime - a.audioTime) * b.sampleRate : null;
+  return {
+    rate, performers: performers.length, takeSeconds: r.seconds, saved: r.saved,
+    error: dropped ? undefined : r.message || undefined, dropped: dropped || undefined, budget: opt.videoBudget,
+    copy: opt.videoCopy || 'full',
+    fps: (b.stats.presented - a.stats.presented) / wall,
+    busy: (b.taskDuration - a.taskDuration) / (b.timestamp - a.timestamp),
+    fpsBefore: (b0.stats.presented - a0.stats.presented) / ((b0.now - a0.now) / 1000),
+    busyBefore: (b0.taskDuration - a0.taskDuration) / (b0.timestamp - a0.timestamp),
+    silentFrames: (b.audio.underruns ?? 0) - (a.audio.underruns ?? 0),
+    outputFrames,
+    copyMsPerFrame: copies.count ? copies.ms / copies.count : null,
+    copiesPerSecond: copies.count / ((b.now - a.now) / 1000), copies: copies.count,
+    saveMs, finishMsPerVideoSecond: Math.max(0, saveMs - 2000) / Math.max(1, r.seconds + 2),
+    file: listed[0] || null,
+  };
+}
+
+async function videoBench(browser) {
+  const out = {};
+  for (const rate of RATES) try {
+    const v = await videoHold(browser, opt.url, rate);
+    log(`video ${rate}x: ${v.fps.toFixed(1)} fps, busy ${(100 * v.busy).toFixed(0)} %, silent ${v.silentFrames} while recording ` +
+      `(${v.fpsBefore.toFixed(1)} fps, busy ${(100 * v.busyBefore).toFixed(0)} % just before); ` +
+      (v.dropped ? `pictures dropped after ${v.copies} copies (${v.dropped}), sound kept`
+                 : `file ${v.saveMs} ms after the take (2 s of card), ${v.file ? (v.file.bytes / 1e6).toFixed(2) + ' MB ' + v.file.type : 'none'}`));
+    out[rate + 'x'] = v;
+  } catch (e) {
+    failures.push(`video at ${rate}x: ${e.message}`);
+    out[rate + 'x'] = { error: e.message };
+  }
+  return out;
+}
+
 // The cost of presenting a frame at the menu with each presenter the page offers (?present=).
 async function presentModes(browser) {
   const out = {};
@@ -784,6 +890,29 @@ function rows(r) {
       rc(k).silentFrames + ' (' + rc(k).takeSeconds.toFixed(1) + ' s)');
     add('recordLost', 'frames lost from the take; late starts', (k) => rc(k).lostFrames + '; ' + rc(k).lateStarts);
   }
+  if (r.video) {
+    const vd = (rate) => {
+      const x = r.video[rate + 'x'];
+      if (!x || x.error || (!x.file && !x.dropped)) throw new Error('no figure');
+      return x;
+    };
+    const kept = (rate) => {
+      const x = vd(rate);
+      if (x.dropped) throw new Error('no file');
+      return x;
+    };
+    add('videoFps', 'frame rate while recording a video of the full stage (just before, not recording)', (k) =>
+      vd(k).fps.toFixed(1) + ' fps (' + vd(k).fpsBefore.toFixed(1) + ')');
+    add('videoBusy', 'main thread busy while recording a video (just before)', (k) =>
+      pct(vd(k).busy) + ' (' + pct(vd(k).busyBefore) + ')');
+    add('videoSilent', 'silent output frames while recording a video', (k) => String(vd(k).silentFrames));
+    add('videoCopy', 'main-thread time of one canvas copy into the recording (copies per second)', (k) =>
+      vd(k).copyMsPerFrame.toFixed(2) + ' ms (' + vd(k).copiesPerSecond.toFixed(0) + ')');
+    add('videoDropped', 'pictures dropped for the frame rate (after so many copies)', (k) =>
+      vd(k).dropped ? 'yes (' + vd(k).copies + ')' : 'no');
+    add('videoFinish', 'video file ready after the take (of which 2 s end card); per second of video beyond the card', (k) =>
+      kept(k).saveMs + ' ms; ' + kept(k).finishMsPerVideoSecond.toFixed(0) + ' ms/s');
+  }
   return out;
 }
 function table(r, old) {
@@ -848,7 +977,7 @@ if (opt.only.includes('sizes')) {
   result.sizes = { code: sz.code, wasm: sz.wasm, assets: sz.assets, page: sz.page, files: sz.files };
   sz.lines.forEach((l) => console.log(l));
 }
-if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
+if (['load', 'page', 'stage', 'record', 'video'].some((k) => opt.only.includes(k))) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath: process.env.GROOBLE_CHROMIUM, args });
   result.browser = browser.version();
@@ -862,6 +991,7 @@ if (['load', 'page', 'stage', 'record'].some((k) => opt.only.includes(k))) {
       result.stage = await stageBench(browser);
     }
     if (opt.only.includes('record')) result.record = await recordBench(browser);
+    if (opt.only.includes('video')) result.video = await videoBench(browser);
   } finally {
     await proxy.close();
     await browser.close();

@@ -47,18 +47,19 @@ std::string WriteFile(const fs::path& path, const MixTake& take) {
 
 bool ProcessGone(long long pid) { return pid == ::getpid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
 
-// Removes the partial takes that killed saves left behind: ".Grooble-<...>.wav.part-<pid>" of a
-// process that is gone, and the older ".Grooble-<...>.wav.part" (no pid) not written to for a
-// minute. Anything else in the player's folder is left alone.
-void RemoveStaleParts(const fs::path& folder) {
+}  // namespace
+
+void RemoveStaleParts(const std::string& folderName, std::string_view extension) {
+    const fs::path folder(folderName);
+    const std::string suffix = std::string(extension) + ".part";
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(".Grooble-", 0) != 0) continue;
-        const size_t mark = name.rfind(".wav.part");
+        const size_t mark = name.rfind(suffix);
         if (mark == std::string::npos) continue;
-        const std::string tail = name.substr(mark + 9);
+        const std::string tail = name.substr(mark + suffix.size());
         bool stale = false;
         if (tail.empty()) {
             std::error_code timeError;
@@ -73,8 +74,6 @@ void RemoveStaleParts(const fs::path& folder) {
             Log::Info("Removed " + it->path().string() + ", left by a save that did not finish");
     }
 }
-
-}  // namespace
 
 MixSaveResult FolderMixExport::Save(const MixTake& take) {
     MixSaveResult r;
@@ -95,7 +94,7 @@ MixSaveResult FolderMixExport::Save(const MixTake& take) {
     }
     fs::path target = folder / (take.baseName + ".wav");
     for (int n = 2; fs::exists(target, ec); ++n) target = folder / (take.baseName + "-" + std::to_string(n) + ".wav");
-    RemoveStaleParts(folder);
+    RemoveStaleParts(folder_, ".wav");
     const fs::path part = folder / ("." + take.baseName + ".wav.part-" + std::to_string(::getpid()));
     if (std::string why = WriteFile(part, take); !why.empty()) {
         fs::remove(part, ec);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace grooble {
@@ -30,6 +31,11 @@ public:
     virtual void OnTakeDiscarded() {}
     virtual MixSaveResult Save(const MixTake& take) = 0;
 };
+
+// Removes the partial files that killed saves left in `folder`: ".Grooble-<...><extension>.part-<pid>"
+// of a process that is gone, and the older pid-less ".Grooble-<...><extension>.part" not written to
+// for a minute. Anything else in the player's folder is left alone.
+void RemoveStaleParts(const std::string& folder, std::string_view extension);
 
 // Writes "<folder>/<baseName>.wav", making the folder when it is missing. The file is written
 // under a temporary name and renamed when complete, so a failed save (disk full, a folder that

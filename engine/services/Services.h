@@ -18,6 +18,7 @@
 #include "engine/services/OpenUrl.h"
 #include "engine/services/ShareSheet.h"
 #include "engine/services/Vibration.h"
+#include "engine/services/VideoExport.h"
 
 namespace grooble {
 
@@ -57,9 +58,13 @@ public:
     // Where saved takes of the mix go.
     IMixExport& mixExport();
     void SetMixExport(std::unique_ptr<IMixExport> m) { mixExport_ = std::move(m); }
+    // Where videos of takes go; null when this host makes none.
+    IVideoExport* videoExport() { return videoExport_.get(); }
+    void SetVideoExport(std::unique_ptr<IVideoExport> v) { videoExport_ = std::move(v); }
 
 private:
     std::unique_ptr<IMixExport> mixExport_;
+    std::unique_ptr<IVideoExport> videoExport_;
     std::unique_ptr<IVibration> vibration_;
     std::unique_ptr<IHttpClient> http_;
     std::unique_ptr<IUrlOpener> urlOpener_;

@@ -280,6 +280,7 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     manager.bgPreviewObject = &backdrop;
     manager.recorder = &BuildRecordControls(e, top, view, {210, -75}, {0, 1});
     manager.recorder->levelName = "MixBeats";
+    manager.recorder->cardTitle = "Mix Beats";
     manager.soundMixObject = e.FindTemplate(kMixSlotTemplate);
 
     auto& mode = view.AddComponent<GamePlayModeMixBeats>();

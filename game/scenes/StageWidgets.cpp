@@ -212,17 +212,20 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     Text& message = AddLabel(e, frame, "Message", "", 34, {0, 40}, {900, 200});
     message.color = kInk;
     auto button = [&](const char* name, const char* sprite, const char* text, float x, Text** labelOut) -> UIButton& {
-        UIButton& b = MakeButton(e, name, &frame, sprite, {x, -170}, {290, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
+        UIButton& b = MakeButton(e, name, &frame, sprite, {x, -170}, {230, 120}, {0.5f, 0.5f}, {0.95f, 0.75f, 0.2f, 1});
         b.gameObject().GetComponent<Image>()->type = Image::Type::Sliced;
-        Text& t = AddLabel(e, b.gameObject(), "Label", text, 40, {0, 0}, {250, 100});
+        Text& t = AddLabel(e, b.gameObject(), "Label", text, 36, {0, 0}, {210, 100});
         if (labelOut) *labelOut = &t;
         return b;
     };
     Text* listenLabel = nullptr;
     Text* discardLabel = nullptr;
-    UIButton& listen = button("BtnListen", "btn_wide_purple", "Listen", -320, &listenLabel);
-    UIButton& save = button("BtnSave", "btn_wide_green", "Save", 0, nullptr);
-    UIButton& discard = button("BtnDiscard", "btn_wide_orange", "Discard", 320, &discardLabel);
+    Text* videoLabel = nullptr;
+    UIButton& listen = button("BtnListen", "btn_wide_purple", "Listen", -375, &listenLabel);
+    UIButton& save = button("BtnSave", "btn_wide_green", "Save", -125, nullptr);
+    UIButton& video = button("BtnSaveVideo", "btn_wide_green", "Save video", 125, &videoLabel);
+    video.gameObject().SetActive(false);  // where the host makes videos, once there is a take
+    UIButton& discard = button("BtnDiscard", "btn_wide_orange", "Discard", 375, &discardLabel);
     popup.SetActive(false);
 
     auto& recorder = record.gameObject().AddComponent<StageRecorder>();
@@ -237,6 +240,8 @@ StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& scree
     recorder.saveButton = &save;
     recorder.discardButton = &discard;
     recorder.discardLabel = discardLabel;
+    recorder.saveVideoButton = &video;
+    recorder.saveVideoLabel = videoLabel;
     return recorder;
 }
 

@@ -80,7 +80,7 @@ SlotAdLock& BuildSlotAdLock(grooble::Engine& e, grooble::GameObject& slot, groob
 // The record controls: "BtnRecord" (with "Dot", lit while armed or recording) at `pos` under
 // `bar`, its "RecordLabel" to the right (the elapsed time), and "RecordPopup" over `screen`
 // (hidden; own canvas above the tap panels): "Frame" with "Title", "Message" and the buttons
-// "BtnListen", "BtnSave", "BtnDiscard" (each with a "Label").
+// "BtnListen", "BtnSave", "BtnSaveVideo", "BtnDiscard" (each with a "Label").
 StageRecorder& BuildRecordControls(grooble::Engine& e, grooble::GameObject& bar, grooble::GameObject& screen,
                                    grooble::Vec2 pos, grooble::Vec2 anchor);
 

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
+#include "engine/services/VideoExport.h"
 
 using namespace grooble;
 
@@ -40,6 +41,7 @@ void StageRecorder::Start() {
     bind(listenButton, &StageRecorder::OnClickListen);
     bind(saveButton, &StageRecorder::OnClickSave);
     bind(discardButton, &StageRecorder::OnClickDiscard);
+    bind(saveVideoButton, &StageRecorder::OnClickSaveVideo);
     Refresh();
 }
 
@@ -66,9 +68,14 @@ int64_t StageRecorder::takeStartFrame() const {
     return AudioEngine::Of(const_cast<StageRecorder*>(this)->engine()).recorder().beganFrame();
 }
 
-void StageRecorder::OnClickRecord() {
+void StageRecorder::OnClickRecord() { Arm(Services::Of(engine()).videoExport() != nullptr); }
+
+void StageRecorder::Arm(bool withVideo) {
     switch (phase_) {
-        case Phase::Idle: phase_ = Phase::Armed; break;
+        case Phase::Idle:
+            phase_ = Phase::Armed;
+            withVideo_ = withVideo;
+            break;
         case Phase::Armed: phase_ = Phase::Idle; break;
         case Phase::Recording: EndTake(); break;
         case Phase::Finishing:
@@ -91,6 +98,11 @@ void StageRecorder::OnLoopTick() {
     lastError_.clear();
     phase_ = Phase::Recording;
     Services::Of(engine()).mixExport().OnTakeStarted();
+    lastVideo_.clear();
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    if (withVideo_ && video)
+        video->Begin({.musicTime = engine().time().fixedTime, .stampFrame = audio.StampFrame(),
+                      .title = cardTitle.empty() ? levelName : cardTitle});
     Refresh();
 }
 
@@ -98,6 +110,7 @@ void StageRecorder::EndTake() {
     AudioEngine& audio = AudioEngine::Of(engine());
     audio.recorder().Stop(audio.StampFrame());
     Services::Of(engine()).mixExport().OnTakeEnded();
+    if (IVideoExport* video = Services::Of(engine()).videoExport(); withVideo_ && video) video->End(audio.StampFrame());
     phase_ = Phase::Finishing;
 }
 
@@ -106,11 +119,62 @@ void StageRecorder::Update() {
     if (phase_ == Phase::Recording && rec.state() == audio::MixRecorder::State::Done) {
         // The cap ended it on the audio thread.
         Services::Of(engine()).mixExport().OnTakeEnded();
+        if (IVideoExport* video = Services::Of(engine()).videoExport(); withVideo_ && video)
+            video->End(rec.beganFrame() + rec.maxFrames);
         phase_ = Phase::Finishing;
     }
     if (phase_ == Phase::Finishing && rec.state() == audio::MixRecorder::State::Done) OpenReview();
     if (listening() && AudioEngine::Of(engine()).mixer().frame() >= listenEnd_) StopListening();
+    PollVideo();
     Refresh();
+}
+
+bool StageRecorder::videoAvailable() {
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    return phase_ == Phase::Review && withVideo_ && video && (video->HasTake() || videoSaving_ || !lastVideo_.empty());
+}
+
+std::string StageRecorder::videoUnavailable() {
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    if (phase_ != Phase::Review || !withVideo_ || !video || videoAvailable()) return {};
+    return video->Unavailable();
+}
+
+void StageRecorder::OnClickSaveVideo() {
+    if (phase_ != Phase::Review || videoSaving_ || !lastVideo_.empty()) return;
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    auto take = AudioEngine::Of(engine()).recorder().take();
+    if (!video || !withVideo_ || !take) return;
+    std::string error;
+    const VideoSaveRequest request{.baseName = FileBaseName(), .title = cardTitle.empty() ? levelName : cardTitle,
+                                   .stereo = take->s16.data(), .frames = take->frames(), .owner = take};
+    if (!video->Save(request, error)) {
+        lastError_ = "Couldn't make the video: " + error + ".";
+        Log::Error("record: video failed: " + error);
+    } else {
+        videoSaving_ = true;
+        videoProgress_ = 0;
+        lastError_.clear();
+    }
+    Refresh();
+}
+
+void StageRecorder::PollVideo() {
+    IVideoExport* video = Services::Of(engine()).videoExport();
+    if (!video || !videoSaving_) return;
+    const VideoSaveStatus s = video->Poll();
+    using State = VideoSaveStatus::State;
+    if (s.state == State::Working) {
+        videoProgress_ = s.progress;
+        return;
+    }
+    videoSaving_ = false;
+    if (s.state == State::Done) {
+        lastVideo_ = s.where;
+        Log::Info("record: video saved " + s.where);
+    } else if (s.state == State::Failed) {
+        lastError_ = "Couldn't make the video: " + s.error + ". Your take is kept: try again.";
+    }
 }
 
 void StageRecorder::OpenReview() {
@@ -183,6 +247,8 @@ void StageRecorder::OnClickDiscard() {
     if (phase_ != Phase::Review) return;
     StopListening();
     if (!saved_) Services::Of(engine()).mixExport().OnTakeDiscarded();
+    // A video being made goes on to its file; the pictures of the take are let go.
+    if (IVideoExport* video = Services::Of(engine()).videoExport(); video && !videoSaving_) video->Discard();
     AudioEngine::Of(engine()).recorder().Clear();
     phase_ = Phase::Idle;
     lastError_.clear();
@@ -223,8 +289,16 @@ void StageRecorder::Refresh() {
     if (phase_ != Phase::Review) return;
     Show(popupTitle.Get(), "Your take: " + Clock(elapsed));
     Show(listenLabel.Get(), listening() ? "Stop" : "Listen");
-    Show(discardLabel.Get(), saved_ ? "Done" : "Discard");
-    Show(popupMessage.Get(), !lastError_.empty() ? lastError_
-                             : saved_          ? "Saved: " + lastSaved_
-                                               : std::string("Listen back, save it, or throw it away."));
+    Show(discardLabel.Get(), saved_ || !lastVideo_.empty() ? "Done" : "Discard");
+    const bool video = videoAvailable();
+    if (UIButton* b = saveVideoButton.Get(); b && b->gameObject().activeSelf() != video) b->gameObject().SetActive(video);
+    Show(saveVideoLabel.Get(), videoSaving_ ? std::to_string(int(videoProgress_ * 100)) + "%"
+                               : lastVideo_.empty() ? "Save video" : "Video saved");
+    std::string message = !lastError_.empty() ? lastError_
+                          : videoSaving_    ? "Making the video... " + std::to_string(int(videoProgress_ * 100)) + "%"
+                          : !lastVideo_.empty() ? "Video saved: " + lastVideo_
+                          : saved_          ? "Saved: " + lastSaved_
+                          : !videoUnavailable().empty() ? "Save video unavailable: " + videoUnavailable()
+                                            : std::string("Listen back, save it, or throw it away.");
+    Show(popupMessage.Get(), message);
 }

@@ -4,8 +4,10 @@
 // performer restarts on) and runs until the next press or the 5-minute cap. Then the popup
 // offers to listen back (the take plays on its own mixer channel while the stage's loops go on
 // silently, so they come back on the beat), to save it through the host's IMixExport, or to
-// throw it away. A failed save keeps the take and says why. Owned by its GameObject (the stage
-// screen's record button); main thread only.
+// throw it away. A failed save keeps the take and says why. Where the host makes videos
+// (Services::videoExport), the take's pictures are captured too and "Save video" makes one of
+// the stage with the take's audio and an end card; it runs in the background with its progress
+// in the popup. Owned by its GameObject (the stage screen's record button); main thread only.
 #pragma once
 #include <string>
 
@@ -29,15 +31,21 @@ public:
     grooble::Ref<UIButton> saveButton;
     grooble::Ref<UIButton> discardButton;
     grooble::Ref<grooble::Text> discardLabel;
+    grooble::Ref<UIButton> saveVideoButton;  // shown where the take has a video to make
+    grooble::Ref<grooble::Text> saveVideoLabel;
     std::string levelName = "Stage";  // the level's title; its letters and digits name the file
+    std::string cardTitle;            // the video's end card; empty: levelName
 
     // The press of the record button: arms, cancels the arming, or ends the take.
     void OnClickRecord();
+    // Arms like a press, choosing whether the take's pictures are captured for a video.
+    void Arm(bool withVideo);
     // From the stage manager on every loop-clock tick, inside the tick's fixed step.
     void OnLoopTick();
     void OnClickListen();
     void OnClickSave();
     void OnClickDiscard();
+    void OnClickSaveVideo();
 
     Phase phase() const { return phase_; }
     bool listening() const { return listenChannel_ != grooble::audio::kNoChannel; }
@@ -47,6 +55,13 @@ public:
     const std::string& lastSaved() const { return lastSaved_; }  // where the last save went
     bool takeSaved() const { return saved_; }  // the take in review is in its file
     const std::string& lastError() const { return lastError_; }
+    // The take in review can be made into a video, one is being made, where the last one went.
+    bool videoAvailable();
+    // Why the take in review, recorded with pictures, cannot be made into one; empty otherwise.
+    std::string videoUnavailable();
+    bool videoSaving() const { return videoSaving_; }
+    double videoProgress() const { return videoProgress_; }
+    const std::string& lastVideo() const { return lastVideo_; }
     // "Grooble-<Level>-YYYY-MM-DD-HHMM" from the level and the take's start (local time).
     std::string FileBaseName() const;
     static std::string FileBaseName(const std::string& level, double unixSeconds);
@@ -61,6 +76,7 @@ private:
     void OpenReview();
     void StopListening();
     void Refresh();
+    void PollVideo();
 
     Phase phase_ = Phase::Idle;
     double takeWallClock_ = 0;  // seconds since 1970 when the take began
@@ -69,4 +85,8 @@ private:
     bool saved_ = false;
     std::string lastSaved_;
     std::string lastError_;
+    bool withVideo_ = false;     // this take's pictures are captured
+    bool videoSaving_ = false;
+    double videoProgress_ = 0;
+    std::string lastVideo_;
 };

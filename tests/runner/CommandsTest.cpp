@@ -117,7 +117,7 @@ TEST_P(BadCommand, SaysWhyAndPlaysNothing) {
 INSTANTIATE_TEST_SUITE_P(Commands, BadCommand, ::testing::Values(
     BadCommandCase{"NotAnObject", "5", "?", "a command is an object with one key, e.g. {\"state\": true}"},
     BadCommandCase{"Empty", "{}", "?", "a command is an object with one key, e.g. {\"state\": true}"},
-    BadCommandCase{"Unknown", R"({"jump": 1})", "jump", "unknown command (tap, tap_at, drag, focus, key, share_mix, open_mix, record_mix, probe)"},
+    BadCommandCase{"Unknown", R"({"jump": 1})", "jump", "unknown command (tap, tap_at, drag, focus, key, share_mix, open_mix, record_mix, record_video, probe)"},
     BadCommandCase{"TwoNames", R"({"tap": "Canvas/Button", "drag": {}})", "tap", "unexpected key \"drag\""},
     BadCommandCase{"KeyOfAnotherRow", R"({"tap": "Canvas/Button", "file": "x"})", "tap", "unexpected key \"file\""},
     BadCommandCase{"UnknownBesideAName", R"({"probe": 1, "other": 2})", "probe", "unexpected key \"other\""},

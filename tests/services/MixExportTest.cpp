@@ -140,6 +140,32 @@ TEST_F(FolderSave, TheNextSaveRemovesPartialTakesOfKilledSaves) {
                                                   "Grooble-SunnyPark-2026-12-25-0312.wav", "notes.txt"}));
 }
 
+// The same rules for each kind of partial file (the videos' too), and only for that kind: a
+// dead process's part goes, a live one's, a fresh pid-less one and the other kind's stay.
+TEST_F(FolderSave, StalePartsAreRemovedByKind) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);  // reaped: its pid names a process that is gone
+    const std::string dead = std::to_string(child), live = std::to_string(::getppid());
+    for (const std::string ext : {".wav", ".mp4"}) {
+        SCOPED_TRACE(ext);
+        const std::string other = ext == ".wav" ? ".mp4" : ".wav";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root)) fs::remove(e.path(), ec);
+        for (const std::string name : {".Grooble-A" + ext + ".part-" + dead, ".Grooble-B" + ext + ".part-" + live,
+                                       ".Grooble-C" + ext + ".part", ".Grooble-D" + ext + ".part",
+                                       ".Grooble-E" + other + ".part-" + dead, ".Grooble-F" + ext + ".part-1x"})
+            std::ofstream(root / name) << "x";
+        fs::last_write_time(root / (".Grooble-D" + ext + ".part"), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        RemoveStaleParts(root.string(), ext);
+        EXPECT_EQ(Files(root), (std::vector<fs::path>{".Grooble-B" + ext + ".part-" + live, ".Grooble-C" + ext + ".part",
+                                                      ".Grooble-E" + other + ".part-" + dead,
+                                                      ".Grooble-F" + ext + ".part-1x"}));
+    }
+}
+
 TEST_F(FolderSave, RefusesAnEmptyTakeOrANameWithAFolderInIt) {
     FolderMixExport saver(root.string());
     MixTake empty = Take();
