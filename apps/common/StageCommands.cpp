@@ -4,8 +4,8 @@
 
 #include "apps/common/BackKey.h"
 #include "engine/core/Engine.h"
-#include "game/share/MixShare.h"
-#include "game/stage/StageRecorder.h"
+#include "game/session/MixShare.h"
+#include "game/stage_core/StageRecorder.h"
 
 using namespace grooble;
 using json = nlohmann::json;

@@ -2,7 +2,7 @@
 
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/SoundMixItem.h"
-#include "game/stage/StageManagerCore.inl"
+#include "game/stage_core/StageManagerCore.inl"
 
 template class StageManagerCore<SoundMixItem>;
 

@@ -4,7 +4,7 @@
 // scene, reached through SceneSingleton<CharactersModeMixBeatsController>. Owned by its
 // GameObject; main thread only.
 #pragma once
-#include "game/stage/StageManagerCore.h"
+#include "game/stage_core/StageManagerCore.h"
 
 class SoundMixItem;
 struct CharactersMixInfo;

@@ -10,9 +10,9 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/menus/ContentWaitOverlay.h"
-#include "game/monster_mixer/MonsterContent.h"
-#include "game/share/MixShare.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/monsters/MonsterContent.h"
+#include "game/session/MixShare.h"
+#include "game/stage_core/MenuTapGameController.h"
 
 using namespace grooble;
 

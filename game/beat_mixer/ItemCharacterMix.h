@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "game/monster_mixer/DataMix.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
+#include "game/monsters/DataMix.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/UIButton.h"
 

@@ -3,7 +3,7 @@
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/menus/MenuGameController.h"
-#include "game/stage/StageSlotCore.inl"
+#include "game/stage_core/StageSlotCore.inl"
 
 using namespace grooble;
 

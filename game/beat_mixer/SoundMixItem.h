@@ -2,7 +2,7 @@
 // which rests at Y 150 and hides while a monster stands in the slot, and the slot's button
 // that leaves for Mix Monsters to make a new monster. Owned by its GameObject; main thread only.
 #pragma once
-#include "game/stage/StageSlotCore.h"
+#include "game/stage_core/StageSlotCore.h"
 #include "game/ui/UIButton.h"
 
 class CharacterMixController;

@@ -5,7 +5,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/StageContent.h"
 
 using namespace grooble;
 

@@ -15,7 +15,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "game/monster_mixer/CharactersMixController.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
 #include "game/monster_mixer/ItemPartControl.h"
 #include "game/monster_mixer/PartCharacter.h"
 #include "game/ui/UIButton.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/foundation/CallBackObserver.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
 
 class PartCharacterControl : public grooble::Component {
 public:

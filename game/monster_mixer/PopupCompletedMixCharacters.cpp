@@ -4,7 +4,7 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/menus/MenuGameController.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 
 using namespace grooble;
 

@@ -24,7 +24,7 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/monster_mixer/CharactersMixController.h"
 #include "game/monster_mixer/ItemAllPartControl.h"
-#include "game/monster_mixer/MonsterContent.h"
+#include "game/monsters/MonsterContent.h"
 #include "game/monster_mixer/NextPartButton.h"
 #include "game/monster_mixer/OneShotEffect.h"
 #include "game/monster_mixer/PartCharacterDrag.h"

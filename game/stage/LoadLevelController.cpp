@@ -4,11 +4,11 @@
 #include "engine/core/Engine.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/menus/SettingPopup.h"
 #include "game/menus/TutorialPopup.h"
-#include "game/stage/MenuTapGameController.h"
-#include "game/share/MixShare.h"
+#include "game/stage_core/MenuTapGameController.h"
+#include "game/session/MixShare.h"
 #include "game/ui/PopupUI.h"
 
 using namespace grooble;

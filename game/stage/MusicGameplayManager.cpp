@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/SoundGameplayItem.h"
-#include "game/stage/StageManagerCore.inl"
+#include "game/stage_core/StageManagerCore.inl"
 
 using namespace grooble;
 

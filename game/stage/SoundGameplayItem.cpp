@@ -1,9 +1,9 @@
 #include "game/stage/SoundGameplayItem.h"
 
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/GroobleLevelItem.h"
+#include "game/stage_core/GroobleLevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
-#include "game/stage/StageSlotCore.inl"
+#include "game/stage_core/StageSlotCore.inl"
 
 using namespace grooble;
 

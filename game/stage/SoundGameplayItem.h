@@ -3,7 +3,7 @@
 // sorting rather than hiding. Owned by its GameObject; main thread only.
 #pragma once
 #include "engine/ui/Canvas.h"
-#include "game/stage/StageSlotCore.h"
+#include "game/stage_core/StageSlotCore.h"
 
 class CharacterItemController;
 class MusicGameplayManager;

@@ -22,10 +22,10 @@
 #include "game/menus/ContentWaitOverlay.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/scenes/GameScenes.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
-#include "game/stage/SoundAutoNext.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/SoundAutoNext.h"
+#include "game/stage_core/StageContent.h"
 
 namespace {
 
