@@ -9,7 +9,7 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SceneSingleton.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/monsters/MonsterContent.h"
 #include "game/session/MixShare.h"
 #include "game/stage_core/MenuTapGameController.h"

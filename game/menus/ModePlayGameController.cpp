@@ -3,7 +3,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/stage_core/StageContent.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"

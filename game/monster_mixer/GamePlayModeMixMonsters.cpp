@@ -12,7 +12,7 @@
 #include "game/foundation/ObserverKey.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/SettingPopup.h"
 #include "game/monsters/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/HintPopup.h"

@@ -27,7 +27,7 @@
 #include "game/scenes/MixMonstersBuilder.h"
 #include "game/ui/CameraGamePlay.h"
 #include "engine/ui/Camera.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/services/AutoNetworkChecker.h"

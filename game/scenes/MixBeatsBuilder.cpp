@@ -18,7 +18,7 @@
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/beat_mixer/SoundMixItem.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/monsters/DataModeMixMonsters.h"
 #include "game/monsters/MonsterContent.h"
 #include "game/scenes/MonsterDisplayBuilder.h"

@@ -20,7 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldDragFollower.h"
 #include "game/foundation/ObjectPool.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/monster_mixer/CharactersMixController.h"
 #include "game/monster_mixer/ItemAllPartControl.h"

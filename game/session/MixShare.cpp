@@ -16,7 +16,7 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/monsters/MixCharacterLocalData.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/GameMenuController.h"
 #include "game/menus/MenuGameController.h"
 #include "game/menus/ModePlayGameController.h"

@@ -29,7 +29,7 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/MenuGameController.h"
 #include "game/monsters/DataModeMixMonsters.h"
 #include "game/monsters/MonsterContent.h"

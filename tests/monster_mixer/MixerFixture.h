@@ -28,7 +28,7 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/monsters/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/GamePlayModeMixMonsters.h"
 #include "game/monsters/MonsterContent.h"

@@ -19,7 +19,7 @@
 #include "engine/services/LocalHttpClient.h"
 #include "engine/ui/EventSystem.h"
 #include "game/menus/ContentPreloader.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/scenes/GameScenes.h"
 #include "game/stage_core/LevelAsset.h"

@@ -1,4 +1,4 @@
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 
 #include <cmath>
 
