@@ -2,7 +2,7 @@
 
 #include "game/beat_mixer/CharacterMixController.h"
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
-#include "game/menus/MenuGameController.h"
+#include "game/stage_core/ModeSwitch.h"
 #include "game/stage_core/StageSlotCore.inl"
 
 using namespace grooble;
@@ -13,7 +13,7 @@ void SoundMixItem::Awake() {
     StageSlotCore::Awake();
     if (UIButton* b = btnClickChangeModeMixMonster.Get())
         b->SetUpEvent([] {
-            if (auto* menu = DesignPattern::SceneSingleton<MenuGameController>::Instance()) menu->OnClickMixMonsterHandler();
+            if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance()) menu->OnClickMixMonsterHandler();
         }, true);
 }
 

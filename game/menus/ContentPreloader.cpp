@@ -3,7 +3,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/scenes/GameScenes.h"
+#include "game/foundation/SceneNames.h"
 #include "game/stage_core/LevelAsset.h"
 #include "game/stage_core/SoundMusicData.h"
 #include "game/stage_core/StageContent.h"

@@ -13,7 +13,6 @@
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
 #include "game/stage_core/ContentWaitOverlay.h"
-#include "game/menus/SettingPopup.h"
 #include "game/monsters/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/HintPopup.h"
 #include "game/monsters/MonsterContent.h"
@@ -274,7 +273,7 @@ void GamePlayModeMixMonsters::OnDoneMixCharacter() {
 }
 
 void GamePlayModeMixMonsters::OnClickSettingHandler() {
-    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopupNamed("SettingPopup");
 }
 
 void GamePlayModeMixMonsters::OnPlaySoundCharacters(const std::string& soundId) {

@@ -178,6 +178,7 @@ ContentWaitOverlay* FindWaitOverlay(Engine& e) {
 
 void RegisterMixBeatsTemplates(Engine& engine) {
     MonsterContent::Register(engine);
+    stage_widgets::RegisterSlotAdLockTemplate(engine);
     auto add = [&](const char* name, const char* path, GameObject& (*build)(Engine&, GameObject*)) {
         if (!engine.FindTemplate(name))
             engine.RegisterTemplate({name, path, [build](Engine& e, GameObject* p) -> GameObject& { return build(e, p); }});

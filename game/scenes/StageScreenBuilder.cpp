@@ -137,6 +137,7 @@ void RegisterStageTemplates(Engine& engine) {
     if (!engine.FindTemplate(kLevelItemTemplate))
         engine.RegisterTemplate({kLevelItemTemplate, "Assets/Stage/LevelItem.prefab",
                                  [](Engine& e, GameObject* p) -> GameObject& { return BuildLevelItem(e, p); }});
+    stage_widgets::RegisterSlotAdLockTemplate(engine);
     StageContent::Register(engine);
 }
 

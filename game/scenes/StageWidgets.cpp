@@ -172,6 +172,13 @@ SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
     return lock;
 }
 
+void RegisterSlotAdLockTemplate(Engine& e) {
+    if (e.FindTemplate(SlotAdLock::kTemplate)) return;
+    e.RegisterTemplate({"AdLock", SlotAdLock::kTemplate, [](Engine& engine, GameObject* slot) -> GameObject& {
+                            return BuildSlotAdLock(engine, *slot, {0, 0}).gameObject();
+                        }});
+}
+
 namespace {
 constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
 constexpr int kRecordPopupSortingOrder = StagePerformerCore::kPanelSortingOrder + 1;  // above every panel

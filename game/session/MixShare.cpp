@@ -14,6 +14,8 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/beat_mixer/SoundMixItem.h"
 #include "game/foundation/GameDataController.h"
+#include "game/foundation/Observer.h"
+#include "game/foundation/ObserverKey.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/monsters/MixCharacterLocalData.h"
 #include "game/stage_core/ContentWaitOverlay.h"
@@ -22,7 +24,6 @@
 #include "game/menus/ModePlayGameController.h"
 #include "game/monsters/DataModeMixMonsters.h"
 #include "game/monsters/MonsterContent.h"
-#include "game/scenes/StageWidgets.h"
 #include "game/session/MixPopup.h"
 #include "game/stage/CharacterItemController.h"
 #include "game/stage_core/LevelAsset.h"
@@ -94,12 +95,24 @@ Slot* FirstFreeSlot(const std::vector<Slot*>& all) {
     return nullptr;
 }
 
+// The ad lock's look comes from its template, built above this folder.
+SlotAdLock* MakeSlotAdLock(Engine& e, GameObject& parent, Vec2 at) {
+    GameObject* g = e.Instantiate(SlotAdLock::kTemplate, &parent);
+    SlotAdLock* lock = g ? g->GetComponent<SlotAdLock>() : nullptr;
+    if (!lock) return nullptr;  // the engine has logged the missing template
+    g->SetName("AdLock");
+    g->rect().anchoredPosition = at;
+    return lock;
+}
+
 // Holds `slot` behind the ad lock of `characterId`. After the rewarded ad `unlock` runs and
 // `place` puts the entry there, while entry, slot and stage are all still there.
 template <class Entry, class Slot, class Manager, class Unlock, class Place>
-SlotAdLock& HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& characterId, Entry& entry,
+SlotAdLock* HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::string& characterId, Entry& entry,
                            Ref<Manager> managerRef, Unlock unlock, Place place) {
-    SlotAdLock& lock = stage_widgets::BuildSlotAdLock(e, slot.gameObject(), LockPlace(slot));
+    SlotAdLock* made = MakeSlotAdLock(e, slot.gameObject(), LockPlace(slot));
+    if (!made) return nullptr;
+    SlotAdLock& lock = *made;
     lock.entry = m;
     lock.characterId = characterId;
     Ref<Entry> entryRef(entry);
@@ -111,14 +124,16 @@ SlotAdLock& HoldBehindLock(Engine& e, Slot& slot, const MixSlot& m, const std::s
         place(*entryRef, *slotRef, managerRef->Slots());
     };
     slot.adLock = &lock;
-    return lock;
+    return &lock;
 }
 
 // A monster held behind a lock on the stage is locked in the palette too, so the player sees
 // one monster one way: either ad unlocks its parts, lifts both locks and fills the held slot
 // (while the slot still waits for it).
 void LockPaletteEntryToo(Engine& e, SlotAdLock& held, ItemCharacterMix& entry, std::function<void(ItemCharacterMix&)> unlock) {
-    SlotAdLock& shown = stage_widgets::BuildSlotAdLock(e, entry.gameObject(), {0, 0});
+    SlotAdLock* made = MakeSlotAdLock(e, entry.gameObject(), {0, 0});
+    if (!made) return;
+    SlotAdLock& shown = *made;
     shown.entry = held.entry;
     shown.characterId = held.characterId;
     Ref<SlotAdLock> heldRef(&held), shownRef(&shown);
@@ -163,6 +178,18 @@ void MixShare::Start() {
     };
     if (LoadLevelController* s = stage.Get()) bind(s->btnShare.Get());
     if (GamePlayModeMixBeats* b = beats.Get()) bind(b->btnShare.Get());
+}
+
+void MixShare::OnEnable() {
+    Observer::Instance().AddObserver(ObserverKey::STAGE_OPENED, CallBackObserver(this, &MixShare::OnStageOpenedTopic));
+}
+
+void MixShare::OnDisable() {
+    Observer::Instance().RemoveObserver(ObserverKey::STAGE_OPENED, CallBackObserver(this, &MixShare::OnStageOpenedTopic));
+}
+
+void MixShare::OnStageOpenedTopic(const ObserverData& level) {
+    if (const auto* id = std::any_cast<std::string>(&level)) OnStageOpened(*id);
 }
 
 void MixShare::Update() {
@@ -613,8 +640,8 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
                 for (const std::string& part : locked) prefs.SetInt(part, 1);
                 prefs.Save();
             };
-            SlotAdLock& held = HoldBehindLock(engine(), *slots[i], s, locked.front(), *entry, managerRef, unlock, place);
-            LockPaletteEntryToo(engine(), held, *entry, unlock);
+            if (SlotAdLock* held = HoldBehindLock(engine(), *slots[i], s, locked.front(), *entry, managerRef, unlock, place))
+                LockPaletteEntryToo(engine(), *held, *entry, unlock);
             continue;
         }
         place(*entry, *slots[i], slots);

@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/services/ShareSheet.h"
+#include "game/foundation/CallBackObserver.h"
 #include "game/monsters/DataMix.h"
 #include "game/stage_core/MixCode.h"
 
@@ -57,7 +58,7 @@ public:
     // hash, a desktop argument or paste): opened on the next frame of the game scene.
     static void Request(grooble::Engine& engine, std::string text);
 
-    // The stage screens call this when a level (or Mix Beats) has opened.
+    // A level (or Mix Beats) has opened: the stage screens say so on the event bus.
     void OnStageOpened(const std::string& level);
 
     static std::string LastMixKey(const std::string& level) { return kLastMixPrefix + level; }
@@ -76,9 +77,12 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
+    void OnStageOpenedTopic(const grooble::ObserverData& level);
     struct LevelLookup {
         const LevelAsset* level = nullptr;        // the whole level, when its content is here
         ModePlayGameController* button = nullptr;  // its mode button, when there is a menu

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/monsters/DataInfoBaseMonsters.h"
+#include "game/monsters/DataInfoBaseMonsters.h"  // layers: the holder keeps the base-monster table
 
 void DataController::Awake() {
     // Only a root can survive loads; a nested holder lives as long as its root.

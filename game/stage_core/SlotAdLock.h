@@ -3,7 +3,7 @@
 // tap's slot walk. Watching the rewarded ad unlocks the character the usual way (its palette
 // entry's reward) and places it in this slot; a drop of another character on the slot, a
 // reset or a rebuild lets the hold go. `entry` is the slot as the mix lists it, so sharing
-// again keeps the character. Made by MixShare under the slot; owned by its GameObject; main
+// again keeps the character. Made by MixShare under the slot from kTemplate; owned by its GameObject; main
 // thread only.
 #pragma once
 #include <functional>
@@ -16,6 +16,7 @@
 class SlotAdLock : public grooble::Component {
 public:
     static constexpr const char* kRewardPlacement = "reward_ads";
+    static constexpr const char* kTemplate = "Assets/Stage/SlotAdLock.prefab";  // root "AdLock"
 
     grooble::Ref<UIButton> btnAds;
     mix_code::MixSlot entry;
