@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/services/AdBreakView.h"
-#include "game/stage/LoadLevelController.h"
+#include "game/session/OpenStage.h"
 #include "game/stage_core/StageRecorder.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/BasePopup.h"
@@ -48,9 +48,9 @@ Result Back(grooble::Engine& engine) {
             group->HideCurrent();
             return Result::ClosedPanel;
         }
-    if (auto* stage = engine.FindObjectOfType<LoadLevelController>()) {
-        stage->OnBackMenuHandler();
-        return Result::LeftStage;
+    if (std::optional<OpenStage> open = FindOpenStage(engine); open && open->leave) {
+        open->leave();
+        return open->kind == mix_code::StageKind::Music ? Result::LeftStage : Result::LeftMode;
     }
     for (BackButton* back : engine.FindObjectsOfType<BackButton>())
         if (auto* button = back->GetComponent<UIButton>(); button && back->gameObject().activeInHierarchy()) {

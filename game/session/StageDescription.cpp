@@ -1,18 +1,9 @@
 #include "game/session/StageDescription.h"
 
-#include "game/beat_mixer/CharacterMixController.h"
-#include "game/beat_mixer/CharactersModeMixBeatsController.h"
-#include "game/beat_mixer/GamePlayModeMixBeats.h"
-#include "game/beat_mixer/SoundMixItem.h"
 #include "game/menus/LoadingPresenter.h"
-#include "game/monsters/DataMix.h"
 #include "game/monster_mixer/GamePlayModeMixMonsters.h"
-#include "game/stage/CharacterItemController.h"
-#include "game/stage_core/GroobleLevelItem.h"
-#include "game/stage_core/LevelAsset.h"
-#include "game/stage/LoadLevelController.h"
-#include "game/stage/MusicGameplayManager.h"
-#include "game/stage/SoundGameplayItem.h"
+#include "game/session/OpenStage.h"
+#include "game/stage_core/StagePerformerCore.h"
 
 using namespace grooble;
 
@@ -23,21 +14,16 @@ std::string FreeSlots(int n) {
     return std::to_string(n) + (n == 1 ? " free slot." : " free slots.");
 }
 
-template <class Manager, class Name>
-void AddPerformers(const Manager& manager, StageWords& out, Name name) {
-    int index = 0;
-    for (auto* slot : manager.Slots()) {
-        ++index;
-        ++out.slots;
-        auto* p = slot->CurrentCharacterItemController();
-        if (!p || !p->Config()) continue;
-        out.performers.push_back({index, name(*p->Config()), p->IsMuted(), p->IsPreview()});
+StageWords WordsOf(const OpenStage& stage) {
+    StageWords w;
+    w.place = stage.place;
+    for (size_t i = 0; i < stage.slots.size(); ++i) {
+        ++w.slots;
+        const OpenStageSlot& s = stage.slots[i];
+        if (!s.configured) continue;
+        w.performers.push_back({int(i) + 1, s.name, s.performer->IsMuted(), s.performer->IsPreview()});
     }
-}
-
-template <class Manager>
-bool Settling(const Manager& manager) {
-    return manager.isResetting() || manager.Slots().size() < manager.transformsSoundGamePlay.size();
+    return w;
 }
 
 }  // namespace
@@ -58,29 +44,12 @@ std::string DescribeStage(const StageWords& stage) {
 std::string DescribeScreen(Engine& e) {
     if (auto* loading = e.FindObjectOfType<LoadingPresenter>(); loading && loading->phase() != LoadingPresenter::Phase::Done)
         return "Loading.";
-    if (auto* beats = e.FindObjectOfType<GamePlayModeMixBeats>()) {
-        StageWords w;
-        w.place = "Mix Beats";
-        if (auto* m = beats->modeMixBeatsController.Get())
-            AddPerformers(*m, w, [](const CharactersMixInfo& c) { return c.soundID + " monster"; });
-        return DescribeStage(w);
-    }
-    if (auto* stage = e.FindObjectOfType<LoadLevelController>()) {
-        StageWords w;
-        if (auto* m = stage->musicGameplayManager.Get()) {
-            w.place = m->_levelData ? m->_levelData->title : "Music";
-            AddPerformers(*m, w, [](const GroobleLevelItem& c) { return c.name.empty() ? c.id : c.name; });
-        }
-        return DescribeStage(w);
-    }
+    if (const std::optional<OpenStage> stage = FindOpenStage(e)) return DescribeStage(WordsOf(*stage));
     if (e.FindObjectOfType<GamePlayModeMixMonsters>()) return "Mix Monsters: build a monster part by part.";
     return "Home menu: choose a level, Mix Monsters or Mix Beats.";
 }
 
 bool ScreenSettling(Engine& e) {
-    if (auto* beats = e.FindObjectOfType<GamePlayModeMixBeats>())
-        if (auto* m = beats->modeMixBeatsController.Get()) return Settling(*m);
-    if (auto* stage = e.FindObjectOfType<LoadLevelController>())
-        if (auto* m = stage->musicGameplayManager.Get()) return Settling(*m);
-    return false;
+    const std::optional<OpenStage> stage = FindOpenStage(e);
+    return stage && stage->settling;
 }

@@ -3,48 +3,14 @@
 #include <vector>
 
 #include "engine/ui/KeyboardFocus.h"
-#include "game/beat_mixer/CharacterMixController.h"
-#include "game/beat_mixer/CharactersModeMixBeatsController.h"
-#include "game/beat_mixer/GamePlayModeMixBeats.h"
-#include "game/beat_mixer/SoundMixItem.h"
-#include "game/stage/CharacterItemController.h"
-#include "game/stage/LoadLevelController.h"
-#include "game/stage/MusicGameplayManager.h"
-#include "game/stage/SoundGameplayItem.h"
+#include "game/session/OpenStage.h"
+#include "game/stage_core/StagePerformerCore.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/TapPanelGroup.h"
 
 using namespace grooble;
 
 namespace {
-
-// The open stage seen the same way for both modes: its performers by slot (null: empty).
-struct OpenStage {
-    std::vector<StagePerformerCore*> performers;
-    UIButton* reset = nullptr;
-};
-
-template <class Manager>
-OpenStage StageOf(Manager& manager) {
-    OpenStage s;
-    for (auto* slot : manager.Slots()) s.performers.push_back(slot->CurrentCharacterItemController());
-    s.reset = manager.resetButton.Get();
-    return s;
-}
-
-bool FindOpenStage(Engine& e, OpenStage& out) {
-    if (auto* beats = e.FindObjectOfType<GamePlayModeMixBeats>())
-        if (auto* m = beats->modeMixBeatsController.Get()) {
-            out = StageOf(*m);
-            return true;
-        }
-    if (auto* stage = e.FindObjectOfType<LoadLevelController>())
-        if (auto* m = stage->musicGameplayManager.Get()) {
-            out = StageOf(*m);
-            return true;
-        }
-    return false;
-}
 
 bool PopupOpen(Engine& e) {
     for (BasePopup* p : e.FindObjectsOfType<BasePopup>())
@@ -56,11 +22,11 @@ bool PanelOpen(const StagePerformerCore& p) { return p.uiClick.Get() && p.uiClic
 
 // The performer whose panel is open, else the one the keyboard focus is on.
 StagePerformerCore* Selected(Engine& e, const OpenStage& stage) {
-    for (StagePerformerCore* p : stage.performers)
-        if (p && PanelOpen(*p)) return p;
+    for (const OpenStageSlot& s : stage.slots)
+        if (s.performer && PanelOpen(*s.performer)) return s.performer;
     if (GameObject* f = KeyboardFocus::Of(e).focused())
-        for (StagePerformerCore* p : stage.performers)
-            if (p && (f == &p->gameObject() || f->IsChildOf(p->gameObject()))) return p;
+        for (const OpenStageSlot& s : stage.slots)
+            if (StagePerformerCore* p = s.performer; p && (f == &p->gameObject() || f->IsChildOf(p->gameObject()))) return p;
     return nullptr;
 }
 
@@ -78,13 +44,14 @@ bool TapButton(Engine& e, UIButton* b) { return b && KeyboardFocus::Of(e).Activa
 
 bool HandleStageKey(Engine& e, const KeyEvent& key) {
     if (key.repeat || key.key.size() == 0) return false;
-    OpenStage stage;
-    if (!FindOpenStage(e, stage) || PopupOpen(e)) return false;
+    const std::optional<OpenStage> open = FindOpenStage(e);
+    if (!open || PopupOpen(e)) return false;
+    const OpenStage& stage = *open;
     const std::string& k = key.key;
     KeyboardFocus& focus = KeyboardFocus::Of(e);
     if (k.size() == 1 && k[0] >= '1' && k[0] <= '7') {
         const size_t slot = size_t(k[0] - '1');
-        StagePerformerCore* p = slot < stage.performers.size() ? stage.performers[slot] : nullptr;
+        StagePerformerCore* p = slot < stage.slots.size() ? stage.slots[slot].performer : nullptr;
         if (!p || !OpenPanel(e, *p)) return false;
         // The keyboard goes on from the panel's first button.
         if (UIButton* mute = p->muteButton.Get()) focus.SetFocus(&mute->gameObject(), focus.visible());
