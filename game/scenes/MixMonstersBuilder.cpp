@@ -31,10 +31,10 @@
 #include "game/monster_mixer/VerticalGradient.h"
 #include "game/monster_mixer/WorldSkeletonDrawer.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
-#include "game/scenes/PopupTemplates.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EffectSound.h"
+#include "game/ui/UiKit.h"
 
 using namespace grooble;
 
