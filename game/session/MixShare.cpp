@@ -25,6 +25,7 @@
 #include "game/monsters/DataModeMixMonsters.h"
 #include "game/monsters/MonsterContent.h"
 #include "game/session/MixPopup.h"
+#include "game/session/OpenStage.h"
 #include "game/stage/CharacterItemController.h"
 #include "game/stage_core/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
@@ -208,20 +209,19 @@ std::optional<Mix> MixShare::CurrentMix() const {
     LoadLevelController* s = stage.Get();
     if (s && s->gameObject().activeInHierarchy() && s->levelDataDefault) {
         const LevelAsset& level = *s->levelDataDefault;
-        MusicGameplayManager* manager = s->musicGameplayManager.Get();
-        if (!manager) return std::nullopt;
+        if (!s->musicGameplayManager.Get()) return std::nullopt;
         Mix mix{.stage = StageKind::Music, .level = level.modeId};
-        for (SoundGameplayItem* slot : manager->Slots()) {
+        for (const OpenStageSlot& slot : OpenStageOf(*s).slots) {
             MixSlot& entry = mix.slots.emplace_back();
-            if (SlotAdLock* lock = slot->HeldLock()) {
-                entry = lock->entry;
+            if (slot.lock) {
+                entry = slot.lock->entry;
                 continue;
             }
-            CharacterItemController* c = slot->CurrentCharacterItemController();
-            if (!c) continue;
+            if (!slot.configured) continue;
             for (size_t i = 0; i < level.levelItems.size(); ++i)
-                if (level.levelItems[i].get() == c->Config()) {
-                    entry = {.filled = true, .muted = c->IsMuted(), .preview = c->IsPreview(), .character = uint8_t(i)};
+                if (level.levelItems[i].get() == slot.character) {
+                    entry = {.filled = true, .muted = slot.performer->IsMuted(), .preview = slot.performer->IsPreview(),
+                             .character = uint8_t(i)};
                     break;
                 }
         }
@@ -231,19 +231,17 @@ std::optional<Mix> MixShare::CurrentMix() const {
     GamePlayModeMixBeats* b = beats.Get();
     if (b && b->isOpen()) {
         Mix mix{.stage = StageKind::Beats, .level = mix_code::kBeatsLevel};
-        CharactersModeMixBeatsController* manager = b->modeMixBeatsController.Get();
         const DataModeMixMonsters* content = MonsterContent::Mode(const_cast<Engine&>(engine()));
-        if (!manager || !content) return mix;
-        for (SoundMixItem* slot : manager->Slots()) {
+        if (!b->modeMixBeatsController.Get() || !content) return mix;
+        for (const OpenStageSlot& slot : OpenStageOf(*b).slots) {
             MixSlot& entry = mix.slots.emplace_back();
-            if (SlotAdLock* lock = slot->HeldLock()) {
-                entry = lock->entry;
+            if (slot.lock) {
+                entry = slot.lock->entry;
                 continue;
             }
-            CharacterMixController* c = slot->CurrentCharacterItemController();
-            if (!c || !c->Config()) continue;
-            entry = {.filled = true, .muted = c->IsMuted(), .preview = c->IsPreview(),
-                     .monster = PicksOf(*c->Config(), *content)};
+            if (!slot.configured) continue;
+            entry = {.filled = true, .muted = slot.performer->IsMuted(), .preview = slot.performer->IsPreview(),
+                     .monster = PicksOf(*slot.monster, *content)};
         }
         DropTrailingEmpties(mix);
         return mix;
