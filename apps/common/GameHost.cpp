@@ -17,8 +17,8 @@
 #include "engine/ui/UiRenderer.h"
 #include "game/menus/LoadingPresenter.h"
 #include "game/scenes/GameScenes.h"
-#include "game/stage/StageContent.h"
-#include "game/stage/StageKeys.h"
+#include "game/stage_core/StageContent.h"
+#include "game/session/StageKeys.h"
 
 using namespace grooble;
 

@@ -7,9 +7,9 @@
 
 #include "apps/common/BackKey.h"
 #include "engine/core/Engine.h"
+#include "game/session/MixShare.h"
+#include "game/stage_core/StageRecorder.h"
 #include "engine/services/Services.h"
-#include "game/share/MixShare.h"
-#include "game/stage/StageRecorder.h"
 
 using namespace grooble;
 using json = nlohmann::json;

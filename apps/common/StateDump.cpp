@@ -29,18 +29,19 @@
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/beat_mixer/SoundMixItem.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/DataController.h"
-#include "game/stage/GroobleLevelItem.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/DataController.h"
+#include "game/stage_core/GroobleLevelItem.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
-#include "game/share/MixPopup.h"
-#include "game/share/MixShare.h"
-#include "game/stage/SlotAdLock.h"
+#include "game/session/MixPopup.h"
+#include "game/session/MixShare.h"
+#include "game/stage_core/SlotAdLock.h"
+#include "game/stage_core/StageRecorder.h"
+#include "game/session/OpenStage.h"
+#include "game/session/StageDescription.h"
 #include "game/stage/StageCombos.h"
-#include "game/stage/StageRecorder.h"
-#include "game/stage/StageDescription.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/SaveNotice.h"
@@ -180,6 +181,38 @@ ojson DumpBonus(const StageCombos& combos) {
             {"hint", combos.hint()}};
 }
 
+// The slots of a stage, each with its performer (a character, or a monster with its beat and
+// voice) or its lock.
+ojson DumpSlots(const OpenStage& stage) {
+    const bool beats = stage.kind == mix_code::StageKind::Beats;
+    const char* who = beats ? "monster" : "character";
+    ojson slots = ojson::array();
+    int index = 0;
+    for (const OpenStageSlot& slot : stage.slots) {
+        ojson e;
+        e["index"] = index++;
+        e["path"] = slot.slot->Path();
+        if (StagePerformerCore* p = slot.performer; p && slot.configured) {
+            if (beats) {
+                e[who] = slot.monster->id;
+                e["beat"] = slot.beat;
+            } else {
+                e[who] = slot.configId;
+            }
+            e["muted"] = p->IsMuted();
+            e["preview"] = p->IsPreview();
+            e["variation"] = p->soundIndex;  // the one the next tick plays: 1 main, 2 alternate
+            if (AudioSource* src = p->audioSource.Get(); src && beats)
+                e["audio"] = {{"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
+        } else {
+            e[who] = nullptr;
+            if (slot.lock) e["locked"] = beats ? ojson(true) : ojson(slot.lock->characterId);
+        }
+        slots.push_back(std::move(e));
+    }
+    return slots;
+}
+
 // The open Mix Beats mode: palette (saved order), slots with their monsters, the loop clock.
 ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
     ojson o;
@@ -197,27 +230,7 @@ ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
     o["playMusicMode"] = manager->playMusicMode == PlayMusicMode::Preview ? "Preview" : "Normal";
     o["resetting"] = manager->isResetting();
     o["previewBackdrop"] = manager->bgPreviewObject && manager->bgPreviewObject->activeSelf();
-    ojson slots = ojson::array();
-    int index = 0;
-    for (SoundMixItem* slot : manager->Slots()) {
-        ojson e;
-        e["index"] = index++;
-        e["path"] = slot->gameObject().Path();
-        if (CharacterMixController* p = slot->CurrentCharacterItemController(); p && p->Config()) {
-            e["monster"] = p->Config()->id;
-            e["beat"] = p->Config()->soundID;
-            e["muted"] = p->IsMuted();
-            e["preview"] = p->IsPreview();
-            e["variation"] = p->soundIndex;  // the one the next tick plays: 1 main, 2 alternate
-            if (AudioSource* src = p->audioSource.Get())
-                e["audio"] = {{"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
-        } else {
-            e["monster"] = nullptr;
-            if (slot->HeldLock()) e["locked"] = true;
-        }
-        slots.push_back(std::move(e));
-    }
-    o["slots"] = slots;
+    o["slots"] = DumpSlots(OpenStageOf(mode));
     if (TimeCondition* clock = manager->timeConditionReset.Get())
         o["loopClock"] = {{"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
     return o;
@@ -271,24 +284,7 @@ ojson DumpGameSummary(Engine& engine) {
         ojson stage;
         stage["level"] = manager->_levelData ? ojson(manager->_levelData->modeId) : ojson(nullptr);
         stage["playMusicMode"] = manager->playMusicMode == PlayMusicMode::Preview ? "Preview" : "Normal";
-        ojson slots = ojson::array();
-        int index = 0;
-        for (SoundGameplayItem* slot : manager->Slots()) {
-            ojson o;
-            o["index"] = index++;
-            o["path"] = slot->gameObject().Path();
-            if (CharacterItemController* p = slot->CurrentCharacterItemController(); p && p->Config()) {
-                o["character"] = p->Config()->id;
-                o["muted"] = p->IsMuted();
-                o["preview"] = p->IsPreview();
-                o["variation"] = p->soundIndex;
-            } else {
-                o["character"] = nullptr;
-                if (SlotAdLock* lock = slot->HeldLock()) o["locked"] = lock->characterId;
-            }
-            slots.push_back(std::move(o));
-        }
-        stage["slots"] = slots;
+        stage["slots"] = DumpSlots(OpenStageOf(*stageScreen));
         if (TimeCondition* clock = manager->timeConditionReset.Get())
             stage["loopClock"] = {{"running", clock->isRunning()},
                                   {"elapsed", clock->timeCurrentValue()},

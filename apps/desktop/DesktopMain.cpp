@@ -25,7 +25,7 @@
 #include "engine/platform/ffmpeg/FolderVideoExport.h"
 #include "engine/platform/sdl/DesktopUrlOpener.h"
 #include "engine/platform/sdl/SdlClipboardShare.h"
-#include "game/share/MixShare.h"
+#include "game/session/MixShare.h"
 #include "engine/platform/sdl/DesktopMusicFolder.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlInput.h"

@@ -46,7 +46,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/scenes/GameScenes.h"
-#include "game/stage/StageDescription.h"
+#include "game/session/StageDescription.h"
 
 using namespace grooble;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "game/share/MixShare.h"
+#include "game/session/MixShare.h"
 
 namespace {
 

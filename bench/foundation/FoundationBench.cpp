@@ -10,8 +10,8 @@
 #include "engine/setup/Subsystems.h"
 #include "game/foundation/JsonRecord.h"
 #include "game/foundation/Observer.h"
-#include "game/monster_mixer/DataMix.h"
-#include "game/monster_mixer/DataMixText.h"
+#include "game/monsters/DataMix.h"
+#include "game/monsters/DataMixText.h"
 
 namespace {
 struct Listener {

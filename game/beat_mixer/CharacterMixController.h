@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/monster_mixer/DataMix.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
-#include "game/stage/StagePerformerCore.h"
+#include "game/monsters/DataMix.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
+#include "game/stage_core/StagePerformerCore.h"
 
 class CharacterMixController : public StagePerformerCore {
 public:

@@ -4,9 +4,8 @@
 // SoundMixItems. One per game scene, reached through
 // SceneSingleton<CharactersModeMixBeatsController>. Owned by its GameObject; main thread only.
 #pragma once
+#include "game/stage_core/StageManagerCore.h"
 #include <vector>
-
-#include "game/stage/StageManagerCore.h"
 
 class SoundMixItem;
 struct CharactersMixInfo;

@@ -12,11 +12,13 @@
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/foundation/GameDataController.h"
+#include "game/foundation/Observer.h"
+#include "game/foundation/ObserverKey.h"
 #include "game/foundation/SceneSingleton.h"
-#include "game/menus/ContentWaitOverlay.h"
-#include "game/monster_mixer/MonsterContent.h"
-#include "game/share/MixShare.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/ContentWaitOverlay.h"
+#include "game/monsters/MonsterContent.h"
+#include "game/stage_core/MenuTapGameController.h"
+#include "game/stage_core/MixCode.h"
 
 using namespace grooble;
 
@@ -78,7 +80,7 @@ void GamePlayModeMixBeats::Open() {
     if (content) content->rect().sizeDelta = {content->rect().sizeDelta.x, PaletteHeight(n)};
     ShowVisibleEntries();
     if (GameObject* empty = emptyState.Get()) empty->SetActive(n == 0);
-    if (auto* share = engine().FindObjectOfType<MixShare>()) share->OnStageOpened(mix_code::kBeatsLevel);
+    Observer::Instance().Notify(ObserverKey::STAGE_OPENED, std::string(mix_code::kBeatsLevel));
 }
 
 void GamePlayModeMixBeats::ShowVisibleEntries() {

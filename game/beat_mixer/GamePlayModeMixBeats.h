@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/monster_mixer/DataMix.h"
+#include "game/monsters/DataMix.h"
 #include "game/ui/UIButton.h"
 
 class ItemCharacterMix;

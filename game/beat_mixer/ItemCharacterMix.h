@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/monsters/DataMix.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
 #include "engine/core/Subscription.h"
-#include "game/monster_mixer/DataMix.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/UIButton.h"
 

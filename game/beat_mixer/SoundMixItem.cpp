@@ -3,8 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/beat_mixer/CharacterMixController.h"
+#include "game/beat_mixer/CharactersModeMixBeatsController.h"
+#include "game/stage_core/ModeSwitch.h"
 #include "game/foundation/SceneSingleton.h"
-#include "game/menus/MenuGameController.h"
 
 using namespace grooble;
 
@@ -12,7 +13,7 @@ void SoundMixItem::Awake() {
     StageSlotCore::Awake();
     if (UIButton* b = btnClickChangeModeMixMonster.Get())
         b->SetUpEvent([] {
-            if (auto* menu = DesignPattern::SceneSingleton<MenuGameController>::Instance()) menu->OnClickMixMonsterHandler();
+            if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance()) menu->OnClickMixMonsterHandler();
         }, true);
 }
 

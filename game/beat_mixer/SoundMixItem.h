@@ -4,7 +4,7 @@
 // sounding at the slot's place in the row (a saved monster has no pan of its own). Owned by its
 // GameObject; main thread only.
 #pragma once
-#include "game/stage/StageSlotCore.h"
+#include "game/stage_core/StageSlotCore.h"
 #include "game/ui/UIButton.h"
 
 class CharacterMixController;

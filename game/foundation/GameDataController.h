@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "game/monster_mixer/MixCharacterLocalData.h"
+#include "game/monsters/MixCharacterLocalData.h"  // layers: the data holder keeps the saved monsters
 
 class GameDataController : public grooble::Component {
 public:

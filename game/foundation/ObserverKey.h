@@ -7,4 +7,6 @@ struct ObserverKey {
     static constexpr const char* SELECT_PART = "SelectPart";
     static constexpr const char* PART_COMPLETED = "PartCompleted";
     static constexpr const char* PLAY_MUSIC = "PlayMusic";
+    // A level or Mix Beats has opened; the payload is its level id (std::string).
+    static constexpr const char* STAGE_OPENED = "StageOpened";
 };

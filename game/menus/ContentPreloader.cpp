@@ -3,10 +3,10 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/scenes/GameScenes.h"
-#include "game/stage/LevelAsset.h"
-#include "game/stage/SoundMusicData.h"
-#include "game/stage/StageContent.h"
+#include "game/foundation/SceneNames.h"
+#include "game/stage_core/LevelAsset.h"
+#include "game/stage_core/SoundMusicData.h"
+#include "game/stage_core/StageContent.h"
 
 void ContentPreloader::Start() {
     engine().DontDestroyOnLoad(gameObject());

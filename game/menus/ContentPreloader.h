@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/StageContent.h"
 
 class ContentPreloader : public grooble::Component {
 public:

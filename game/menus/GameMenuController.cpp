@@ -9,10 +9,10 @@
 #include "game/menus/MenuAnalytics.h"
 #include "game/services/GameAnalytics.h"
 #include "game/menus/ModePlayGameController.h"
-#include "game/stage/DataController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/DataController.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/LoadLevelController.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 
 using namespace grooble;
 

@@ -9,7 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/services/AutoNetworkChecker.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/StageContent.h"
 
 using namespace grooble;
 

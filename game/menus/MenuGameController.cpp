@@ -7,7 +7,7 @@
 #include "game/menus/MenuAnalytics.h"
 #include "game/monster_mixer/GamePlayModeMixMonsters.h"
 #include "game/services/GameAnalytics.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 #include "game/ui/ButtonPulse.h"
 
 using namespace grooble;

@@ -9,12 +9,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/stage_core/ModeSwitch.h"
 #include "game/ui/UIButton.h"
 
 class GamePlayModeMixMonsters;
 class GamePlayModeMixBeats;
 
-class MenuGameController : public grooble::Component {
+class MenuGameController : public ModeSwitch {
 public:
     std::vector<grooble::Ref<grooble::GameObject>> modePlayGameControllers;  // pulse order
     grooble::Ref<UIButton> btnRewardLogin;
@@ -26,9 +27,9 @@ public:
     int sttStart = 0;
 
     // Opens Mix Monsters on a new monster, closes Mix Beats, hides the player bar.
-    void OnClickMixMonsterHandler();
+    void OnClickMixMonsterHandler() override;
     // Hides the player bar, opens Mix Beats and stops the menu music.
-    void OnClickMixBeatsHandler();
+    void OnClickMixBeatsHandler() override;
     void OnClickBackHome() {}
     void OnClickRewardLogin() {}
     grooble::Routine OnStartAnimButton(grooble::Vec3 scaleTarget);

@@ -3,12 +3,12 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/menus/ContentWaitOverlay.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/ContentWaitOverlay.h"
+#include "game/stage_core/StageContent.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
+#include "game/stage_core/LevelAsset.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/stage/LevelAsset.h"
 #include "game/stage/StageCombos.h"
 
 void ModePlayGameController::Start() {

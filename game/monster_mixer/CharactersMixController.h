@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "game/monster_mixer/DataMix.h"
+#include "game/monsters/DataMix.h"
 #include "game/monster_mixer/PartCharacterControl.h"
 
 class CharactersMixController : public grooble::Component {

@@ -12,15 +12,14 @@
 #include "game/foundation/ObserverKey.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
-#include "game/menus/ContentWaitOverlay.h"
-#include "game/menus/SettingPopup.h"
-#include "game/monster_mixer/DataInfoBaseMonsters.h"
+#include "game/stage_core/ContentWaitOverlay.h"
+#include "game/monsters/DataInfoBaseMonsters.h"
 #include "game/monster_mixer/HintPopup.h"
-#include "game/monster_mixer/MonsterContent.h"
+#include "game/monsters/MonsterContent.h"
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
-#include "game/stage/DataController.h"
-#include "game/stage/MenuTapGameController.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/DataController.h"
+#include "game/stage_core/MenuTapGameController.h"
+#include "game/stage_core/StageContent.h"
 #include "game/ui/CameraGamePlay.h"
 #include "game/ui/PopupUI.h"
 
@@ -266,7 +265,7 @@ void GamePlayModeMixMonsters::OnDoneMixCharacter() {
 }
 
 void GamePlayModeMixMonsters::OnClickSettingHandler() {
-    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopupNamed("SettingPopup");
 }
 
 void GamePlayModeMixMonsters::OnPlaySoundCharacters(const std::string& soundId) {

@@ -16,7 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Subscription.h"
 #include "game/monster_mixer/CharactersMixController.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
 #include "game/monster_mixer/ItemPartControl.h"
 #include "game/monster_mixer/PartCharacter.h"
 #include "game/ui/UIButton.h"

@@ -1,8 +1,8 @@
 #include "game/monster_mixer/ItemAllPartControl.h"
 
 #include "game/foundation/SceneSingleton.h"
-#include "game/monster_mixer/DataInfoBaseMonsters.h"
-#include "game/stage/DataController.h"
+#include "game/monsters/DataInfoBaseMonsters.h"
+#include "game/stage_core/DataController.h"
 
 using namespace grooble;
 

@@ -14,8 +14,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
+#include "game/monsters/DataModeMixMonsters.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
 #include "game/ui/UIButton.h"
 
 class ItemPartControl : public grooble::Component {

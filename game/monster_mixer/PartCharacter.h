@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
 
 class PartCharacter : public grooble::Component {
 public:

@@ -10,7 +10,7 @@
 #include "engine/core/Subscription.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/foundation/CallBackObserver.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
 
 class PartCharacterControl : public grooble::Component {
 public:

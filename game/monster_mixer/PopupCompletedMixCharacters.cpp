@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
-#include "game/menus/MenuGameController.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
+#include "game/stage_core/ModeSwitch.h"
 
 using namespace grooble;
 
@@ -38,12 +38,12 @@ void PopupCompletedMixCharacters::HidePopup(EndCallback endHide_, bool isActive)
 }
 
 void PopupCompletedMixCharacters::OnOneMore() {
-    if (auto* menu = DesignPattern::SceneSingleton<MenuGameController>::Instance()) menu->OnClickMixMonsterHandler();
+    if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance()) menu->OnClickMixMonsterHandler();
     HidePopup({}, false);
 }
 
 void PopupCompletedMixCharacters::OnMixBeats() {
-    if (auto* menu = DesignPattern::SceneSingleton<MenuGameController>::Instance()) menu->OnClickMixBeatsHandler();
+    if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance()) menu->OnClickMixBeatsHandler();
     HidePopup({}, false);
 }
 

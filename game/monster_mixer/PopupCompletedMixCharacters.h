@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
 #include "game/ui/BasePopup.h"
 #include "game/ui/UIButton.h"
 

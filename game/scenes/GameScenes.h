@@ -7,9 +7,7 @@
 // stable and listed in docs/headless.md. Owned by the start-up code; main thread only.
 #pragma once
 #include "engine/core/Engine.h"
-
-inline constexpr const char* kLoadingScene = "Loading";
-inline constexpr const char* kGamePlayScene = "GamePlay";
+#include "game/foundation/SceneNames.h"
 
 // Registers the templates and both scenes; the host then loads "Loading".
 void RegisterGameScenes(grooble::Engine& engine);

@@ -18,13 +18,13 @@
 #include "game/beat_mixer/CharactersModeMixBeatsController.h"
 #include "game/beat_mixer/ItemCharacterMix.h"
 #include "game/beat_mixer/SoundMixItem.h"
-#include "game/menus/ContentWaitOverlay.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
-#include "game/monster_mixer/MonsterContent.h"
+#include "game/stage_core/ContentWaitOverlay.h"
+#include "game/monsters/DataModeMixMonsters.h"
+#include "game/monsters/MonsterContent.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 #include "game/scenes/StageWidgets.h"
-#include "game/stage/StageMix.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageMix.h"
+#include "game/stage_core/StageRecorder.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/EffectScale.h"
@@ -185,6 +185,7 @@ ContentWaitOverlay* FindWaitOverlay(Engine& e) {
 
 void RegisterMixBeatsTemplates(Engine& engine) {
     MonsterContent::Register(engine);
+    stage_widgets::RegisterSlotAdLockTemplate(engine);
     auto add = [&](const char* name, const char* path, GameObject& (*build)(Engine&, GameObject*)) {
         if (!engine.FindTemplate(name))
             engine.RegisterTemplate({name, path, [build](Engine& e, GameObject* p) -> GameObject& { return build(e, p); }});

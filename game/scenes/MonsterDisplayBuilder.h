@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
-#include "game/monster_mixer/PartCharactersMixDisplay.h"
+#include "game/monsters/DataModeMixMonsters.h"
+#include "game/monsters/PartCharactersMixDisplay.h"
 
 // Part types in drawing order, back to front.
 inline constexpr ObjectState kMonsterDrawOrder[] = {ObjectState::Ears,  ObjectState::Body, ObjectState::Head,

@@ -3,10 +3,10 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/GameObject.h"
 #include "game/scenes/PopupTemplates.h"
-#include "game/stage/MenuTapGameController.h"
-#include "game/stage/SoundAutoNext.h"
-#include "game/stage/SoundMusicUI.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/MenuTapGameController.h"
+#include "game/stage_core/SoundAutoNext.h"
+#include "game/stage_core/SoundMusicUI.h"
+#include "game/stage_core/StageContent.h"
 
 using grooble::Color;
 using grooble::GameObject;

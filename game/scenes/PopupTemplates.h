@@ -1,6 +1,6 @@
 // The popup templates ("Assets/Popup/SettingPopup.prefab", "Assets/Popup/TutorialPopup.prefab")
-// and the small builders the popup, player-bar and ad-break layouts share. Layouts are in UI
-// units of the 1920 x 1080 reference canvas. Called by the game's scene set-up; main thread.
+// (built with UiKit, which the player bar and the ad break use too). Layouts are in UI units of
+// the 1920 x 1080 reference canvas. Called by the game's scene set-up; main thread.
 #pragma once
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UiKit.h"
 
 class UIButton;
 
@@ -15,22 +16,3 @@ void RegisterPopupTemplates(grooble::Engine& engine);
 
 // UI units between a tutorial card's caption and the card's edges.
 inline constexpr float kTutorialCaptionPadding = 28;
-
-namespace UiKit {
-// A rect child centred on `pos` (from the parent's centre) with `size`.
-grooble::GameObject& Node(grooble::GameObject& parent, const std::string& name, grooble::Vec2 pos, grooble::Vec2 size);
-// A rect child stretched over its parent.
-grooble::GameObject& Fill(grooble::GameObject& parent, const std::string& name);
-// The named sprite of the loaded atlases, or null (then the image is a plain colour).
-const grooble::Sprite* FindSprite(grooble::Engine& engine, const std::string& name);
-grooble::Image& AddImage(grooble::GameObject& g, const std::string& sprite, grooble::Color color = grooble::Color::White());
-grooble::Text& AddText(grooble::GameObject& g, const std::string& text, int fontSize,
-                       grooble::Color color = grooble::Color::White(),
-                       grooble::TextAnchor alignment = grooble::TextAnchor::MiddleCenter);
-// A game button: image, engine button, grow-on-press and the press sound, then the UIButton.
-UIButton& AddButton(grooble::GameObject& parent, const std::string& name, const std::string& sprite, grooble::Vec2 pos,
-                    grooble::Vec2 size);
-// The same button with a label drawn over its image.
-UIButton& AddLabelButton(grooble::GameObject& parent, const std::string& name, const std::string& sprite,
-                         const std::string& label, grooble::Vec2 pos, grooble::Vec2 size);
-}  // namespace UiKit

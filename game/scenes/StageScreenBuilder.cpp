@@ -2,7 +2,7 @@
 
 #include "game/ui/CoverParentWidth.h"
 #include "game/scenes/StageWidgets.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageRecorder.h"
 
 #include <array>
 #include <span>
@@ -22,15 +22,15 @@
 #include "engine/ui/Text.h"
 #include "game/foundation/TimeConditionUI.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/DataController.h"
+#include "game/stage_core/DataController.h"
 #include "game/stage/LevelItem.h"
 #include "game/stage/LoadLevelController.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
+#include "game/stage_core/StageMix.h"
+#include "game/stage_core/StageContent.h"
+#include "game/stage_core/VfxAsset.h"
 #include "game/stage/StageCombos.h"
-#include "game/stage/StageMix.h"
-#include "game/stage/StageContent.h"
-#include "game/stage/VfxAsset.h"
 #include "game/ui/DraggableComponent.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
@@ -138,6 +138,7 @@ void RegisterStageTemplates(Engine& engine) {
     if (!engine.FindTemplate(kLevelItemTemplate))
         engine.RegisterTemplate({kLevelItemTemplate, "Assets/Stage/LevelItem.prefab",
                                  [](Engine& e, GameObject* p) -> GameObject& { return BuildLevelItem(e, p); }});
+    stage_widgets::RegisterSlotAdLockTemplate(engine);
     StageContent::Register(engine);
 }
 

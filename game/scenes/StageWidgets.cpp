@@ -4,9 +4,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/stage/SlotAdLock.h"
-#include "game/stage/StagePerformerCore.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/SlotAdLock.h"
+#include "game/stage_core/StagePerformerCore.h"
+#include "game/stage_core/StageRecorder.h"
 #include "game/ui/DropArea.h"
 #include "game/ui/EffectScale.h"
 #include "game/ui/EquipmentSlot.h"
@@ -170,6 +170,13 @@ SlotAdLock& BuildSlotAdLock(Engine& e, GameObject& slot, Vec2 at) {
     auto& lock = root.AddComponent<SlotAdLock>();
     lock.btnAds = &ads;
     return lock;
+}
+
+void RegisterSlotAdLockTemplate(Engine& e) {
+    if (e.FindTemplate(SlotAdLock::kTemplate)) return;
+    e.RegisterTemplate({"AdLock", SlotAdLock::kTemplate, [](Engine& engine, GameObject* slot) -> GameObject& {
+                            return BuildSlotAdLock(engine, *slot, {0, 0}).gameObject();
+                        }});
 }
 
 namespace {

@@ -77,6 +77,8 @@ UIButton& MakeShareButton(grooble::Engine& e, grooble::GameObject* parent, groob
 // "AdLock" over a slot held for a locked character, centred `at` from the slot's origin: the
 // palette's lock picture with its ad badge, the whole of it the ad button ("AdLock/BtnAds").
 SlotAdLock& BuildSlotAdLock(grooble::Engine& e, grooble::GameObject& slot, grooble::Vec2 at);
+// The same as the template SlotAdLock::kTemplate, for code below the builders.
+void RegisterSlotAdLockTemplate(grooble::Engine& e);
 // The record controls: "BtnRecord" (with "Dot", lit while armed or recording) at `pos` under
 // `bar`, its "RecordLabel" to the right (the elapsed time), and "RecordPopup" over `screen`
 // (hidden; own canvas above the tap panels): "Frame" with "Title", "Message" and the buttons

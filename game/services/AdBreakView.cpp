@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "game/scenes/PopupTemplates.h"
 #include "game/ui/UIButton.h"
+#include "game/ui/UiKit.h"
 
 using grooble::Color;
 using grooble::Vec2;

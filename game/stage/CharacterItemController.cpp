@@ -5,8 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/foundation/SceneSingleton.h"
-#include "game/stage/DataController.h"
-#include "game/stage/GroobleLevelItem.h"
+#include "game/stage_core/DataController.h"
+#include "game/stage_core/GroobleLevelItem.h"
 
 using namespace grooble;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/skeleton/SkeletonGraphic.h"
-#include "game/stage/StagePerformerCore.h"
+#include "game/stage_core/StagePerformerCore.h"
 
 struct GroobleLevelItem;
 

@@ -4,7 +4,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "game/foundation/SceneSingleton.h"
-#include "game/stage/GroobleLevelItem.h"
+#include "game/stage_core/GroobleLevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
 #include "game/services/GameAnalytics.h"

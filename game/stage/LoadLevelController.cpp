@@ -2,13 +2,12 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
+#include "game/foundation/Observer.h"
+#include "game/foundation/ObserverKey.h"
 #include "game/foundation/SceneSingleton.h"
 #include "game/foundation/SoundController.h"
-#include "game/stage/LevelAsset.h"
-#include "game/menus/SettingPopup.h"
-#include "game/menus/TutorialPopup.h"
-#include "game/stage/MenuTapGameController.h"
-#include "game/share/MixShare.h"
+#include "game/stage_core/LevelAsset.h"
+#include "game/stage_core/MenuTapGameController.h"
 #include "game/ui/PopupUI.h"
 
 using namespace grooble;
@@ -64,7 +63,7 @@ void LoadLevelController::OnLoadGamePlay(const LevelAsset* levelData) {
     if (!levelData->soundTheme.empty())
         if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
             sound->PlayMusic(levelData->soundTheme, true, kThemeVolume);
-    if (auto* share = engine().FindObjectOfType<MixShare>()) share->OnStageOpened(levelData->modeId);
+    Observer::Instance().Notify(ObserverKey::STAGE_OPENED, levelData->modeId);
 }
 
 void LoadLevelController::OnBackMenuHandler() {
@@ -74,11 +73,11 @@ void LoadLevelController::OnBackMenuHandler() {
 }
 
 void LoadLevelController::OnSettingHandler() {
-    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopupNamed("SettingPopup");
 }
 
 void LoadLevelController::OnTutorialHandler() {
-    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<TutorialPopup>();
+    if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopupNamed("TutorialPopup");
 }
 
 void LoadLevelController::OnRefresh() {

@@ -11,7 +11,7 @@
 #include "game/foundation/TimeCondition.h"
 #include "game/stage/LevelItem.h"
 #include "game/stage/MusicGameplayManager.h"
-#include "game/stage/StageMix.h"
+#include "game/stage_core/StageMix.h"
 #include "game/ui/UIButton.h"
 
 struct LevelAsset;

@@ -4,10 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/SoundGameplayItem.h"
 #include "game/stage/StageCombos.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageRecorder.h"
 
 using namespace grooble;
 

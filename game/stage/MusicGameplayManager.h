@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/tween/TweenAnimation.h"
-#include "game/stage/StageManagerCore.h"
+#include "game/stage_core/StageManagerCore.h"
 
 class SoundGameplayItem;
 class StageCombos;

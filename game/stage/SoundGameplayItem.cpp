@@ -3,7 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/GroobleLevelItem.h"
+#include "game/stage_core/GroobleLevelItem.h"
+#include "game/stage/MusicGameplayManager.h"
 
 using namespace grooble;
 

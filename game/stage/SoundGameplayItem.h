@@ -4,7 +4,7 @@
 // level item's `pan`. Owned by its GameObject; main thread only.
 #pragma once
 #include "engine/ui/Canvas.h"
-#include "game/stage/StageSlotCore.h"
+#include "game/stage_core/StageSlotCore.h"
 
 class CharacterItemController;
 struct GroobleLevelItem;

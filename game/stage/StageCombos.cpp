@@ -10,7 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "game/stage/CharacterItemController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
 #include "game/stage/MusicGameplayManager.h"
 #include "game/stage/SoundGameplayItem.h"
 

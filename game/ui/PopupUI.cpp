@@ -25,6 +25,29 @@ grooble::GameObject* PopupUI::InstantiatePopup(const std::string& popupName) {
     return instance;
 }
 
+BasePopup* PopupUI::ShowPopupNamed(const std::string& className, const std::any& data) {
+    for (auto& ref : _popupPoolList) {
+        BasePopup* p = ref.Get();
+        if (!p || p->IsDestroyed() || grooble::TypeNameOf(typeid(*p)) != className || p->gameObject().activeSelf()) continue;
+        p->ShowPopup(data, {});
+        if (!CheckPopupHasOpen()) p->OnOpenPopup(false, BasePopup::kOverlayOrder);
+        return p;
+    }
+    grooble::Log::Info("Popup name: " + className);
+    GameObject* instance = InstantiatePopup(className);
+    if (!instance) return nullptr;
+    BasePopup* popup = instance->GetComponentInChildren<BasePopup>(true);
+    if (!popup || grooble::TypeNameOf(typeid(*popup)) != className) {
+        grooble::Log::Error("popup template " + PopupAddress(className) + " has no " + className);
+        engine().Destroy(instance);
+        return nullptr;
+    }
+    popup->ShowPopup(data, {});
+    _popupPoolList.emplace_back(popup);
+    if (!CheckPopupHasOpen()) popup->OnOpenPopup(false, BasePopup::kOverlayOrder);
+    return popup;
+}
+
 void PopupUI::HideAllPopup() {
     auto pool = _popupPoolList;  // a hide callback may show another popup
     for (auto& ref : pool)

@@ -57,6 +57,9 @@ public:
         return popup;
     }
 
+    // The same by class name, for callers below the popup's own folder.
+    BasePopup* ShowPopupNamed(const std::string& className, const std::any& data = {});
+
     void HideAllPopup();
     template <class T>
     void HidePopup() {

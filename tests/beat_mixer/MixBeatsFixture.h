@@ -29,14 +29,14 @@
 #include "game/foundation/GameDataController.h"
 #include "game/foundation/SoundController.h"
 #include "game/foundation/VibrateController.h"
-#include "game/menus/ContentWaitOverlay.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/MenuGameController.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
-#include "game/monster_mixer/MonsterContent.h"
+#include "game/monsters/DataModeMixMonsters.h"
+#include "game/monsters/MonsterContent.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 #include "tests/common/GameDriver.h"
 
 namespace beats_testing {

@@ -16,7 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/setup/Subsystems.h"
 #include "engine/ui/EventSystem.h"
-#include "game/stage/StagePerformerCore.h"
+#include "game/stage_core/StagePerformerCore.h"
 #include "game/ui/UIButton.h"
 
 namespace grooble_testing {

@@ -15,10 +15,10 @@
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/setup/Subsystems.h"
 #include "game/monster_mixer/CheckSkinController.h"
-#include "game/monster_mixer/DataInfoBaseMonsters.h"
-#include "game/monster_mixer/DataModeMixMonsters.h"
-#include "game/monster_mixer/MonsterContent.h"
-#include "game/stage/StageContent.h"
+#include "game/monsters/DataInfoBaseMonsters.h"
+#include "game/monsters/DataModeMixMonsters.h"
+#include "game/monsters/MonsterContent.h"
+#include "game/stage_core/StageContent.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/setup/Subsystems.h"
 #include "game/foundation/Observer.h"
 #include "game/foundation/ObserverKey.h"
-#include "game/monster_mixer/MonsterContent.h"
+#include "game/monsters/MonsterContent.h"
 #include "game/monster_mixer/PartCharacterDrag.h"
 #include "game/scenes/MonsterDisplayBuilder.h"
 

@@ -7,7 +7,7 @@
 #include "game/monster_mixer/PopupCompletedMixCharacters.h"
 #include "game/scenes/MixBeatsBuilder.h"
 #include "game/scenes/MusicBarBuilder.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 
 namespace mixer_testing {
 namespace {

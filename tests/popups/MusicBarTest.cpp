@@ -8,7 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/foundation/Observer.h"
 #include "game/scenes/MusicBarBuilder.h"
-#include "game/stage/MenuTapGameController.h"
+#include "game/stage_core/MenuTapGameController.h"
 #include "tests/audio/AudioTestUtil.h"
 #include "tests/popups/PopupFixture.h"
 

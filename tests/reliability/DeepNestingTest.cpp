@@ -18,9 +18,9 @@
 #include "engine/skeleton/SkeletonLoader.h"
 #include "engine/setup/Subsystems.h"
 #include "game/foundation/JsonRecord.h"
-#include "game/monster_mixer/DataMix.h"
-#include "game/stage/LevelAsset.h"
-#include "game/stage/StageContent.h"
+#include "game/monsters/DataMix.h"
+#include "game/stage_core/LevelAsset.h"
+#include "game/stage_core/StageContent.h"
 #include "tools/contentgen/Sources.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "apps/headless/ScriptRunner.h"
-#include "game/share/MixCode.h"
+#include "game/stage_core/MixCode.h"
 
 namespace {
 

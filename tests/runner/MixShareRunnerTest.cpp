@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "apps/headless/ScriptRunner.h"
-#include "game/monster_mixer/DataMix.h"
-#include "game/share/MixCode.h"
+#include "game/monsters/DataMix.h"
+#include "game/stage_core/MixCode.h"
 
 namespace {
 

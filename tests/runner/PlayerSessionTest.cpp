@@ -20,9 +20,9 @@
 #include "game/monster_mixer/WorldSkeletonDrawer.h"
 #include "game/services/AdBreakView.h"
 #include "game/services/NativeAppRatingPopup.h"
-#include "game/stage/SoundAutoNext.h"
-#include "game/stage/SoundMusicUI.h"
-#include "game/ui/BackNavigation.h"
+#include "game/stage_core/SoundAutoNext.h"
+#include "game/stage_core/SoundMusicUI.h"
+#include "game/session/BackNavigation.h"
 #include "game/ui/RefuseShake.h"
 
 namespace {

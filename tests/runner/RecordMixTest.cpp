@@ -15,7 +15,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/Services.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageRecorder.h"
 
 namespace {
 

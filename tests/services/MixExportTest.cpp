@@ -154,7 +154,7 @@ TEST_F(FolderSave, StalePartsAreRemovedByKind) {
         const std::string other = ext == ".wav" ? ".mp4" : ".wav";
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(root)) fs::remove(e.path(), ec);
-        for (const std::string name : {".Grooble-A" + ext + ".part-" + dead, ".Grooble-B" + ext + ".part-" + live,
+        for (const std::string& name : {".Grooble-A" + ext + ".part-" + dead, ".Grooble-B" + ext + ".part-" + live,
                                        ".Grooble-C" + ext + ".part", ".Grooble-D" + ext + ".part",
                                        ".Grooble-E" + other + ".part-" + dead, ".Grooble-F" + ext + ".part-1x"})
             std::ofstream(root / name) << "x";

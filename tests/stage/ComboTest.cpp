@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/stage/StageCombos.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageRecorder.h"
 #include "tests/stage/StageFixture.h"
 
 namespace stage_testing {

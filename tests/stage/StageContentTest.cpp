@@ -16,9 +16,9 @@
 #include "engine/services/Services.h"
 #include "engine/setup/Subsystems.h"
 #include "game/services/MaxAdsManager.h"
-#include "game/stage/SoundMusicData.h"
-#include "game/stage/StageContent.h"
-#include "game/stage/VfxAsset.h"
+#include "game/stage_core/SoundMusicData.h"
+#include "game/stage_core/StageContent.h"
+#include "game/stage_core/VfxAsset.h"
 #include "tests/skeleton/TestSkeleton.h"
 #include "tests/stage/StageFixture.h"
 

@@ -19,15 +19,15 @@
 #include "engine/services/LocalHttpClient.h"
 #include "engine/ui/EventSystem.h"
 #include "game/menus/ContentPreloader.h"
-#include "game/menus/ContentWaitOverlay.h"
-#include "game/menus/LoadingPresenter.h"
+#include "game/stage_core/ContentWaitOverlay.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/scenes/GameScenes.h"
-#include "game/stage/DataController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/LevelAsset.h"
+#include "game/menus/LoadingPresenter.h"
+#include "game/stage_core/DataController.h"
 #include "game/stage/LoadLevelController.h"
-#include "game/stage/SoundAutoNext.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/SoundAutoNext.h"
+#include "game/stage_core/StageContent.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "game/menus/GameMenuController.h"
 #include "game/menus/ModePlayGameController.h"
 #include "game/scenes/GameScenes.h"
-#include "game/stage/DataController.h"
-#include "game/stage/LevelAsset.h"
+#include "game/stage_core/DataController.h"
+#include "game/stage_core/LevelAsset.h"
 #include "tests/startup/StartupFixture.h"
 
 namespace startup_test {

@@ -8,8 +8,8 @@
 #include "engine/render/SpriteRegistry.h"
 #include "engine/services/LocalHttpClient.h"
 #include "game/menus/ContentPreloader.h"
-#include "game/stage/LevelAsset.h"
-#include "game/stage/StageContent.h"
+#include "game/stage_core/LevelAsset.h"
+#include "game/stage_core/StageContent.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/platform/ffmpeg/FolderVideoExport.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiRenderer.h"
-#include "game/stage/StageRecorder.h"
+#include "game/stage_core/StageRecorder.h"
 #include "tests/video/Mp4Reader.h"
 
 namespace {

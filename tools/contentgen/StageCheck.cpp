@@ -13,7 +13,7 @@
 #include <ebur128.h>
 
 #include "engine/audio/ClipStream.h"
-#include "game/stage/StageMix.h"
+#include "game/stage_core/StageMix.h"
 #include "tools/contentgen/Audio.h"
 #include "tools/contentgen/Measure.h"
 #include "tools/contentgen/Rng.h"
