@@ -182,11 +182,11 @@ void MixShare::Start() {
 }
 
 void MixShare::OnEnable() {
-    Observer::Instance().AddObserver(ObserverKey::STAGE_OPENED, CallBackObserver(this, &MixShare::OnStageOpenedTopic));
+    stageOpenedSub_ = Observer::Instance().Subscribe(ObserverKey::STAGE_OPENED, this, &MixShare::OnStageOpenedTopic);
 }
 
 void MixShare::OnDisable() {
-    Observer::Instance().RemoveObserver(ObserverKey::STAGE_OPENED, CallBackObserver(this, &MixShare::OnStageOpenedTopic));
+    stageOpenedSub_.Reset();
 }
 
 void MixShare::OnStageOpenedTopic(const ObserverData& level) {

@@ -17,6 +17,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Subscription.h"
 #include "engine/services/ShareSheet.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/monsters/DataMix.h"
@@ -83,6 +84,7 @@ protected:
 
 private:
     void OnStageOpenedTopic(const grooble::ObserverData& level);
+    grooble::Subscription stageOpenedSub_;  // held while enabled
     struct LevelLookup {
         const LevelAsset* level = nullptr;        // the whole level, when its content is here
         ModePlayGameController* button = nullptr;  // its mode button, when there is a menu
