@@ -3,9 +3,11 @@
 // shared link that rebuilds a combo's members plays its bonus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "apps/headless/ScriptRunner.h"
 #include "game/stage_core/MixCode.h"
@@ -71,6 +73,21 @@ TEST_F(ComboRunner, TheExampleFindsAComboAndTheDumpShowsIt) {
     EXPECT_EQ(Read(out / "03_replay.json")["game"]["stage"]["bonus"]["state"], "replay")
         << "the top bar's button replays it on the next tick";
     EXPECT_TRUE(fs::exists(out / "sunbeam_singalong.wav"));
+}
+
+TEST_F(ComboRunner, TheVideoExampleRecordsTheBonusIntoBothFiles) {
+    const fs::path out = Out("video");
+    std::ifstream in(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/combo_video.json");
+    std::stringstream script;
+    script << in.rdbuf();
+    Run(script.str(), out);
+    EXPECT_EQ(Read(out / "01_bonus.json")["game"]["stage"]["bonus"]["state"], "playing");
+    std::vector<std::string> kinds;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().stem().string().rfind("Grooble-SunnyPark", 0) == 0 && e.file_size() > 0)
+            kinds.push_back(e.path().extension().string());
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{".mp4", ".wav"}));
 }
 
 TEST_F(ComboRunner, ASharedLinkThatRebuildsAComboPlaysIt) {
