@@ -2,6 +2,9 @@
 // backgrounds, effects), shelf-packed PNG atlases with their JSON, character skeletons
 // with their dance animations, and the contact sheet. Owned by tools/contentgen.
 // Single-threaded (cairo surfaces are not shared between threads).
+// Sources: ArtCharacters.cpp (parts, rig, icons), ArtProps.cpp, ArtSkeleton.cpp, ArtAtlas.cpp,
+// ArtUi.cpp (the UI atlas), ArtBackdrops.cpp (backgrounds, combos, monster stages, effects,
+// the contact sheet); ArtShared.h holds what they share.
 #pragma once
 
 #include <algorithm>

@@ -3,6 +3,10 @@
 // UI sounds), wrapping tails, loudness normalisation (libebur128), limiting and writing
 // OGG Vorbis / WAV. Owned by tools/contentgen. A Renderer is used by one thread; the
 // encoders are free functions safe to call from several threads.
+// Sources: AudioSequence.cpp (patterns to notes), AudioRenderer.cpp (SoundFont, loops,
+// phrases, themes), AudioVoices.cpp (our own voices), AudioSfx.cpp (UI sounds),
+// AudioDynamics.cpp (loudness, limiting, reverb, DC), AudioEncode.cpp (OGG, WAV);
+// AudioSynth.h holds the synthesis they share.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The melodic side of the pattern language: a level's harmony (key and chords), the tokens of a
 // "notes" lane and the pitch each stands for, and the figures that tell whether a level's parts
 // are written as songs (notes off the chord, phrases longer than a bar, second variations that
-// are new, kicks that lock). One reading of the tokens for the sequencer (Audio.cpp), the
+// are new, kicks that lock). One reading of the tokens for the sequencer (AudioSequence.cpp), the
 // checks (Sources.cpp) and the check report. Owned by tools/contentgen; pure functions.
 #pragma once
 
