@@ -62,6 +62,31 @@ bool OpenMix(CommandCall& call) {
     return true;
 }
 
+// The stage's record button; the take's phase and time, which every answer of the two carries.
+StageRecorder* TakeRecorder(CommandCall& call) {
+    StageRecorder* r = call.engine().FindObjectOfType<StageRecorder>();
+    if (!r) call.Fail("no stage with a record button is open");
+    return r;
+}
+
+bool StopTake(CommandCall& call, StageRecorder& r) {
+    using Phase = StageRecorder::Phase;
+    if (r.phase() == Phase::Armed) return call.Fail("the take has not begun: no loop-clock tick yet");
+    if (r.phase() != Phase::Recording) return call.Fail("not recording");
+    r.OnClickRecord();
+    // The audio runs a look-ahead behind the game: the popup opens once it has caught up.
+    if (!call.backend.SettleUntil([&r] { return r.phase() == Phase::Review; }, 60))
+        return call.Fail("the take did not finish");
+    return true;
+}
+
+void AnswerTake(CommandCall& call, const StageRecorder& r) {
+    static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
+    call.answer["phase"] = kPhases[int(r.phase())];
+    call.answer["seconds"] = r.elapsedSeconds();
+    call.answer["startFrame"] = r.takeStartFrame();
+}
+
 // {"record_mix": ...}: the stage's record button as a player presses it. "start" arms it (the
 // take begins on the next loop-clock tick), "stop" ends the take (where the backend owns time,
 // after its popup has opened), "listen" plays it back (again: stops), "save" writes it where the
@@ -71,19 +96,14 @@ bool RecordMix(CommandCall& call) {
     constexpr const char* kExpected = "expected \"start\", \"stop\", \"listen\", \"save\", \"discard\" or \"state\"";
     if (!call.value.is_string()) return call.Fail(kExpected);
     const std::string what = call.value.get<std::string>();
-    StageRecorder* r = call.engine().FindObjectOfType<StageRecorder>();
-    if (!r) return call.Fail("no stage with a record button is open");
+    StageRecorder* r = TakeRecorder(call);
+    if (!r) return false;
     using Phase = StageRecorder::Phase;
     if (what == "start") {
         if (r->phase() != Phase::Idle) return call.Fail("the record button is not idle");
         r->Arm(false);
     } else if (what == "stop") {
-        if (r->phase() == Phase::Armed) return call.Fail("the take has not begun: no loop-clock tick yet");
-        if (r->phase() != Phase::Recording) return call.Fail("not recording");
-        r->OnClickRecord();
-        // The audio runs a look-ahead behind the game: the popup opens once it has caught up.
-        if (!call.backend.SettleUntil([r] { return r->phase() == Phase::Review; }, 60))
-            return call.Fail("the take did not finish");
+        if (!StopTake(call, *r)) return false;
     } else if (what == "listen" || what == "save" || what == "discard") {
         if (r->phase() != Phase::Review) return call.Fail("there is no take to " + what);
         if (what == "listen") r->OnClickListen();
@@ -96,10 +116,7 @@ bool RecordMix(CommandCall& call) {
         return call.Fail(kExpected);
     }
     if (what != "state") call.backend.Settle();
-    static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
-    call.answer["phase"] = kPhases[int(r->phase())];
-    call.answer["seconds"] = r->elapsedSeconds();
-    call.answer["startFrame"] = r->takeStartFrame();
+    AnswerTake(call, *r);
     call.answer["file"] = r->FileBaseName();
     call.answer["saved"] = r->lastSaved();
     call.answer["message"] = r->lastError();
@@ -115,8 +132,8 @@ bool RecordVideo(CommandCall& call) {
     constexpr const char* kExpected = "expected \"start\", \"stop\", \"save\" or \"state\"";
     if (!call.value.is_string()) return call.Fail(kExpected);
     const std::string what = call.value.get<std::string>();
-    StageRecorder* r = call.engine().FindObjectOfType<StageRecorder>();
-    if (!r) return call.Fail("no stage with a record button is open");
+    StageRecorder* r = TakeRecorder(call);
+    if (!r) return false;
     if (!Services::Of(call.engine()).videoExport()) return call.Fail("this host makes no videos");
     using Phase = StageRecorder::Phase;
     if (what == "start") {
@@ -124,11 +141,7 @@ bool RecordVideo(CommandCall& call) {
         r->Arm(true);
         call.backend.Settle();
     } else if (what == "stop") {
-        if (r->phase() == Phase::Armed) return call.Fail("the take has not begun: no loop-clock tick yet");
-        if (r->phase() != Phase::Recording) return call.Fail("not recording");
-        r->OnClickRecord();
-        if (!call.backend.SettleUntil([r] { return r->phase() == Phase::Review; }, 60))
-            return call.Fail("the take did not finish");
+        if (!StopTake(call, *r)) return false;
     } else if (what == "save") {
         if (r->phase() != Phase::Review) return call.Fail("there is no take to save");
         if (!r->videoAvailable())
@@ -145,10 +158,7 @@ bool RecordVideo(CommandCall& call) {
     } else if (what != "state") {
         return call.Fail(kExpected);
     }
-    static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
-    call.answer["phase"] = kPhases[int(r->phase())];
-    call.answer["seconds"] = r->elapsedSeconds();
-    call.answer["startFrame"] = r->takeStartFrame();
+    AnswerTake(call, *r);
     call.answer["video"] = r->videoAvailable();
     call.answer["videoUnavailable"] = r->videoUnavailable();
     call.answer["saving"] = r->videoSaving();
