@@ -33,6 +33,12 @@ protected:
         ScriptRunner r(o);
         ASSERT_EQ(r.RunText(script), 0) << r.error();
     }
+    static std::string Example(const std::string& name) {
+        std::ifstream in(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples" / name);
+        std::stringstream script;
+        script << in.rdbuf();
+        return script.str();
+    }
     static json Read(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream ss;
@@ -43,10 +49,7 @@ protected:
 
 TEST_F(ComboRunner, TheExampleFindsAComboAndTheDumpShowsIt) {
     const fs::path out = Out("find");
-    std::ifstream in(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/find_combo.json");
-    std::stringstream script;
-    script << in.rdbuf();
-    Run(script.str(), out);
+    Run(Example("find_combo.json"), out);
 
     const json during = Read(out / "01_bonus.json");
     const json bonus = during["game"]["stage"]["bonus"];
@@ -77,10 +80,7 @@ TEST_F(ComboRunner, TheExampleFindsAComboAndTheDumpShowsIt) {
 
 TEST_F(ComboRunner, TheVideoExampleRecordsTheBonusIntoBothFiles) {
     const fs::path out = Out("video");
-    std::ifstream in(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/combo_video.json");
-    std::stringstream script;
-    script << in.rdbuf();
-    Run(script.str(), out);
+    Run(Example("combo_video.json"), out);
     EXPECT_EQ(Read(out / "01_bonus.json")["game"]["stage"]["bonus"]["state"], "playing");
     std::vector<std::string> kinds;
     for (const auto& e : fs::directory_iterator(out))
