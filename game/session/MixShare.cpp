@@ -183,10 +183,13 @@ void MixShare::Start() {
 
 void MixShare::OnEnable() {
     stageOpenedSub_ = Observer::Instance().Subscribe(ObserverKey::STAGE_OPENED, this, &MixShare::OnStageOpenedTopic);
+    keeper_.Listen(*this);
+    keeper_.Keep();  // what changed while it was not listening
 }
 
 void MixShare::OnDisable() {
     stageOpenedSub_.Reset();
+    keeper_.Stop();
 }
 
 void MixShare::OnStageOpenedTopic(const ObserverData& level) {
@@ -200,7 +203,6 @@ void MixShare::Update() {
         texts.swap(pending);
         for (const std::string& t : texts) Open(t);
     }
-    Keep();
 }
 
 // --- the stage as a mix ---------------------------------------------------------------------
@@ -487,7 +489,7 @@ Routine MixShare::RebuildMusic(Mix mix, const LevelAsset* level, int run) {
     co_await WaitUntil([&] { return ready() || gone() || run != run_ || engine().time().unscaledTime > deadline; });
     if (run != run_) co_return;
     if (!ready()) {
-        rebuilding_ = false;
+        AbandonRebuild();
         co_return;
     }
     std::vector<SoundGameplayItem*> slots = managerRef->Slots();
@@ -608,7 +610,7 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
     co_await WaitUntil([&] { return ready() || gone() || run != run_ || engine().time().unscaledTime > deadline; });
     if (run != run_) co_return;
     if (!ready()) {
-        rebuilding_ = false;
+        AbandonRebuild();
         co_return;
     }
     std::vector<SoundMixItem*> slots = managerRef->Slots();
@@ -651,22 +653,18 @@ Routine MixShare::RebuildBeats(Mix mix, int run) {
 void MixShare::FinishRebuild() {
     rebuilding_ = false;
     rebuild_ = {};
-    kept_.reset();  // the rebuilt stage is kept as the level's last mix
-    watchedLevel_.clear();
-    if (std::optional<Mix> mix = CurrentMix()) {
-        watchedLevel_ = mix->level;
-        kept_ = *mix;
-        PlayerPrefs& prefs = PlayerPrefs::Of(engine());
-        prefs.SetString(LastMixKey(mix->level), mix_code::Encode(*mix));
-        prefs.Save();
-    }
+    keeper_.Rebuilt();
+}
+
+void MixShare::AbandonRebuild() {
+    rebuilding_ = false;
+    keeper_.Keep();  // the player's own changes meanwhile
 }
 
 // --- keeping the last mix --------------------------------------------------------------------
 
 void MixShare::OnStageOpened(const std::string& level) {
-    watchedLevel_ = level;
-    kept_ = Mix{.stage = level == mix_code::kBeatsLevel ? StageKind::Beats : StageKind::Music, .level = level};
+    keeper_.Opened(level);
     if (rebuilding_) return;  // a shared or kept mix is being put on this stage
     PlayerPrefs& prefs = PlayerPrefs::Of(engine());
     const std::string key = LastMixKey(level);
@@ -689,7 +687,9 @@ void MixShare::OnStageOpened(const std::string& level) {
             self->ContinueKept(code);
         },
         .onNo = [self] {
-            if (self.IsAlive()) self->offering_ = false;
+            if (!self.IsAlive()) return;
+            self->offering_ = false;
+            self->keeper_.Keep();
         }});
 }
 
@@ -704,17 +704,4 @@ void MixShare::ContinueKept(const std::string& code) {
         return;
     }
     Open(code);  // Mix Beats opens again, with any monster of the mix the player has not saved
-}
-
-void MixShare::Keep() {
-    if (rebuilding_ || offering_) return;
-    const std::optional<Mix> mix = CurrentMix();
-    if (!mix || mix->level != watchedLevel_) return;
-    // Looked at every frame: the code is written only when the stage changed.
-    if (kept_ == mix) return;
-    kept_ = mix;
-    PlayerPrefs& prefs = PlayerPrefs::Of(engine());
-    if (mix->Filled() == 0) prefs.DeleteKey(LastMixKey(mix->level));
-    else prefs.SetString(LastMixKey(mix->level), mix_code::Encode(*mix));
-    prefs.Save();
 }

@@ -6,8 +6,8 @@
 // performers' panel actions, so each performer joins on the loop clock as usual. A refused
 // code changes nothing and says why in a popup. Ad-locked characters the player has not
 // unlocked hold their slot behind the lock and its ad button (SlotAdLock).
-// Every change of a stage is kept as the level's last mix under "LastMix_<level>"; opening
-// the level again offers it ("Continue your mix?").
+// Every change of a stage is kept as the level's last mix under "LastMix_<level>" (LastMixKeeper,
+// told by the stage); opening the level again offers it ("Continue your mix?").
 // One component in the game scene, reached through SceneSingleton<MixShare>; main thread only.
 #pragma once
 #include <functional>
@@ -21,6 +21,7 @@
 #include "engine/services/ShareSheet.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/monsters/DataMix.h"
+#include "game/session/LastMixKeeper.h"
 #include "game/stage_core/MixCode.h"
 
 class LoadLevelController;
@@ -33,7 +34,7 @@ struct DataModeMixMonsters;
 
 class MixShare : public grooble::Component {
 public:
-    static constexpr const char* kLastMixPrefix = "LastMix_";
+    static constexpr const char* kLastMixPrefix = LastMixKeeper::kPrefix;
     static constexpr double kRebuildWaitSeconds = 30;  // unscaled; the slots appear in about 1.4 s
 
     grooble::Ref<LoadLevelController> stage;
@@ -62,7 +63,7 @@ public:
     // A level (or Mix Beats) has opened: the stage screens say so on the event bus.
     void OnStageOpened(const std::string& level);
 
-    static std::string LastMixKey(const std::string& level) { return kLastMixPrefix + level; }
+    static std::string LastMixKey(const std::string& level) { return LastMixKeeper::KeyOf(level); }
     const std::optional<Shared>& lastShared() const { return lastShared_; }
     const std::string& lastRefusal() const { return lastRefusal_; }
     bool rebuilding() const { return rebuilding_; }
@@ -102,14 +103,14 @@ private:
     grooble::Routine RebuildMusic(mix_code::Mix mix, const LevelAsset* level, int run);
     grooble::Routine RebuildBeats(mix_code::Mix mix, int run);
     void FinishRebuild();
-    void Keep();
+    // A rebuild that ended without its mix on the stage.
+    void AbandonRebuild();
 
     std::optional<Shared> lastShared_;
     std::string lastRefusal_;
     bool rebuilding_ = false;
     bool offering_ = false;
     int run_ = 0;                // counts rebuilds; a newer one ends the older
-    std::string watchedLevel_;  // the level whose last mix is being kept
-    std::optional<mix_code::Mix> kept_;  // what the stage was when last looked at
+    LastMixKeeper keeper_{[this] { return CurrentMix(); }, [this] { return rebuilding_ || offering_; }};
     grooble::RoutineHandle rebuild_;
 };
