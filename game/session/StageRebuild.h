@@ -2,7 +2,8 @@
 // character the player has not unlocked, and mute and preview pressed as a player presses them.
 // Templates over the stage's slot, entry and manager types; main thread only.
 #pragma once
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
