@@ -6,8 +6,10 @@
 // performers' panel actions, so each performer joins on the loop clock as usual. A refused
 // code changes nothing and says why in a popup. Ad-locked characters the player has not
 // unlocked hold their slot behind the lock and its ad button (SlotAdLock).
-// Every change of a stage is kept as the level's last mix under "LastMix_<level>"; opening
-// the level again offers it ("Continue your mix?").
+// Every change of a stage is kept as the level's last mix under "LastMix_<level>" (LastMixKeeper,
+// told by the stage); opening the level again offers it ("Continue your mix?").
+// This is the share button and the dispatcher: each stage's own side (its mix, its check, its
+// rebuild) is a StageShare, MusicStageShare and BeatsStageShare.
 // One component in the game scene, reached through SceneSingleton<MixShare>; main thread only.
 #pragma once
 #include <functional>
@@ -21,20 +23,22 @@
 #include "engine/services/ShareSheet.h"
 #include "game/foundation/CallBackObserver.h"
 #include "game/monsters/DataMix.h"
+#include "game/session/BeatsStageShare.h"
+#include "game/session/LastMixKeeper.h"
+#include "game/session/MusicStageShare.h"
 #include "game/stage_core/MixCode.h"
 
 class LoadLevelController;
 class GamePlayModeMixBeats;
 class GameMenuController;
 class MenuGameController;
-class ModePlayGameController;
 struct LevelAsset;
 struct DataModeMixMonsters;
 
-class MixShare : public grooble::Component {
+class MixShare : public grooble::Component, private StageShareHost {
 public:
-    static constexpr const char* kLastMixPrefix = "LastMix_";
-    static constexpr double kRebuildWaitSeconds = 30;  // unscaled; the slots appear in about 1.4 s
+    static constexpr const char* kLastMixPrefix = LastMixKeeper::kPrefix;
+    static constexpr double kRebuildWaitSeconds = StageShare::kRebuildWaitSeconds;
 
     grooble::Ref<LoadLevelController> stage;
     grooble::Ref<GamePlayModeMixBeats> beats;
@@ -62,19 +66,25 @@ public:
     // A level (or Mix Beats) has opened: the stage screens say so on the event bus.
     void OnStageOpened(const std::string& level);
 
-    static std::string LastMixKey(const std::string& level) { return kLastMixPrefix + level; }
+    static std::string LastMixKey(const std::string& level) { return LastMixKeeper::KeyOf(level); }
     const std::optional<Shared>& lastShared() const { return lastShared_; }
     const std::string& lastRefusal() const { return lastRefusal_; }
     bool rebuilding() const { return rebuilding_; }
     bool offering() const { return offering_; }
     // The check against content: empty when the game has everything the mix names.
-    std::string CheckMusic(const mix_code::Mix& mix, const LevelAsset& level) const;
+    std::string CheckMusic(const mix_code::Mix& mix, const LevelAsset& level) const { return music_.Check(mix, level); }
     // `stageSlots`: the slots of the Mix Beats stage.
-    static std::string CheckBeats(const mix_code::Mix& mix, const DataModeMixMonsters& content, size_t stageSlots);
-    size_t BeatsSlots() const;
+    static std::string CheckBeats(const mix_code::Mix& mix, const DataModeMixMonsters& content, size_t stageSlots) {
+        return BeatsStageShare::Check(mix, content, stageSlots);
+    }
+    size_t BeatsSlots() const { return beats_.Slots(); }
     // A saved or shared monster as the code lists it, and back (parts at their rest places).
-    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content);
-    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks, const DataModeMixMonsters& content);
+    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content) {
+        return BeatsStageShare::PicksOf(monster, content);
+    }
+    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks, const DataModeMixMonsters& content) {
+        return BeatsStageShare::MonsterOf(picks, content);
+    }
 
 protected:
     void Start() override;
@@ -83,33 +93,30 @@ protected:
     void Update() override;
 
 private:
+    // What the stages ask of the dispatcher.
+    grooble::Engine& ShareEngine() const override { return engine(); }
+    const grooble::Object& ShareOwner() const override { return *this; }
+    void Refuse(const std::string& message) override;
+    int BeginRebuild(mix_code::StageKind kind) override;
+    void RunRebuild(grooble::Routine routine) override { rebuild_ = StartCoroutine(std::move(routine)); }
+    bool IsNewest(int run) const override { return run == run_; }
+    void FinishRebuild() override;
+    void AbandonRebuild() override;
+
+    StageShare& On(mix_code::StageKind kind);
     void OnStageOpenedTopic(const grooble::ObserverData& level);
-    grooble::Subscription stageOpenedSub_;  // held while enabled
-    struct LevelLookup {
-        const LevelAsset* level = nullptr;        // the whole level, when its content is here
-        ModePlayGameController* button = nullptr;  // its mode button, when there is a menu
-    };
-    LevelLookup FindLevel(const std::string& modeId) const;
-    void Refuse(const std::string& message);
     // `copy`: the detail is what the player passes on, with a copy button beside it.
     void Notice(const std::string& title, const std::string& message, const std::string& detail, bool copy = false);
-    bool OpenMusic(const mix_code::Mix& mix);
-    bool OpenBeats(const mix_code::Mix& mix);
-    // `reopen` false: the level is open and its slots are spawning (a kept mix continued).
-    void StartMusic(mix_code::Mix mix, const LevelAsset* level, bool reopen = true);
     void ContinueKept(const std::string& code);
-    void StartBeats(mix_code::Mix mix);
-    grooble::Routine RebuildMusic(mix_code::Mix mix, const LevelAsset* level, int run);
-    grooble::Routine RebuildBeats(mix_code::Mix mix, int run);
-    void FinishRebuild();
-    void Keep();
 
+    grooble::Subscription stageOpenedSub_;  // held while enabled
+    MusicStageShare music_{*this, stage, levelMenu, findLevel};
+    BeatsStageShare beats_{*this, beats, home};
     std::optional<Shared> lastShared_;
     std::string lastRefusal_;
     bool rebuilding_ = false;
     bool offering_ = false;
     int run_ = 0;                // counts rebuilds; a newer one ends the older
-    std::string watchedLevel_;  // the level whose last mix is being kept
-    std::optional<mix_code::Mix> kept_;  // what the stage was when last looked at
     grooble::RoutineHandle rebuild_;
+    LastMixKeeper keeper_{[this] { return CurrentMix(); }, [this] { return rebuilding_ || offering_; }};
 };

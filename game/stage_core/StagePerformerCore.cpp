@@ -27,7 +27,9 @@ void StagePerformerCore::Start() {
 void StagePerformerCore::OnDestroy() {
     previewSub_.Reset();  // its own callbacks go before it tells the others
     playAllSub_.Reset();
-    if (isPreview) Observer::Instance().Notify(ObserverKey::PLAYALL_MODE);
+    if (!isPreview) return;
+    Observer::Instance().Notify(ObserverKey::PLAYALL_MODE);
+    Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);  // the others sound again
 }
 
 void StagePerformerCore::Front(bool front) {
@@ -107,6 +109,7 @@ void StagePerformerCore::OnShowUiClick() {
 void StagePerformerCore::OnClickMuteButton() {
     if (isMuted) OnContinue();
     else Pause();
+    Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }
 
 void StagePerformerCore::OnClickPreviewButton() {
@@ -117,6 +120,8 @@ void StagePerformerCore::OnClickPreviewButton() {
         isPreview = true;
         Observer::Instance().Notify(ObserverKey::PREVIEW_MODE, PreviewKey());
     }
+    // After the broadcast: every performer has taken the change by now.
+    Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }
 
 void StagePerformerCore::OnClickRemoveButton() {

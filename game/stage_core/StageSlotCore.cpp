@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "game/foundation/Observer.h"
+#include "game/foundation/ObserverKey.h"
 #include "game/stage_core/SlotAdLock.h"
 #include "game/stage_core/StageManagerCore.h"
 #include "game/ui/EquipmentSlot.h"
@@ -25,8 +27,10 @@ SlotAdLock* StageSlotCore::HeldLock() const {
 }
 
 void StageSlotCore::ReleaseLock() {
-    if (SlotAdLock* l = HeldLock()) engine().Destroy(&l->gameObject());
+    SlotAdLock* l = HeldLock();
+    if (l) engine().Destroy(&l->gameObject());
     adLock.Reset();
+    if (l) Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }
 
 StagePerformerCore* StageSlotCore::MakePerformer(float pan) {
@@ -53,6 +57,7 @@ std::function<void()> StageSlotCore::RemoveAction() {
 void StageSlotCore::Placed(DraggableComponent* draggableItem) {
     if (manager.IsAlive()) manager->Play();
     if (EquipmentSlot* slot = equipmentSlot.Get()) slot->OnItemDropped(draggableItem);
+    Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }
 
 float StageSlotCore::SpreadPanByPlace() const {
@@ -75,6 +80,7 @@ void StageSlotCore::OnReset() {
         if (m.IsAlive()) m->Stop();
     }, true);
     if (EquipmentSlot* slot = equipmentSlot.Get()) slot->OnRemoveEquip();
+    Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }
 
 void StageSlotCore::Hide() {

@@ -254,4 +254,30 @@ TEST_F(MixShareBeats, TheLastMixIsKeptUnderItsOwnKeyAndOffered) {
     EXPECT_EQ(View(), kept);
 }
 
+// The stage's own word keeps each change: no frame runs between a change and its check.
+TEST_F(MixShareBeats, TheKeptMixFollowsEachChangeWithoutAFrame) {
+    Save(0, "B");
+    Save(1, "C", "plain");
+    Open();
+    PlayerPrefs& prefs = PlayerPrefs::Of(engine);
+    auto kept = [&]() -> std::optional<Mix> {
+        if (!prefs.HasKey("LastMix_MixBeats")) return std::nullopt;
+        return mix_code::Decode(prefs.GetString("LastMix_MixBeats")).mix;
+    };
+    Entry(1).OnClickItem();
+    ASSERT_TRUE(kept()) << "a placement";
+    EXPECT_EQ(kept()->Filled(), 1);
+    Entry(0).OnClickItem();
+    ASSERT_EQ(kept()->slots.size(), 2u) << "a second placement";
+    Performer(1)->OnClickMuteButton();
+    EXPECT_TRUE(kept()->slots.at(1).muted) << "a mute";
+    EXPECT_FALSE(kept()->slots.at(0).muted);
+    Slot(0).RemoveCharacterItemController();
+    ASSERT_TRUE(kept()) << "a removal";
+    EXPECT_FALSE(kept()->slots.at(0).filled);
+    EXPECT_TRUE(kept()->slots.at(1).muted);
+    Slot(1).RemoveCharacterItemController();
+    EXPECT_FALSE(kept()) << "an empty stage keeps nothing";
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // alone, the ad lock rule and the kept last mix with its offer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
 #include "game/scenes/PopupTemplates.h"
@@ -407,6 +409,51 @@ TEST_F(MixShareStage, NoticesWithoutALinkShowNoFieldAndNoCopyButton) {
     ASSERT_TRUE(ShownPopup());
     EXPECT_FALSE(ShownPopup()->btnCopy->gameObject().activeInHierarchy()) << "a refusal has nothing to copy";
     EXPECT_TRUE(sheet->copied.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Each step's change is kept at once, from the stage's own word: no frame runs in between.
+TEST_F(MixShareStage, TheKeptMixFollowsEachChangeWithoutAFrame) {
+    PlayerPrefs& prefs = PlayerPrefs::Of(engine);
+    Open(*park);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<MixSlot> kept;  // empty: nothing is kept
+    };
+    const MixSlot muted4{.filled = true, .muted = true, .character = 4};
+    const std::vector<Step> steps = {
+        {"a placement", [&] { Entry(4).OnClickItemDrag(); }, {C(4)}},
+        {"a second placement", [&] { Entry(2).OnClickItemDrag(); }, {C(4), C(2)}},
+        {"a mute", [&] { Performer(0)->OnClickMuteButton(); }, {muted4, C(2)}},
+        {"an unmute", [&] { Performer(0)->OnClickMuteButton(); }, {C(4), C(2)}},
+        {"a removal that leaves a gap", [&] { Slot(0).RemoveCharacterItemController(); }, {MixSlot{}, C(2)}},
+        {"the last removal", [&] { Slot(1).RemoveCharacterItemController(); }, {}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        if (step.kept.empty()) {
+            EXPECT_FALSE(prefs.HasKey("LastMix_park")) << step.what;
+            continue;
+        }
+        EXPECT_EQ(prefs.GetString("LastMix_park"), mix_code::Encode(Mix{StageKind::Music, "park", step.kept})) << step.what;
+    }
+}
+
+TEST_F(MixShareStage, APreviewIsKeptOnceEveryPerformerHasTakenIt) {
+    PlayerPrefs& prefs = PlayerPrefs::Of(engine);
+    Open(*park);
+    TapEntry(0);
+    TapEntry(1);
+    Performer(1)->OnClickPreviewButton();
+    // The other performer is silenced by the preview, and kept so.
+    const MixSlot silenced{.filled = true, .muted = true, .character = 0};
+    EXPECT_EQ(prefs.GetString("LastMix_park"), mix_code::Encode(Mix{StageKind::Music, "park", {silenced, C(1, true)}}));
+    Performer(1)->OnClickPreviewButton();
+    EXPECT_EQ(prefs.GetString("LastMix_park"), mix_code::Encode(Mix{StageKind::Music, "park", {C(0), C(1)}}));
 }
 
 }  // namespace
