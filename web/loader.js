@@ -368,7 +368,12 @@
     withString(overrides, (p) => call('grooble_web_start', frame.width, frame.height, modes[params.get('present')] || modes.auto, p));
     await nextTask();
     let started;
-    while ((started = call('grooble_web_boot_step')) > 0) await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : nextTask());
+    // 3: the first frame is drawn; the page's next frame takes it to the screen in a task of its
+    // own (a hidden tab has no frames: then a little later).
+    const afterFrame = () => new Promise((r) => { requestAnimationFrame(() => setTimeout(r, 0)); setTimeout(r, 250); });
+    while ((started = call('grooble_web_boot_step')) > 0) {
+      await (started === 2 ? new Promise((r) => setTimeout(r, 5)) : started === 3 ? afterFrame() : nextTask());
+    }
     if (started !== 0) {
       showMessage('The game could not start. The browser console has the details.');
       return;

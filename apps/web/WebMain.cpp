@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct WebGame {
     bool started = false;
     std::vector<std::function<bool()>> bootSteps;  // what is left of the start (grooble_web_boot_step)
     size_t bootStep = 0;
+    bool firstDrawn = false;  // the start's one frame under the page's own loading screen
     std::unique_ptr<web::WebLiveRegion> live;
     uint64_t describedAtFrame = 0;
     std::string liveCandidate;  // the latest description, not yet settled
@@ -348,7 +350,8 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_start(int width, int height, int presentMod
 
 // One step of the start, each in a task of its own so the page's main thread is never held
 // long: 1 while steps are left, 2 while the boot atlases decode on the worker (ask again a
-// little later), 0 once the game runs, -1 when it cannot start (logged).
+// little later), 3 after the first frame is drawn (ask again after the page's next frame),
+// 0 once the game runs, -1 when it cannot start (logged).
 EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
     WebGame& g = Game();
     if (g.started) return 0;
@@ -365,6 +368,14 @@ EMSCRIPTEN_KEEPALIVE int grooble_web_boot_step() {
     // The textures the loading screen draws (the boot atlases, the glyphs so far) go to the GPU
     // one a task, not all in its first frame.
     if (g.presenter->UploadOne(g.host->renderer().textures())) return 1;
+    // One frame drawn while the page's own screen still covers the canvas, then a frame of the
+    // page's for the compositor to take it: the first draw's GPU work (waited for in that commit)
+    // and the first calls into the drawing code are then not all in the loading screen's first frame.
+    if (UiRenderer& renderer = g.host->renderer(); !std::exchange(g.firstDrawn, true) && renderer.autoRender) {
+        renderer.RenderFrame();
+        renderer.ForceNextPresent();
+        return 3;
+    }
     g.bootSteps.clear();
     // The loading bar takes its full duration from the game's start. With this setting on, the
     // page's download and compile count towards it instead (seconds since navigation).

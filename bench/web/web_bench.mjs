@@ -245,11 +245,14 @@ const PAGE_WATCH = () => {
     }).observe({ type: 'longtask', buffered: true });
   } catch (e) { window.__watch.error = e.message; }
 };
-// Layout shift so far, and the longest own task that began before `untilMs` (page clock).
+// Layout shift so far, and the longest own task that began before `untilMs` (page clock). A task
+// that holds one of the bench's own state dumps (window.__benchDumps) is the bench's, not the page's.
 const watched = (page, untilMs) => page.evaluate((until) => {
   const w = window.__watch || { shift: null, tasks: [] };
-  const before = w.tasks.filter((t) => t.start < until);
-  return { shift: w.shift, longestTaskMs: before.reduce((a, t) => Math.max(a, t.ms), 0), longTasks: before.length };
+  const dumps = window.__benchDumps || [];
+  const before = w.tasks.filter((t) => t.start < until && !dumps.some(([a, b]) => a >= t.start && b <= t.start + t.ms + 1));
+  const longest = before.reduce((a, t) => (t.ms > a.ms ? t : a), { start: null, ms: 0 });
+  return { shift: w.shift, longestTaskMs: longest.ms, longestTaskAtMs: longest.start, longTasks: before.length };
 }, untilMs);
 
 // Polls for the home menu cheaply: the menu's mode list found by path (well under a
@@ -263,7 +266,9 @@ async function waitForMenu(page, timeout = TIMEOUT_MS) {
     const probe = g.command({ point: 'Canvas/Menu/ModeList' });
     window.__benchPolls = (window.__benchPolls || 0) + 1;
     if (!probe.ok && window.__benchPolls % 20 !== 0) return false;
-    return g.state().game.screen === 'menu' ? at : false;
+    const menu = g.state().game.screen === 'menu';
+    (window.__benchDumps = window.__benchDumps || []).push([at, performance.now()]);
+    return menu ? at : false;
   }, null, { timeout, polling: 25 });
   return h.jsonValue();
 }
@@ -343,7 +348,8 @@ async function visit(context, url, rate, net, proxy) {
     page, cdp,
     result: {
       menuMs: menu, wallMs: t1 - t0, downloadedMs: marks.downloaded ?? null, startedMs: marks.gameStarted ?? null,
-      layoutShift: w.shift, longestTaskMs: w.longestTaskMs, longTasks: w.longTasks,
+      layoutShift: w.shift, longestTaskMs: w.longestTaskMs, longestTaskAtMs: w.longestTaskAtMs, longTasks: w.longTasks,
+      marks,
       // Over the network to any client (the proxy's count); the page's own view beside it.
       networkBytes: proxy.bytesBetween(t0, t1), pageNetworkBytes: bytes.network, networkRequests: bytes.requests,
       sources: bytes.bySource, files: bytes.files,
@@ -382,7 +388,9 @@ async function loadBench(browser, proxy) {
       warm.push(second.result);
       await context.close();
       log(`load ${rate}x run ${i + 1}: cold ${first.result.menuMs.toFixed(0)} ms ${mib(first.result.networkBytes)}, ` +
-        `warm ${second.result.menuMs.toFixed(0)} ms ${kb(second.result.networkBytes)}`);
+        `warm ${second.result.menuMs.toFixed(0)} ms ${kb(second.result.networkBytes)}; longest own task before the menu ` +
+        `${first.result.longestTaskMs.toFixed(0)} ms at ${first.result.longestTaskAtMs?.toFixed(0) ?? '-'} ms (marks ` +
+        Object.entries(first.result.marks).map(([k, v]) => k + ' ' + v.toFixed(0)).join(', ') + ')');
     }
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });

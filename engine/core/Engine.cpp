@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -353,6 +354,9 @@ void Engine::ActivateScene(const std::string& name) {
     scene->loaded_ = true;
     active_ = scene.get();
     scenes_.push_back(std::move(scene));
+    // Steps left of the scene replaced go with it; its load counts as done.
+    sceneSteps_.clear();
+    CompleteSteppingLoad();
     {
         CurrentScope current(*this);
         BuildScope scope(buildDepth_);
@@ -361,12 +365,34 @@ void Engine::ActivateScene(const std::string& name) {
     if (!building()) EndBuild();
 }
 
+void Engine::AddSceneStep(SceneBuilder step) { sceneSteps_.push_back(std::move(step)); }
+
+void Engine::RunSceneStep() {
+    SceneBuilder step = std::move(sceneSteps_.front());
+    sceneSteps_.pop_front();
+    {
+        CurrentScope current(*this);
+        BuildScope scope(buildDepth_);
+        step(*this);
+    }
+    if (!building()) EndBuild();
+}
+
+void Engine::CompleteSteppingLoad() {
+    AsyncOperation* op = std::exchange(steppingLoad_, nullptr);
+    if (!op) return;
+    op->progress = 1;
+    op->isDone = true;
+    if (op->completed) op->completed();
+}
+
 void Engine::LoadScene(std::string_view name) {
     if (inFrame_) {
         pendingSyncLoads_.emplace_back(name);
         return;
     }
     ActivateScene(std::string(name));
+    while (!sceneSteps_.empty()) RunSceneStep();
 }
 
 AsyncOperation& Engine::LoadSceneAsync(std::string_view name) {
@@ -497,7 +523,14 @@ void Engine::Frame(double unscaledDelta) {
     time_.unscaledTime = double(time_.unscaledTimeFrames) / double(kTimeFramesPerSecond);
     time_.time = double(time_.timeFrames) / double(kTimeFramesPerSecond);
 
-    // Scene activation happens between frames' work, never under a running callback.
+    // Scene activation happens between frames' work, never under a running callback; a scene
+    // built in steps gets one step a frame, each a short task of its own on the web.
+    if (!sceneSteps_.empty()) {
+        inFrame_ = false;
+        RunSceneStep();
+        inFrame_ = true;
+        if (sceneSteps_.empty()) CompleteSteppingLoad();
+    }
     for (size_t i = 0; i < pendingLoads_.size();) {
         PendingLoad& p = pendingLoads_[i];
         if (p.requestedFrame < time_.frameCount) {
@@ -508,9 +541,8 @@ void Engine::Frame(double unscaledDelta) {
                 inFrame_ = false;
                 ActivateScene(done.scene);
                 inFrame_ = true;
-                done.op->progress = 1;
-                done.op->isDone = true;
-                if (done.op->completed) done.op->completed();
+                steppingLoad_ = done.op;
+                if (sceneSteps_.empty()) CompleteSteppingLoad();
                 continue;
             }
         }
@@ -536,6 +568,7 @@ void Engine::Frame(double unscaledDelta) {
         std::string name = pendingSyncLoads_.front();
         pendingSyncLoads_.erase(pendingSyncLoads_.begin());
         ActivateScene(name);
+        while (!sceneSteps_.empty()) RunSceneStep();
     }
     if (WillThisFrameRender())
         for (auto& h : hooks_[FramePhase::Render]) h.run();

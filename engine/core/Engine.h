@@ -71,6 +71,11 @@ public:
     // Loads synchronously (replaces the active scene now).
     void LoadScene(std::string_view name);
     AsyncOperation& LoadSceneAsync(std::string_view name);
+    // From a scene builder: more of the scene, built after what the builder made is awake. An
+    // async load runs one step a frame and is done after the last; a sync load runs them now.
+    void AddSceneStep(SceneBuilder step);
+    // Steps of the active scene not yet built.
+    size_t PendingSceneSteps() const { return sceneSteps_.size(); }
     Scene* activeScene() const { return active_; }
     std::vector<Scene*> loadedScenes() const;
     std::vector<GameObject*> RootObjects() const;
@@ -201,6 +206,8 @@ private:
     void Activate(GameObject& g);                 // Awake/OnEnable down the tree where active
     void Deactivate(GameObject& g, bool destroying);
     void EndBuild();
+    void RunSceneStep();
+    void CompleteSteppingLoad();
     void RefreshActive(GameObject& g, bool parentActive);
     void UnloadScene(Scene& scene);
     void ActivateScene(const std::string& name);
@@ -229,6 +236,8 @@ private:
         uint64_t requestedFrame;
     };
     std::vector<PendingLoad> pendingLoads_;
+    std::deque<SceneBuilder> sceneSteps_;
+    AsyncOperation* steppingLoad_ = nullptr;  // done once sceneSteps_ is empty
     std::vector<std::unique_ptr<AsyncOperation>> operations_;
 
     std::vector<Component*> components_;  // creation order; null after destruction

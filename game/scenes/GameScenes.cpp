@@ -1,6 +1,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/menus/ContentPreloader.h"
 
+#include <memory>
 #include <string>
 
 #include "engine/assets/AssetCatalogue.h"
@@ -214,6 +215,12 @@ UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const c
     return g.AddComponent<UIButton>();
 }
 
+// Built after the menu, in later steps of the scene.
+struct GameViews {
+    LoadLevelController* stage = nullptr;
+    GamePlayModeMixMonsters* monsters = nullptr;
+};
+
 struct MenuParts {
     GameObject* menu = nullptr;
     ContentWaitOverlay* overlay = nullptr;
@@ -346,22 +353,34 @@ void BuildGamePlayScene(Engine& e) {
     MenuParts menu = BuildMenu(e, canvas);
     MenuTapGameController& bar = BuildMusicPlayerBar(e, canvas);
     AddRatingCountdown(bar.gameObject());
-    LoadLevelController& stage = BuildStageScreen(e, canvas);
-    if (auto* list = canvas.GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = &stage;
-    GamePlayModeMixMonsters& monsters = BuildMixMonstersView(e, canvas, menu.menu, menu.overlay);
-    GamePlayModeMixBeats& beats = BuildMixBeatsView(e, canvas);
-    auto& home = menu.menu->AddComponent<MenuGameController>();
-    home.modePlayGameControllers = {&menu.mixMonsters->gameObject(), &menu.mixBeats->gameObject()};
-    home.btnMixMonster = menu.mixMonsters;
-    home.btnMixBeats = menu.mixBeats;
-    home.modeMixMonsters = &monsters;
-    home.modeMixBeats = &beats;
-    home.rectContent = menu.menu;
-    auto& share = canvas.AddComponent<MixShare>();
-    share.stage = &stage;
-    share.beats = &beats;
-    share.levelMenu = canvas.GetComponentInChildren<GameMenuController>(true);
-    share.home = &home;
+    // The rest in steps of their own (a frame each under the loading screen, which stays up until
+    // the last): built at once they held the page's main thread too long.
+    Ref<GameObject> root(&canvas);
+    auto views = std::make_shared<GameViews>();
+    e.AddSceneStep([root, views](Engine& eng) {
+        if (!root) return;
+        views->stage = &BuildStageScreen(eng, *root);
+        if (auto* list = root->GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = views->stage;
+    });
+    e.AddSceneStep([root, views, menu](Engine& eng) {
+        if (root) views->monsters = &BuildMixMonstersView(eng, *root, menu.menu, menu.overlay);
+    });
+    e.AddSceneStep([root, views, menu](Engine& eng) {
+        if (!root || !views->stage || !views->monsters) return;
+        GamePlayModeMixBeats& beats = BuildMixBeatsView(eng, *root);
+        auto& home = menu.menu->AddComponent<MenuGameController>();
+        home.modePlayGameControllers = {&menu.mixMonsters->gameObject(), &menu.mixBeats->gameObject()};
+        home.btnMixMonster = menu.mixMonsters;
+        home.btnMixBeats = menu.mixBeats;
+        home.modeMixMonsters = views->monsters;
+        home.modeMixBeats = &beats;
+        home.rectContent = menu.menu;
+        auto& share = root->AddComponent<MixShare>();
+        share.stage = views->stage;
+        share.beats = &beats;
+        share.levelMenu = root->GetComponentInChildren<GameMenuController>(true);
+        share.home = &home;
+    });
 }
 
 void RegisterGameScenes(Engine& e) {
