@@ -63,12 +63,12 @@ struct CommandCall {
 
 struct Command {
     const char* name;
-    std::function<bool(CommandCall&)> run;  // false with call.error set
+    std::function<bool(CommandCall&)> run;    // false with call.error set
     std::vector<std::string> extraKeys = {};  // keys allowed beside the name ("record" takes "file")
 };
 
 struct CommandResult {
-    std::string kind;  // the command's name, the key it was given, or "?" for no key
+    std::string kind;   // the command's name, the key it was given, or "?" for no key
     std::string error;  // empty when it ran
     nlohmann::ordered_json answer;
     explicit operator bool() const { return error.empty(); }

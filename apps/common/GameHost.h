@@ -25,19 +25,19 @@ class AudioEngine;
 }  // namespace grooble
 
 struct GameHostOptions {
-    std::string assetsDir;                   // the generated assets folder
-    std::string prefsFile;                   // empty = the store lives in memory
-    std::string analyticsFile;               // JSON lines of analytics events; empty = log only
-    std::string secondAnalyticsFile;         // JSON lines of the second client's records; empty = log only
-    std::string partnerRevenueFile;          // the partner network's revenue texts, one a line; empty = log only
-    std::string notificationsFile;           // JSON lines of scheduled and cancelled reminders; empty = log only
-    std::string defaultSettingsFile;         // shipped defaults; empty = the build's own
-    std::vector<std::string> settingsFiles;  // merged over the defaults, in order
+    std::string assetsDir;                      // the generated assets folder
+    std::string prefsFile;                      // empty = the store lives in memory
+    std::string analyticsFile;                  // JSON lines of analytics events; empty = log only
+    std::string secondAnalyticsFile;            // JSON lines of the second client's records; empty = log only
+    std::string partnerRevenueFile;             // the partner network's revenue texts, one a line; empty = log only
+    std::string notificationsFile;              // JSON lines of scheduled and cancelled reminders; empty = log only
+    std::string defaultSettingsFile;            // shipped defaults; empty = the build's own
+    std::vector<std::string> settingsFiles;     // merged over the defaults, in order
     std::vector<std::string> settingOverrides;  // "key=value", applied last
     uint64_t seed = 1;
     int screenWidth = 1920, screenHeight = 1080;  // pixels
     int renderWidth = 1280, renderHeight = 720;   // internal resolution, pixels
-    double wallClockStart = -1;  // seconds since 1970; negative = the system clock
+    double wallClockStart = -1;                   // seconds since 1970; negative = the system clock
     // Atlas pictures decode on a worker thread (where the build has threads); off, they decode
     // at the start of a frame, one a frame, so scripted runs and tests stay frame-exact.
     bool backgroundDecode = false;

@@ -19,8 +19,8 @@ namespace {
 // {"key": NAME}: one key press, named as KeyboardEvent.key names it. Escape is the back key,
 // as on the desktop and the web; the others go to the engine's keyboard.
 bool Key(CommandCall& call) {
-    static const char* kNamed[] = {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Enter", " ", "Escape",
-                                   "Delete", "Backspace", "Tab", "Home", "End"};
+    static const char* kNamed[] = {"ArrowLeft", "ArrowRight", "ArrowUp",   "ArrowDown", "Enter", " ",
+                                   "Escape",    "Delete",     "Backspace", "Tab",       "Home",  "End"};
     const json& v = call.value;
     const std::string name = v.is_string() ? v.get<std::string>() : std::string();
     bool known = name.size() == 1 && name[0] > ' ' && name[0] < 0x7f;
@@ -150,10 +150,12 @@ bool RecordVideo(CommandCall& call) {
         r->OnClickSaveVideo();
         if (!r->videoSaving() && r->lastVideo().empty()) return call.Fail(r->lastError());
         // The encoder works in real time beside simulated frames: give it the moments it needs.
-        call.backend.SettleUntil([r] {
-            if (r->videoSaving()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return !r->videoSaving();
-        }, 200000);
+        call.backend.SettleUntil(
+            [r] {
+                if (r->videoSaving()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return !r->videoSaving();
+            },
+            200000);
         if (!r->videoSaving() && r->lastVideo().empty()) return call.Fail(r->lastError());
     } else if (what != "state") {
         return call.Fail(kExpected);

@@ -70,9 +70,11 @@ bool ScreenRect(GameObject& g, Rect& out) {
     if (!canvas || canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay) return false;
     Rect r = g.transform().rect();
     Affine2 m = g.transform().WorldMatrix();
-    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.xMax(), r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()})};
+    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.xMax(), r.y}), m.Apply({r.x, r.yMax()}),
+                 m.Apply({r.xMax(), r.yMax()})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (const Vec2& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    for (const Vec2& q : p)
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     out = {x0, y0, x1 - x0, y1 - y0};
     return true;
 }
@@ -175,8 +177,10 @@ ojson DumpBonus(const StageCombos& combos) {
     for (const ComboAsset& c : combos.level()->combos) all.push_back(c.id);
     return {{"state", playing ? (combos.replaying() ? "replay" : "playing") : "idle"},
             {"combo", playing ? ojson(playing->id) : ojson(nullptr)},
-            {"startFrame", combos.startFrame()}, {"endFrame", combos.endFrame()},
-            {"found", combos.Found()}, {"combos", all},
+            {"startFrame", combos.startFrame()},
+            {"endFrame", combos.endFrame()},
+            {"found", combos.Found()},
+            {"combos", all},
             {"label", StageCombos::BonusText(int(combos.Found().size()), int(all.size()))},
             {"hint", combos.hint()}};
 }
@@ -203,7 +207,8 @@ ojson DumpSlots(const OpenStage& stage) {
             e["preview"] = p->IsPreview();
             e["variation"] = p->soundIndex;  // the one the next tick plays: 1 main, 2 alternate
             if (AudioSource* src = p->audioSource.Get(); src && beats)
-                e["audio"] = {{"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
+                e["audio"] = {
+                    {"clip", src->clip.name()}, {"startFrame", src->startFrame()}, {"volume", Round2(src->volume())}};
         } else {
             e[who] = nullptr;
             if (slot.lock) e["locked"] = beats ? ojson(true) : ojson(slot.lock->characterId);
@@ -232,7 +237,8 @@ ojson DumpMixBeats(GamePlayModeMixBeats& mode) {
     o["previewBackdrop"] = manager->bgPreviewObject && manager->bgPreviewObject->activeSelf();
     o["slots"] = DumpSlots(OpenStageOf(mode));
     if (TimeCondition* clock = manager->timeConditionReset.Get())
-        o["loopClock"] = {{"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
+        o["loopClock"] = {
+            {"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
     return o;
 }
 }  // namespace
@@ -251,7 +257,9 @@ ojson DumpMixShare(Engine& engine, MixShare& share) {
     o["rebuilding"] = share.rebuilding();
     o["offering"] = share.offering();
     for (MixPopup* p : engine.FindObjectsOfType<MixPopup>())
-        o["popup"] = {{"title", p->shown().title}, {"message", p->shown().message}, {"detail", p->shown().detail},
+        o["popup"] = {{"title", p->shown().title},
+                      {"message", p->shown().message},
+                      {"detail", p->shown().detail},
                       {"copied", p->copied()}};
     return o;
 }
@@ -286,9 +294,8 @@ ojson DumpGameSummary(Engine& engine) {
         stage["playMusicMode"] = manager->playMusicMode == PlayMusicMode::Preview ? "Preview" : "Normal";
         stage["slots"] = DumpSlots(OpenStageOf(*stageScreen));
         if (TimeCondition* clock = manager->timeConditionReset.Get())
-            stage["loopClock"] = {{"running", clock->isRunning()},
-                                  {"elapsed", clock->timeCurrentValue()},
-                                  {"target", clock->timeTarget}};
+            stage["loopClock"] = {
+                {"running", clock->isRunning()}, {"elapsed", clock->timeCurrentValue()}, {"target", clock->timeTarget}};
         if (StageCombos* combos = manager->combos.Get(); combos && combos->level()) stage["bonus"] = DumpBonus(*combos);
         s["stage"] = stage;
     }
@@ -298,11 +305,14 @@ ojson DumpGameSummary(Engine& engine) {
     }
     if (auto* sound = engine.FindObjectOfType<SoundController>(); sound && sound->audioSource) {
         AudioSource& music = *sound->audioSource;
-        s["music"] = {{"clip", music.clip.name()}, {"volume", Round2(music.volume())}, {"playing", music.isPlaying()},
+        s["music"] = {{"clip", music.clip.name()},
+                      {"volume", Round2(music.volume())},
+                      {"playing", music.isPlaying()},
                       {"startFrame", music.startFrame()}};
     }
     if (monsters) s["mixMonsters"] = DumpMixMonsters(engine, *monsters);
-    if (auto* records = engine.FindObjectOfType<GameDataController>(); records && records->MixCharacterLocalDataSave()) {
+    if (auto* records = engine.FindObjectOfType<GameDataController>();
+        records && records->MixCharacterLocalDataSave()) {
         DataMix all;
         all.listCharacterMix = records->MixCharacterLocalDataSave()->OnGetCharacterMix();
         s["savedMonsters"] = ojson::parse(json_record::ToJson(all))["listCharacterMix"];
@@ -312,11 +322,16 @@ ojson DumpGameSummary(Engine& engine) {
     if (auto* recorder = engine.FindObjectOfType<StageRecorder>()) {
         static const char* kPhases[] = {"idle", "armed", "recording", "finishing", "review"};
         const audio::MixRecorder& take = AudioEngine::Of(engine).recorder();
-        s["recorder"] = {{"phase", kPhases[int(recorder->phase())]}, {"listening", recorder->listening()},
-                         {"startFrame", take.beganFrame()}, {"frames", take.frames()},
-                         {"seconds", Round2(recorder->elapsedSeconds())}, {"lostFrames", take.lostFrames()},
-                         {"reachedCap", take.reachedCap()}, {"file", recorder->FileBaseName()},
-                         {"saved", recorder->lastSaved()}, {"error", recorder->lastError()}};
+        s["recorder"] = {{"phase", kPhases[int(recorder->phase())]},
+                         {"listening", recorder->listening()},
+                         {"startFrame", take.beganFrame()},
+                         {"frames", take.frames()},
+                         {"seconds", Round2(recorder->elapsedSeconds())},
+                         {"lostFrames", take.lostFrames()},
+                         {"reachedCap", take.reachedCap()},
+                         {"file", recorder->FileBaseName()},
+                         {"saved", recorder->lastSaved()},
+                         {"error", recorder->lastError()}};
     }
     ojson popups = ojson::array();
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>()) popups.push_back(Demangle(typeid(*p)));
@@ -324,7 +339,8 @@ ojson DumpGameSummary(Engine& engine) {
     static const char* kPrefsStatus[] = {"ok", "readOnly", "saveFailing"};
     ojson saving = {{"status", kPrefsStatus[int(PlayerPrefs::Of(engine).status())]}};
     if (auto* notice = engine.FindObjectOfType<SaveNotice>())
-        saving["notice"] = {{"showing", notice->isShowing()}, {"shown", notice->timesShown()}, {"text", notice->shownText()}};
+        saving["notice"] = {
+            {"showing", notice->isShowing()}, {"shown", notice->timesShown()}, {"text", notice->shownText()}};
     s["saving"] = saving;
     return s;
 }
@@ -341,8 +357,11 @@ ojson DumpPrefs(Engine& engine) {
 ojson DumpVoices(Engine& engine) {
     ojson list = ojson::array();
     for (const audio::VoiceInfo& v : AudioEngine::Of(engine).mixer().Voices())
-        list.push_back({{"channel", audio::ChannelSlot(v.channel)}, {"clip", v.clip}, {"startFrame", v.startFrame},
-                        {"loop", v.loop}, {"oneShot", v.oneShot}});
+        list.push_back({{"channel", audio::ChannelSlot(v.channel)},
+                        {"clip", v.clip},
+                        {"startFrame", v.startFrame},
+                        {"loop", v.loop},
+                        {"oneShot", v.oneShot}});
     return list;
 }
 

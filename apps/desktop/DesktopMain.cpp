@@ -128,7 +128,7 @@ void PasteMix(Engine& e) {
 int main(int argc, char** argv) {
     Args args;
     if (!Parse(argc, argv, args)) return 2;
-    args.host.backgroundDecode = true;  // atlases decode on a worker thread
+    args.host.backgroundDecode = true;              // atlases decode on a worker thread
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -196,24 +196,25 @@ int main(int argc, char** argv) {
                     SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
                     const sdl::DesktopInput in = input.Translate(ev, g);
                     switch (in.kind) {
-                    case sdl::DesktopInput::Kind::None: break;
-                    case sdl::DesktopInput::Kind::Pointer: e.QueuePointer(in.pointer); break;
-                    case sdl::DesktopInput::Kind::Key: e.QueueKey(in.key); break;
-                    case sdl::DesktopInput::Kind::Focus: e.SetApplicationFocus(in.focused); break;
-                    case sdl::DesktopInput::Kind::Quit: running = false; break;
-                    case sdl::DesktopInput::Kind::Back: HandleBackKey(e); break;
-                    case sdl::DesktopInput::Kind::Paste: PasteMix(e); break;
-                    case sdl::DesktopInput::Kind::ToggleFullscreen:
-                        fullscreen = !fullscreen;
-                        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                        break;
-                    case sdl::DesktopInput::Kind::Redraw: host.renderer().ForceNextPresent(); break;
+                        case sdl::DesktopInput::Kind::None: break;
+                        case sdl::DesktopInput::Kind::Pointer: e.QueuePointer(in.pointer); break;
+                        case sdl::DesktopInput::Kind::Key: e.QueueKey(in.key); break;
+                        case sdl::DesktopInput::Kind::Focus: e.SetApplicationFocus(in.focused); break;
+                        case sdl::DesktopInput::Kind::Quit: running = false; break;
+                        case sdl::DesktopInput::Kind::Back: HandleBackKey(e); break;
+                        case sdl::DesktopInput::Kind::Paste: PasteMix(e); break;
+                        case sdl::DesktopInput::Kind::ToggleFullscreen:
+                            fullscreen = !fullscreen;
+                            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                            break;
+                        case sdl::DesktopInput::Kind::Redraw: host.renderer().ForceNextPresent(); break;
                     }
                 }
                 const double now = SteadySeconds();
                 double delta = now - last;
                 if (audioRuns) {
-                    const double target = host.audio().clock().GameTimeFor(device.position(), now, device.blockFrames());
+                    const double target =
+                        host.audio().clock().GameTimeFor(device.position(), now, device.blockFrames());
                     delta = target - lastGame;
                     if (delta > 0) lastGame = target;
                 }

@@ -146,8 +146,8 @@ bool ScriptRunner::Boot() {
     // Frames are rendered only for screenshots; the mix follows game time.
     host_->renderer().autoRender = false;
     if (options_.liveNetwork) {
-        host_->SetHttp(std::make_unique<CurlHttpClient>(
-            Settings::Of(host_->engine()).GetNumber("probeTimeoutSeconds", 10)));
+        host_->SetHttp(
+            std::make_unique<CurlHttpClient>(Settings::Of(host_->engine()).GetNumber("probeTimeoutSeconds", 10)));
     } else {
         auto local = std::make_unique<LocalHttpClient>(!options_.offline);
         localHttp_ = local.get();
@@ -256,7 +256,9 @@ bool ScriptRunner::StepRecord(CommandCall& call) {
 ojson ScriptRunner::StateDump() {
     Engine& e = host_->engine();
     ojson head;
-    head["time"] = {{"game", e.time().time}, {"frames", e.time().frameCount}, {"audioFrames", clock_.audioFrames()},
+    head["time"] = {{"game", e.time().time},
+                    {"frames", e.time().frameCount},
+                    {"audioFrames", clock_.audioFrames()},
                     {"fixedSteps", e.time().fixedStepIndex}};
     ojson lines = ojson::array();
     const auto& all = log_->Lines();

@@ -27,16 +27,16 @@ class LocalHttpClient;
 struct RunnerOptions {
     std::string scriptPath;
     std::string outDir = ".";
-    std::string prefsFile;                      // empty = memory
+    std::string prefsFile;  // empty = memory
     std::vector<std::string> settingsFiles;
     std::vector<std::string> settingOverrides;  // "key=value"
     std::string assetsDir;                      // empty = the build's
     std::string probeUrl;                       // empty = the setting
     uint64_t seed = 1;
     bool offline = false;
-    bool liveNetwork = false;                   // probe the real network (libcurl)
-    double wallClockStart = 1767225600;         // 2026-01-01 00:00 UTC, so runs repeat exactly
-    int screenWidth = 0, screenHeight = 0;      // pixels, 0 = the host's; screenshots then take this size
+    bool liveNetwork = false;               // probe the real network (libcurl)
+    double wallClockStart = 1767225600;     // 2026-01-01 00:00 UTC, so runs repeat exactly
+    int screenWidth = 0, screenHeight = 0;  // pixels, 0 = the host's; screenshots then take this size
 };
 
 class ScriptRunner : public CommandBackend {

@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
                     return Usage("--screen needs WIDTHxHEIGHT in pixels, from 320x240 to 7680x4320");
                 o.screenWidth = w;
                 o.screenHeight = h;
-            }
-            else {
+            } else {
                 char* end = nullptr;
                 o.seed = std::strtoull(v, &end, 10);
                 if (!end || *end) return Usage("--seed needs a whole number");

@@ -19,7 +19,8 @@ using namespace grooble::audio;
 
 // Loops as the catalogue stores them: decoded from mono Ogg to 16-bit mono.
 AudioClip CompactLoop(int i) {
-    const auto bytes = testing::MakeOgg(testing::Sine(110.0 * (i + 1), kSampleRate, 1, kSampleRate * 4 + 1000 * i, 0.05f), kSampleRate, 1);
+    const auto bytes = testing::MakeOgg(
+        testing::Sine(110.0 * (i + 1), kSampleRate, 1, kSampleRate * 4 + 1000 * i, 0.05f), kSampleRate, 1);
     AudioClip clip = AudioClip::FromBytes(bytes, "loop.ogg", {.lazy = true, .int16 = true}).clip();
     clip.Prepare();
     return clip;
@@ -34,7 +35,8 @@ void MixerBlock(benchmark::State& state) {
     for (int i = 0; i < voices; ++i) {
         // Loops of a few seconds at different lengths, like a stage's performers.
         clips.push_back(compact ? CompactLoop(i)
-                                : AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
+                                : AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2,
+                                                                               kSampleRate * 4 + 1000 * i, 0.05f)));
         const ChannelId ch = mixer.CreateChannel();
         mixer.Play(ch, clips.back(), 0, {.loop = true});
         if (i % 2) mixer.SetVolume(ch, 0.0f, 1000);  // muted performers still mix, silently
@@ -46,10 +48,10 @@ void MixerBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const double blockSeconds = 128.0 / kSampleRate;
-    state.counters["realtime_fraction"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["percent_of_core"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_fraction"] = benchmark::Counter(double(state.iterations()) * blockSeconds,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(double(state.iterations()) * blockSeconds / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MixerBlock)->ArgsProduct({{1, 8, 16, 32}, {0, 1}});
 
@@ -62,7 +64,8 @@ void MixerBlockTaking(benchmark::State& state) {
     std::vector<AudioClip> clips;
     ChannelId first = kNoChannel;
     for (int i = 0; i < 16; ++i) {
-        clips.push_back(AudioClip::FromSamples("loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
+        clips.push_back(AudioClip::FromSamples(
+            "loop", testing::Sine(110.0 * (i + 1), kSampleRate, 2, kSampleRate * 4 + 1000 * i, 0.05f)));
         const ChannelId ch = mixer.CreateChannel();
         if (first == kNoChannel) first = ch;
         mixer.Play(ch, clips.back(), 0, {.loop = true});
@@ -78,8 +81,8 @@ void MixerBlockTaking(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const double blockSeconds = 128.0 / kSampleRate;
-    state.counters["percent_of_core"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(double(state.iterations()) * blockSeconds / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MixerBlockTaking)->Arg(0)->Arg(1);
 
@@ -99,8 +102,8 @@ void MasterLimiterBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(block.data());
     }
     const double blockSeconds = 128.0 / kSampleRate;
-    state.counters["percent_of_core"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(double(state.iterations()) * blockSeconds / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MasterLimiterBlock)->Arg(0)->Arg(1);
 
@@ -115,8 +118,8 @@ void MasterRoomBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const double blockSeconds = 128.0 / kSampleRate;
-    state.counters["percent_of_core"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(double(state.iterations()) * blockSeconds / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MasterRoomBlock);
 

@@ -92,8 +92,8 @@ void BM_MixBeatsMixerBlock(benchmark::State& state) {
     for (auto _ : state) mixer.Render(out.data(), 128);
     state.counters["voices"] = double(mixer.Voices().size());
     const double blockSeconds = 128.0 / 48000.0;
-    state.counters["percent_of_core"] = benchmark::Counter(
-        double(state.iterations()) * blockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_core"] = benchmark::Counter(double(state.iterations()) * blockSeconds / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixBeatsMixerBlock)->Unit(benchmark::kMicrosecond);
 

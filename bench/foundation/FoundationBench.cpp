@@ -35,8 +35,8 @@ DataMix BigRecord(size_t bytes) {
         m.id = static_cast<int32_t>(mix.listCharacterMix.size());
         m.soundID = "beat_groove";
         for (int p = 0; p < 8; ++p)
-            m.partsCharacters[static_cast<ObjectState>(p)] = {static_cast<ObjectState>(p), "part_name_" + std::to_string(p),
-                                                              0.125f * p, -0.5f * p, 0.f};
+            m.partsCharacters[static_cast<ObjectState>(p)] = {
+                static_cast<ObjectState>(p), "part_name_" + std::to_string(p), 0.125f * p, -0.5f * p, 0.f};
         mix.listCharacterMix.push_back(m);
     }
     return mix;
@@ -70,7 +70,8 @@ void BM_ReadRecord10000Monsters(benchmark::State& state) {
         CharactersMixInfo m;
         m.id = id;
         m.soundID = "BoomBap";
-        for (ObjectState p : {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth, ObjectState::Ears, ObjectState::Hair, ObjectState::Acc})
+        for (ObjectState p : {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth, ObjectState::Ears,
+                              ObjectState::Hair, ObjectState::Acc})
             m.partsCharacters[p] = {p, "part_name", 0.125f, -0.5f, 0.f};
         mix.listCharacterMix.push_back(m);
     }

@@ -70,7 +70,8 @@ struct Stage {
     void Build(float phase, int layers = kAll) {
         list.Clear();
         if (layers & kBackground) Quad(background, {640, 360}, {1280, 720}, 0, {0, 0, 1, 1}, 0xFFFFFFFFu);
-        for (int c = 0; c < 7 && (layers & kCharacters); ++c) {  // seven performers of twelve parts, about 170 x 260 px each
+        for (int c = 0; c < 7 && (layers & kCharacters);
+             ++c) {  // seven performers of twelve parts, about 170 x 260 px each
             Vec2 base{110.f + 176.f * float(c), 330};
             for (int p = 0; p < 12; ++p) {
                 float angle = 25.f * std::sin(phase * 3 + float(c + p));
@@ -101,7 +102,8 @@ struct Stage {
         if (font) {
             DrawText(list, textures, *font, "Level 3 - Beat Party", {440, 16, 400, 40},
                      {.pixelSize = 32, .color = Color::Rgb8(255, 230, 120), .alignH = TextAlignH::Center});
-            DrawText(list, textures, *font, "00:07", {1100, 16, 160, 40}, {.pixelSize = 28, .alignH = TextAlignH::Right});
+            DrawText(list, textures, *font, "00:07", {1100, 16, 160, 40},
+                     {.pixelSize = 28, .alignH = TextAlignH::Right});
             DrawText(list, textures, *font, "Drag a character onto a slot to start the mix.", {0, 520, 1280, 30},
                      {.pixelSize = 18, .alignH = TextAlignH::Center});
         }

@@ -41,7 +41,8 @@ std::string CharacterJson(int bones, int slots) {
             {"time": 0, "value": 0, "curve": [0.25, 0.1, 0.25, 1]}, {"time": 0.46875, "value": 15, "curve": [0.42, 0, 0.58, 1]},
             {"time": 0.9375, "value": -10}, {"time": 1.40625, "value": 8, "curve": "stepped"}, {"time": 1.875, "value": 0}])";
         if (i % 4 == 0) {
-            j += R"(, "translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.9375, "x": 3, "y": 6}, {"time": 1.875, "x": 0, "y": 0}],
+            j +=
+                R"(, "translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.9375, "x": 3, "y": 6}, {"time": 1.875, "x": 0, "y": 0}],
                     "scale": [{"time": 0, "x": 1, "y": 1}, {"time": 0.9375, "x": 1.1, "y": 0.9}, {"time": 1.875, "x": 1, "y": 1}])";
         }
         j += "}";

@@ -81,8 +81,13 @@ void BM_EncodeStageVideo(benchmark::State& state) {
             return;
         }
         for (size_t i = 0; i < stage.pictures.size(); ++i) e.Push(stage.pictures[i].data(), int64_t(i));
-        e.Finish({.path = path.string(), .frames = kSeconds * kFps, .card = stage.pictures.back(), .cardFrames = 0,
-                  .stereo = audio.data(), .audioFrames = int64_t(audio.size() / 2), .owner = {}});
+        e.Finish({.path = path.string(),
+                  .frames = kSeconds * kFps,
+                  .card = stage.pictures.back(),
+                  .cardFrames = 0,
+                  .stereo = audio.data(),
+                  .audioFrames = int64_t(audio.size() / 2),
+                  .owner = {}});
         while (!e.finished()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (!e.error().empty()) {
             state.SkipWithError(e.error().c_str());
@@ -91,8 +96,8 @@ void BM_EncodeStageVideo(benchmark::State& state) {
         bytes = double(fs::file_size(path));
     }
     fs::remove(path);
-    state.counters["per_video_s"] = benchmark::Counter(double(state.iterations()) * kSeconds, benchmark::Counter::kIsRate |
-                                                                                                benchmark::Counter::kInvert);
+    state.counters["per_video_s"] = benchmark::Counter(double(state.iterations()) * kSeconds,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["capture_ms"] = stage.captureMs;
     state.counters["performers"] = stage.placed;
     state.counters["kbit_per_s"] = bytes * 8 / 1000 / kSeconds;

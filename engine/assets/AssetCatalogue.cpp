@@ -67,7 +67,8 @@ std::string AssetCatalogue::Check(const std::string& file, const std::vector<uin
     return why;
 }
 
-std::optional<std::string> AssetCatalogue::FindFile(std::string_view path, std::initializer_list<std::string_view> exts) const {
+std::optional<std::string> AssetCatalogue::FindFile(std::string_view path,
+                                                    std::initializer_list<std::string_view> exts) const {
     for (std::string_view ext : exts) {
         std::string file = std::string(path) + std::string(ext);
         if (pendingFiles_.count(file)) continue;
@@ -123,7 +124,8 @@ void AssetCatalogue::ArriveGroup(const std::string& group) {
     it->second.state = ContentState::Ready;
     it->second.receivedBytes = it->second.totalBytes;
     it->second.error.clear();
-    for (auto f = pendingFiles_.begin(); f != pendingFiles_.end();) f = f->second == group ? pendingFiles_.erase(f) : std::next(f);
+    for (auto f = pendingFiles_.begin(); f != pendingFiles_.end();)
+        f = f->second == group ? pendingFiles_.erase(f) : std::next(f);
 }
 
 void AssetCatalogue::FailGroup(const std::string& group, std::string error) {

@@ -62,13 +62,16 @@ public:
     void AddContentFile(std::string path, std::vector<uint8_t> bytes);
     // The relative file name that exists for `path` with the first matching extension
     // (extensions include the dot; an empty one means the path as given).
-    std::optional<std::string> FindFile(std::string_view path, std::initializer_list<std::string_view> exts = {""}) const;
+    std::optional<std::string> FindFile(std::string_view path,
+                                        std::initializer_list<std::string_view> exts = {""}) const;
     // Nothing when the file is absent, cannot be read or fails the file index; then `why`
     // (when given) says which, naming the file. A failed check is also logged, once a file.
     std::optional<std::vector<uint8_t>> ReadBytes(const std::string& file, std::string* why = nullptr) const;
     std::optional<std::string> ReadText(const std::string& file, std::string* why = nullptr) const;
     // Empty when `bytes` are what the file index has for `file`; else why not (logged once).
-    std::string CheckContent(const std::string& file, const std::vector<uint8_t>& bytes) const { return Check(file, bytes); }
+    std::string CheckContent(const std::string& file, const std::vector<uint8_t>& bytes) const {
+        return Check(file, bytes);
+    }
     std::string FullPath(const std::string& file) const { return root_.empty() ? file : root_ + "/" + file; }
 
     // Late content. A group not announced is Ready (everything present from the start, as in
@@ -124,9 +127,9 @@ public:
 
 private:
     struct FileIndex {
-        bool loaded = false;           // read (or found missing) since the last change
-        bool present = false;          // the catalogue has a "files" member
-        std::string error;             // the catalogue cannot be read: every checked file fails
+        bool loaded = false;   // read (or found missing) since the last change
+        bool present = false;  // the catalogue has a "files" member
+        std::string error;     // the catalogue cannot be read: every checked file fails
         std::map<std::string, std::string, std::less<>> hashes;
     };
     const FileIndex& Index() const;

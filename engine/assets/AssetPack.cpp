@@ -38,7 +38,8 @@ std::string PackPathError(const std::string& path) {
 
 AssetPack ReadAssetPack(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes || std::memcmp(data, "GRPK", 4) != 0) return Fail("not a pack file");
-    const uint32_t indexSize = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24;
+    const uint32_t indexSize =
+        uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24;
     if (uint64_t(indexSize) > uint64_t(size - kHeaderBytes)) return Fail("index runs past the end of the file");
     JsonText index = ParseJsonText(std::string_view(reinterpret_cast<const char*>(data) + kHeaderBytes, indexSize));
     if (!index) return Fail("index is not valid JSON: " + index.error);

@@ -5,8 +5,7 @@
 
 namespace grooble::audio {
 
-int NextAheadFrames(const AheadSizing& s, int current, int64_t gapFrames, double elapsedSeconds,
-                    int64_t stallFrames) {
+int NextAheadFrames(const AheadSizing& s, int current, int64_t gapFrames, double elapsedSeconds, int64_t stallFrames) {
     current = std::clamp(current, s.minFrames, s.maxFrames);
     if (gapFrames > stallFrames) return current;
     const double need = double(std::max<int64_t>(gapFrames, 0)) * s.margin + s.extraFrames;

@@ -9,10 +9,10 @@
 namespace grooble::audio {
 
 struct AheadSizing {
-    int minFrames = 2400;              // never less (48 kHz frames)
-    int maxFrames = 12000;             // never more: longer gaps are stalls, not sizing input
-    double margin = 1.25;              // kept ahead per frame of measured gap
-    int extraFrames = 512;             // plus one render block
+    int minFrames = 2400;                // never less (48 kHz frames)
+    int maxFrames = 12000;               // never more: longer gaps are stalls, not sizing input
+    double margin = 1.25;                // kept ahead per frame of measured gap
+    int extraFrames = 512;               // plus one render block
     double shrinkFramesPerSecond = 480;  // 10 ms less per second without a long gap
 };
 

@@ -25,19 +25,17 @@ struct ClipPcm {
     PcmFormat format = PcmFormat::Float32;
     std::vector<float> f32;    // when Float32
     std::vector<int16_t> s16;  // when Int16, full scale 32767
-    int64_t frames() const {
-        return int64_t(format == PcmFormat::Float32 ? f32.size() : s16.size()) / channels;
-    }
+    int64_t frames() const { return int64_t(format == PcmFormat::Float32 ? f32.size() : s16.size()) / channels; }
     float Sample(int64_t frame, int channel) const;  // channel 0 left, 1 right
     size_t bytes() const { return f32.size() * sizeof(float) + s16.size() * sizeof(int16_t); }
 };
 
 struct ClipData {
     std::string name;
-    int64_t frames = 0;     // at 48 kHz; fixed at load, decoding never changes it
-    EncodedClip encoded;    // kept when streamed or lazily decoded
+    int64_t frames = 0;   // at 48 kHz; fixed at load, decoding never changes it
+    EncodedClip encoded;  // kept when streamed or lazily decoded
     bool streamed = false;
-    bool lazy = false;      // PCM made on demand from `encoded`, and may be released
+    bool lazy = false;                      // PCM made on demand from `encoded`, and may be released
     PcmFormat format = PcmFormat::Float32;  // of the PCM a lazy decode makes
     // Main thread only.
     mutable std::shared_ptr<const ClipPcm> pcm;

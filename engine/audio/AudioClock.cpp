@@ -10,9 +10,7 @@ void AudioClock::Attach(int64_t deviceFrame, double gameSeconds) {
     lastEstimate_ = double(deviceFrame);
 }
 
-int64_t AudioClock::FrameOfTime(double gameSeconds) const {
-    return origin_ + std::llround(gameSeconds * kSampleRate);
-}
+int64_t AudioClock::FrameOfTime(double gameSeconds) const { return origin_ + std::llround(gameSeconds * kSampleRate); }
 
 double AudioClock::GameTimeFor(DevicePosition position, double wallNow, int blockFrames) {
     double estimate = double(position.frames);

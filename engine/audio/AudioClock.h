@@ -16,9 +16,7 @@ public:
     // 1024-frame device block, so a stamp in the recent past is still ahead.
     static constexpr int kDefaultLookAheadFrames = 2400;
 
-    explicit AudioClock(int lookAheadFrames = kDefaultLookAheadFrames) : lookAhead_(lookAheadFrames) {
-        Attach(0, 0.0);
-    }
+    explicit AudioClock(int lookAheadFrames = kDefaultLookAheadFrames) : lookAhead_(lookAheadFrames) { Attach(0, 0.0); }
 
     // From now on game time `gameSeconds` corresponds to device frame
     // `deviceFrame` plus the look-ahead (used when a device starts or restarts).

@@ -12,8 +12,8 @@ namespace grooble::audio {
 class Mixer;
 
 struct DevicePosition {
-    int64_t frames = 0;        // mixer frames rendered so far
-    double wallSeconds = 0;    // steady-clock time when `frames` was reached; 0 = not real time
+    int64_t frames = 0;      // mixer frames rendered so far
+    double wallSeconds = 0;  // steady-clock time when `frames` was reached; 0 = not real time
 };
 
 class IAudioDevice {

@@ -68,7 +68,9 @@ void AudioEngine::Retie() {
 int64_t AudioEngine::StampFrame() const { return clock_.FrameOfStep(engine_.time().fixedStepIndex); }
 
 void AudioEngine::PrefetchClips(std::vector<audio::AudioClip> clips) {
-    auto named = [&clips](const audio::AudioClip& c) { return std::find(clips.begin(), clips.end(), c) != clips.end(); };
+    auto named = [&clips](const audio::AudioClip& c) {
+        return std::find(clips.begin(), clips.end(), c) != clips.end();
+    };
     for (const audio::AudioClip& old : prefetchSet_)
         if (!named(old)) old.ReleasePcm();
     if (decoder_ && !named(audio::AudioClip(decoder_->clip()))) decoder_.reset();

@@ -5,8 +5,8 @@
 
 namespace grooble::audio {
 
-inline constexpr int kSampleRate = 48000;    // frames per second
-inline constexpr int kChannels = 2;          // interleaved stereo float32
+inline constexpr int kSampleRate = 48000;  // frames per second
+inline constexpr int kChannels = 2;        // interleaved stereo float32
 inline constexpr int kFixedStepsPerSecond = 128;
 // 48000 / 128: one fixed step of the game is exactly this many frames.
 inline constexpr int64_t kFramesPerStep = kSampleRate / kFixedStepsPerSecond;

@@ -38,7 +38,8 @@ void AudioSource::SetRoomSend(float send) {
 void AudioSource::SetLoop(bool loop) {
     if (loop == loop_) return;
     const int64_t now = Now();
-    if (!loop && playing_ && length_ > 0 && now > start_) start_ += (now - start_) / length_ * length_;  // ends after this pass
+    if (!loop && playing_ && length_ > 0 && now > start_)
+        start_ += (now - start_) / length_ * length_;  // ends after this pass
     loop_ = loop;
     if (channel_ != audio::kNoChannel) AudioEngine::Of(engine()).mixer().SetLoop(channel_, loop_, now);
 }

@@ -17,8 +17,8 @@ class AudioSource : public Component {
 public:
     ~AudioSource() override;
 
-    AudioClip clip;           // used by the next Play; changing it does not stop what sounds
-    bool playOnAwake = false; // plays when enabled
+    AudioClip clip;            // used by the next Play; changing it does not stop what sounds
+    bool playOnAwake = false;  // plays when enabled
 
     float volume() const { return volume_; }
     void SetVolume(float volume);  // 0..1, ramped over a few ms
@@ -30,10 +30,10 @@ public:
     bool loop() const { return loop_; }
     void SetLoop(bool loop);
 
-    void Play();                                              // `clip` from its start
-    void PlayFrom(double seconds);                            // `clip` from that far in (a looping clip wraps)
+    void Play();                    // `clip` from its start
+    void PlayFrom(double seconds);  // `clip` from that far in (a looping clip wraps)
     void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);  // overlaps, scaled by volume
-    void Stop();                                              // the clip and the one-shots
+    void Stop();                                                        // the clip and the one-shots
 
     bool isPlaying() const;
     double time() const;  // seconds into the clip playing from Play, 0 when none
@@ -55,10 +55,10 @@ private:
     float pan_ = 0.0f;
     float roomSend_ = -1.0f;  // < 0: the mixer's default
     bool loop_ = false;
-    bool playing_ = false;   // a Play that Stop has not ended
-    int64_t start_ = 0;      // mixer frame of that Play (moved on whole loops when looping stops)
-    int64_t length_ = 0;     // frames of the clip it plays
-    int64_t oneShotEnd_ = 0; // mixer frame where the last one-shot ends
+    bool playing_ = false;    // a Play that Stop has not ended
+    int64_t start_ = 0;       // mixer frame of that Play (moved on whole loops when looping stops)
+    int64_t length_ = 0;      // frames of the clip it plays
+    int64_t oneShotEnd_ = 0;  // mixer frame where the last one-shot ends
 };
 
 }  // namespace grooble

@@ -26,7 +26,10 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
         const uint32_t size = U32(&b[pos + 4]);
         const size_t body = pos + 8;
         if (std::memcmp(&b[pos], "fmt ", 4) == 0) {
-            if (size < 16 || b.size() - body < 16) { error = "truncated fmt chunk"; return false; }
+            if (size < 16 || b.size() - body < 16) {
+                error = "truncated fmt chunk";
+                return false;
+            }
             format = U16(&b[body]);
             c.channels = U16(&b[body + 2]);
             c.sampleRate = int(U32(&b[body + 4]));
@@ -34,9 +37,12 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
             if (format == 0xFFFE && size >= 40 && body + 26 <= b.size()) format = U16(&b[body + 24]);
             haveFmt = true;
         } else if (std::memcmp(&b[pos], "data", 4) == 0) {
-            if (!haveFmt) { error = "data chunk before fmt chunk"; return false; }
-            const bool pcm = format == 1 && (c.bitsPerSample == 8 || c.bitsPerSample == 16 ||
-                                             c.bitsPerSample == 24 || c.bitsPerSample == 32);
+            if (!haveFmt) {
+                error = "data chunk before fmt chunk";
+                return false;
+            }
+            const bool pcm = format == 1 && (c.bitsPerSample == 8 || c.bitsPerSample == 16 || c.bitsPerSample == 24 ||
+                                             c.bitsPerSample == 32);
             const bool flt = format == 3 && c.bitsPerSample == 32;
             if (!pcm && !flt) {
                 error = "unsupported WAV encoding (format " + std::to_string(format) + ", " +
@@ -51,7 +57,10 @@ bool ProbeWav(EncodedClip& c, std::string& error) {
                 error = "unsupported sample rate " + std::to_string(c.sampleRate);
                 return false;
             }
-            if (size > b.size() - body) { error = "truncated data chunk"; return false; }
+            if (size > b.size() - body) {
+                error = "truncated data chunk";
+                return false;
+            }
             c.isFloat = flt;
             c.dataOffset = body;
             c.sourceFrames = int64_t(size) / (c.channels * c.bitsPerSample / 8);
@@ -79,7 +88,10 @@ stb_vorbis* OpenInArena(const EncodedClip& c, std::unique_ptr<char[]>& arena, si
 
 bool ProbeVorbis(EncodedClip& c, std::string& error) {
     OggVorbisInfo header;
-    if (c.bytes.size() > size_t(INT32_MAX)) { error = "Ogg Vorbis file larger than 2 GiB"; return false; }
+    if (c.bytes.size() > size_t(INT32_MAX)) {
+        error = "Ogg Vorbis file larger than 2 GiB";
+        return false;
+    }
     if (!CheckOggVorbis(c.bytes.data(), c.bytes.size(), header, error)) {
         error = "unreadable or truncated Ogg Vorbis stream (" + error + ")";
         return false;
@@ -87,14 +99,26 @@ bool ProbeVorbis(EncodedClip& c, std::string& error) {
     int err = 0;
     std::unique_ptr<char[]> arena;
     stb_vorbis* v = OpenInArena(c, arena, kMaxDecoderBytes, err);
-    if (!v) { error = "unreadable or truncated Ogg Vorbis stream (error " + std::to_string(err) + ")"; return false; }
+    if (!v) {
+        error = "unreadable or truncated Ogg Vorbis stream (error " + std::to_string(err) + ")";
+        return false;
+    }
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     c.sampleRate = int(info.sample_rate);
     c.channels = info.channels;
     c.sourceFrames = grooble_vorbis_length(v);  // nothing to close: the arena holds it all
-    if (c.channels < 1 || c.channels > 2) { error = "unsupported channel count " + std::to_string(c.channels); return false; }
-    if (c.sampleRate < 8000 || c.sampleRate > 192000) { error = "unsupported sample rate " + std::to_string(c.sampleRate); return false; }
-    if (c.sourceFrames <= 0) { error = "empty or truncated Ogg Vorbis stream"; return false; }
+    if (c.channels < 1 || c.channels > 2) {
+        error = "unsupported channel count " + std::to_string(c.channels);
+        return false;
+    }
+    if (c.sampleRate < 8000 || c.sampleRate > 192000) {
+        error = "unsupported sample rate " + std::to_string(c.sampleRate);
+        return false;
+    }
+    if (c.sourceFrames <= 0) {
+        error = "empty or truncated Ogg Vorbis stream";
+        return false;
+    }
     if (c.sourceFrames > kMaxClipSeconds * c.sampleRate) {
         error = "Ogg Vorbis stream longer than " + std::to_string(kMaxClipSeconds / 60) + " minutes (damaged length?)";
         return false;
@@ -139,7 +163,11 @@ private:
             case 16: return int16_t(U16(p)) / 32768.0f;
             case 24: return float(int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8) / 8388608.0f;
             default:
-                if (c_.isFloat) { float f; std::memcpy(&f, p, 4); return f; }
+                if (c_.isFloat) {
+                    float f;
+                    std::memcpy(&f, p, 4);
+                    return f;
+                }
                 return float(int32_t(U32(p))) / 2147483648.0f;
         }
     }
@@ -155,11 +183,16 @@ public:
         // headers were checked when the clip was probed.
         std::unique_ptr<char[]> probeArena;
         stb_vorbis* probe = OpenInArena(c, probeArena, kMaxDecoderBytes, err);
-        if (!probe) { error = "unreadable Ogg Vorbis stream"; return; }
+        if (!probe) {
+            error = "unreadable Ogg Vorbis stream";
+            return;
+        }
         const stb_vorbis_info info = stb_vorbis_get_info(probe);
         probeArena.reset();
-        v_ = OpenInArena(c, arena_, size_t(info.setup_memory_required) + info.setup_temp_memory_required +
-                                        info.temp_memory_required + 64 * 1024, err);
+        v_ = OpenInArena(c, arena_,
+                         size_t(info.setup_memory_required) + info.setup_temp_memory_required +
+                             info.temp_memory_required + 64 * 1024,
+                         err);
         if (!v_) error = "unreadable Ogg Vorbis stream (error " + std::to_string(err) + ")";
     }
     // stb_vorbis_close would only walk the arena, which goes with the source.
@@ -208,8 +241,11 @@ private:
 class ResampledStream final : public ClipStream {
 public:
     ResampledStream(const EncodedClip& c, std::unique_ptr<Source> src)
-        : c_(c), src_(std::move(src)), rs_(c.sampleRate, kSampleRate, kChunkFrames),
-          chunk_(size_t(kChunkFrames) * 2), skip_(size_t(kChunkFrames) * 2) {}
+        : c_(c),
+          src_(std::move(src)),
+          rs_(c.sampleRate, kSampleRate, kChunkFrames),
+          chunk_(size_t(kChunkFrames) * 2),
+          skip_(size_t(kChunkFrames) * 2) {}
 
     int Read(float* out, int frames) override {
         // Same rate: the source is already what the mixer wants, no filter and no copy.
@@ -245,7 +281,10 @@ public:
 private:
     void Refill() {
         const int got = src_->Read(chunk_.data(), kChunkFrames);
-        if (got == 0) { rs_.Finish(); return; }
+        if (got == 0) {
+            rs_.Finish();
+            return;
+        }
         rs_.Push(chunk_.data(), got);
     }
     const EncodedClip& c_;

@@ -16,10 +16,10 @@ enum class Codec { Wav, Vorbis };
 struct EncodedClip {
     std::vector<uint8_t> bytes;
     Codec codec = Codec::Wav;
-    int sampleRate = 0;       // Hz of the file
-    int channels = 0;         // 1 or 2
-    int64_t sourceFrames = 0; // frames at the file's rate
-    int64_t frames = 0;       // frames at 48 kHz
+    int sampleRate = 0;        // Hz of the file
+    int channels = 0;          // 1 or 2
+    int64_t sourceFrames = 0;  // frames at the file's rate
+    int64_t frames = 0;        // frames at 48 kHz
     // WAV only.
     size_t dataOffset = 0;
     int bitsPerSample = 0;

@@ -5,7 +5,7 @@
 namespace grooble::audio {
 
 namespace {
-constexpr int64_t kDrainFrames = 4096;           // per pass of the drain loop
+constexpr int64_t kDrainFrames = 4096;             // per pass of the drain loop
 constexpr int64_t kGrowFrames = 30 * kSampleRate;  // the take grows by 30 s (5.8 MB) at a time
 }
 

@@ -38,10 +38,10 @@ public:
     void Clear();
 
     State state() const { return state_; }
-    int64_t beganFrame() const { return began_; }   // mixer frame of the take's first sample; -1
+    int64_t beganFrame() const { return began_; }                 // mixer frame of the take's first sample; -1
     int64_t frames() const { return pcm_ ? pcm_->frames() : 0; }  // drained so far
-    int64_t lostFrames() const { return lost_; }    // dropped for a full ring: the take has a gap
-    bool reachedCap() const { return capped_; }     // ended by maxFrames, not by Stop
+    int64_t lostFrames() const { return lost_; }                  // dropped for a full ring: the take has a gap
+    bool reachedCap() const { return capped_; }                   // ended by maxFrames, not by Stop
     // Done: the take, interleaved 16-bit stereo at 48 kHz.
     const std::shared_ptr<const ClipPcm> take() const { return state_ == State::Done ? pcm_ : nullptr; }
 

@@ -62,7 +62,8 @@ inline void MixRun(float* dst, float* send, const T* src, int run, float unit, c
         return;
     }
     for (int j = 0; j < run; ++j) {
-        const float k = RampAt(g.gain, g.step, g.target, g.at + j) * RampAt(g.chGain, g.chStep, g.chTarget, g.at + j) * unit;
+        const float k =
+            RampAt(g.gain, g.step, g.target, g.at + j) * RampAt(g.chGain, g.chStep, g.chTarget, g.at + j) * unit;
         const PanGainPair p = PanGains(g.pan + RampAt(g.chPan, g.chPanStep, g.chPanTarget, g.at + j));
         const float l = k * p.left * float(src[C * j]), r = k * p.right * float(src[C * j + C - 1]);
         dst[2 * j] += l;
@@ -78,24 +79,35 @@ PanGainPair PanGains(float pan) {
     if (pan >= 1.0f) return {.left = 0, .right = std::numbers::sqrt2_v<float>};
     if (pan == 0.0f) return {};  // exactly the mono signal
     const double theta = (double(pan) + 1.0) * std::numbers::pi / 4.0;
-    return {.left = float(std::numbers::sqrt2 * std::cos(theta)), .right = float(std::numbers::sqrt2 * std::sin(theta))};
+    return {.left = float(std::numbers::sqrt2 * std::cos(theta)),
+            .right = float(std::numbers::sqrt2 * std::sin(theta))};
 }
 
 struct Mixer::Command {
     enum class Type : uint8_t {
-        InitChannel, DestroyChannel, Play, Stop, SetVolume, SetLoop, SetPan, SetRoomSend, CaptureStart, CaptureStop, Focus
+        InitChannel,
+        DestroyChannel,
+        Play,
+        Stop,
+        SetVolume,
+        SetLoop,
+        SetPan,
+        SetRoomSend,
+        CaptureStart,
+        CaptureStop,
+        Focus
     };
     Type type = Type::Play;
     bool loop = false;
     bool oneShot = false;
-    bool mastered = false;  // InitChannel
+    bool mastered = false;           // InitChannel
     ChannelId channel = kNoChannel;  // the slot, not the id: the render thread knows no generations
     int voice = -1;
     float value = 0;
     float pan = 0;  // Play: the voice's own; InitChannel: the channel's
     int64_t frame = 0;
     int64_t offset = 0;  // clip frames skipped at `frame`
-    int64_t count = 0;  // CaptureStart: most frames
+    int64_t count = 0;   // CaptureStart: most frames
     const ClipData* clip = nullptr;
     const ClipPcm* pcm = nullptr;
     ClipStream* stream = nullptr;
@@ -113,8 +125,8 @@ struct Mixer::VoiceState {
     ClipStream* stream = nullptr;
     int64_t pos = 0;  // clip frame of the next rendered frame
     float gain = 1, target = 1, step = 0;
-    float pan = 0;  // its own, on top of the channel's
-    float send = 0;  // once detached from its channel: the channel's last send
+    float pan = 0;          // its own, on top of the channel's
+    float send = 0;         // once detached from its channel: the channel's last send
     bool mastered = false;  // once detached: the channel's route
 };
 
@@ -184,8 +196,12 @@ ChannelId Mixer::CreateChannel(ChannelOptions o) {
     channelLive_[size_t(c)] = 1;
     const ChannelId id = ChannelId(channelGeneration_[size_t(c)]) << 16 | c;
     const float send = !(o.roomSend >= 0) ? config_.roomSend : std::min(o.roomSend, 1.0f);  // NaN: the default
-    Send({.type = Command::Type::InitChannel, .mastered = o.mastered, .channel = c, .value = o.volume,
-          .pan = std::isnan(o.pan) ? 0.0f : std::clamp(o.pan, -1.0f, 1.0f), .send = send});
+    Send({.type = Command::Type::InitChannel,
+          .mastered = o.mastered,
+          .channel = c,
+          .value = o.volume,
+          .pan = std::isnan(o.pan) ? 0.0f : std::clamp(o.pan, -1.0f, 1.0f),
+          .send = send});
     return id;
 }
 
@@ -221,11 +237,23 @@ bool Mixer::Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOp
     r.busy = true;
     const int64_t offset = std::max<int64_t>(0, options.offset);
     // The frame the clip's start would have sounded on, so state dumps keep the clip's phase.
-    r.info = {.voice = v, .channel = channel, .clip = clip.name(), .startFrame = frame - offset,
-              .loop = options.loop, .oneShot = options.oneShot};
-    Send({.type = Command::Type::Play, .loop = options.loop, .oneShot = options.oneShot, .channel = slot,
-          .voice = v, .value = options.volume, .pan = std::isnan(options.pan) ? 0.0f : std::clamp(options.pan, -1.0f, 1.0f),
-          .frame = frame, .offset = offset, .clip = r.clip.get(), .pcm = r.pcm.get(),
+    r.info = {.voice = v,
+              .channel = channel,
+              .clip = clip.name(),
+              .startFrame = frame - offset,
+              .loop = options.loop,
+              .oneShot = options.oneShot};
+    Send({.type = Command::Type::Play,
+          .loop = options.loop,
+          .oneShot = options.oneShot,
+          .channel = slot,
+          .voice = v,
+          .value = options.volume,
+          .pan = std::isnan(options.pan) ? 0.0f : std::clamp(options.pan, -1.0f, 1.0f),
+          .frame = frame,
+          .offset = offset,
+          .clip = r.clip.get(),
+          .pcm = r.pcm.get(),
           .stream = r.stream.get()});
     return true;
 }
@@ -245,14 +273,18 @@ void Mixer::SetVolume(ChannelId channel, float volume, int64_t frame) {
 void Mixer::SetPan(ChannelId channel, float pan, int64_t frame) {
     const int slot = SlotOf(channel);
     if (slot < 0) return;
-    Send({.type = Command::Type::SetPan, .channel = slot, .value = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
+    Send({.type = Command::Type::SetPan,
+          .channel = slot,
+          .value = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
           .frame = frame});
 }
 
 void Mixer::SetRoomSend(ChannelId channel, float send, int64_t frame) {
     const int slot = SlotOf(channel);
     if (slot < 0) return;
-    Send({.type = Command::Type::SetRoomSend, .channel = slot, .value = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f),
+    Send({.type = Command::Type::SetRoomSend,
+          .channel = slot,
+          .value = std::isnan(send) ? 0.0f : std::clamp(send, 0.0f, 1.0f),
           .frame = frame});
 }
 
@@ -344,8 +376,9 @@ void Mixer::CaptureSegment(const float* out, int frames, int64_t mixFrame) {
         const size_t samples = size_t(to - from) * kChannels;
         const size_t pushed = capture_.PushMany(out + size_t(from - mixFrame) * kChannels, samples);  // whole frames
         if (pushed < samples)
-            captureDropped_.store(captureDropped_.load(std::memory_order_relaxed) + int64_t(samples - pushed) / kChannels,
-                                  std::memory_order_relaxed);
+            captureDropped_.store(
+                captureDropped_.load(std::memory_order_relaxed) + int64_t(samples - pushed) / kChannels,
+                std::memory_order_relaxed);
     }
     if (mixFrame + frames >= captureTo_) EndCapture(captureTo_);
 }
@@ -377,7 +410,8 @@ void Mixer::Apply(const Command& c, int64_t now) {
             return;
         case Command::Type::Focus:
             focus_ = c.channel;
-            if (focus_ != kNoChannel) focusMastered_ = focus_ < config_.maxChannels && channels_[size_t(focus_)].mastered;
+            if (focus_ != kNoChannel)
+                focusMastered_ = focus_ < config_.maxChannels && channels_[size_t(focus_)].mastered;
             othersTarget_ = focus_ == kNoChannel ? 1.0f : 0.0f;
             othersStep_ = (othersTarget_ - othersGain_) / float(kRampFrames);
             return;
@@ -386,8 +420,14 @@ void Mixer::Apply(const Command& c, int64_t now) {
     ChannelState& ch = channels_[size_t(c.channel)];
     switch (c.type) {
         case Command::Type::InitChannel:
-            ch = ChannelState{.gain = c.value, .target = c.value, .step = 0, .pan = c.pan, .panTarget = c.pan,
-                              .send = c.mastered ? 0 : c.send, .sendTarget = c.mastered ? 0 : c.send, .mastered = c.mastered};
+            ch = ChannelState{.gain = c.value,
+                              .target = c.value,
+                              .step = 0,
+                              .pan = c.pan,
+                              .panTarget = c.pan,
+                              .send = c.mastered ? 0 : c.send,
+                              .sendTarget = c.mastered ? 0 : c.send,
+                              .mastered = c.mastered};
             break;
         case Command::Type::DestroyChannel:
             for (int v = 0; v < config_.maxVoices; ++v) {
@@ -432,7 +472,12 @@ void Mixer::Apply(const Command& c, int64_t now) {
 
 void Mixer::StartVoice(const Command& c, int64_t now) {
     VoiceState& v = voices_[size_t(c.voice)];
-    v = VoiceState{.active = true, .loop = c.loop, .channel = c.channel, .clip = c.clip, .pcm = c.pcm, .stream = c.stream,
+    v = VoiceState{.active = true,
+                   .loop = c.loop,
+                   .channel = c.channel,
+                   .clip = c.clip,
+                   .pcm = c.pcm,
+                   .stream = c.stream,
                    .pan = c.pan};
     const int64_t length = c.clip->frames;
     const int64_t late = now - c.frame;  // frames already rendered since its start
@@ -495,7 +540,9 @@ void Mixer::RenderSegment(float* out, int frames) {
     std::memset(send, 0, sizeof(float) * size_t(frames));
     float* direct = direct_.data();
     std::memset(direct, 0, sizeof(float) * kChannels * size_t(frames));
-    auto mastered = [this](const VoiceState& s) { return s.channel >= 0 ? channels_[size_t(s.channel)].mastered : s.mastered; };
+    auto mastered = [this](const VoiceState& s) {
+        return s.channel >= 0 ? channels_[size_t(s.channel)].mastered : s.mastered;
+    };
     if (focus_ == kNoChannel && othersStep_ == 0) {
         for (int v = 0; v < config_.maxVoices; ++v) {
             VoiceState& s = voices_[size_t(v)];
@@ -594,8 +641,8 @@ void Mixer::RenderVoice(VoiceState& v, float* out, float* send, int frames) {
         emptyReads = 0;
         float* dst = out + size_t(i) * kChannels;
         float* sendDst = send + i;
-        const RunGain g{v.gain, v.step, v.target, ch.gain, ch.step, ch.target, v.pan, ch.pan, ch.panStep, ch.panTarget,
-                        ch.send, ch.sendStep, ch.sendTarget, i};
+        const RunGain g{v.gain, v.step,     v.target,     ch.gain, ch.step,     ch.target,     v.pan,
+                        ch.pan, ch.panStep, ch.panTarget, ch.send, ch.sendStep, ch.sendTarget, i};
         if (v.stream) {
             MixRun<2>(dst, sendDst, scratch_.data(), run, 1.0f, g);
         } else if (const ClipPcm* p = v.pcm) {

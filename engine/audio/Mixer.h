@@ -34,13 +34,13 @@ namespace grooble::audio {
 
 struct MixerConfig {
     int maxVoices = 128;
-    int maxChannels = 256;     // at most 65536
+    int maxChannels = 256;  // at most 65536
     int commandCapacity = 4096;
-    int captureFrames = 2 * 48000;    // ring between Render and the main thread's take, frames
-    TruePeakLimiterConfig limiter;    // the master's ceiling (-1 dBTP) and release
-    float roomSend = 0.25f;           // a new channel's send into the room (linear): wet about -12 dB
-    double roomDecaySeconds = 0.45;   // to -60 dB
-    double dcBlockerHz = 5.0;         // the master's high-pass corner; 0 turns it off
+    int captureFrames = 2 * 48000;   // ring between Render and the main thread's take, frames
+    TruePeakLimiterConfig limiter;   // the master's ceiling (-1 dBTP) and release
+    float roomSend = 0.25f;          // a new channel's send into the room (linear): wet about -12 dB
+    double roomDecaySeconds = 0.45;  // to -60 dB
+    double dcBlockerHz = 5.0;        // the master's high-pass corner; 0 turns it off
 };
 
 // A channel's slot (low 16 bits) and the slot's generation (the 15 above), so an id kept past
@@ -59,8 +59,8 @@ struct PanGainPair {
 PanGainPair PanGains(float pan);
 
 struct PlayOptions {
-    float volume = 1.0f;   // voice scale, multiplied with the channel volume
-    float pan = 0.0f;      // the voice's own place, -1 hard left .. 1 hard right, added to the channel's
+    float volume = 1.0f;  // voice scale, multiplied with the channel volume
+    float pan = 0.0f;     // the voice's own place, -1 hard left .. 1 hard right, added to the channel's
     bool loop = false;
     bool oneShot = false;  // false: replaces the channel's main voice
     int64_t offset = 0;    // frames into the clip at `frame` (a resumed track); a late start adds to it
@@ -104,9 +104,9 @@ public:
     void DestroyChannel(ChannelId channel);
     // Starts `clip` on `channel` at mixer frame `frame`. False when no voice slot is free.
     bool Play(ChannelId channel, const AudioClip& clip, int64_t frame, PlayOptions options = {});
-    void Stop(ChannelId channel, int64_t frame);                 // all its voices, with a short fade
+    void Stop(ChannelId channel, int64_t frame);                     // all its voices, with a short fade
     void SetVolume(ChannelId channel, float volume, int64_t frame);  // ramped over kRampFrames
-    void SetLoop(ChannelId channel, bool loop, int64_t frame);   // the main voice's loop flag
+    void SetLoop(ChannelId channel, bool loop, int64_t frame);       // the main voice's loop flag
     // Places the channel in the stereo field, -1 hard left .. 1 hard right (0 = centre, the
     // default), ramped over kRampFrames. Mono clips are panned with PanGains; stereo clips keep
     // their image and are balanced by the same gains.
@@ -184,17 +184,17 @@ private:
     // Render-thread state.
     std::unique_ptr<VoiceState[]> voices_;
     std::unique_ptr<ChannelState[]> channels_;
-    std::vector<float> scratch_;  // one segment of a streamed voice
-    std::vector<float> send_;     // one segment of the room's input (mono)
-    std::vector<float> bus_;      // one segment of the channels a focus silences
-    std::vector<float> busSend_;  // and their sends
-    std::vector<float> direct_;   // one segment of the mastered channels
+    std::vector<float> scratch_;      // one segment of a streamed voice
+    std::vector<float> send_;         // one segment of the room's input (mono)
+    std::vector<float> bus_;          // one segment of the channels a focus silences
+    std::vector<float> busSend_;      // and their sends
+    std::vector<float> direct_;       // one segment of the mastered channels
     std::vector<float> directDelay_;  // kLatencyFrames of them, interleaved stereo
-    std::vector<float> noSend_;   // where mastered channels' (zero) sends go
+    std::vector<float> noSend_;       // where mastered channels' (zero) sends go
     int directAt_ = 0;
     Room room_;
     TruePeakLimiter limiter_;
-    float dcPole_ = 0;            // 0: no DC blocker
+    float dcPole_ = 0;  // 0: no DC blocker
     float dcIn_[2] = {0, 0}, dcOut_[2] = {0, 0};
     ChannelId focus_ = kNoChannel;
     float othersGain_ = 1, othersStep_ = 0, othersTarget_ = 1;
@@ -218,10 +218,10 @@ private:
     };
     std::vector<Retained> retained_;
     std::vector<int> freeVoices_;
-    std::vector<int> freeChannels_;           // slots
+    std::vector<int> freeChannels_;            // slots
     std::vector<uint16_t> channelGeneration_;  // per slot: the generation of its next or live id
     std::vector<uint8_t> channelLive_;         // per slot
-    std::vector<Command> backlog_;  // commands the full queue could not take yet
+    std::vector<Command> backlog_;             // commands the full queue could not take yet
 };
 
 }  // namespace grooble::audio

@@ -127,8 +127,9 @@ std::string CheckSetup(const std::vector<uint8_t>& packet, int channels) {
             b.Read(32);  // minimum value
             b.Read(32);  // delta value
             const int valueBits = int(b.Read(4)) + 1;
-            b.Read(1);   // sequence flag
-            const uint64_t values = lookup == 1 ? Lookup1Values(c.entries, c.dimensions) : uint64_t(c.entries) * c.dimensions;
+            b.Read(1);  // sequence flag
+            const uint64_t values =
+                lookup == 1 ? Lookup1Values(c.entries, c.dimensions) : uint64_t(c.entries) * c.dimensions;
             if (values == 0) return at + "no lookup values";
             for (uint64_t v = 0; v < values && !b.over; ++v) b.Read(valueBits);
         }
@@ -248,7 +249,8 @@ std::string CheckComment(const std::vector<uint8_t>& p) {
     if (!field(count) || count > (p.size() - pos) / 4) return "more comments than the comment header holds";
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
-        if (!field(length) || length > p.size() - pos) return "comment " + std::to_string(i) + " longer than the comment header";
+        if (!field(length) || length > p.size() - pos)
+            return "comment " + std::to_string(i) + " longer than the comment header";
         pos += length;
     }
     if (pos >= p.size() || !(p[pos] & 1)) return "comment header has no framing bit";
@@ -308,45 +310,102 @@ bool CheckOggVorbis(const uint8_t* data, size_t size, OggVorbisInfo& info, std::
         }
         const uint8_t* h = data + pos;
         const size_t segments = h[26];
-        if (h[4] != 0) { error = at + "unknown page version"; return false; }
-        if (size - pos < kPageHeader + segments) { error = at + "cut short"; return false; }
+        if (h[4] != 0) {
+            error = at + "unknown page version";
+            return false;
+        }
+        if (size - pos < kPageHeader + segments) {
+            error = at + "cut short";
+            return false;
+        }
         size_t body = 0;
         for (size_t s = 0; s < segments; ++s) body += h[kPageHeader + s];
         const size_t length = kPageHeader + segments + body;
-        if (size - pos < length) { error = at + "cut short"; return false; }
+        if (size - pos < length) {
+            error = at + "cut short";
+            return false;
+        }
         std::vector<uint8_t> copy(h, h + length);
         std::memset(&copy[22], 0, 4);
-        if (OggCrc(copy.data(), copy.size()) != Le32(h + 22)) { error = at + "checksum mismatch"; return false; }
+        if (OggCrc(copy.data(), copy.size()) != Le32(h + 22)) {
+            error = at + "checksum mismatch";
+            return false;
+        }
         const bool first = page == 0, continued = h[5] & 1;
         if (first) serial = Le32(h + 14);
-        if (Le32(h + 14) != serial) { error = at + "a second stream"; return false; }
-        if (bool(h[5] & 2) != first) { error = at + "stream start flag wrong"; return false; }
-        if (continued != !packets.back().empty()) { error = at + "continuation flag wrong"; return false; }
-        if (first && (segments != 1 || h[kPageHeader] != 30)) { error = "identification header is not alone on the first page"; return false; }
+        if (Le32(h + 14) != serial) {
+            error = at + "a second stream";
+            return false;
+        }
+        if (bool(h[5] & 2) != first) {
+            error = at + "stream start flag wrong";
+            return false;
+        }
+        if (continued != !packets.back().empty()) {
+            error = at + "continuation flag wrong";
+            return false;
+        }
+        if (first && (segments != 1 || h[kPageHeader] != 30)) {
+            error = "identification header is not alone on the first page";
+            return false;
+        }
         const uint8_t* p = h + kPageHeader + segments;
         for (size_t s = 0; s < segments && packets.size() <= 3; ++s) {
             const uint8_t lace = h[kPageHeader + s];
             packets.back().insert(packets.back().end(), p, p + lace);
             p += lace;
-            if (packets.back().size() > kMaxHeaderPacket) { error = "header packet larger than 1 MiB"; return false; }
+            if (packets.back().size() > kMaxHeaderPacket) {
+                error = "header packet larger than 1 MiB";
+                return false;
+            }
             if (lace < 255) packets.emplace_back();
         }
         pos += length;
     }
     const auto& ident = packets[0];
-    if (!IsHeader(ident, 1) || ident.size() != 30) { error = "no Vorbis identification header"; return false; }
-    if (Le32(&ident[7]) != 0) { error = "unknown Vorbis version"; return false; }
+    if (!IsHeader(ident, 1) || ident.size() != 30) {
+        error = "no Vorbis identification header";
+        return false;
+    }
+    if (Le32(&ident[7]) != 0) {
+        error = "unknown Vorbis version";
+        return false;
+    }
     info.channels = ident[11];
     info.sampleRate = int(std::min<uint32_t>(Le32(&ident[12]), 1u << 30));
     const int log0 = ident[28] & 15, log1 = ident[28] >> 4;
-    if (info.channels < 1 || info.channels > 2) { error = "unsupported channel count " + std::to_string(info.channels); return false; }
-    if (info.sampleRate < 8000 || info.sampleRate > 192000) { error = "unsupported sample rate " + std::to_string(info.sampleRate); return false; }
-    if (log0 < 6 || log1 > 13 || log0 > log1) { error = "bad block sizes"; return false; }
-    if (!(ident[29] & 1)) { error = "identification header has no framing bit"; return false; }
-    if (!IsHeader(packets[1], 3)) { error = "no Vorbis comment header"; return false; }
-    if (std::string why = CheckComment(packets[1]); !why.empty()) { error = why; return false; }
-    if (!IsHeader(packets[2], 5)) { error = "no Vorbis setup header"; return false; }
-    if (std::string why = CheckSetup(packets[2], info.channels); !why.empty()) { error = "setup header: " + why; return false; }
+    if (info.channels < 1 || info.channels > 2) {
+        error = "unsupported channel count " + std::to_string(info.channels);
+        return false;
+    }
+    if (info.sampleRate < 8000 || info.sampleRate > 192000) {
+        error = "unsupported sample rate " + std::to_string(info.sampleRate);
+        return false;
+    }
+    if (log0 < 6 || log1 > 13 || log0 > log1) {
+        error = "bad block sizes";
+        return false;
+    }
+    if (!(ident[29] & 1)) {
+        error = "identification header has no framing bit";
+        return false;
+    }
+    if (!IsHeader(packets[1], 3)) {
+        error = "no Vorbis comment header";
+        return false;
+    }
+    if (std::string why = CheckComment(packets[1]); !why.empty()) {
+        error = why;
+        return false;
+    }
+    if (!IsHeader(packets[2], 5)) {
+        error = "no Vorbis setup header";
+        return false;
+    }
+    if (std::string why = CheckSetup(packets[2], info.channels); !why.empty()) {
+        error = "setup header: " + why;
+        return false;
+    }
     return CheckGranules(data, size, pos, error);
 }
 

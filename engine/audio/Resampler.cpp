@@ -8,9 +8,9 @@
 namespace grooble::audio {
 namespace {
 
-constexpr int kHalfTapsAtUnity = 24;   // 48 taps per phase when not decimating
-constexpr double kKaiserBeta = 8.6;    // about -90 dB stop band
-constexpr double kPassFraction = 0.92; // cut-off relative to the lower Nyquist
+constexpr int kHalfTapsAtUnity = 24;    // 48 taps per phase when not decimating
+constexpr double kKaiserBeta = 8.6;     // about -90 dB stop band
+constexpr double kPassFraction = 0.92;  // cut-off relative to the lower Nyquist
 
 double BesselI0(double x) {
     double sum = 1, term = 1;

@@ -11,8 +11,8 @@ constexpr std::array<int, Room::kLines> kLengths = {601, 743, 887, 1013, 1151, 1
 // The outputs' signs: two rows of an 8x8 Hadamard matrix, orthogonal, so L and R share no path.
 constexpr std::array<float, Room::kLines> kLeft = {1, -1, 1, -1, 1, -1, 1, -1};
 constexpr std::array<float, Room::kLines> kRight = {1, 1, -1, -1, 1, 1, -1, -1};
-constexpr float kDamping = 0.35f;   // high frequencies die sooner, as in a furnished room
-constexpr float kTiny = 1e-20f;     // below this the state is flushed to zero: no denormals
+constexpr float kDamping = 0.35f;  // high frequencies die sooner, as in a furnished room
+constexpr float kTiny = 1e-20f;    // below this the state is flushed to zero: no denormals
 
 // In place, the fast Walsh-Hadamard transform scaled to be unitary.
 void Hadamard(std::array<float, Room::kLines>& v) {

@@ -57,17 +57,17 @@ static pthread_once_t grooble_vorbis_crc_done = PTHREAD_ONCE_INIT;
 static void grooble_vorbis_crc_once(void) { pthread_once(&grooble_vorbis_crc_done, grooble_vorbis_crc_fill); }
 
 /* Runs `call` under a guard; `failed` is the result when a check fails inside. */
-#define GUARDED(type, failed, call)                   \
-    do {                                              \
-        jmp_buf here;                                 \
+#define GUARDED(type, failed, call)                     \
+    do {                                                \
+        jmp_buf here;                                   \
         jmp_buf* volatile outer = grooble_vorbis_guard; \
-        volatile type result = (failed);              \
-        if (setjmp(here) == 0) {                      \
-            grooble_vorbis_guard = &here;             \
-            result = (call);                          \
-        }                                             \
-        grooble_vorbis_guard = outer;                 \
-        return result;                                \
+        volatile type result = (failed);                \
+        if (setjmp(here) == 0) {                        \
+            grooble_vorbis_guard = &here;               \
+            result = (call);                            \
+        }                                               \
+        grooble_vorbis_guard = outer;                   \
+        return result;                                  \
     } while (0)
 
 stb_vorbis* grooble_vorbis_open(const unsigned char* data, int len, int* error, const stb_vorbis_alloc* arena) {

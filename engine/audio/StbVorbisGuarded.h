@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 stb_vorbis* grooble_vorbis_open(const unsigned char* data, int len, int* error, const stb_vorbis_alloc* arena);
-unsigned int grooble_vorbis_length(stb_vorbis* f);                               /* 0 on failure */
+unsigned int grooble_vorbis_length(stb_vorbis* f);                                   /* 0 on failure */
 int grooble_vorbis_samples(stb_vorbis* f, int channels, float** buffer, int frames); /* -1 on failure */
 /* Seeks: 1 done, 0 not possible (past the end), -1 a check failed (corrupt data). */
 int grooble_vorbis_seek(stb_vorbis* f, unsigned int frame);

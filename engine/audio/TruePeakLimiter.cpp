@@ -45,7 +45,8 @@ const std::array<TruePeakLimiter::Phase, TruePeakLimiter::kOversampling>& TruePe
             double sum = 0;
             for (int j = 0; j < kTapsPerPhase; ++j) {
                 const double u = double(j - (kHalf - 1)) - double(k) / kOversampling;
-                const double w = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - (u / reach) * (u / reach)))) / BesselI0(beta);
+                const double w =
+                    BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - (u / reach) * (u / reach)))) / BesselI0(beta);
                 p[size_t(k)][size_t(j)] = float(Sinc(u) * w);
                 sum += Sinc(u) * w;
             }

@@ -18,11 +18,11 @@
 namespace grooble::audio {
 
 struct TruePeakLimiterConfig {
-    float ceilingDbtp = -1.0f;            // the output's true peak never passes this
-    double fastReleaseSeconds = 0.04;     // time constant after a transient
-    double slowAttackSeconds = 0.25;      // how long a loud stretch takes to engage the slow stage
-    double slowReleaseSeconds = 0.3;      // time constant of the slow stage
-    int sampleRate = 48000;               // frames per second
+    float ceilingDbtp = -1.0f;         // the output's true peak never passes this
+    double fastReleaseSeconds = 0.04;  // time constant after a transient
+    double slowAttackSeconds = 0.25;   // how long a loud stretch takes to engage the slow stage
+    double slowReleaseSeconds = 0.3;   // time constant of the slow stage
+    int sampleRate = 48000;            // frames per second
 };
 
 class TruePeakLimiter {
@@ -40,7 +40,7 @@ public:
     void Reset();
 
     float ceiling() const { return ceiling_; }  // linear, what the 4x detector holds to
-    float gain() const { return lastGain_; }     // the gain on the last frame out
+    float gain() const { return lastGain_; }    // the gain on the last frame out
 
     // The 4x interpolated true peak (linear) of a whole interleaved stereo buffer, as the
     // limiter's detector sees it (zeros before and after). For meters and offline checks.

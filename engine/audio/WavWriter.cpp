@@ -100,7 +100,8 @@ std::vector<uint8_t> Wav16Header(int64_t frames) {
     return out;
 }
 
-bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format, std::string& error) {
+bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format,
+              std::string& error) {
     WavWriter w;
     if (!w.Open(path, format, error)) return false;
     for (int64_t done = 0; done < frames;) {

@@ -42,6 +42,7 @@ private:
 std::vector<uint8_t> Wav16Header(int64_t frames);
 
 // Whole-buffer convenience (tests, tools).
-bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format, std::string& error);
+bool WriteWav(const std::string& path, const float* stereo, int64_t frames, WavWriter::Format format,
+              std::string& error);
 
 }  // namespace grooble::audio

@@ -40,9 +40,10 @@ struct BuildScope {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
-    time_.wallClockStart = config.wallClockStart >= 0
-                               ? config.wallClockStart
-                               : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    time_.wallClockStart =
+        config.wallClockStart >= 0
+            ? config.wallClockStart
+            : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     screen_.width = config.screenWidth;
     screen_.height = config.screenHeight;
     EngineRegistry& r = Engines();
@@ -332,7 +333,9 @@ const Template* Engine::FindTemplate(std::string_view pathOrName) const {
     return nullptr;
 }
 
-void Engine::RegisterScene(std::string name, SceneBuilder builder) { sceneBuilders_[std::move(name)] = std::move(builder); }
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    sceneBuilders_[std::move(name)] = std::move(builder);
+}
 
 void Engine::UnloadScene(Scene& scene) {
     while (!scene.roots_.empty()) DestroyNow(scene.roots_.back().get());
@@ -458,7 +461,8 @@ std::vector<std::string> Engine::PhaseHooks(FramePhase phase) const {
 }
 
 void Engine::MissingSubsystem(const char* name) {
-    std::fprintf(stderr, "grooble: no %s on this engine: subsystems are made by InstallSubsystems at engine start\n", name);
+    std::fprintf(stderr, "grooble: no %s on this engine: subsystems are made by InstallSubsystems at engine start\n",
+                 name);
     std::abort();
 }
 

@@ -130,7 +130,8 @@ public:
     template <class T>
     T& AddSubsystem(std::unique_ptr<T> s) {
         T& ref = *s;
-        subsystems_[std::type_index(typeid(T))] = Holder{std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); })};
+        subsystems_[std::type_index(typeid(T))] =
+            Holder{std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); })};
         subsystemOrder_.push_back(std::type_index(typeid(T)));
         return ref;
     }
@@ -152,7 +153,9 @@ public:
         auto key = std::type_index(typeid(T));
         auto it = singletons_.find(key);
         if (it == singletons_.end())
-            it = singletons_.emplace(key, Holder{std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); })}).first;
+            it = singletons_
+                     .emplace(key, Holder{std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); })})
+                     .first;
         return *static_cast<T*>(it->second.p.get());
     }
 
@@ -203,7 +206,7 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
     void MarkDestroyed(GameObject& g);
-    void Activate(GameObject& g);                 // Awake/OnEnable down the tree where active
+    void Activate(GameObject& g);  // Awake/OnEnable down the tree where active
     void Deactivate(GameObject& g, bool destroying);
     void EndBuild();
     void RunSceneStep();

@@ -24,7 +24,9 @@ std::optional<Buffer> ReadAll(const std::string& path) {
 }
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) { return ReadAll<std::vector<uint8_t>>(path); }
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
+    return ReadAll<std::vector<uint8_t>>(path);
+}
 std::optional<std::string> ReadFileText(const std::string& path) { return ReadAll<std::string>(path); }
 
 const char* FileKindName(unsigned mode) {
@@ -42,7 +44,8 @@ std::FILE* OpenOutputFile(const std::string& path, bool append, std::string* err
         return nullptr;
     };
     // No O_TRUNC yet: a file that turns out not to be ours to write is left as it was.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
     if (fd < 0) {
         if (errno == ELOOP) return fail("a symbolic link; outputs are not written through one");
         if (errno == ENXIO) return fail("not a regular file (a FIFO)");
@@ -78,13 +81,15 @@ FileRead ReadRegularFile(const std::string& path, size_t maxBytes) {
     };
     // Non-blocking, so opening a FIFO with no writer returns at once instead of waiting for one.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno == ENOENT ? FileRead::Status::Missing : FileRead::Status::Refused, std::strerror(errno));
+    if (fd < 0)
+        return fail(errno == ENOENT ? FileRead::Status::Missing : FileRead::Status::Refused, std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int saved = errno;
         ::close(fd);
-        return fail(FileRead::Status::Refused, S_ISREG(st.st_mode) ? std::strerror(saved)
-                                                                  : std::string("not a regular file (") + FileKindName(st.st_mode) + ")");
+        return fail(FileRead::Status::Refused,
+                    S_ISREG(st.st_mode) ? std::strerror(saved)
+                                        : std::string("not a regular file (") + FileKindName(st.st_mode) + ")");
     }
     const std::string tooLong = "longer than " + std::to_string(maxBytes) + " bytes";
     if (uint64_t(st.st_size) > maxBytes) {

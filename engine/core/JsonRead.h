@@ -19,9 +19,9 @@ inline constexpr size_t kMaxJsonDepth = 128;
 
 template <class Json>
 struct BasicJsonText {
-    Json value;            // discarded when `error` is set
-    std::string error;     // "parse error at line 3, column 7: ...", "number overflow parsing '1e400' at
-                           // line 2, column 9" or "nested deeper than 128 levels"
+    Json value;         // discarded when `error` is set
+    std::string error;  // "parse error at line 3, column 7: ...", "number overflow parsing '1e400' at
+                        // line 2, column 9" or "nested deeper than 128 levels"
     explicit operator bool() const { return error.empty(); }
 };
 using JsonText = BasicJsonText<nlohmann::json>;
@@ -38,7 +38,9 @@ public:
     bool boolean(bool v) { return dom_.boolean(v); }
     bool number_integer(typename Json::number_integer_t v) { return dom_.number_integer(v); }
     bool number_unsigned(typename Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) { return dom_.number_float(v, s); }
+    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
     bool string(typename Json::string_t& v) { return dom_.string(v); }
     bool binary(typename Json::binary_t& v) { return dom_.binary(v); }
     bool start_object(size_t n) { return Open() && dom_.start_object(n); }
@@ -51,8 +53,7 @@ public:
         const auto cut = what.find("] ");  // the library's exception id says nothing to a reader
         error = cut == std::string::npos ? what : what.substr(cut + 2);
         // Syntax errors carry their place; a number out of range ends at `position`.
-        if (error.find(" at line ") == std::string::npos && position >= token.size())
-            errorAt = position - token.size();
+        if (error.find(" at line ") == std::string::npos && position >= token.size()) errorAt = position - token.size();
         return false;
     }
 
@@ -106,7 +107,8 @@ inline JsonText ParseJsonText(std::string_view text, size_t maxDepth = kMaxJsonD
 }
 
 // The same, keeping object members in the order of the text (for data written back as it came).
-inline BasicJsonText<nlohmann::ordered_json> ParseOrderedJsonText(std::string_view text, size_t maxDepth = kMaxJsonDepth) {
+inline BasicJsonText<nlohmann::ordered_json> ParseOrderedJsonText(std::string_view text,
+                                                                  size_t maxDepth = kMaxJsonDepth) {
     return ParseBasicJsonText<nlohmann::ordered_json>(text, maxDepth);
 }
 

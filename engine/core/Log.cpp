@@ -35,12 +35,14 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::Errors() const {
     std::vector<std::string> out;
-    for (const auto& l : lines_) if (l.level == LogLevel::Error) out.push_back(l.text);
+    for (const auto& l : lines_)
+        if (l.level == LogLevel::Error) out.push_back(l.text);
     return out;
 }
 std::vector<std::string> LogCapture::Infos() const {
     std::vector<std::string> out;
-    for (const auto& l : lines_) if (l.level == LogLevel::Info) out.push_back(l.text);
+    for (const auto& l : lines_)
+        if (l.level == LogLevel::Info) out.push_back(l.text);
     return out;
 }
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }

@@ -47,8 +47,7 @@ public:
     Ref(T* p) : h_(p ? p->handle() : ObjectHandle{}) {}
     Ref(T& r) : h_(r.handle()) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(o.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.Get()) {}
 
     T* Get() const {
         T* p = static_cast<T*>(Object::Resolve(h_));

@@ -26,8 +26,8 @@ enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, Until, Child };
 
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
-    double until = 0;             // game or unscaled seconds
-    uint64_t frame = 0;           // NextFrame: resume in a frame after this one
+    double until = 0;    // game or unscaled seconds
+    uint64_t frame = 0;  // NextFrame: resume in a frame after this one
     std::function<bool()> predicate;
     uint64_t childId = 0;
 };

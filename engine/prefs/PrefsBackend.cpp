@@ -170,7 +170,8 @@ void FilePrefsBackend::RemoveLeftovers() {
         return a.time != b.time ? a.time > b.time : a.n > b.n;  // newest first
     });
     for (size_t i = kKeptCorruptCopies; i < copies.size(); ++i)
-        if (::unlink((dir + "/" + copies[i].name).c_str()) == 0) Log::Info("Removed the old copy " + dir + "/" + copies[i].name);
+        if (::unlink((dir + "/" + copies[i].name).c_str()) == 0)
+            Log::Info("Removed the old copy " + dir + "/" + copies[i].name);
 }
 
 }  // namespace grooble

@@ -14,9 +14,9 @@
 namespace grooble {
 
 namespace {
-constexpr int kAtlasStart = 256;   // pixels, square
-constexpr int kAtlasMax = 4096;    // pixels; beyond this a size's atlas stops growing
-constexpr int kPadding = 1;        // pixels of clear space around each glyph, so bilinear taps stay clean
+constexpr int kAtlasStart = 256;  // pixels, square
+constexpr int kAtlasMax = 4096;   // pixels; beyond this a size's atlas stops growing
+constexpr int kPadding = 1;       // pixels of clear space around each glyph, so bilinear taps stay clean
 
 uint32_t ReadBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 

@@ -52,7 +52,8 @@ void PlanGpuFrame(const DrawList& list, const TextureStore& textures, int w, int
             ++out.dropped;
             continue;
         }
-        if (std::none_of(out.uploads.begin(), out.uploads.end(), [&](const GpuUpload& u) { return u.texture == cmd.texture; })) {
+        if (std::none_of(out.uploads.begin(), out.uploads.end(),
+                         [&](const GpuUpload& u) { return u.texture == cmd.texture; })) {
             out.uploads.push_back({cmd.texture, cache.Use(cmd.texture, *t)});
         }
         if (!out.commands.empty()) {

@@ -88,10 +88,10 @@ void PlanGpuFrame(const DrawList& list, const TextureStore& textures, int frameW
 // How far a GPU picture is from the rasterizer's frame of the same list: colour channels only
 // (the canvases and windows are opaque), 0..255.
 struct FrameDiff {
-    int maxDiff = 0;         // the largest channel difference
-    double meanDiff = 0;     // the mean over pixels of each pixel's largest channel difference
-    uint64_t pixelsOver = 0; // pixels with a channel off by more than the tolerance
-    double shareOver = 0;    // pixelsOver / pixels
+    int maxDiff = 0;          // the largest channel difference
+    double meanDiff = 0;      // the mean over pixels of each pixel's largest channel difference
+    uint64_t pixelsOver = 0;  // pixels with a channel off by more than the tolerance
+    double shareOver = 0;     // pixelsOver / pixels
 };
 // `rgba` holds reference.width() x reference.height() pixels as R, G, B, A bytes, top row first.
 FrameDiff CompareFrames(const Frame& reference, const uint8_t* rgba, int tolerance);

@@ -31,7 +31,9 @@ constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
 uint8_t Div255(uint32_t x) { return static_cast<uint8_t>((x + 128 + ((x + 128) >> 8)) >> 8); }
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // Walks the chunk list up to IEND. stb_image copies an empty first IDAT chunk from a null
 // buffer, and grows its IDAT buffer by each chunk's stated length before it reads the data (a
@@ -128,7 +130,8 @@ LoadResult<DecodedImage> DecodePngFile(const std::string& path) {
 std::string WritePngFile(const std::string& path, int width, int height, const Rgba8* premultiplied) {
     if (width <= 0 || height <= 0) return "PNG \"" + path + "\": nothing to write (empty frame)";
     std::vector<uint8_t> straight(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) UnpremultiplyToStraight(premultiplied[i], &straight[i * 4]);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        UnpremultiplyToStraight(premultiplied[i], &straight[i * 4]);
     struct Sink {
         std::FILE* f;
         bool ok;

@@ -120,7 +120,8 @@ inline void Clamp(int64_t s, int size, int64_t& i, uint32_t& f) {
     __m128i wx = _mm_set1_epi32(int((256 - fx) | fx << 16)), wy = _mm_set1_epi32(int((256 - fy) | fy << 16));
     __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(ab, wx), half), 8);
     __m128i bottom = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(cd, wx), half), 8);
-    __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), wy), half), 8);
+    __m128i v =
+        _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), wy), half), 8);
     v = _mm_packs_epi32(v, v);
     return Rgba8(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
 #else
@@ -474,7 +475,8 @@ bool DrawPolygon(const Target& tg, const Tex& tex, bool solid, const DrawVertex*
         if (solid) {
             if (varying) {
                 if (tex.px[0] == 0xFFFFFFFFu) VaryingFillSpan(d, n, col);
-                else for (int i = 0; i < n; ++i, col.Step()) Put(d + i, Modulate(tex.px[0], col.Get()));
+                else
+                    for (int i = 0; i < n; ++i, col.Step()) Put(d + i, Modulate(tex.px[0], col.Get()));
             } else {
                 FillSpan(d, n, solidColor);
             }
@@ -555,7 +557,8 @@ public:
         while (total_ + need > kScaledCachePixels) {
             size_t oldest = entries_.size();
             for (size_t i = 0; i < entries_.size(); ++i)
-                if (entries_[i].lastUse != frame_ && (oldest == entries_.size() || entries_[i].lastUse < entries_[oldest].lastUse))
+                if (entries_[i].lastUse != frame_ &&
+                    (oldest == entries_.size() || entries_[i].lastUse < entries_[oldest].lastUse))
                     oldest = i;
             if (oldest == entries_.size()) return nullptr;  // everything cached is in use this frame
             Evict(oldest);
@@ -674,7 +677,9 @@ void DrawRect(const Target& tg, const Tex& tex, bool solid, const DrawVertex* q[
     }
     switch (TintOf(tint)) {
         case Tint::None: DrawRectRows<Tint::None>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
-        case Tint::Scalar: DrawRectRows<Tint::Scalar>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
+        case Tint::Scalar:
+            DrawRectRows<Tint::Scalar>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached);
+            break;
         default: DrawRectRows<Tint::Full>(tg, tex, px0, px1, py0, py1, s0, ds, t0, dtdy, tint, cached); break;
     }
 }
@@ -787,12 +792,14 @@ void Rasterizer::Draw(const DrawList& list, const TextureStore& textures, Frame&
             ++stats_.missingTexture;
             continue;
         }
-        Target tg{frame.data(), frame.width(),
+        Target tg{frame.data(),
+                  frame.width(),
                   {std::max(cmd.clip.x0, 0), std::max(cmd.clip.y0, 0), std::min(cmd.clip.x1, frame.width()),
                    std::min(cmd.clip.y1, frame.height())},
                   scratch_.data()};
         if (tg.clip.x0 >= tg.clip.x1 || tg.clip.y0 >= tg.clip.y1) continue;
-        Tex tex{texture->pixels.data(), texture->width, texture->height, texture->opaque, cmd.texture, texture->version};
+        Tex tex{texture->pixels.data(), texture->width, texture->height,
+                texture->opaque,        cmd.texture,    texture->version};
         bool solid = texture->width == 1 && texture->height == 1;
 
         auto end = static_cast<uint32_t>(std::min<uint64_t>(indexLimit, uint64_t(cmd.firstIndex) + cmd.indexCount));

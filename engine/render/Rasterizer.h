@@ -20,12 +20,12 @@ namespace grooble {
 
 struct RasterStats {
     uint32_t commands = 0;
-    uint32_t triangles = 0;      // drawn through the general path
-    uint32_t rects = 0;          // quads drawn through the axis-aligned fast path
-    uint32_t skipped = 0;        // triangles dropped: degenerate, non-finite or absurdly far away
-    uint32_t missingTexture = 0; // commands whose texture id is unknown (drawn as nothing)
-    uint64_t pixels = 0;         // pixels covered (before skipping transparent texels)
-    uint32_t cachedRects = 0;    // scaled rects copied from the resample cache
+    uint32_t triangles = 0;       // drawn through the general path
+    uint32_t rects = 0;           // quads drawn through the axis-aligned fast path
+    uint32_t skipped = 0;         // triangles dropped: degenerate, non-finite or absurdly far away
+    uint32_t missingTexture = 0;  // commands whose texture id is unknown (drawn as nothing)
+    uint64_t pixels = 0;          // pixels covered (before skipping transparent texels)
+    uint32_t cachedRects = 0;     // scaled rects copied from the resample cache
 };
 
 // Drops every command and triangle drawn before the last axis-aligned opaque quad that covers the

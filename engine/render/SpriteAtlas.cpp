@@ -36,9 +36,11 @@ std::string BaseName(const std::string& path) {
 std::string ReadNumbers(const json& obj, const char* key, size_t n, float* out) {
     auto it = obj.find(key);
     if (it == obj.end()) return {};
-    if (!it->is_array() || it->size() != n) return "field " + Quote(key) + " must be an array of " + std::to_string(n) + " numbers";
+    if (!it->is_array() || it->size() != n)
+        return "field " + Quote(key) + " must be an array of " + std::to_string(n) + " numbers";
     for (size_t i = 0; i < n; ++i) {
-        if (!(*it)[i].is_number()) return "field " + Quote(key) + " must be an array of " + std::to_string(n) + " numbers";
+        if (!(*it)[i].is_number())
+            return "field " + Quote(key) + " must be an array of " + std::to_string(n) + " numbers";
         out[i] = (*it)[i].get<float>();
         if (!std::isfinite(out[i])) return "field " + Quote(key) + " must hold finite numbers";
     }
@@ -100,7 +102,8 @@ LoadResult<AtlasInfo> LoadAtlasFile(const std::string& jsonPath, TextureStore& t
     return LoadAtlas(text, jsonPath, png.data(), png.size(), textures, sprites);
 }
 
-LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string& jsonPath, const SpriteRegistry& registry) {
+LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string& jsonPath,
+                                   const SpriteRegistry& registry) {
     const std::string where = "atlas " + Quote(jsonPath) + ": ";
     auto Fail = [](std::string message) {
         Log::Error(message);
@@ -142,8 +145,8 @@ LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string&
             if (!(err = ReadInt(s, key, pos, *out)).empty()) return Fail(at + ": " + err);
         if (x + w > width || y + h > height)
             return Fail(at + ": rect " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
-                        std::to_string(h) + " lies outside the " + std::to_string(width) + "x" + std::to_string(height) +
-                        " image");
+                        std::to_string(h) + " lies outside the " + std::to_string(width) + "x" +
+                        std::to_string(height) + " image");
         float pivot[2] = {0.5f, 0.5f}, border[4] = {0, 0, 0, 0}, ppu = 100;
         if (!(err = ReadNumbers(s, "pivot", 2, pivot)).empty()) return Fail(at + ": " + err);
         if (!(err = ReadNumbers(s, "border", 4, border)).empty()) return Fail(at + ": " + err);
@@ -156,8 +159,7 @@ LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string&
             if (b < 0) return Fail(at + ": field \"border\" must not be negative");
         if (border[0] + border[2] > w || border[1] + border[3] > h)
             return Fail(at + ": field \"border\" is larger than the sprite");
-        if (!seen.insert(sp.name).second)
-            return Fail(SpriteRegistry::DuplicateMessage(sp.name, jsonPath, jsonPath));
+        if (!seen.insert(sp.name).second) return Fail(SpriteRegistry::DuplicateMessage(sp.name, jsonPath, jsonPath));
         if (const Sprite* old = registry.Find(sp.name))
             return Fail(SpriteRegistry::DuplicateMessage(sp.name, old->atlas, jsonPath));
         sp.rect = {float(x), float(y), float(w), float(h)};
@@ -171,15 +173,18 @@ LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string&
     return LoadResult<ParsedAtlas>::Ok(std::move(out));
 }
 
-LoadResult<AtlasInfo> FinishAtlas(ParsedAtlas atlas, LoadResult<DecodedImage> img, TextureStore& textures, SpriteRegistry& registry) {
+LoadResult<AtlasInfo> FinishAtlas(ParsedAtlas atlas, LoadResult<DecodedImage> img, TextureStore& textures,
+                                  SpriteRegistry& registry) {
     const std::string where = "atlas " + Quote(atlas.path) + ": ";
     if (!img) return Fail(where + "field \"image\": " + img.error);
     if (img->width != atlas.width || img->height != atlas.height)
-        return Fail(where + "fields \"width\"/\"height\" say " + std::to_string(atlas.width) + "x" + std::to_string(atlas.height) +
-                    " but " + Quote(atlas.image) + " is " + std::to_string(img->width) + "x" + std::to_string(img->height));
+        return Fail(where + "fields \"width\"/\"height\" say " + std::to_string(atlas.width) + "x" +
+                    std::to_string(atlas.height) + " but " + Quote(atlas.image) + " is " + std::to_string(img->width) +
+                    "x" + std::to_string(img->height));
     // The registry may have grown while the image decoded.
     for (const Sprite& sp : atlas.sprites)
-        if (const Sprite* old = registry.Find(sp.name)) return Fail(SpriteRegistry::DuplicateMessage(sp.name, old->atlas, atlas.path));
+        if (const Sprite* old = registry.Find(sp.name))
+            return Fail(SpriteRegistry::DuplicateMessage(sp.name, old->atlas, atlas.path));
 
     AtlasInfo info;
     info.path = atlas.path;

@@ -22,8 +22,8 @@ struct AtlasInfo {
 LoadResult<AtlasInfo> LoadAtlasFile(const std::string& jsonPath, TextureStore& textures, SpriteRegistry& sprites);
 
 // From memory (packed content): `jsonPath` names the atlas in messages and in Sprite::atlas.
-LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& jsonPath, const void* png,
-                                size_t pngSize, TextureStore& textures, SpriteRegistry& sprites);
+LoadResult<AtlasInfo> LoadAtlas(std::string_view jsonText, const std::string& jsonPath, const void* png, size_t pngSize,
+                                TextureStore& textures, SpriteRegistry& sprites);
 
 // The two halves of LoadAtlas, so the image can decode elsewhere (ImageDecoder) in between:
 // the JSON checked against the registry, then the decoded image checked against the JSON and
@@ -35,8 +35,10 @@ struct ParsedAtlas {
     int width = 0, height = 0;
     std::vector<Sprite> sprites;
 };
-LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string& jsonPath, const SpriteRegistry& sprites);
-LoadResult<AtlasInfo> FinishAtlas(ParsedAtlas atlas, LoadResult<DecodedImage> image, TextureStore& textures, SpriteRegistry& sprites);
+LoadResult<ParsedAtlas> ParseAtlas(std::string_view jsonText, const std::string& jsonPath,
+                                   const SpriteRegistry& sprites);
+LoadResult<AtlasInfo> FinishAtlas(ParsedAtlas atlas, LoadResult<DecodedImage> image, TextureStore& textures,
+                                  SpriteRegistry& sprites);
 
 // The image file an atlas JSON refers to, resolved beside the JSON; empty with `error` set on bad JSON.
 std::string AtlasImagePath(std::string_view jsonText, const std::string& jsonPath, std::string* error);

@@ -20,7 +20,8 @@ public:
     size_t Count() const { return sprites_.size(); }
 
     // The message Add reports for a name taken by `existing`, when loading from `newAtlas`.
-    static std::string DuplicateMessage(std::string_view name, std::string_view existingAtlas, std::string_view newAtlas);
+    static std::string DuplicateMessage(std::string_view name, std::string_view existingAtlas,
+                                        std::string_view newAtlas);
 
 private:
     struct Hash {

@@ -67,7 +67,8 @@ void BreakLines(const Font& font, std::string_view text, int px, float maxWidth,
         out.push_back({b, e, Measure(font, text, b, e, px)});
     };
     size_t lineStart = 0;
-    size_t breakEnd = 0, breakNext = 0;  // last space run or path separator: line would end at breakEnd, next starts at breakNext
+    size_t breakEnd = 0,
+           breakNext = 0;  // last space run or path separator: line would end at breakEnd, next starts at breakNext
     bool hasBreak = false;
     float width = 0;
     char32_t prev = 0;

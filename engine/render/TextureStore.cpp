@@ -28,7 +28,8 @@ void Sanitize(Texture& t) {
 }
 
 // Pixels that are premultiplied by construction (decoded PNGs): no clamp needed, only the alpha test.
-TextureId AddPremultiplied(std::vector<Texture>& textures, std::string name, int width, int height, std::vector<Rgba8> pixels) {
+TextureId AddPremultiplied(std::vector<Texture>& textures, std::string name, int width, int height,
+                           std::vector<Rgba8> pixels) {
     Texture& t = textures.emplace_back();
     t.name = std::move(name);
     t.width = width;
@@ -70,13 +71,15 @@ TextureId TextureStore::CreateDecoded(std::string name, DecodedImage image) {
 LoadResult<TextureId> TextureStore::LoadPng(const void* data, size_t size, std::string_view name) {
     auto img = DecodePng(data, size, name);
     if (!img) return LoadResult<TextureId>::Fail(img.error);
-    return LoadResult<TextureId>::Ok(AddPremultiplied(textures_, std::string(name), img->width, img->height, std::move(img->pixels)));
+    return LoadResult<TextureId>::Ok(
+        AddPremultiplied(textures_, std::string(name), img->width, img->height, std::move(img->pixels)));
 }
 
 LoadResult<TextureId> TextureStore::LoadPngFile(const std::string& path) {
     auto img = DecodePngFile(path);
     if (!img) return LoadResult<TextureId>::Fail(img.error);
-    return LoadResult<TextureId>::Ok(AddPremultiplied(textures_, path, img->width, img->height, std::move(img->pixels)));
+    return LoadResult<TextureId>::Ok(
+        AddPremultiplied(textures_, path, img->width, img->height, std::move(img->pixels)));
 }
 
 void TextureStore::Replace(TextureId id, int width, int height, std::vector<Rgba8> pixels) {

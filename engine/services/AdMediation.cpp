@@ -51,14 +51,18 @@ void RecordingAdMediation::FireLoaded() {
     ready = true;
     readyUnit = loads.empty() ? info.adUnitIdentifier : loads.back();
     const std::string unit = readyUnit;
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onLoaded) l.onLoaded(unit, info); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onLoaded) l.onLoaded(unit, info);
+    });
 }
 
 void RecordingAdMediation::FireLoadFailed(AdErrorCode code) {
     ready = false;
     const std::string unit = loads.empty() ? "" : loads.back();
     AdErrorInfo error{code, std::string(AdErrorCodeName(code))};
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onLoadFailed) l.onLoadFailed(unit, error); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onLoadFailed) l.onLoadFailed(unit, error);
+    });
 }
 
 void RecordingAdMediation::FireDisplayFailed(AdErrorCode code) {
@@ -69,15 +73,21 @@ void RecordingAdMediation::FireDisplayFailed(AdErrorCode code) {
 }
 
 void RecordingAdMediation::FireDisplayed() {
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onDisplayed) l.onDisplayed(info.adUnitIdentifier, info); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onDisplayed) l.onDisplayed(info.adUnitIdentifier, info);
+    });
 }
 
 void RecordingAdMediation::FireClicked() {
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onClicked) l.onClicked(info.adUnitIdentifier, info); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onClicked) l.onClicked(info.adUnitIdentifier, info);
+    });
 }
 
 void RecordingAdMediation::FireHidden() {
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onHidden) l.onHidden(info.adUnitIdentifier, info); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onHidden) l.onHidden(info.adUnitIdentifier, info);
+    });
 }
 
 void RecordingAdMediation::FireReward(AdReward reward) {
@@ -87,7 +97,9 @@ void RecordingAdMediation::FireReward(AdReward reward) {
 }
 
 void RecordingAdMediation::FireRevenuePaid(AdInfo paid) {
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onRevenuePaid) l.onRevenuePaid(paid.adUnitIdentifier, paid); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onRevenuePaid) l.onRevenuePaid(paid.adUnitIdentifier, paid);
+    });
 }
 
 }  // namespace grooble

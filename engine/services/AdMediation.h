@@ -111,7 +111,9 @@ public:
     uint64_t SubscribeInitialized(std::function<void(const SdkConfiguration&)> handler) override {
         return subscribers.AddInitialized(std::move(handler));
     }
-    uint64_t SubscribeRewarded(RewardedAdListener listener) override { return subscribers.AddRewarded(std::move(listener)); }
+    uint64_t SubscribeRewarded(RewardedAdListener listener) override {
+        return subscribers.AddRewarded(std::move(listener));
+    }
     void Unsubscribe(uint64_t token) override { subscribers.Remove(token); }
     void SetSdkKey(const std::string& key) override { sdkKey = key; }
     void InitializeSdk() override { ++initializeCalls; }
@@ -125,7 +127,7 @@ public:
 
     // ---- deliveries (what the real client would send)
     void FireInitialized(SdkConfiguration config = {});
-    void FireLoaded();      // also makes the unit ready
+    void FireLoaded();  // also makes the unit ready
     void FireLoadFailed(AdErrorCode code = AdErrorCode::NoFill);
     void FireDisplayFailed(AdErrorCode code = AdErrorCode::AdDisplayFailed);
     void FireDisplayed();

@@ -11,7 +11,8 @@ namespace grooble {
 FileAnalytics::FileAnalytics(std::string path, std::function<double()> clock)
     : path_(std::move(path)), clock_(std::move(clock)) {}
 
-std::string FileAnalytics::Line(const std::string& name, const std::vector<AnalyticsParameter>& parameters, double time) {
+std::string FileAnalytics::Line(const std::string& name, const std::vector<AnalyticsParameter>& parameters,
+                                double time) {
     nlohmann::ordered_json line;
     line["name"] = name;
     line["parameters"] = nlohmann::ordered_json::array();

@@ -124,8 +124,12 @@ void LocalAdMediation::ShowRewardedAd(const std::string& adUnitId, const std::st
     s.shownInfo = info;
     if (IAdBreakView* v = s.View()) v->OpenAdBreak(placement, s.breakSeconds);
     s.outbox.push_back([&s, adUnitId, info] {
-        s.subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onDisplayed) l.onDisplayed(adUnitId, info); });
-        s.subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onRevenuePaid) l.onRevenuePaid(adUnitId, info); });
+        s.subscribers.Rewarded([&](const RewardedAdListener& l) {
+            if (l.onDisplayed) l.onDisplayed(adUnitId, info);
+        });
+        s.subscribers.Rewarded([&](const RewardedAdListener& l) {
+            if (l.onRevenuePaid) l.onRevenuePaid(adUnitId, info);
+        });
     });
 }
 
@@ -182,7 +186,9 @@ void LocalAdMediation::State::EndBreak() {
     showing = false;
     if (IAdBreakView* v = View()) v->CloseAdBreak();
     const AdInfo info = shownInfo;
-    subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onHidden) l.onHidden(info.adUnitIdentifier, info); });
+    subscribers.Rewarded([&](const RewardedAdListener& l) {
+        if (l.onHidden) l.onHidden(info.adUnitIdentifier, info);
+    });
 }
 
 void LocalAdMediation::State::Tick() {
@@ -200,12 +206,16 @@ void LocalAdMediation::State::Tick() {
         if (ParseMode(modeText) == LocalAdMode::FailToLoad) {
             ready = false;
             AdErrorInfo error{AdErrorCode::NoFill, "No fill"};
-            subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onLoadFailed) l.onLoadFailed(unit, error); });
+            subscribers.Rewarded([&](const RewardedAdListener& l) {
+                if (l.onLoadFailed) l.onLoadFailed(unit, error);
+            });
         } else {
             ready = true;
             readyUnit = unit;
             const AdInfo info = Info(unit, "");
-            subscribers.Rewarded([&](const RewardedAdListener& l) { if (l.onLoaded) l.onLoaded(unit, info); });
+            subscribers.Rewarded([&](const RewardedAdListener& l) {
+                if (l.onLoaded) l.onLoaded(unit, info);
+            });
         }
     }
     if (!showing) return;

@@ -23,7 +23,7 @@ public:
     virtual ~IAdBreakView() = default;
     virtual void OpenAdBreak(const std::string& placement, double durationSeconds) = 0;
     virtual void UpdateAdBreak(double remainingSeconds) = 0;  // every frame while open
-    virtual void EnableAdBreakClose() = 0;                     // the countdown has completed
+    virtual void EnableAdBreakClose() = 0;                    // the countdown has completed
     virtual void CloseAdBreak() = 0;
 };
 

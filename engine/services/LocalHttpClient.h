@@ -53,9 +53,7 @@ public:
     size_t inFlight() const { return held_.size() + queued_.size() + ready_.size(); }
 
     static HttpResult Status(long status) { return {true, status, ""}; }
-    static HttpResult TransferFailure(std::string error = "could not connect") {
-        return {false, 0, std::move(error)};
-    }
+    static HttpResult TransferFailure(std::string error = "could not connect") { return {false, 0, std::move(error)}; }
 
 private:
     struct Request {

@@ -11,8 +11,8 @@
 namespace grooble {
 
 struct MixTake {
-    std::string baseName;            // "Grooble-SunnyPark-2026-12-25-0312": no folder, no extension
-    const int16_t* stereo = nullptr; // interleaved 16-bit stereo at 48 kHz
+    std::string baseName;             // "Grooble-SunnyPark-2026-12-25-0312": no folder, no extension
+    const int16_t* stereo = nullptr;  // interleaved 16-bit stereo at 48 kHz
     int64_t frames = 0;
 };
 

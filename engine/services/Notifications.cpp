@@ -12,7 +12,9 @@ namespace grooble {
 namespace {
 using ojson = nlohmann::ordered_json;
 std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_handler_t::replace); }
-const char* OriginName(PermissionRequest o) { return o == PermissionRequest::AtStartUp ? "start_up" : "player_gesture"; }
+const char* OriginName(PermissionRequest o) {
+    return o == PermissionRequest::AtStartUp ? "start_up" : "player_gesture";
+}
 }  // namespace
 
 std::string LocalTimeText(double secondsSince1970) {

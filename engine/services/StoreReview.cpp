@@ -16,7 +16,7 @@ constexpr double kDefaultAnswerSeconds = 0.5;  // a store answers within a momen
 struct LocalStoreReview::State {
     Engine* engine = nullptr;
     uint64_t nextTicket = 1;
-    std::set<uint64_t> issued;  // tickets not used yet
+    std::set<uint64_t> issued;                                     // tickets not used yet
     std::deque<std::pair<double, std::function<void()>>> answers;  // unscaled time, delivery
 
     LocalReviewMode Mode() const {
@@ -73,8 +73,11 @@ void LocalStoreReview::RequestReviewFlow(Done done) {
         answer.info = ReviewInfo{s.nextTicket++};
         s.issued.insert(answer.info->ticket);
     }
-    Log::Info(answer.error ? "store review: request refused" : "store review: ticket " + std::to_string(answer.info->ticket));
-    s.Later([done = std::move(done), answer] { if (done) done(answer); });
+    Log::Info(answer.error ? "store review: request refused"
+                           : "store review: ticket " + std::to_string(answer.info->ticket));
+    s.Later([done = std::move(done), answer] {
+        if (done) done(answer);
+    });
 }
 
 void LocalStoreReview::LaunchReviewFlow(std::optional<ReviewInfo> info, Done done) {
@@ -90,7 +93,9 @@ void LocalStoreReview::LaunchReviewFlow(std::optional<ReviewInfo> info, Done don
         Log::Info("store review: launched with ticket " + std::to_string(info->ticket) + ", opening " + url);
         Services::Of(*s.engine).urlOpener().Open(url);
     }
-    s.Later([done = std::move(done), answer] { if (done) done(answer); });
+    s.Later([done = std::move(done), answer] {
+        if (done) done(answer);
+    });
 }
 
 bool RecordingStoreReview::AnswerRequest(ReviewAnswer answer) {

@@ -38,7 +38,7 @@ enum class LocalReviewMode { Answer, FailRequest, FailLaunch };
 
 class LocalStoreReview final : public IStoreReview {
 public:
-    static constexpr const char* kModeSetting = "reviewLocalMode";            // answer, fail_request, fail_launch
+    static constexpr const char* kModeSetting = "reviewLocalMode";  // answer, fail_request, fail_launch
     static constexpr const char* kAnswerSecondsSetting = "reviewLocalAnswerSeconds";
     static constexpr const char* kStorePrefixSetting = "storePageUrlPrefix";
     static constexpr const char* kPackageSetting = "appPackageId";
@@ -76,8 +76,8 @@ public:
     bool AnswerRequest(ReviewAnswer answer);
     bool AnswerLaunch(bool error);
 
-    std::vector<Done> requests;     // unanswered, oldest first
-    std::vector<Launch> launches;   // unanswered, oldest first
+    std::vector<Done> requests;                       // unanswered, oldest first
+    std::vector<Launch> launches;                     // unanswered, oldest first
     std::vector<std::optional<ReviewInfo>> launched;  // every launch's ticket, in order
     int requestCount = 0;
 };

@@ -9,18 +9,17 @@
 #include <memory>
 #include <string>
 
-
 namespace grooble {
 
 struct VideoTakeStart {
-    double musicTime = 0;   // game seconds of the downbeat (the tick's fixed step)
-    int64_t stampFrame = 0; // the mixer frame of the take's first sample
-    std::string title;      // the end card's first line, for a backend that records it live
+    double musicTime = 0;    // game seconds of the downbeat (the tick's fixed step)
+    int64_t stampFrame = 0;  // the mixer frame of the take's first sample
+    std::string title;       // the end card's first line, for a backend that records it live
 };
 
 struct VideoSaveRequest {
-    std::string baseName;   // "Grooble-SunnyPark-2026-12-25-0312": no folder, no extension
-    std::string title;      // the end card's first line: the level's title
+    std::string baseName;  // "Grooble-SunnyPark-2026-12-25-0312": no folder, no extension
+    std::string title;     // the end card's first line: the level's title
     // The take's samples as the WAV holds them (interleaved 16-bit stereo at 48 kHz), kept alive
     // by `owner` for as long as the save runs.
     const int16_t* stereo = nullptr;

@@ -26,7 +26,7 @@ struct SubsystemsDesc {
     std::string assetsRoot;                // empty: $GROOBLE_ASSETS_DIR when set
     ImageDecoder::Mode decode = ImageDecoder::Mode::Synchronous;
     RenderSettings render;
-    audio::MixerConfig mixer;              // the master chain (tests that read exact frames turn parts off)
+    audio::MixerConfig mixer;  // the master chain (tests that read exact frames turn parts off)
 };
 
 void InstallSubsystems(Engine& engine, SubsystemsDesc desc = {});

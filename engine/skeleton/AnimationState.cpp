@@ -54,8 +54,14 @@ void ApplyAnimation(const Animation& animation, Skeleton& skeleton, float time) 
         const BoneData& s = setup[tl.bone];
         switch (tl.property) {
             case BoneProperty::Rotate: b.rotation = s.rotation + v.x; break;
-            case BoneProperty::Translate: b.x = s.x + v.x; b.y = s.y + v.y; break;
-            case BoneProperty::Scale: b.scaleX = s.scaleX * v.x; b.scaleY = s.scaleY * v.y; break;
+            case BoneProperty::Translate:
+                b.x = s.x + v.x;
+                b.y = s.y + v.y;
+                break;
+            case BoneProperty::Scale:
+                b.scaleX = s.scaleX * v.x;
+                b.scaleY = s.scaleY * v.y;
+                break;
         }
     }
     for (const SlotAttachmentTimeline& tl : animation.attachments) {
@@ -73,8 +79,14 @@ void ResetToSetupPose(const Animation& animation, Skeleton& skeleton) {
         const BoneData& s = setupBones[tl.bone];
         switch (tl.property) {
             case BoneProperty::Rotate: b.rotation = s.rotation; break;
-            case BoneProperty::Translate: b.x = s.x; b.y = s.y; break;
-            case BoneProperty::Scale: b.scaleX = s.scaleX; b.scaleY = s.scaleY; break;
+            case BoneProperty::Translate:
+                b.x = s.x;
+                b.y = s.y;
+                break;
+            case BoneProperty::Scale:
+                b.scaleX = s.scaleX;
+                b.scaleY = s.scaleY;
+                break;
         }
     }
     for (const SlotAttachmentTimeline& tl : animation.attachments) {

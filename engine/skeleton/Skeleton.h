@@ -18,7 +18,7 @@ struct Bone {
 };
 
 struct Slot {
-    int attachmentName = -1;             // attachment name id, -1 = nothing shown
+    int attachmentName = -1;                 // attachment name id, -1 = nothing shown
     const Attachment* attachment = nullptr;  // resolved through the active skin, then the default skin
     Color color;
 };

@@ -38,7 +38,8 @@ float Curve::Apply(float xf) const {
     for (int i = 0; i < 32; ++i) {
         double err = Bezier1(cx1, cx2, t) - x;
         if (std::abs(err) < 1e-7) break;
-        if (err > 0) hi = t; else lo = t;
+        if (err > 0) hi = t;
+        else lo = t;
         double slope = Bezier1Slope(cx1, cx2, t);
         double next = slope > 1e-6 ? t - err / slope : -1;
         t = (next > lo && next < hi) ? next : 0.5 * (lo + hi);
@@ -47,22 +48,26 @@ float Curve::Apply(float xf) const {
 }
 
 int SkeletonData::FindBone(std::string_view name) const {
-    for (size_t i = 0; i < bones_.size(); ++i) if (bones_[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 int SkeletonData::FindSlot(std::string_view name) const {
-    for (size_t i = 0; i < slots_.size(); ++i) if (slots_[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 const Skin* SkeletonData::FindSkin(std::string_view name) const {
-    for (const Skin& s : skins_) if (s.name() == name) return &s;
+    for (const Skin& s : skins_)
+        if (s.name() == name) return &s;
     return nullptr;
 }
 
 const Animation* SkeletonData::FindAnimation(std::string_view name) const {
-    for (const Animation& a : animations_) if (a.name == name) return &a;
+    for (const Animation& a : animations_)
+        if (a.name == name) return &a;
     return nullptr;
 }
 

@@ -32,11 +32,11 @@ enum class AttachmentType { Region, Mesh };
 struct Attachment {
     std::string name;
     AttachmentType type = AttachmentType::Region;
-    int region = 0;                    // index into SkeletonData::Regions()
+    int region = 0;  // index into SkeletonData::Regions()
     Color color;
-    std::vector<Vec2> vertices;        // bone space
-    std::vector<Vec2> uvs;             // over the region, u to the right, v downwards, 0..1
-    std::vector<uint32_t> triangles;   // indices into vertices
+    std::vector<Vec2> vertices;       // bone space
+    std::vector<Vec2> uvs;            // over the region, u to the right, v downwards, 0..1
+    std::vector<uint32_t> triangles;  // indices into vertices
 };
 
 // Per slot, the attachments a skin offers, keyed by attachment name id.
@@ -120,9 +120,9 @@ public:
 
     const std::vector<BoneData>& bones() const { return bones_; }
     const std::vector<SlotData>& slots() const { return slots_; }
-    const std::vector<Skin>& skins() const { return skins_; }           // data order
+    const std::vector<Skin>& skins() const { return skins_; }                 // data order
     const std::vector<Animation>& animations() const { return animations_; }  // data order
-    const std::vector<std::string>& regions() const { return regions_; }  // every image region used, once
+    const std::vector<std::string>& regions() const { return regions_; }      // every image region used, once
 
     int FindBone(std::string_view name) const;
     int FindSlot(std::string_view name) const;

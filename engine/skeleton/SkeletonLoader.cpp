@@ -104,11 +104,16 @@ struct SkeletonLoader::Parser {
         if (it == key.end() || it->is_null()) return c;
         if (it->is_string()) {
             if (*it == "linear") return c;
-            if (*it == "stepped") { c.type = CurveType::Stepped; return c; }
+            if (*it == "stepped") {
+                c.type = CurveType::Stepped;
+                return c;
+            }
             Fail(where + ": unknown curve " + Q(it->get<std::string>()));
         }
-        if (!it->is_array() || it->size() != 4) Fail(where + ": \"curve\" must be \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2]");
-        for (const json& v : *it) if (!v.is_number()) Fail(where + ": \"curve\" values must be numbers");
+        if (!it->is_array() || it->size() != 4)
+            Fail(where + ": \"curve\" must be \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2]");
+        for (const json& v : *it)
+            if (!v.is_number()) Fail(where + ": \"curve\" values must be numbers");
         c.type = CurveType::Bezier;
         c.cx1 = Finite((*it)[0], where + ": \"curve\"");
         c.cy1 = Finite((*it)[1], where + ": \"curve\"");
@@ -160,7 +165,8 @@ struct SkeletonLoader::Parser {
             if (i > 0) {
                 if (parent.empty()) Fail(where + " has no parent (only the first bone is the root)");
                 bone.parent = d.FindBone(parent);
-                if (bone.parent < 0) Fail(where + " names unknown parent " + Q(parent) + " (parents come before their children)");
+                if (bone.parent < 0)
+                    Fail(where + " names unknown parent " + Q(parent) + " (parents come before their children)");
             }
             bone.x = Num(b, "x", 0, where);
             bone.y = Num(b, "y", 0, where);
@@ -263,7 +269,8 @@ struct SkeletonLoader::Parser {
         }
         for (float t : tri) {
             if (t < 0 || t >= static_cast<float>(count) || t != static_cast<float>(static_cast<uint32_t>(t))) {
-                Fail(where + ": triangle index " + std::to_string(t) + " is not a vertex index below " + std::to_string(count));
+                Fail(where + ": triangle index " + std::to_string(t) + " is not a vertex index below " +
+                     std::to_string(count));
             }
             att.triangles.push_back(static_cast<uint32_t>(t));
         }

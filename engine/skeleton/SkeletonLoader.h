@@ -16,7 +16,7 @@ using RegionLookup = std::function<bool(std::string_view region)>;
 
 struct SkeletonLoadResult {
     std::shared_ptr<const SkeletonData> data;  // null on failure
-    std::string error;                          // the logged line on failure, else empty
+    std::string error;                         // the logged line on failure, else empty
     explicit operator bool() const { return data != nullptr; }
 };
 

@@ -9,9 +9,8 @@ TweenManager& TweenManager::Install(Engine& engine) {
     if (auto* m = engine.GetSubsystem<TweenManager>()) return *m;
     auto& m = engine.AddSubsystem(std::make_unique<TweenManager>());
     m.engine_ = &engine;
-    engine.AddPhaseHook(FramePhase::Tweens, "TweenManager", [&m, &engine] {
-        m.Update(engine.time().deltaTime, engine.time().unscaledDeltaTime);
-    });
+    engine.AddPhaseHook(FramePhase::Tweens, "TweenManager",
+                        [&m, &engine] { m.Update(engine.time().deltaTime, engine.time().unscaledDeltaTime); });
     return m;
 }
 
@@ -265,15 +264,17 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y -
 TweenHandle DOMove(GameObject& g, Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>();
     GameObject* p = &g;  // used only while the target is alive (checked before every call)
-    return Make(&g, duration, [p, from] { *from = p->transform().position(); },
-                [p, from, to](float t) { p->transform().SetPosition(Lerp(*from, to, t)); });
+    return Make(
+        &g, duration, [p, from] { *from = p->transform().position(); },
+        [p, from, to](float t) { p->transform().SetPosition(Lerp(*from, to, t)); });
 }
 
 TweenHandle DOLocalMove(GameObject& g, Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().ResolvedLocalPosition(); },
-                [p, from, to](float t) { p->transform().SetLocalPosition(Lerp(*from, to, t)); });
+    return Make(
+        &g, duration, [p, from] { *from = p->transform().ResolvedLocalPosition(); },
+        [p, from, to](float t) { p->transform().SetLocalPosition(Lerp(*from, to, t)); });
 }
 
 namespace {
@@ -281,12 +282,13 @@ namespace {
 TweenHandle LocalMoveAxis(GameObject& g, float Vec3::*axis, float to, float duration) {
     auto from = std::make_shared<float>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from, axis] { *from = p->transform().ResolvedLocalPosition().*axis; },
-                [p, from, axis, to](float t) {
-                    Vec3 l = p->transform().ResolvedLocalPosition();
-                    l.*axis = *from + (to - *from) * t;
-                    p->transform().SetLocalPosition(l);
-                });
+    return Make(
+        &g, duration, [p, from, axis] { *from = p->transform().ResolvedLocalPosition().*axis; },
+        [p, from, axis, to](float t) {
+            Vec3 l = p->transform().ResolvedLocalPosition();
+            l.*axis = *from + (to - *from) * t;
+            p->transform().SetLocalPosition(l);
+        });
 }
 }  // namespace
 
@@ -296,15 +298,17 @@ TweenHandle DOLocalMoveY(GameObject& g, float y, float duration) { return LocalM
 TweenHandle DOAnchorPos(GameObject& g, Vec2 to, float duration) {
     auto from = std::make_shared<Vec2>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().anchoredPosition; },
-                [p, from, to](float t) { p->transform().anchoredPosition = *from + (to - *from) * t; });
+    return Make(
+        &g, duration, [p, from] { *from = p->transform().anchoredPosition; },
+        [p, from, to](float t) { p->transform().anchoredPosition = *from + (to - *from) * t; });
 }
 
 TweenHandle DOScale(GameObject& g, Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().localScale; },
-                [p, from, to](float t) { p->transform().localScale = Lerp(*from, to, t); });
+    return Make(
+        &g, duration, [p, from] { *from = p->transform().localScale; },
+        [p, from, to](float t) { p->transform().localScale = Lerp(*from, to, t); });
 }
 
 TweenHandle DOScale(GameObject& g, float to, float duration) { return DOScale(g, Vec3{to, to, to}, duration); }
@@ -312,8 +316,9 @@ TweenHandle DOScale(GameObject& g, float to, float duration) { return DOScale(g,
 TweenHandle DORotate(GameObject& g, float degrees, float duration) {
     auto from = std::make_shared<float>();
     GameObject* p = &g;
-    return Make(&g, duration, [p, from] { *from = p->transform().localRotation; },
-                [p, from, degrees](float t) { p->transform().localRotation = *from + (degrees - *from) * t; });
+    return Make(
+        &g, duration, [p, from] { *from = p->transform().localRotation; },
+        [p, from, degrees](float t) { p->transform().localRotation = *from + (degrees - *from) * t; });
 }
 
 TweenHandle DOValue(Object* target, float from, float to, float duration, std::function<void(float)> setter) {
@@ -321,7 +326,9 @@ TweenHandle DOValue(Object* target, float from, float to, float duration, std::f
                 [from, to, setter = std::move(setter)](float t) { setter(from + (to - from) * t); });
 }
 
-int DOKill(const Object& target, bool complete) { return TweenManager::Of(EngineOf(&target)).KillTarget(target, complete); }
+int DOKill(const Object& target, bool complete) {
+    return TweenManager::Of(EngineOf(&target)).KillTarget(target, complete);
+}
 
 namespace DOVirtual {
 TweenHandle DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale) {

@@ -19,12 +19,12 @@ struct TweenState {
     uint64_t id = 0;
     Ref<Object> target;
     bool hasTarget = false;
-    float duration = 0;    // seconds
-    float delay = 0;       // seconds before the first start
+    float duration = 0;  // seconds
+    float delay = 0;     // seconds before the first start
     float delayLeft = 0;
-    double position = 0;   // seconds into the tween
+    double position = 0;  // seconds into the tween
     int direction = 1;
-    int loops = 1;         // -1 = forever
+    int loops = 1;  // -1 = forever
     int loopsDone = 0;
     LoopType loopType = LoopType::Restart;
     Ease ease = kDefaultEase;
@@ -33,8 +33,8 @@ struct TweenState {
     bool autoKill = true;
     bool unscaled = false;
     bool killed = false;
-    std::function<void()> onStart;       // captures start values (first play)
-    std::function<void(float)> apply;    // eased fraction 0..1
+    std::function<void()> onStart;     // captures start values (first play)
+    std::function<void(float)> apply;  // eased fraction 0..1
     std::function<void()> onComplete;
     std::function<void()> onRewind;
     std::function<void()> onUpdate;

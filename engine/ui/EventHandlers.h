@@ -19,10 +19,10 @@ struct PointerEventData {
     bool eligibleForClick = false;
     RaycastResult pointerCurrentRaycast;  // front-most hit at `position`
     RaycastResult pointerPressRaycast;    // front-most hit at the press
-    Ref<GameObject> pointerPress;  // the object whose handler took the press (or the click target)
-    Ref<GameObject> pointerClick;  // the click handler at or above the pressed object
-    Ref<GameObject> pointerDrag;   // the object that receives drag events
-    Ref<GameObject> pointerEnter;  // front-most object under the pointer
+    Ref<GameObject> pointerPress;         // the object whose handler took the press (or the click target)
+    Ref<GameObject> pointerClick;         // the click handler at or above the pressed object
+    Ref<GameObject> pointerDrag;          // the object that receives drag events
+    Ref<GameObject> pointerEnter;         // front-most object under the pointer
 };
 
 class IPointerDownHandler {

@@ -121,14 +121,17 @@ void EventSystem::Up(const PointerEvent& e, bool cancelled) {
     pressed_ = false;
     data_.pointerCurrentRaycast = Front(e.position);
     GameObject* hit = data_.pointerCurrentRaycast.gameObject.Get();
-    ExecuteEvents::Execute<IPointerUpHandler>(data_.pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+    ExecuteEvents::Execute<IPointerUpHandler>(data_.pointerPress.Get(),
+                                              [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
     GameObject* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     if (!cancelled && data_.eligibleForClick && clickTarget && data_.pointerClick.Get() == clickTarget)
-        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget,
+                                                     [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
     if (data_.dragging) {
         if (!cancelled) ExecuteEvents::ExecuteHierarchy<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(data_); });
         if (data_.pointerDrag.IsAlive())
-            ExecuteEvents::Execute<IEndDragHandler>(data_.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data_); });
+            ExecuteEvents::Execute<IEndDragHandler>(data_.pointerDrag.Get(),
+                                                    [&](IEndDragHandler& h) { h.OnEndDrag(data_); });
     }
     data_.dragging = false;
     data_.pointerPress.Reset();

@@ -56,7 +56,7 @@ private:
     std::vector<RaycastResult> hits_;  // of the event being handled, at hitsAt_
     Vec2 hitsAt_;
     bool hitsValid_ = false;
-    bool inFrame_ = false;     // inside Process: scene_ is this frame's walk once sceneBuilt_
+    bool inFrame_ = false;  // inside Process: scene_ is this frame's walk once sceneBuilt_
     bool sceneBuilt_ = false;
     uint64_t sceneBuilds_ = 0;
     uint64_t raycasts_ = 0;

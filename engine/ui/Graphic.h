@@ -19,9 +19,9 @@ struct DrawContext {
     DrawList* list = nullptr;
     TextureStore* textures = nullptr;
     Font* defaultFont = nullptr;
-    Affine2 toFrame;       // the graphic's local UI units -> frame pixels (y down)
-    ClipRect clip;         // frame pixels; the canvas' clip (RectMask) or the whole frame
-    float alpha = 1;       // product of CanvasGroup alphas above (multiplies the colour)
+    Affine2 toFrame;          // the graphic's local UI units -> frame pixels (y down)
+    ClipRect clip;            // frame pixels; the canvas' clip (RectMask) or the whole frame
+    float alpha = 1;          // product of CanvasGroup alphas above (multiplies the colour)
     float pixelsPerUnit = 1;  // frame pixels per local UI unit (for text sizes)
 };
 

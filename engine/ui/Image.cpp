@@ -101,8 +101,10 @@ void Image::DrawFilled(DrawContext& ctx, Rect r) {
     if (f >= 1) return DrawSimple(ctx, r);
     // Radial: a fan from the centre along the rect's edge, with a vertex at every corner crossed.
     constexpr float kPi = 3.14159265358979f;
-    float start = fillOrigin == FillOrigin::Top ? kPi / 2 : fillOrigin == FillOrigin::Bottom ? -kPi / 2
-                : fillOrigin == FillOrigin::Left ? kPi : 0.f;
+    float start = fillOrigin == FillOrigin::Top      ? kPi / 2
+                  : fillOrigin == FillOrigin::Bottom ? -kPi / 2
+                  : fillOrigin == FillOrigin::Left   ? kPi
+                                                     : 0.f;
     float dir = fillClockwise ? -1.f : 1.f;
     float sweep = f * 2 * kPi;
     float corners[4] = {std::atan2(r.height, r.width), kPi - std::atan2(r.height, r.width),

@@ -41,7 +41,8 @@ bool ItemScreenRect(const UiItem& it, const ViewMapping& view, Rect& out) {
     const Vec2 p[4] = {it.toScreen.Apply({local.x, local.y}), it.toScreen.Apply({local.xMax(), local.y}),
                        it.toScreen.Apply({local.x, local.yMax()}), it.toScreen.Apply({local.xMax(), local.yMax()})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (const Vec2& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    for (const Vec2& q : p)
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     // The clip is in frame pixels (y down); map its corners back to the screen.
     const Affine2 toScreen = view.screenToFrame.Inverse();
     const float big = float(1 << 29);
@@ -76,10 +77,10 @@ std::vector<FocusTarget> CollectTargets(const UiScene& scene) {
 Rect EntryRect(FocusDirection d, const Screen& s) {
     const float w = float(s.width), h = float(s.height);
     switch (d) {
-    case FocusDirection::Down: return {w / 2, h, 0, 0};
-    case FocusDirection::Up: return {w / 2, 0, 0, 0};
-    case FocusDirection::Right: return {0, h / 2, 0, 0};
-    case FocusDirection::Left: return {w, h / 2, 0, 0};
+        case FocusDirection::Down: return {w / 2, h, 0, 0};
+        case FocusDirection::Up: return {w / 2, 0, 0, 0};
+        case FocusDirection::Right: return {0, h / 2, 0, 0};
+        case FocusDirection::Left: return {w, h / 2, 0, 0};
     }
     return {};
 }
@@ -89,8 +90,10 @@ Rect EntryRect(FocusDirection d, const Screen& s) {
 void AddRoundedBand(DrawList& list, const ClipRect& clip, Rect r, float radius, float inner, float outer, Color color) {
     constexpr int kArcSteps = 8;  // segments per quarter circle
     radius = std::min(radius, std::min(r.width, r.height) / 2);
-    const Vec2 corners[4] = {{r.xMax() - radius, r.y + radius}, {r.xMax() - radius, r.yMax() - radius},
-                             {r.x + radius, r.yMax() - radius}, {r.x + radius, r.y + radius}};
+    const Vec2 corners[4] = {{r.xMax() - radius, r.y + radius},
+                             {r.xMax() - radius, r.yMax() - radius},
+                             {r.x + radius, r.yMax() - radius},
+                             {r.x + radius, r.y + radius}};
     const float start[4] = {-90, 0, 90, 180};  // degrees, frame y down: top-right corner first
     const Rgba8 c = PackPremultiplied(color);
     std::vector<DrawVertex> v;
@@ -292,8 +295,10 @@ bool KeyboardFocus::ScrollToward(FocusDirection d, const Rect& focusedRect) {
     if (scale <= 0) return false;
     const float step = (vertical ? focusedRect.height : focusedRect.width) / scale;
     // Content moves against the arrow: up to show what is below, left to show what is right.
-    const Vec2 delta = d == FocusDirection::Down ? Vec2{0, step} : d == FocusDirection::Up ? Vec2{0, -step}
-                     : d == FocusDirection::Right ? Vec2{-step, 0} : Vec2{step, 0};
+    const Vec2 delta = d == FocusDirection::Down    ? Vec2{0, step}
+                       : d == FocusDirection::Up    ? Vec2{0, -step}
+                       : d == FocusDirection::Right ? Vec2{-step, 0}
+                                                    : Vec2{step, 0};
     const Vec2 before = scroll->content->rect().anchoredPosition;
     scroll->StopMovement();
     scroll->ScrollBy(delta);

@@ -79,10 +79,10 @@ private:
     std::vector<std::pair<uint64_t, KeyHandler>> handlers_;
     uint64_t nextHandler_ = 0;
     Ref<GameObject> focused_;
-    Rect lastRect_;          // screen pixels of the focused object when last seen
+    Rect lastRect_;  // screen pixels of the focused object when last seen
     bool hasLastRect_ = false;
     bool visible_ = false;
-    bool tapping_ = false;   // our own taps do not hide the ring
+    bool tapping_ = false;  // our own taps do not hide the ring
 };
 
 }  // namespace grooble

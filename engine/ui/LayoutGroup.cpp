@@ -59,7 +59,8 @@ void GridLayoutGroup::SetLayout() {
     int cols = Columns(), i = 0;
     ForActiveChildren(gameObject(), [&](Transform& t) {
         int r = i / cols, c = i % cols;
-        PlaceTopLeft(t, {padding.left + c * (cellSize.x + spacing.x), padding.top + r * (cellSize.y + spacing.y)}, cellSize);
+        PlaceTopLeft(t, {padding.left + c * (cellSize.x + spacing.x), padding.top + r * (cellSize.y + spacing.y)},
+                     cellSize);
         ++i;
     });
 }

@@ -24,7 +24,8 @@ void Text::Draw(DrawContext& ctx) {
     px = std::min(px, Font::kMaxPixelSize);
     // Text is laid out axis-aligned in frame pixels: the bounding box of the transformed rect.
     Rect r = transform().rect();
-    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.xMax(), r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()})};
+    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.xMax(), r.y}), m.Apply({r.x, r.yMax()}),
+                 m.Apply({r.xMax(), r.yMax()})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Vec2& q : p) {
         x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);

@@ -39,8 +39,7 @@ public:
         });
     }
     template <class T, class R, class... P>
-        requires std::is_base_of_v<Object, T>
-    Subscription Listen(T* target, R (T::*method)(P...)) {
+    requires std::is_base_of_v<Object, T> Subscription Listen(T* target, R (T::*method)(P...)) {
         return Listen(*target, [target, method](Args... a) { (target->*method)(a...); });
     }
 

@@ -60,7 +60,8 @@ bool UiRenderer::SameAsPresented() const {
     for (size_t i = 0; i < a.commands.size(); ++i) {
         const DrawCmd& x = a.commands[i];
         const DrawCmd& y = b.commands[i];
-        if (x.texture != y.texture || !(x.clip == y.clip) || x.firstIndex != y.firstIndex || x.indexCount != y.indexCount)
+        if (x.texture != y.texture || !(x.clip == y.clip) || x.firstIndex != y.firstIndex ||
+            x.indexCount != y.indexCount)
             return false;
         const Texture* t = textures_->Get(y.texture);
         const uint32_t version = t ? t->version : 0;
@@ -78,7 +79,8 @@ bool UiRenderer::SameAsPresented() const {
             const DrawVertex& x = a.vertices[i];
             const DrawVertex& y = b.vertices[i];
             if (x.color != y.color) return false;
-            if (std::abs(x.pos.x - y.pos.x) > kUnchangedPixels || std::abs(x.pos.y - y.pos.y) > kUnchangedPixels) return false;
+            if (std::abs(x.pos.x - y.pos.x) > kUnchangedPixels || std::abs(x.pos.y - y.pos.y) > kUnchangedPixels)
+                return false;
             if (std::abs(x.uv.x - y.uv.x) > du || std::abs(x.uv.y - y.uv.y) > dv) return false;
         }
     }

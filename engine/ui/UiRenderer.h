@@ -36,7 +36,10 @@ public:
     SpriteRegistry& sprites() { return *sprites_; }
     // Null when no font could be loaded (texts then draw nothing; the error is logged once).
     Font* defaultFont();
-    void SetDefaultFont(std::unique_ptr<Font> font) { font_ = std::move(font); fontTried_ = true; }
+    void SetDefaultFont(std::unique_ptr<Font> font) {
+        font_ = std::move(font);
+        fontTried_ = true;
+    }
     void SetPresenter(IFramePresenter* presenter) { presenter_ = presenter; }
 
     // Builds the draw list for the current scene (no raster).

@@ -29,8 +29,8 @@ struct ViewMapping {
 
 struct UiItem {
     Graphic* graphic = nullptr;
-    Affine2 toScreen;  // the graphic's local UI units -> screen pixels
-    ClipRect clip;     // frame pixels
+    Affine2 toScreen;                // the graphic's local UI units -> screen pixels
+    ClipRect clip;                   // frame pixels
     const Canvas* canvas = nullptr;  // the sorting canvas; null for world graphics
     int sortingOrder = 0;
     bool world = false;
@@ -38,8 +38,8 @@ struct UiItem {
 
 struct RaycastResult {
     Ref<GameObject> gameObject;
-    Graphic* graphic = nullptr;          // null for a collider hit
-    BoxCollider2D* collider = nullptr;   // null for a graphic hit
+    Graphic* graphic = nullptr;         // null for a collider hit
+    BoxCollider2D* collider = nullptr;  // null for a graphic hit
     int sortingOrder = 0;
     int index = 0;  // 0 = front-most
     Vec2 screenPosition;

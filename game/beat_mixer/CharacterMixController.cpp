@@ -28,9 +28,7 @@ void CharacterMixController::OnPlaySoundAnim(const std::string& soundId) {
         if (PartCharactersMixDisplay* d = part.Get()) d->OnChangeAnimation(anim);
 }
 
-void CharacterMixController::AddSoundIndex() {
-    soundIndex = soundIndex + 1 >= 3 ? 1 : soundIndex + 1;
-}
+void CharacterMixController::AddSoundIndex() { soundIndex = soundIndex + 1 >= 3 ? 1 : soundIndex + 1; }
 
 void CharacterMixController::PlayVariationAnimation() {
     if (config) OnPlaySoundAnim(config->soundID);

@@ -15,7 +15,8 @@ void CharactersModeMixBeatsController::OnRefresh() {
     StartSpawn(soundMixObject);
 }
 
-void CharactersModeMixBeatsController::AssignMusic(const CharactersMixInfo* currentData, DraggableComponent* draggableItem) {
+void CharactersModeMixBeatsController::AssignMusic(const CharactersMixInfo* currentData,
+                                                   DraggableComponent* draggableItem) {
     if (auto* slot = static_cast<SoundMixItem*>(TapWalk(currentData))) slot->AssignItem(currentData, draggableItem);
 }
 

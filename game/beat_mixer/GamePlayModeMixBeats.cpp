@@ -40,11 +40,14 @@ void GamePlayModeMixBeats::OnReStartNewGame() {
     if (catalogue.GroupStatus(MonsterContent::kGroup).state != ContentState::Ready) {
         if (ContentWaitOverlay* overlay = waitOverlay.Get()) {
             Ref<GamePlayModeMixBeats> self(this);
-            overlay->Wait(MonsterContent::kGroup, "Mix Beats", [self] {
-                if (self.IsAlive()) self->Open();
-            }, [self] {
-                if (self.IsAlive()) self->OnHideMode();
-            });
+            overlay->Wait(
+                MonsterContent::kGroup, "Mix Beats",
+                [self] {
+                    if (self.IsAlive()) self->Open();
+                },
+                [self] {
+                    if (self.IsAlive()) self->OnHideMode();
+                });
             return;
         }
     }

@@ -21,7 +21,7 @@ class ContentWaitOverlay;
 class GamePlayModeMixBeats : public grooble::Component {
 public:
     static constexpr int kPaletteColumns = 4;
-    static constexpr float kPaletteRowHeight = 330;  // UI units
+    static constexpr float kPaletteRowHeight = 330;   // UI units
     static constexpr float kPaletteFullRowsPad = 10;  // UI units under whole rows
 
     grooble::Ref<grooble::GameObject> container;  // the palette's content rect

@@ -83,7 +83,8 @@ void ItemCharacterMix::OnClickItem() {
     if (!manager) return;
     manager->AssignMusic(charactersMixInfo, icon);
     for (SoundMixItem* slot : manager->Slots())
-        if (CharacterMixController* c = slot->CurrentCharacterItemController(); c && c->EqualConfig(charactersMixInfo)) {
+        if (CharacterMixController* c = slot->CurrentCharacterItemController();
+            c && c->EqualConfig(charactersMixInfo)) {
             icon->gameObject().SetActive(false);
             return;
         }
@@ -97,5 +98,6 @@ void ItemCharacterMix::OnExitDragHandler() {
 
 void ItemCharacterMix::OnDropFillObjectHandler(GameObject* objectFill) {
     if (!objectFill) return;
-    if (auto* slot = objectFill->GetComponentInParent<SoundMixItem>()) slot->AssignItem(charactersMixInfo, iconDrag.Get());
+    if (auto* slot = objectFill->GetComponentInParent<SoundMixItem>())
+        slot->AssignItem(charactersMixInfo, iconDrag.Get());
 }

@@ -12,9 +12,12 @@ using namespace grooble;
 void SoundMixItem::Awake() {
     StageSlotCore::Awake();
     if (UIButton* b = btnClickChangeModeMixMonster.Get())
-        b->SetUpEvent([] {
-            if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance()) menu->OnClickMixMonsterHandler();
-        }, true);
+        b->SetUpEvent(
+            [] {
+                if (auto* menu = DesignPattern::SceneSingleton<ModeSwitch>::Instance())
+                    menu->OnClickMixMonsterHandler();
+            },
+            true);
 }
 
 void SoundMixItem::AssignItem(const CharactersMixInfo* itemData, DraggableComponent* draggableItem) {

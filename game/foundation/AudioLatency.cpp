@@ -11,8 +11,8 @@
 using grooble::Engine;
 
 int AudioLatency::DefaultMs(int64_t heardDelayFrames) {
-    const int64_t ms = (std::max<int64_t>(heardDelayFrames, 0) * 1000 + grooble::audio::kSampleRate / 2) /
-                       grooble::audio::kSampleRate;
+    const int64_t ms =
+        (std::max<int64_t>(heardDelayFrames, 0) * 1000 + grooble::audio::kSampleRate / 2) / grooble::audio::kSampleRate;
     return int(std::min<int64_t>(ms, kMaxMs));
 }
 

@@ -40,17 +40,26 @@ struct RawJson {
     std::string text;
 };
 
-template <class T> struct IsVector : std::false_type {};
-template <class U> struct IsVector<std::vector<U>> : std::true_type {};
-template <class T> struct IsMap : std::false_type {};
-template <class K, class U> struct IsMap<std::map<K, U>> : std::true_type {};
-template <class T> struct IsOptional : std::false_type {};
-template <class U> struct IsOptional<std::optional<U>> : std::true_type {};
-template <class T> struct IsUnique : std::false_type {};
-template <class U> struct IsUnique<std::unique_ptr<U>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class U>
+struct IsVector<std::vector<U>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class U>
+struct IsMap<std::map<K, U>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class U>
+struct IsOptional<std::optional<U>> : std::true_type {};
+template <class T>
+struct IsUnique : std::false_type {};
+template <class U>
+struct IsUnique<std::unique_ptr<U>> : std::true_type {};
 
 class Writer;
-template <class T> void WriteValue(std::string& out, const T& v);
+template <class T>
+void WriteValue(std::string& out, const T& v);
 
 class Writer {
 public:
@@ -116,14 +125,16 @@ void WriteValue(std::string& out, const T& v) {
     }
 }
 
-template <class T> void ReadValue(const nlohmann::json& j, T& v, const std::string& where);
+template <class T>
+void ReadValue(const nlohmann::json& j, T& v, const std::string& where);
 
 // Whether an integer JSON value fits in T without wrapping.
 template <class T>
 bool FitsInteger(const nlohmann::json& j) {
     if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
     const int64_t i = j.get<int64_t>();
-    if constexpr (std::is_signed_v<T>) return i >= int64_t(std::numeric_limits<T>::min()) && i <= int64_t(std::numeric_limits<T>::max());
+    if constexpr (std::is_signed_v<T>)
+        return i >= int64_t(std::numeric_limits<T>::min()) && i <= int64_t(std::numeric_limits<T>::max());
     else return i >= 0;
 }
 
@@ -165,17 +176,26 @@ void ReadValue(const nlohmann::json& j, T& v, const std::string& where) {
         if (!inRange) fail("a finite number in range");
         v = static_cast<T>(d);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (j.is_null()) { v.clear(); return; }
+        if (j.is_null()) {
+            v.clear();
+            return;
+        }
         if (!j.is_string()) fail("a text");
         v = j.get<std::string>();
     } else if constexpr (IsVector<T>::value) {
-        if (j.is_null()) { v.clear(); return; }
+        if (j.is_null()) {
+            v.clear();
+            return;
+        }
         if (!j.is_array()) fail("an array");
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) ReadValue(j[i], v[i], where + "[" + std::to_string(i) + "]");
     } else if constexpr (IsMap<T>::value) {
-        if (j.is_null()) { v.clear(); return; }
+        if (j.is_null()) {
+            v.clear();
+            return;
+        }
         if (!j.is_object()) fail("an object");
         v.clear();
         for (auto& [key, item] : j.items()) {
@@ -190,11 +210,17 @@ void ReadValue(const nlohmann::json& j, T& v, const std::string& where) {
             ReadValue(item, v[k], where + "." + key);
         }
     } else if constexpr (IsOptional<T>::value) {
-        if (j.is_null()) { v.reset(); return; }
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
         v.emplace();
         ReadValue(j, *v, where);
     } else if constexpr (IsUnique<T>::value) {
-        if (j.is_null()) { v.reset(); return; }
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
         v = std::make_unique<typename T::element_type>();
         ReadValue(j, *v, where);
     } else {

@@ -7,7 +7,8 @@
 void MusicIcon::Start() {
     if (!icon) icon = grooble::Ref<grooble::Image>(GetComponent<grooble::Image>());
     Refresh();
-    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this, &MusicIcon::OnChange);
+    musicSub_ =
+        Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this, &MusicIcon::OnChange);
 }
 
 void MusicIcon::OnChange(const grooble::ObserverData&) { Refresh(); }

@@ -53,8 +53,7 @@ GameObject* ObjectPool::CreateWithParent(const Template& poolObject, GameObject*
     GameObject* container = nullptr;
     if (const Template* root = rootObject.empty() ? nullptr : engine().FindTemplate(rootObject))
         container = engine().Instantiate(*root, nullptr);
-    else
-        container = &engine().CreateObject({.name = copy.name()});
+    else container = &engine().CreateObject({.name = copy.name()});
     copy.SetParent(container, true);
     container->SetName(copy.name());
     auto& timePool = container->AddComponent<TimePool>();

@@ -47,11 +47,14 @@ void Observer::RemoveObserver(const std::string& topicName, const grooble::CallB
     list.erase(std::remove(list.begin(), list.end(), callbackObserver), list.end());
 }
 
-void Observer::Notify(const std::string& topicName, const grooble::ObserverData& Data) { NotifyTopic(topicName, Data, ""); }
+void Observer::Notify(const std::string& topicName, const grooble::ObserverData& Data) {
+    NotifyTopic(topicName, Data, "");
+}
 
 void Observer::Notify(const std::string& topicName) { NotifyTopic(topicName, grooble::ObserverData{}, topicName); }
 
-grooble::Subscription Observer::Subscribe(const std::string& topicName, const grooble::CallBackObserver& callbackObserver,
+grooble::Subscription Observer::Subscribe(const std::string& topicName,
+                                          const grooble::CallBackObserver& callbackObserver,
                                           const grooble::Object& owner) {
     AddObserver(topicName, callbackObserver);
     owned_.push_back({topicName, callbackObserver, grooble::Ref<const grooble::Object>(owner)});

@@ -27,8 +27,8 @@ public:
     std::vector<grooble::CallBackObserver>& CreateListObserverForTopic(const std::string& topicName);
 
     template <class T>
-        requires std::is_base_of_v<grooble::Object, T>
-    grooble::Subscription Subscribe(const std::string& topicName, T* target, void (T::*function)(const grooble::ObserverData&)) {
+    requires std::is_base_of_v<grooble::Object, T> grooble::Subscription Subscribe(
+        const std::string& topicName, T* target, void (T::*function)(const grooble::ObserverData&)) {
         return Subscribe(topicName, grooble::CallBackObserver(target, function), *target);
     }
     grooble::Subscription Subscribe(const std::string& topicName, const grooble::CallBackObserver& callbackObserver,

@@ -34,8 +34,9 @@ public:
                 }
                 return;
             } catch (const grooble::json_record::RecordError& e) {
-                std::string aside = key + ".corrupt-" + std::to_string(static_cast<long long>(
-                                                            grooble::Engine::Current()->time().WallClockNow()));
+                std::string aside =
+                    key + ".corrupt-" +
+                    std::to_string(static_cast<long long>(grooble::Engine::Current()->time().WallClockNow()));
                 grooble::Log::Error("Stored data \"" + key + "\" could not be read (" + e.what() + "); kept it as \"" +
                                     aside + "\" and started from the default");
                 prefs.SetString(aside, text);

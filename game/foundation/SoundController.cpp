@@ -45,7 +45,8 @@ bool SoundController::IsOnSoundEffect() const { return grooble::PlayerPrefs::Of(
 void SoundController::IsOnSoundEffect(bool value) {
     if (audioSourceEffectLoop) {
         if (!value) audioSourceEffectLoop->Stop();
-        else if (loopWanted_ && audioSourceEffectLoop->clip && !audioSourceEffectLoop->isPlaying()) audioSourceEffectLoop->Play();
+        else if (loopWanted_ && audioSourceEffectLoop->clip && !audioSourceEffectLoop->isPlaying())
+            audioSourceEffectLoop->Play();
     }
     SetSetting(KEY_SFX, value);
 }
@@ -99,7 +100,9 @@ void SoundController::PlaySound(const std::string& key, float volum) {
     audioSourceEffect->PlayOneShot(clip);
 }
 
-void SoundController::PlaySound(SoundIDEnum soundID, float volum) { PlaySound(Utils::ConvertEnumToString(soundID), volum); }
+void SoundController::PlaySound(SoundIDEnum soundID, float volum) {
+    PlaySound(Utils::ConvertEnumToString(soundID), volum);
+}
 
 void SoundController::PlaySoundLoop(const std::string& key, float volum) {
     if (!audioSourceEffectLoop) return;

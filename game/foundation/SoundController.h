@@ -40,7 +40,7 @@ public:
     void PlayMusic(SoundIDEnum soundID, bool isloop, float volum);
     const std::string& musicKey() const { return musicKey_; }  // the last PlayMusic's, sounding or not
     bool isMusicPlaying() const { return audioSource && audioSource->isPlaying(); }
-    bool isMusicWanted() const { return musicWanted_; }  // sounding unless music is switched off
+    bool isMusicWanted() const { return musicWanted_; }                         // sounding unless music is switched off
     double musicTime() const { return audioSource ? audioSource->time() : 0; }  // seconds into the clip
     void StopMusic(bool value);
     void PlaySound(const std::string& key, float volum);
@@ -70,7 +70,8 @@ struct EnumNames<Base::Sounds::Runtime::SoundEnum> {
 };
 template <>
 struct EnumNames<Base::Sounds::Runtime::SoundIDEnum> {
-    static constexpr std::array<std::string_view, 8> names{"ID_1", "ID_2", "ID_3", "ID_4", "ID_5", "ID_6", "ID_7", "Click_1"};
+    static constexpr std::array<std::string_view, 8> names{"ID_1", "ID_2", "ID_3", "ID_4",
+                                                           "ID_5", "ID_6", "ID_7", "Click_1"};
 };
 
 using Base::Sounds::Runtime::SoundController;

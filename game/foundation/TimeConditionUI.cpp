@@ -20,8 +20,8 @@ float TimeConditionUI::DrawnTiming() const {
     float t = timeCurrent - float(time.pictureDelay);
     if (t >= 0) return t;
     // Restarted on the step after the last lap ended: that lap's end is what is heard now.
-    const bool onLapBoundary =
-        lastLapTarget > 0 && std::abs(time.fixedTime - lastLapEnd - timeCurrent - grooble::kFixedStep) < grooble::kFixedStep / 2;
+    const bool onLapBoundary = lastLapTarget > 0 && std::abs(time.fixedTime - lastLapEnd - timeCurrent -
+                                                             grooble::kFixedStep) < grooble::kFixedStep / 2;
     return onLapBoundary ? std::max(t + lastLapTarget, 0.f) : 0.f;
 }
 

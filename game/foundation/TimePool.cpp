@@ -16,9 +16,12 @@ void TimePool::DeActive(float newTimeOut) {
 
 void TimePool::ScheduleCheck() {
     grooble::Ref<TimePool> self(this);
-    countdown_ = grooble::DOVirtual::DelayedCall(timeOut, [self] {
-        if (TimePool* p = self.Get()) p->Check();
-    }, false);
+    countdown_ = grooble::DOVirtual::DelayedCall(
+        timeOut,
+        [self] {
+            if (TimePool* p = self.Get()) p->Check();
+        },
+        false);
 }
 
 void TimePool::Check() {
@@ -32,8 +35,7 @@ void TimePool::Check() {
         isStartTimeDown = false;
         if (auto* pool = DesignPattern::SceneSingleton<PoolingObject::Runtime::ObjectPool>::Instance())
             pool->DestroyGameObjectPool(&gameObject());
-        else
-            engine().Destroy(&gameObject());
+        else engine().Destroy(&gameObject());
         return;
     }
     ScheduleCheck();

@@ -17,7 +17,8 @@ public:
     static std::string ConvertEnumToString(E value) {
         const auto& names = EnumNames<E>::names;
         const auto index = static_cast<long long>(value);
-        if (index >= 0 && static_cast<size_t>(index) < names.size()) return std::string(names[static_cast<size_t>(index)]);
+        if (index >= 0 && static_cast<size_t>(index) < names.size())
+            return std::string(names[static_cast<size_t>(index)]);
         return std::to_string(index);
     }
 

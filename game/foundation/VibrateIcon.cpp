@@ -8,7 +8,8 @@
 void VibrateIcon::Start() {
     if (!icon) icon = grooble::Ref<grooble::Image>(GetComponent<grooble::Image>());
     Refresh();
-    vibrateSub_ = Observer::Instance().Subscribe(VibrateController::OBSERVER_CHANGE_VIBRATE, this, &VibrateIcon::OnChange);
+    vibrateSub_ =
+        Observer::Instance().Subscribe(VibrateController::OBSERVER_CHANGE_VIBRATE, this, &VibrateIcon::OnChange);
 }
 
 void VibrateIcon::OnChange(const grooble::ObserverData&) { Refresh(); }

@@ -62,7 +62,8 @@ bool ContentPreloader::LoadOne() {
 
 grooble::Routine ContentPreloader::Preload() {
     for (;;) {
-        const bool pending = grooble::AssetCatalogue::Of(engine()).AnyPending() || StageContent::AtlasesDecoding(engine());
+        const bool pending =
+            grooble::AssetCatalogue::Of(engine()).AnyPending() || StageContent::AtlasesDecoding(engine());
         if (!LoadOne() && !pending) break;
         co_await grooble::NextFrame();
     }

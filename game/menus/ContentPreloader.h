@@ -31,7 +31,7 @@ private:
     static constexpr int kPartsPerFrameLoading = 4;
     static constexpr int kPartsPerFrameMenu = 1;
     std::vector<std::string> atlases_, levels_;  // the content catalogue's lists
-    std::string partsOf_;                         // the level whose parts parts_ holds
+    std::string partsOf_;                        // the level whose parts parts_ holds
     std::deque<StageContent::LevelPart> parts_;
     std::set<std::string> done_;  // catalogue paths loaded (or failed) already
     bool completed_ = false;

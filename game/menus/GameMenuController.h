@@ -23,12 +23,12 @@ std::string_view AppStateName(AppState state);
 
 class GameMenuController : public grooble::Component {
 public:
-    static constexpr float kContentHeight = 1600;   // UI units
+    static constexpr float kContentHeight = 1600;  // UI units
 
     std::vector<grooble::Ref<ModePlayGameController>> modePlayGameControllers;
     grooble::Ref<LoadLevelController> loadLevelController;
     grooble::Ref<grooble::GameObject> rectContent;  // its rect's vertical size is set on enable
-    grooble::Ref<UIButton> btnSettings;              // not bound here
+    grooble::Ref<UIButton> btnSettings;             // not bound here
     int sttStart = 0;
 
     void Init();

@@ -11,7 +11,12 @@
 void LatencyPopup::Start() {
     grooble::Ref<LatencyPopup> self(this);
     auto bind = [&self](const grooble::Ref<UIButton>& button, void (LatencyPopup::*handler)()) {
-        if (button) button->SetUpEvent([self, handler] { if (self.IsAlive()) (self.Get()->*handler)(); }, true);
+        if (button)
+            button->SetUpEvent(
+                [self, handler] {
+                    if (self.IsAlive()) (self.Get()->*handler)();
+                },
+                true);
     };
     bind(btnTap, &LatencyPopup::OnClickTap);
     bind(btnEarlier, &LatencyPopup::OnClickEarlier);

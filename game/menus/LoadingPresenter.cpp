@@ -36,15 +36,18 @@ void LoadingPresenter::OnLoadSceneGame(float timeLoad) {
     const float from = std::exchange(headFill_, 0.f);
     const float rest = duration * (1 - from);
     if (loadingProgress) loadingProgress->SetFillAmount(from);
-    if (icon) icon->transform().SetLocalPosition({kIconStart.x + (kIconEndX - kIconStart.x) * from, kIconStart.y, kIconStart.z});
+    if (icon)
+        icon->transform().SetLocalPosition(
+            {kIconStart.x + (kIconEndX - kIconStart.x) * from, kIconStart.y, kIconStart.z});
     if (canvas) canvas->SetEnabled(true);
 
     // The load starts only when the bar is full, whatever happens to the icon.
     Ref<LoadingPresenter> self(this);
     Ref<Image> bar = loadingProgress;
-    DOValue(this, from, 1, rest, [bar](float v) {
-        if (bar) bar->SetFillAmount(v);
-    })
+    DOValue(this, from, 1, rest,
+            [bar](float v) {
+                if (bar) bar->SetFillAmount(v);
+            })
         .SetEase(Ease::Linear)
         .OnComplete([self, timeLoad] {
             if (self.IsAlive()) self->StartCoroutine(self->LoadYourAsyncScene(timeLoad));

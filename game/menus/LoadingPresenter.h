@@ -55,6 +55,6 @@ protected:
 
 private:
     Phase phase_ = Phase::Idle;
-    float headFill_ = 0;  // 0..kMaxHeadStart, where the first bar starts
+    float headFill_ = 0;            // 0..kMaxHeadStart, where the first bar starts
     bool menuContentLate_ = false;  // the menu's group had not arrived when the screen started
 };

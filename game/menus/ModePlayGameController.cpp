@@ -35,13 +35,15 @@ void ModePlayGameController::LateUpdate() {
 }
 
 void ModePlayGameController::OnClickHandler() {
-    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->PlaySound(SoundIDEnum::Click_1, 1);
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
+        sound->PlaySound(SoundIDEnum::Click_1, 1);
     // Content here but its pictures still decoding waits too, rather than decoding them again now.
     if (dataMode && dataMode->menuOnly &&
         (!StageContent::LevelContentReady(engine(), dataMode->modeId) || StageContent::AtlasesDecoding(engine()))) {
         ContentWaitOverlay* overlay = waitOverlay.Get();
         if (!overlay) {
-            grooble::Log::Error("ModePlayGameController: level " + dataMode->modeId + " is not here and there is no wait overlay");
+            grooble::Log::Error("ModePlayGameController: level " + dataMode->modeId +
+                                " is not here and there is no wait overlay");
             return;
         }
         grooble::Ref<ModePlayGameController> self(this);

@@ -18,7 +18,7 @@ class ContentWaitOverlay;
 class ModePlayGameController : public ButtonCheckShowInters {
 public:
     grooble::Ref<grooble::Image> iconMode;
-    grooble::Ref<UIButton> btnAdsClick;  // the ad badge
+    grooble::Ref<UIButton> btnAdsClick;      // the ad badge
     grooble::Ref<grooble::Text> txtBonuses;  // "Bonuses 1/3"; hidden for a level without combos
     const LevelAsset* dataMode = nullptr;
     std::string levelPath;  // where the whole level loads from when dataMode is a card

@@ -27,7 +27,12 @@ NotificationAndroid* ReminderLayer(grooble::Engine& e) { return e.FindObjectOfTy
 void SettingPopup::Start() {
     grooble::Ref<SettingPopup> self(this);
     auto bind = [&self](const grooble::Ref<UIButton>& button, void (SettingPopup::*handler)()) {
-        if (button) button->SetUpEvent([self, handler] { if (self.IsAlive()) (self.Get()->*handler)(); }, true);
+        if (button)
+            button->SetUpEvent(
+                [self, handler] {
+                    if (self.IsAlive()) (self.Get()->*handler)();
+                },
+                true);
     };
     bind(btnClickOnMusic, &SettingPopup::OnClickOnMusic);
     bind(btnClickOffMusic, &SettingPopup::OnClickOffMusic);
@@ -105,7 +110,8 @@ void SettingPopup::OnClickOffReminders() {
     remindersAsked_ = true;
     // This press is the player's gesture that a browser wants before it asks for the permission.
     NotificationAndroid* layer = ReminderLayer(engine());
-    if (layer && layer->Permission() == grooble::NotificationPermission::NotAsked) layer->RequestAuthorizationFromGesture();
+    if (layer && layer->Permission() == grooble::NotificationPermission::NotAsked)
+        layer->RequestAuthorizationFromGesture();
     OnPermissionAnswered();  // already granted or blocked (or granted at once): stored now
     ReSetUI();
 }
@@ -135,4 +141,6 @@ void SettingPopup::OnClickOffHaptic() {
     ReSetUI();
 }
 
-void SettingPopup::HidePopup(EndCallback endHide_, bool isActive) { BasePopup::HidePopup(std::move(endHide_), isActive); }
+void SettingPopup::HidePopup(EndCallback endHide_, bool isActive) {
+    BasePopup::HidePopup(std::move(endHide_), isActive);
+}

@@ -2,4 +2,6 @@
 
 void TutorialPopup::InitializePopup(const std::any&) {}
 
-void TutorialPopup::HidePopup(EndCallback endHide_, bool isActive) { BasePopup::HidePopup(std::move(endHide_), isActive); }
+void TutorialPopup::HidePopup(EndCallback endHide_, bool isActive) {
+    BasePopup::HidePopup(std::move(endHide_), isActive);
+}

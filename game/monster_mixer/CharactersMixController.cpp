@@ -6,7 +6,8 @@ using namespace grooble;
 
 void CharactersMixController::Awake() {
     if (!parts.empty()) return;
-    for (PartCharacterControl* p : gameObject().GetComponentsInChildren<PartCharacterControl>(true)) parts.emplace_back(p);
+    for (PartCharacterControl* p : gameObject().GetComponentsInChildren<PartCharacterControl>(true))
+        parts.emplace_back(p);
 }
 
 CharactersMixInfo CharactersMixController::OnMixCompleted() const {

@@ -48,7 +48,8 @@ void GamePlayModeMixMonsters::OnMusicSwitched(const ObserverData&) {
     auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
     if (!channel || !sound) return;
     if (!sound->IsOnMusic()) channel->Stop();
-    else if (previewWanted_ && channel->gameObject().activeInHierarchy() && channel->clip && !channel->isPlaying()) channel->Play();
+    else if (previewWanted_ && channel->gameObject().activeInHierarchy() && channel->clip && !channel->isPlaying())
+        channel->Play();
 }
 
 void GamePlayModeMixMonsters::OnEnable() {
@@ -226,8 +227,8 @@ void GamePlayModeMixMonsters::OnPartSelected(const PartElementData& element) {
     for (const Ref<ItemPartControl>& ref : lstItemPartControl)
         if (ItemPartControl* item = ref.Get()) item->OnSelectAndUnItemPart(element.partName);
     if (element.idPart == ObjectState::Music) OnPlaySoundCharacters(element.partName);
-    if (isCanShowHint &&
-        (element.idPart == ObjectState::Eyes || element.idPart == ObjectState::Mouth || element.idPart == ObjectState::Acc)) {
+    if (isCanShowHint && (element.idPart == ObjectState::Eyes || element.idPart == ObjectState::Mouth ||
+                          element.idPart == ObjectState::Acc)) {
         isCanShowHint = false;
         if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<HintPopup>();
     }
@@ -237,7 +238,8 @@ void GamePlayModeMixMonsters::OnPartSelected(const PartElementData& element) {
 void GamePlayModeMixMonsters::OnClickNextPartHandler() {
     if (_partIndex < 1 || _partIndex >= int(partsUI.size())) return;  // no step after the last
     const int id = engine().random().Range(40, 42);
-    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->PlaySound("ID_" + std::to_string(id), 1);
+    if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance())
+        sound->PlaySound("ID_" + std::to_string(id), 1);
     isCanShowHint = true;
     if (PartCharacter* done = partsUI[size_t(_partIndex - 1)].Get()) done->OnNextPart();
     if (PartCharacter* next = partsUI[size_t(_partIndex)].Get()) next->OnActivePart();
@@ -249,7 +251,8 @@ void GamePlayModeMixMonsters::OnDoneMixCharacter() {
     CharactersMixInfo monster;
     if (CharactersMixController* view = charactersMixControllerClone.Get()) monster = view->OnMixCompleted();
     monster.soundID = endPartElementDataSelected ? endPartElementDataSelected->partName : std::string();
-    if (auto* data = DesignPattern::SceneSingleton<GameDataController>::Instance(); data && data->MixCharacterLocalDataSave()) {
+    if (auto* data = DesignPattern::SceneSingleton<GameDataController>::Instance();
+        data && data->MixCharacterLocalDataSave()) {
         MixCharacterLocalData& record = *data->MixCharacterLocalDataSave();
         record.OnAddCharacterMix(monster);
         monster = record.OnGetCharacterMix().back();  // with its id

@@ -26,9 +26,9 @@ class ContentWaitOverlay;
 class GamePlayModeMixMonsters : public grooble::Component {
 public:
     static constexpr int kColumns = 5;
-    static constexpr float kRowHeight = 220;   // UI units per picker row
-    static constexpr float kPadFull = 200;     // UI units below whole rows
-    static constexpr float kPadPartial = 400;  // UI units when the last row is partial
+    static constexpr float kRowHeight = 220;    // UI units per picker row
+    static constexpr float kPadFull = 200;      // UI units below whole rows
+    static constexpr float kPadPartial = 400;   // UI units when the last row is partial
     static constexpr float kRevealStep = 0.1f;  // seconds between items popping in
     static constexpr float kPopSeconds = 0.25f;
     static constexpr const char* kBuildingViewName = "MonsterBuild";
@@ -46,7 +46,7 @@ public:
     grooble::Ref<UIButton> doneButton;
     grooble::Ref<UIButton> btnBack;
     const grooble::Template* charactersMixController = nullptr;  // the building view's template
-    grooble::Ref<grooble::AudioSource> audioSource;                // the beat preview
+    grooble::Ref<grooble::AudioSource> audioSource;              // the beat preview
     std::vector<grooble::Ref<ItemPartControl>> lstItemPartControl;
     std::function<void(const PartElementData&)> partSelected;  // declared, never used
     int _partIndex = 0;

@@ -14,7 +14,8 @@ void ItemPartControl::Start() {
     if (UIButton* select = btnSelectItemPart.Get()) select->SetUpEvent([this] { OnSelectItemPart(); }, true);
 }
 
-void ItemPartControl::OnInitItemPart(const PartElementData& partData, std::function<void(const PartElementData&)> callback) {
+void ItemPartControl::OnInitItemPart(const PartElementData& partData,
+                                     std::function<void(const PartElementData&)> callback) {
     dataInit = partData;
     partSelectCallback = std::move(callback);
     gameObject().SetName(partData.partName);
@@ -60,9 +61,11 @@ void ItemPartControl::OnClickSoundHandler() {
 void ItemPartControl::OnClickAds() {
     Ref<ItemPartControl> self(this);
     if (auto* ads = DesignPattern::SceneSingleton<MaxAdsManager>::Instance())
-        ads->OnShowRewardAds([self] {
-            if (self.IsAlive()) self->OnRewardAdsItem();
-        }, nullptr, kRewardPlacement);
+        ads->OnShowRewardAds(
+            [self] {
+                if (self.IsAlive()) self->OnRewardAdsItem();
+            },
+            nullptr, kRewardPlacement);
 }
 
 void ItemPartControl::OnRewardAdsItem() {

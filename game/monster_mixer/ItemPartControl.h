@@ -31,8 +31,8 @@ public:
     // 0: the frame of the picked choice; 1: the frame of every other choice.
     std::array<const grooble::Sprite*, 2> partSpritesSelected{};
     grooble::Ref<grooble::AudioSource> audioSource;  // not used by the code
-    bool isShowHint = false;                          // not used by the code
-    grooble::Ref<grooble::Text> txtName;  // shows the choice's name (optional)
+    bool isShowHint = false;                         // not used by the code
+    grooble::Ref<grooble::Text> txtName;             // shows the choice's name (optional)
     PartElementData dataInit;
     std::function<void(const PartElementData&)> partSelectCallback;
 

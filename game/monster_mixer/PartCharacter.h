@@ -10,7 +10,7 @@
 
 class PartCharacter : public grooble::Component {
 public:
-    static constexpr float kBodyZoomSize = 17;      // world units, half the view height
+    static constexpr float kBodyZoomSize = 17;  // world units, half the view height
     static constexpr float kBodyZoomSeconds = 0.75f;
 
     grooble::Ref<grooble::Image> icon;  // not used by the code

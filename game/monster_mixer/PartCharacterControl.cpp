@@ -12,7 +12,8 @@ void PartCharacterControl::Awake() {
 }
 
 void PartCharacterControl::Start() {
-    selectPartSub_ = Observer::Instance().Subscribe(ObserverKey::SELECT_PART, this, &PartCharacterControl::OnUpdatePart);
+    selectPartSub_ =
+        Observer::Instance().Subscribe(ObserverKey::SELECT_PART, this, &PartCharacterControl::OnUpdatePart);
 }
 
 void PartCharacterControl::OnUpdatePart(const ObserverData& data) {

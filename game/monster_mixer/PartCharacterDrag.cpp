@@ -18,7 +18,8 @@ void PartCharacterDrag::Awake() {
 
 void PartCharacterDrag::Start() {
     PartCharacterControl::Start();
-    completedSub_ = Observer::Instance().Subscribe(ObserverKey::PART_COMPLETED, this, &PartCharacterDrag::OnCompletedPart);
+    completedSub_ =
+        Observer::Instance().Subscribe(ObserverKey::PART_COMPLETED, this, &PartCharacterDrag::OnCompletedPart);
 }
 
 void PartCharacterDrag::OnActivePart() {

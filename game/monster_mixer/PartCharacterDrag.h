@@ -17,7 +17,6 @@ class PartCharacterDrag : public PartCharacterControl {
 public:
     static constexpr float kMinTouchSize = 1.2f;  // world units
 
-
     // The first box collider on the part or its children (null when the template has none).
     grooble::BoxCollider2D* Collider();
 
@@ -34,7 +33,7 @@ private:
     void OnCompletedPart(const grooble::ObserverData& data);
     void FindReach(const grooble::Rect& ownBounds);
     grooble::Subscription completedSub_;
-    grooble::Vec3 home_{};          // the template's place of the part
-    grooble::Vec2 centre_{};        // the picked skin's drawing centre, the part's own frame
+    grooble::Vec3 home_{};    // the template's place of the part
+    grooble::Vec2 centre_{};  // the picked skin's drawing centre, the part's own frame
     std::optional<grooble::Rect> reach_;
 };

@@ -6,7 +6,17 @@
 #include <string_view>
 #include <vector>
 
-enum class ObjectState { Head = 0, Eyes = 1, Mouth = 2, Body = 3, Acc = 4, Music = 5, Ears = 6, Hair = 7, Completed = 8 };
+enum class ObjectState {
+    Head = 0,
+    Eyes = 1,
+    Mouth = 2,
+    Body = 3,
+    Acc = 4,
+    Music = 5,
+    Ears = 6,
+    Hair = 7,
+    Completed = 8
+};
 
 const char* EnumName(ObjectState s);
 bool EnumFromName(std::string_view name, ObjectState& out);

@@ -128,7 +128,8 @@ struct ListWriter {
             size_t readable = 0, unread = 0;
             for (size_t position = 0; readable < list.size() || unread < kept.unread.size(); ++position) {
                 if (position > 0) out += ',';
-                if (unread < kept.unread.size() && (kept.unread[unread].position <= position || readable == list.size())) {
+                if (unread < kept.unread.size() &&
+                    (kept.unread[unread].position <= position || readable == list.size())) {
                     out += Dump(kept.unread[unread++].entry);
                 } else {
                     auto it = kept.extras.find(readable);

@@ -19,9 +19,9 @@ struct MonsterExtras {
 };
 
 struct UnreadMonster {
-    size_t position = 0;      // index in the stored list, among all entries
+    size_t position = 0;  // index in the stored list, among all entries
     nlohmann::ordered_json entry;
-    std::string reason;       // "$.listCharacterMix[3].partsCharacters.Body.partType: expected an integer"
+    std::string reason;  // "$.listCharacterMix[3].partsCharacters.Body.partType: expected an integer"
 };
 
 struct DataMixKept {

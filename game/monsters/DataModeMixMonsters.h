@@ -24,8 +24,8 @@ struct PartElementData {
 };
 
 struct DataPartCharacter {
-    PartElementData partDataMain;  // idPart: the type this step edits; partName: the marker's label
-    std::string itemPrefab;        // picker item template name (also the object pool's key)
+    PartElementData partDataMain;                 // idPart: the type this step edits; partName: the marker's label
+    std::string itemPrefab;                       // picker item template name (also the object pool's key)
     std::vector<PartElementData> partsDataDecor;  // the choices, in picker order
 };
 

@@ -43,7 +43,8 @@ void MixCharacterLocalData::KeepUnreadAside() {
     for (auto& [k, v] : prefs.entries())
         if (k.rfind(prefix, 0) == 0 && std::get_if<std::string>(&v) && std::get<std::string>(v) == text) aside = k;
     if (aside.empty()) {
-        const std::string stamp = prefix + std::to_string(static_cast<long long>(grooble::Engine::Current()->time().WallClockNow()));
+        const std::string stamp =
+            prefix + std::to_string(static_cast<long long>(grooble::Engine::Current()->time().WallClockNow()));
         aside = stamp;
         for (int n = 2; prefs.HasKey(aside); ++n) aside = stamp + "-" + std::to_string(n);
         prefs.SetString(aside, text);

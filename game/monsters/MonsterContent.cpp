@@ -60,8 +60,7 @@ std::unique_ptr<DataModeMixMonsters> ParseMode(Engine& e, const json& j) {
         step.partDataMain = Element(Field(steps[i], "partDataMain", at), at + "partDataMain.");
         // The picker collects choices by type, so a second step of a type would show both.
         if (!seen.insert(step.partDataMain.idPart).second)
-            throw ContentError(at + "partDataMain.idPart: a second step of type " +
-                               EnumName(step.partDataMain.idPart));
+            throw ContentError(at + "partDataMain.idPart: a second step of type " + EnumName(step.partDataMain.idPart));
         step.itemPrefab = Name(steps[i], "itemPrefab", at);
         const json& choices = List(steps[i], "partsDataDecor", at);
         for (size_t k = 0; k < choices.size(); ++k)

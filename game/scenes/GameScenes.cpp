@@ -75,7 +75,8 @@ Image& MakeImage(Engine& e, const char* name, GameObject& parent, std::string_vi
     return img;
 }
 
-Text& MakeText(Engine& e, const char* name, GameObject& parent, std::string text, int fontSize, Vec2 position, Vec2 size) {
+Text& MakeText(Engine& e, const char* name, GameObject& parent, std::string text, int fontSize, Vec2 position,
+               Vec2 size) {
     GameObject& g = MakeRect(e, name, parent, position, size);
     Text& t = g.AddComponent<Text>();
     t.text = std::move(text);
@@ -202,7 +203,8 @@ UIButton& BuildModeChoice(Engine& e, GameObject& menu, const char* name, const c
     GameObject& g = MakeImage(e, name, menu, sprite, position, {560, 116}).gameObject();
     if (Image* img = g.GetComponent<Image>()) {
         img->color = tint;
-        if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0)) img->type = Image::Type::Sliced;
+        if (img->sprite && (img->sprite->border.left > 0 || img->sprite->border.right > 0))
+            img->type = Image::Type::Sliced;
     }
     g.AddComponent<Button>();
     g.AddComponent<EffectScale>();
@@ -245,7 +247,8 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     for (const std::string& path : StageContent::LevelPaths(e)) {
         const LevelAsset* card = AssetCatalogue::Of(e).Load<LevelCard>(path);
         if (!card) continue;
-        const LevelAsset* level = StageContent::LevelContentReady(e, card->modeId) ? AssetCatalogue::Of(e).Load<LevelAsset>(path) : card;
+        const LevelAsset* level =
+            StageContent::LevelContentReady(e, card->modeId) ? AssetCatalogue::Of(e).Load<LevelAsset>(path) : card;
         if (level) levels.emplace_back(level, path);
     }
     ContentWaitOverlay& overlay = BuildContentWaitOverlay(e);
@@ -262,9 +265,11 @@ MenuParts BuildMenu(Engine& e, GameObject& canvas) {
     settings.rect().anchorMin = settings.rect().anchorMax = {1, 1};
     UIButton& btnSettings = settings.AddComponent<UIButton>();
     // The list binds nothing to it; the menu opens the settings popup with it.
-    btnSettings.SetUpEvent([] {
-        if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
-    }, true);
+    btnSettings.SetUpEvent(
+        [] {
+            if (auto* popups = DesignPattern::SceneSingleton<PopupUI>::Instance()) popups->ShowPopup<SettingPopup>();
+        },
+        true);
 
     // The two other modes, in the band between the level cards and the player bar. (The level
     // cards stay where they were: the stage screen lets taps on its sky through to the menu.)
@@ -343,7 +348,8 @@ void BuildGamePlayScene(Engine& e) {
     BuildCamera(e);
     if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->vfxAsset)
         data->vfxAsset = AssetCatalogue::Of(e).Load<VfxAsset>(StageContent::kVfxPath);
-    if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance(); data && !data->dataInfoBaseMonsters &&
+    if (auto* data = DesignPattern::SceneSingleton<DataController>::Instance();
+        data && !data->dataInfoBaseMonsters &&
         AssetCatalogue::Of(e).GroupStatus(MonsterContent::kGroup).state == ContentState::Ready &&
         AssetCatalogue::Of(e).FindFile(MonsterContent::kBasesPath, {"", ".json"})) {
         MonsterContent::Register(e);
@@ -360,7 +366,8 @@ void BuildGamePlayScene(Engine& e) {
     e.AddSceneStep([root, views](Engine& eng) {
         if (!root) return;
         views->stage = &BuildStageScreen(eng, *root);
-        if (auto* list = root->GetComponentInChildren<GameMenuController>(true)) list->loadLevelController = views->stage;
+        if (auto* list = root->GetComponentInChildren<GameMenuController>(true))
+            list->loadLevelController = views->stage;
     });
     e.AddSceneStep([root, views, menu](Engine& eng) {
         if (root) views->monsters = &BuildMixMonstersView(eng, *root, menu.menu, menu.overlay);

@@ -46,9 +46,9 @@ namespace {
 constexpr Vec2 kSlotSize{280, 520};
 constexpr float kPerformerScale = 0.26f;  // UI units per monster skeleton unit
 constexpr float kEntryScale = 0.23f;
-constexpr float kSlotY = 480;             // slot centres above the screen's bottom
+constexpr float kSlotY = 480;  // slot centres above the screen's bottom
 constexpr float kSlotCount = stage_mix::kMixBeatsSlots;
-constexpr float kPadY = -200;             // the pad, from the slot's centre
+constexpr float kPadY = -200;  // the pad, from the slot's centre
 // A monster's pictures with its arms out span about 330 units at kPerformerScale: narrower
 // shares (4:3) shrink the slot to fit.
 constexpr float kMonsterSpan = 340;
@@ -57,15 +57,15 @@ constexpr Vec2 kCell{300, 310};
 constexpr float kCellGap = 20;
 constexpr float kPaletteScale = 0.4f;
 constexpr float kPaletteWidth = 4 * kCell.x * kPaletteScale + 3 * kCellGap * kPaletteScale + 36;
-constexpr float kPaletteTop = -150;       // under the top bar
-constexpr float kPaletteChrome = 96;      // the heading and the margins
+constexpr float kPaletteTop = -150;   // under the top bar
+constexpr float kPaletteChrome = 96;  // the heading and the margins
 constexpr float kMargin = 24;
-constexpr float kTitleX = 880;            // the title's centre from the left edge
+constexpr float kTitleX = 880;                                  // the title's centre from the left edge
 constexpr float kStageWidthLess = kPaletteWidth + 2 * kMargin;  // the stage is the screen less the column
 constexpr Color kStageColor{0.19f, 0.12f, 0.32f, 1};
 constexpr Color kFloorColor{0.29f, 0.18f, 0.45f, 1};
 constexpr Color kAccent{0.98f, 0.62f, 0.2f, 1};
-constexpr Color kTile{0.82f, 0.76f, 1, 1};       // a lavender step under every monster colour
+constexpr Color kTile{0.82f, 0.76f, 1, 1};           // a lavender step under every monster colour
 constexpr Color kOnStage{0.5f, 0.5f, 0.56f, 0.75f};  // a placed monster's greyed entry
 
 Text& MakeLabel(Engine& e, const std::string& name, GameObject* parent, std::string text, int size, Vec2 pos, Vec2 box,
@@ -90,7 +90,8 @@ GameObject& BuildMixSlot(Engine& e, GameObject* parent) {
     AddImage(e, ring, "slot_ring", {1, 1, 1, 0.3f}, false);
     MakeLabel(e, "Hint", &holder, "Drop a monster", 30, {0, kPadY - SoundMixItem::kRestY + 110}, {270, 50});
     EquipmentSlot& equip = BuildDropSlot(e, root, {0, 60}, {260, 400});
-    UIButton& mix = MakeButton(e, "BtnMixMonsters", &root, "btn_wide_orange", {0, -300}, {250, 84}, {0.5f, 0.5f}, kAccent);
+    UIButton& mix =
+        MakeButton(e, "BtnMixMonsters", &root, "btn_wide_orange", {0, -300}, {250, 84}, {0.5f, 0.5f}, kAccent);
     mix.gameObject().GetComponent<Image>()->type = Image::Type::Sliced;
     MakeLabel(e, "Label", &mix.gameObject(), "Mix Monsters", 32, {0, 0}, {250, 84});
     auto& slot = root.AddComponent<SoundMixItem>();
@@ -125,7 +126,8 @@ GameObject& BuildMixPerformer(Engine& e, GameObject* parent) {
     source.SetLoop(true);  // a muted performer keeps its phase between ticks
     GameObject& stand = MakeRect(e, "Display", &root, {0, -170}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
-    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) parts = BuildMonsterDisplay(e, stand, *content, kPerformerScale);
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e))
+        parts = BuildMonsterDisplay(e, stand, *content, kPerformerScale);
     const PerformerPanel panel = BuildPerformerPanel(e, root, {105, 230}, {0, 360});
     auto& performer = root.AddComponent<CharacterMixController>();
     performer.parts = std::move(parts);
@@ -146,7 +148,8 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     GameObject& off = MakeRect(e, "IconOff", &root, {0, 0}, kCell);
     GameObject& offStand = MakeRect(e, "Display", &off, {0, -140}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> offParts;
-    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) offParts = BuildMonsterDisplay(e, offStand, *content, kEntryScale);
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e))
+        offParts = BuildMonsterDisplay(e, offStand, *content, kEntryScale);
     for (const Ref<PartCharactersMixDisplay>& d : offParts)
         if (d && d->skeletonGraphic) d->skeletonGraphic->color = kOnStage;
     GameObject& icon = MakeRect(e, "Icon", &root, {0, 0}, kCell);
@@ -159,7 +162,8 @@ GameObject& BuildMixEntry(Engine& e, GameObject* parent) {
     auto& tap = icon.AddComponent<UIButton>();
     GameObject& stand = MakeRect(e, "Display", &icon, {0, -140}, {0, 0});
     std::vector<Ref<PartCharactersMixDisplay>> parts;
-    if (const DataModeMixMonsters* content = MonsterContent::Mode(e)) parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
+    if (const DataModeMixMonsters* content = MonsterContent::Mode(e))
+        parts = BuildMonsterDisplay(e, stand, *content, kEntryScale);
     auto& item = root.AddComponent<ItemCharacterMix>();
     item.btnClick = &tap;
     item.iconDrag = &drag;
@@ -188,7 +192,8 @@ void RegisterMixBeatsTemplates(Engine& engine) {
     stage_widgets::RegisterSlotAdLockTemplate(engine);
     auto add = [&](const char* name, const char* path, GameObject& (*build)(Engine&, GameObject*)) {
         if (!engine.FindTemplate(name))
-            engine.RegisterTemplate({name, path, [build](Engine& e, GameObject* p) -> GameObject& { return build(e, p); }});
+            engine.RegisterTemplate(
+                {name, path, [build](Engine& e, GameObject* p) -> GameObject& { return build(e, p); }});
     };
     add(kMixVfxTemplate, "Assets/MixBeats/VfxMusic.prefab", &BuildMixVfx);
     add(kMixPerformerTemplate, "Assets/MixBeats/CharacterMixController.prefab", &BuildMixPerformer);
@@ -235,7 +240,8 @@ GamePlayModeMixBeats& BuildMixBeatsView(Engine& e, GameObject& canvasRoot) {
     GameObject& clock = loopClock.gameObject();
     clock.SetActive(false);
     UIButton& share = MakeShareButton(e, &view, {-kMargin - 110, -75}, {1, 1});
-    UIButton& reset = MakeButton(e, "BtnReset", &view, "btn_reset", {-kMargin - 220 - 24 - 56, -75}, {112, 112}, {1, 1});
+    UIButton& reset =
+        MakeButton(e, "BtnReset", &view, "btn_reset", {-kMargin - 220 - 24 - 56, -75}, {112, 112}, {1, 1});
 
     GameObject& palette = MakeRect(e, "Palette", &view, {-kMargin, kPaletteTop}, {kPaletteWidth, 400}, {1, 1});
     palette.rect().pivot = {1, 1};

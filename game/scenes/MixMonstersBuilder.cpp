@@ -106,8 +106,8 @@ GameObject& BuildItem(Engine& e, GameObject* parent, ObjectState type) {
     root.AddComponent<EffectScale>();
     UIButton& select = root.AddComponent<UIButton>();
 
-    ItemPartControl& item = type == ObjectState::Body ? root.AddComponent<ItemAllPartControl>()
-                                                      : root.AddComponent<ItemPartControl>();
+    ItemPartControl& item =
+        type == ObjectState::Body ? root.AddComponent<ItemAllPartControl>() : root.AddComponent<ItemPartControl>();
     item.image = &frame;
     item.btnSelectItemPart = &select;
     item.partSpritesSelected = {on, off};
@@ -198,7 +198,8 @@ GameObject& BuildBuildingView(Engine& e, GameObject* parent) {
 // ---- Next effects: a ring of sparks that bursts out and fades where the Next button sits
 
 GameObject& BuildNextEffect(Engine& e, GameObject* parent, int variant) {
-    GameObject& root = e.CreateObject({.name = "NextPartEffect_" + std::to_string(variant), .parent = parent, .rect = true});
+    GameObject& root =
+        e.CreateObject({.name = "NextPartEffect_" + std::to_string(variant), .parent = parent, .rect = true});
     Canvas& canvas = root.AddComponent<Canvas>();
     canvas.sortingOrder = 40;
     auto& scaler = root.AddComponent<CanvasScaler>();
@@ -230,7 +231,8 @@ void BuildMarkers(GamePlayModeMixMonsters& mode, GameObject& row) {
     for (size_t i = 0; i < n; ++i) {
         const Vec2 at{kMarkerPitch * float(i) + 50, -50};
         if (i > 0) {  // the line from the marker before
-            GameObject& line = UiKit::Node(row, "Line_" + std::to_string(i), at - Vec2{kMarkerPitch / 2, 0}, {kMarkerPitch - 80, 14});
+            GameObject& line =
+                UiKit::Node(row, "Line_" + std::to_string(i), at - Vec2{kMarkerPitch / 2, 0}, {kMarkerPitch - 80, 14});
             line.rect().anchorMin = line.rect().anchorMax = {0, 1};
             Image& img = UiKit::AddImage(line, "monster_marker_line", Color{1, 1, 1, 0.7f});
             img.raycastTarget = false;
@@ -297,9 +299,9 @@ GameObject& BuildWorldStage(Engine& e) {
 }  // namespace
 
 std::vector<Ref<PartCharactersMixDisplay>> BuildMonsterPreview(Engine& e, GameObject& parent,
-                                                              const DataModeMixMonsters& content,
-                                                              std::initializer_list<ObjectState> types, float scale,
-                                                              Vec2 origin) {
+                                                               const DataModeMixMonsters& content,
+                                                               std::initializer_list<ObjectState> types, float scale,
+                                                               Vec2 origin) {
     std::vector<Ref<PartCharactersMixDisplay>> all = BuildMonsterDisplay(e, parent, content, scale);
     if (GameObject* root = parent.Find("Monster")) root->rect().anchoredPosition = origin;
     if (types.size() == 0) return all;

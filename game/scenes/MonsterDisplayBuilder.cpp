@@ -7,7 +7,7 @@
 using namespace grooble;
 
 std::vector<Ref<PartCharactersMixDisplay>> BuildMonsterDisplay(Engine& e, GameObject& parent,
-                                                              const DataModeMixMonsters& content, float scale) {
+                                                               const DataModeMixMonsters& content, float scale) {
     GameObject& root = e.CreateObject({.name = "Monster", .parent = &parent, .rect = true});
     root.rect().sizeDelta = {0, 0};
     root.transform().localScale = {scale, scale, 1};

@@ -34,8 +34,9 @@ MenuTapGameController& BuildMusicPlayerBar(grooble::Engine& engine, GameObject& 
     constexpr float kNoteX = -120, kNoteWidth = 60, kNameWidth = 540;
     UiKit::AddText(UiKit::Node(bar, "Note", {kNoteX, 18}, {kNoteWidth, 60}), "\u266A", 44, Color{1, 0.82f, 0.4f, 1});
     const float nameLeft = kNoteX + kNoteWidth / 2 + kNoteGap;
-    widget.txtSoundName = UiKit::AddText(UiKit::Node(bar, "TrackName", {nameLeft + kNameWidth / 2, 22}, {kNameWidth, 56}), "",
-                                         38, Color::White(), grooble::TextAnchor::MiddleLeft);
+    widget.txtSoundName =
+        UiKit::AddText(UiKit::Node(bar, "TrackName", {nameLeft + kNameWidth / 2, 22}, {kNameWidth, 56}), "", 38,
+                       Color::White(), grooble::TextAnchor::MiddleLeft);
     UiKit::AddImage(UiKit::Node(bar, "ProgressBack", {150, -30}, {600, 22}), "progress_bg");
     auto& fill = UiKit::AddImage(UiKit::Node(bar, "Progress", {150, -30}, {600, 22}), "progress_fill");
     fill.type = grooble::Image::Type::Filled;

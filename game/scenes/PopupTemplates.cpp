@@ -28,7 +28,7 @@ using grooble::Vec2;
 namespace {
 
 constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
-constexpr float kDimOverreach = 4000;  // UI units added to the dim's size; a canvas is at most ~2600 wide
+constexpr float kDimOverreach = 4000;          // UI units added to the dim's size; a canvas is at most ~2600 wide
 
 // Root of a popup: full-screen, its own canvas, a dim layer that takes the taps behind it, and
 // the pop-in show sequence (scale 0.6 -> 1.05 in 0.16 s, then settle to 1 in 0.1 s).
@@ -89,7 +89,8 @@ GameObject& BuildSettingPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& note = UiKit::Node(frame, "RemindersNote", {0, -310}, {820, 60});
     popup.txtRemindersNote = UiKit::AddText(note, SettingPopup::kRemindersBlocked, 28, kInk);
     note.SetActive(false);
-    popup.btnLatency = UiKit::AddLabelButton(frame, "Latency", "btn_wide_orange", "Sound sync", {-215, -405}, {400, 110});
+    popup.btnLatency =
+        UiKit::AddLabelButton(frame, "Latency", "btn_wide_orange", "Sound sync", {-215, -405}, {400, 110});
     popup.btnCredits = UiKit::AddLabelButton(frame, "Credits", "btn_wide_orange", "Credits", {215, -405}, {400, 110});
     popup.closeButton = UiKit::AddButton(frame, "Close", "btn_close", {440, 460}, {110, 110});
     return root;
@@ -148,8 +149,9 @@ void TutorialStep(GameObject& frame, int number, float x, const std::string& cap
     }
     // Four lines of 30-unit text; the rect runs from the picture's foot to the padding.
     const float bottom = -kCard.y / 2 + kTutorialCaptionPadding, top = -25;
-    UiKit::AddText(UiKit::Node(card, "Caption", {0, (top + bottom) / 2}, {kCard.x - 2 * kTutorialCaptionPadding, top - bottom}),
-                   caption, 30, kInk);
+    UiKit::AddText(
+        UiKit::Node(card, "Caption", {0, (top + bottom) / 2}, {kCard.x - 2 * kTutorialCaptionPadding, top - bottom}),
+        caption, 30, kInk);
 }
 
 GameObject& BuildTutorialPopup(grooble::Engine& engine, GameObject* parent) {
@@ -171,10 +173,12 @@ GameObject& BuildRatingPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& root = PopupRoot(engine, parent, "NativeAppRatingPopup");
     GameObject& frame = Frame(root, "Rate us", {1040, 640});
     auto& popup = root.AddComponent<NativeAppRatingPopup>();
-    UiKit::AddText(UiKit::Node(frame, "Question", {0, 150}, {900, 80}), "Enjoying Grooble Mix? Tap the stars!", 44, kInk);
+    UiKit::AddText(UiKit::Node(frame, "Question", {0, 150}, {900, 80}), "Enjoying Grooble Mix? Tap the stars!", 44,
+                   kInk);
     GameObject& row = UiKit::Node(frame, "Stars", {0, 10}, {900, 160});
     for (int v = 1; v <= 5; ++v) {
-        UIButton& button = UiKit::AddButton(row, "Star" + std::to_string(v), "star_off", {float(v - 3) * 170, 0}, {150, 150});
+        UIButton& button =
+            UiKit::AddButton(row, "Star" + std::to_string(v), "star_off", {float(v - 3) * 170, 0}, {150, 150});
         GameObject& lit = UiKit::Fill(button.gameObject(), "Lit");
         UiKit::AddImage(lit, "star_on").raycastTarget = false;
         auto& star = button.gameObject().AddComponent<StarRating>();
@@ -197,8 +201,10 @@ GameObject& BuildCompletedMixPopup(grooble::Engine& engine, GameObject* parent) 
     UiKit::AddImage(stage, "panel_dark", Color{1, 1, 1, 0.9f}).raycastTarget = false;
     if (const DataModeMixMonsters* content = MonsterContent::Mode(engine))
         popup.partCharactersMixDisplay = BuildMonsterPreview(engine, stage, *content, {}, 0.36f, {0, -215});
-    popup.btnOneMore = UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
-    popup.btnMixBeats = UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});
+    popup.btnOneMore =
+        UiKit::AddLabelButton(frame, "BtnOneMore", "btn_wide_orange", "One more", {-380, -340}, {340, 120});
+    popup.btnMixBeats =
+        UiKit::AddLabelButton(frame, "BtnMixBeats", "btn_wide_purple", "Mix Beats", {0, -340}, {340, 120});
     popup.btnBackHome = UiKit::AddLabelButton(frame, "BtnHome", "btn_wide_green", "Home", {380, -340}, {340, 120});
     return root;
 }
@@ -220,7 +226,8 @@ GameObject& BuildHintPopup(grooble::Engine& engine, GameObject* parent) {
     GameObject& card = UiKit::Node(root, "Card", {-580, -230}, {660, 150});
     UiKit::AddImage(card, "panel").raycastTarget = false;
     UiKit::AddText(UiKit::Node(card, "Hand", {-260, 0}, {110, 110}), "!", 84, kInk).raycastTarget = false;
-    UiKit::AddText(UiKit::Node(card, "Text", {50, 0}, {500, 120}), "Drag the part on your monster to move it!", 38, kInk)
+    UiKit::AddText(UiKit::Node(card, "Text", {50, 0}, {500, 120}), "Drag the part on your monster to move it!", 38,
+                   kInk)
         .raycastTarget = false;
     auto& popup = root.AddComponent<HintPopup>();
     popup.condition = &root.AddComponent<TimeCondition>();
@@ -232,13 +239,14 @@ GameObject& DetailField(GameObject& frame, MixPopup& popup) {
     constexpr float w = MixPopup::kFieldWidth, h = MixPopup::kFieldHeight;
     GameObject& field = UiKit::Node(frame, "Field", {0, -40}, {w, h});
     UiKit::AddImage(field, "panel", Color{1, 1, 1, 0.9f}).raycastTarget = false;
-    grooble::Text& detail = UiKit::AddText(UiKit::Node(field, "Detail", {0, 0}, {w - 2 * MixPopup::kFieldPadding, h - 20}),
-                                           "", 30, kInk);
+    grooble::Text& detail =
+        UiKit::AddText(UiKit::Node(field, "Detail", {0, 0}, {w - 2 * MixPopup::kFieldPadding, h - 20}), "", 30, kInk);
     detail.wrap = false;
     detail.minFontSize = 18;  // a long line shrinks to stay inside the field
     popup.txtDetail = &detail;
-    UIButton& copy = UiKit::AddLabelButton(field, "BtnCopy", "btn_wide_purple", MixPopup::kCopyLabel,
-                                           {w / 2 - MixPopup::kCopyWidth / 2 - 12, 0}, {MixPopup::kCopyWidth - 20, h - 24});
+    UIButton& copy =
+        UiKit::AddLabelButton(field, "BtnCopy", "btn_wide_purple", MixPopup::kCopyLabel,
+                              {w / 2 - MixPopup::kCopyWidth / 2 - 12, 0}, {MixPopup::kCopyWidth - 20, h - 24});
     popup.btnCopy = &copy;
     popup.txtCopy = copy.gameObject().Find("Label")->GetComponent<grooble::Text>();
     return field;
@@ -269,28 +277,20 @@ void Register(grooble::Engine& engine, const std::string& name, grooble::Templat
 }  // namespace
 
 void RegisterPopupTemplates(grooble::Engine& engine) {
-    Register(engine, "SettingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildSettingPopup(e, parent);
-    });
-    Register(engine, "LatencyPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildLatencyPopup(e, parent);
-    });
-    Register(engine, "CreditsPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildCreditsPopup(e, parent);
-    });
-    Register(engine, "TutorialPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildTutorialPopup(e, parent);
-    });
-    Register(engine, "NativeAppRatingPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildRatingPopup(e, parent);
-    });
-    Register(engine, "PopupCompletedMixCharacters", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildCompletedMixPopup(e, parent);
-    });
-    Register(engine, "HintPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildHintPopup(e, parent);
-    });
-    Register(engine, "MixPopup", [](grooble::Engine& e, GameObject* parent) -> GameObject& {
-        return BuildMixPopup(e, parent);
-    });
+    Register(engine, "SettingPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildSettingPopup(e, parent); });
+    Register(engine, "LatencyPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildLatencyPopup(e, parent); });
+    Register(engine, "CreditsPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildCreditsPopup(e, parent); });
+    Register(engine, "TutorialPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildTutorialPopup(e, parent); });
+    Register(engine, "NativeAppRatingPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildRatingPopup(e, parent); });
+    Register(engine, "PopupCompletedMixCharacters",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildCompletedMixPopup(e, parent); });
+    Register(engine, "HintPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildHintPopup(e, parent); });
+    Register(engine, "MixPopup",
+             [](grooble::Engine& e, GameObject* parent) -> GameObject& { return BuildMixPopup(e, parent); });
 }

@@ -48,8 +48,10 @@ constexpr Vec2 kSlotSize{260, 380};
 constexpr float kSkeletonScale = 0.75f;  // UI units per skeleton unit
 constexpr Vec2 kPaletteCell{124, 124};
 constexpr int kPaletteColumns = 8;
-const std::array<Vec2, stage_mix::kForm1Slots> kForm1Anchors{{{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}}};
-const std::array<Vec2, stage_mix::kForm2Slots> kForm2Anchors{{{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}}};
+const std::array<Vec2, stage_mix::kForm1Slots> kForm1Anchors{
+    {{-750, 560}, {-450, 560}, {-150, 560}, {150, 560}, {450, 560}, {750, 560}}};
+const std::array<Vec2, stage_mix::kForm2Slots> kForm2Anchors{
+    {{-780, 600}, {-520, 520}, {-260, 600}, {0, 520}, {260, 600}, {520, 520}, {780, 600}}};
 
 GameObject& BuildSlot(Engine& e, GameObject* parent) {
     GameObject& root = MakeRect(e, kSlotTemplate, parent, {0, 0}, kSlotSize);
@@ -166,7 +168,8 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     Image& comboBackdrop = AddImage(e, Stretch(e, "Backdrop", &comboScene), "", {0.9f, 0.4f, 0.8f, 1}, false);
     Image& comboLight = AddImage(e, Stretch(e, "Light", &comboScene), "", {1, 1, 1, 0.3f}, false);
     GameObject& comboNameBox = MakeRect(e, "ComboName", &comboScene, {0, -270}, {760, 96}, {0.5f, 1});
-    AddImage(e, comboNameBox, "panel_dark", {0.1f, 0.08f, 0.2f, 0.75f}, false).type = Image::Type::Sliced;  // readable on any sky
+    AddImage(e, comboNameBox, "panel_dark", {0.1f, 0.08f, 0.2f, 0.75f}, false).type =
+        Image::Type::Sliced;  // readable on any sky
     auto& comboName = MakeRect(e, "Label", &comboNameBox, {0, 0}, {740, 90}).AddComponent<Text>();
     comboName.fontSize = 60;
 
@@ -176,7 +179,8 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     std::vector<Ref<GameObject>> anchors1, anchors2;
     for (int form = 1; form <= 2; ++form) {
         GameObject& f = Stretch(e, "Form" + std::to_string(form), &slots);
-        const std::span<const Vec2> pos = form == 1 ? std::span<const Vec2>(kForm1Anchors) : std::span<const Vec2>(kForm2Anchors);
+        const std::span<const Vec2> pos =
+            form == 1 ? std::span<const Vec2>(kForm1Anchors) : std::span<const Vec2>(kForm2Anchors);
         for (size_t i = 0; i < pos.size(); ++i) {
             GameObject& a = MakeRect(e, "Anchor_" + std::to_string(i), &f, pos[i], kSlotSize, {0.5f, 0});
             (form == 1 ? anchors1 : anchors2).emplace_back(&a);
@@ -200,7 +204,9 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     pulse.autoPlay = false;
     clock.SetActive(false);
 
-    GameObject& palette = MakeRect(e, "Palette", &screen, {0, 10}, {kPaletteColumns * (kPaletteCell.x + 8) + 32, 2 * (kPaletteCell.y + 8) + 24}, {0.5f, 0});
+    GameObject& palette =
+        MakeRect(e, "Palette", &screen, {0, 10},
+                 {kPaletteColumns * (kPaletteCell.x + 8) + 32, 2 * (kPaletteCell.y + 8) + 24}, {0.5f, 0});
     palette.rect().pivot = {0.5f, 0};
     AddImage(e, palette, "panel_dark", {0.08f, 0.08f, 0.15f, 0.85f}).type = Image::Type::Sliced;
     GameObject& content = Stretch(e, "Content", &palette);
@@ -224,7 +230,8 @@ LoadLevelController& BuildStageScreen(Engine& e, GameObject& canvasRoot) {
     manager.bgPreviewObject = &backdrop;
     manager.recorder = &BuildRecordControls(e, top, screen, {210, -75}, {0, 1});
 
-    UIButton& bonus = MakeButton(e, "BtnBonuses", &top, "panel_dark", {-250, -200}, {300, 76}, {1, 1}, {0.1f, 0.1f, 0.2f, 0.8f});
+    UIButton& bonus =
+        MakeButton(e, "BtnBonuses", &top, "panel_dark", {-250, -200}, {300, 76}, {1, 1}, {0.1f, 0.1f, 0.2f, 0.8f});
     GameObject& bonusTextBox = MakeRect(e, "Label", &bonus.gameObject(), {0, 0}, {290, 70});
     auto& bonusText = bonusTextBox.AddComponent<Text>();
     bonusText.fontSize = 36;

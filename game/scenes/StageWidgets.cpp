@@ -105,9 +105,11 @@ void WirePerformerPanel(StagePerformerCore& performer, const PerformerPanel& pan
     performer.uiClick = panel.uiClick;
     Ref<StagePerformerCore> self(&performer);
     if (panel.tap)
-        panel.tap->SetUpEvent([self] {
-            if (self.IsAlive()) self->OnShowUiClick();
-        }, true);
+        panel.tap->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnShowUiClick();
+            },
+            true);
 }
 
 TimeConditionUI& BuildLoopClock(Engine& e, GameObject& parent, Vec2 pos, Vec2 size) {
@@ -148,7 +150,8 @@ EquipmentSlot& BuildDropSlot(Engine& e, GameObject& root, Vec2 glowAt, Vec2 glow
 }
 
 UIButton& MakeShareButton(Engine& e, GameObject* parent, Vec2 pos, Vec2 anchor) {
-    UIButton& b = MakeButton(e, "BtnShare", parent, "btn_wide_orange", pos, {220, 100}, anchor, {0.95f, 0.55f, 0.2f, 1});
+    UIButton& b =
+        MakeButton(e, "BtnShare", parent, "btn_wide_orange", pos, {220, 100}, anchor, {0.95f, 0.55f, 0.2f, 1});
     GameObject& label = Stretch(e, "Label", &b.gameObject());
     auto& text = label.AddComponent<Text>();
     text.text = "Share";
@@ -180,7 +183,7 @@ void RegisterSlotAdLockTemplate(Engine& e) {
 }
 
 namespace {
-constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};  // text on the cream frame
+constexpr Color kInk{0.23f, 0.16f, 0.48f, 1};                                         // text on the cream frame
 constexpr int kRecordPopupSortingOrder = StagePerformerCore::kPanelSortingOrder + 1;  // above every panel
 
 Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, int size, Vec2 pos,
@@ -194,7 +197,8 @@ Text& AddLabel(Engine& e, GameObject& parent, const std::string& name, const std
 }  // namespace
 
 StageRecorder& BuildRecordControls(Engine& e, GameObject& bar, GameObject& screen, Vec2 pos, Vec2 anchor) {
-    UIButton& record = MakeButton(e, "BtnRecord", &bar, "btn_record", pos, {112, 112}, anchor, {0.75f, 0.12f, 0.16f, 1});
+    UIButton& record =
+        MakeButton(e, "BtnRecord", &bar, "btn_record", pos, {112, 112}, anchor, {0.75f, 0.12f, 0.16f, 1});
     // Armed or recording, the button shows what a press does then: stop.
     GameObject& dot = MakeRect(e, "Dot", &record.gameObject(), {0, 0}, {112, 112});
     AddImage(e, dot, "rec_stop", {1, 0.9f, 0.9f, 1}, false);

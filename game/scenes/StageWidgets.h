@@ -29,8 +29,8 @@ inline constexpr grooble::Vec2 kPanelArt{120, 120};
 inline constexpr grooble::Vec2 kPanelCloseArt{64, 64};
 
 const grooble::Sprite* SpriteOf(grooble::Engine& e, const char* name);
-grooble::GameObject& MakeRect(grooble::Engine& e, const std::string& name, grooble::GameObject* parent, grooble::Vec2 pos,
-                              grooble::Vec2 size, grooble::Vec2 anchor = {0.5f, 0.5f});
+grooble::GameObject& MakeRect(grooble::Engine& e, const std::string& name, grooble::GameObject* parent,
+                              grooble::Vec2 pos, grooble::Vec2 size, grooble::Vec2 anchor = {0.5f, 0.5f});
 grooble::GameObject& Stretch(grooble::Engine& e, const std::string& name, grooble::GameObject* parent);
 // The sprite when the registry has it, else a plain `fallback` colour.
 grooble::Image& AddImage(grooble::Engine& e, grooble::GameObject& g, const char* sprite, grooble::Color fallback,
@@ -71,7 +71,8 @@ grooble::GameObject& BuildPreviewBackdrop(grooble::Engine& e, grooble::GameObjec
 // "DropSlot" over the whole slot `root`: a hit area that takes drops, with its "DropGlow"
 // (`glowAt`, `glowSize`; shown while something is dragged over it) and the EquipmentSlot that
 // lights it, hidden.
-EquipmentSlot& BuildDropSlot(grooble::Engine& e, grooble::GameObject& root, grooble::Vec2 glowAt, grooble::Vec2 glowSize);
+EquipmentSlot& BuildDropSlot(grooble::Engine& e, grooble::GameObject& root, grooble::Vec2 glowAt,
+                             grooble::Vec2 glowSize);
 // "BtnShare": the wide share button both stages show (MixShare binds it).
 UIButton& MakeShareButton(grooble::Engine& e, grooble::GameObject* parent, grooble::Vec2 pos, grooble::Vec2 anchor);
 // "AdLock" over a slot held for a locked character, centred `at` from the slot's origin: the

@@ -49,7 +49,11 @@ AdBreakView& AdBreakView::Attach(grooble::Engine& engine, grooble::LocalAdMediat
     UIButton& cardButton = UiKit::AddButton(card, "Tap", "", {0, 0}, {1100, 640});
     cardButton.GetComponent<grooble::Image>()->color = Color::Clear();
     grooble::Ref<AdBreakView> self(view);
-    cardButton.SetUpEvent([self] { if (self.IsAlive() && self->client_) self->client_->PressAd(); }, true);
+    cardButton.SetUpEvent(
+        [self] {
+            if (self.IsAlive() && self->client_) self->client_->PressAd();
+        },
+        true);
     UiKit::AddImage(UiKit::Node(card, "Logo", {0, 110}, {720, 256}), "logo");
     UiKit::AddText(UiKit::Node(card, "Headline", {0, -110}, {1000, 90}), "Grooble Mix Deluxe: 100 new beats!", 52,
                    Color{0.25f, 0.15f, 0.55f, 1});
@@ -70,7 +74,11 @@ AdBreakView& AdBreakView::Attach(grooble::Engine& engine, grooble::LocalAdMediat
 
     UIButton& close = UiKit::AddButton(screen, "Close", "btn_close", {-100, -100}, {110, 110});
     close.gameObject().rect().anchorMin = close.gameObject().rect().anchorMax = {1, 1};
-    close.SetUpEvent([self] { if (self.IsAlive() && self->client_) self->client_->PressClose(); }, true);
+    close.SetUpEvent(
+        [self] {
+            if (self.IsAlive() && self->client_) self->client_->PressClose();
+        },
+        true);
     view.btnClose = close;
     view.imgClose = close.GetComponent<grooble::Image>();
     view.txtCloseWait = UiKit::AddText(UiKit::Fill(close.gameObject(), "Wait"), "", 44, Color{1, 1, 1, 0.7f});
@@ -106,8 +114,10 @@ void AdBreakView::UpdateAdBreak(double remainingSeconds) {
         txtCountdown->text = remainingSeconds > 0
                                  ? "Reward in " + std::to_string(static_cast<int>(std::ceil(remainingSeconds))) + " s"
                                  : "Reward granted! Close the ad";
-    if (imgProgress) imgProgress->SetFillAmount(duration_ > 0 ? static_cast<float>(1 - remainingSeconds / duration_) : 1);
-    if (txtCloseWait) txtCloseWait->text = remainingSeconds > 0 ? std::to_string(static_cast<int>(std::ceil(remainingSeconds))) : "";
+    if (imgProgress)
+        imgProgress->SetFillAmount(duration_ > 0 ? static_cast<float>(1 - remainingSeconds / duration_) : 1);
+    if (txtCloseWait)
+        txtCloseWait->text = remainingSeconds > 0 ? std::to_string(static_cast<int>(std::ceil(remainingSeconds))) : "";
     if (card) {
         // A gentle bounce, 1.5 beats per second, so the break reads as an animated ad.
         const double t = duration_ - remainingSeconds;

@@ -17,7 +17,8 @@ void AttributionTracker::Awake() {
     grooble::AttributionConfig config;
     config.packageIdentifier = settings.GetString(kPackageSetting);
     config.appId = settings.GetString(kAppIdSetting);
-    if (config.packageIdentifier.empty()) grooble::Log::Error(std::string("settings.json: ") + kPackageSetting + " is missing");
+    if (config.packageIdentifier.empty())
+        grooble::Log::Error(std::string("settings.json: ") + kPackageSetting + " is missing");
     if (!IsValidAppId(config.appId))
         grooble::Log::Error(std::string("settings.json: ") + kAppIdSetting + " must be 19 digits");
     grooble::Services::Of(engine()).attribution().Initialize(config);

@@ -19,7 +19,9 @@ void GameAnalytics::LogEvent(grooble::Engine& engine, const std::string& name,
 
 void GameAnalytics::ClickMixMonster(grooble::Engine& engine) { Flag(engine, "click_mix_monster", "click_mob"); }
 void GameAnalytics::ClickMixBeats(grooble::Engine& engine) { Flag(engine, "click_mix_beats", "click_mob"); }
-void GameAnalytics::ClickMob(grooble::Engine& engine, const std::string& modeId) { Flag(engine, "click_mob" + modeId, "click_mob"); }
+void GameAnalytics::ClickMob(grooble::Engine& engine, const std::string& modeId) {
+    Flag(engine, "click_mob" + modeId, "click_mob");
+}
 void GameAnalytics::ClickReset(grooble::Engine& engine) { Flag(engine, "click_reset", "click_reset"); }
 void GameAnalytics::ClickReward(grooble::Engine& engine, const std::string& characterId) {
     Flag(engine, "click_reward_" + characterId, "click_ads_reward");

@@ -17,9 +17,8 @@
 using grooble::Log;
 
 bool MaxAdsManager::IsValidSdkKey(std::string_view key) {
-    return key.size() == kSdkKeyLength && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '_';
-           });
+    return key.size() == kSdkKeyLength &&
+           std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 bool MaxAdsManager::IsValidAdUnitId(std::string_view id) {
@@ -39,7 +38,8 @@ void MaxAdsManager::Start() {
     if (idReward.empty()) idReward = settings.GetString(kRewardedUnitSetting);
     if (MaxSdkKey.empty()) MaxSdkKey = settings.GetString(kSdkKeySetting);
     if (!IsValidAdUnitId(idReward))
-        Log::Error(std::string("settings.json: ") + kRewardedUnitSetting + " must be 16 lowercase hexadecimal characters");
+        Log::Error(std::string("settings.json: ") + kRewardedUnitSetting +
+                   " must be 16 lowercase hexadecimal characters");
     if (!IsValidSdkKey(MaxSdkKey))
         Log::Error(std::string("settings.json: ") + kSdkKeySetting + " must be 86 letters, digits or underscores");
 
@@ -64,8 +64,14 @@ void MaxAdsManager::OnSdkInitialized(const grooble::SdkConfiguration& config) {
     if (rewardAds) return;  // the client reports once; a second report changes nothing
     grooble::Ref<MaxAdsManager> self(this);
     rewardAds = std::make_unique<RewardAds>(
-        [self] { if (self.IsAlive()) self->OnReceivedReward(); }, idReward,
-        [self] { if (self.IsAlive()) self->OnDismissedReward(); }, *client_,
+        [self] {
+            if (self.IsAlive()) self->OnReceivedReward();
+        },
+        idReward,
+        [self] {
+            if (self.IsAlive()) self->OnDismissedReward();
+        },
+        *client_,
         [self](double seconds, std::function<void()> fn) {
             if (self.IsAlive()) self->StartCoroutine(self->DelayedCall(seconds, std::move(fn)));
         });

@@ -26,8 +26,8 @@ void MediationPartner::Awake() {
 
     auto& partner = grooble::Services::Of(engine()).partnerAdNetwork();
     partner.SubscribeInitFinished([](bool result, int errorCode, const std::string& message) {
-        grooble::Log::Info("result = " + std::string(result ? "True" : "False") + ", error code = " +
-                           std::to_string(errorCode) + ", message = " + message);
+        grooble::Log::Info("result = " + std::string(result ? "True" : "False") +
+                           ", error code = " + std::to_string(errorCode) + ", message = " + message);
     });
     partner.Initialize(config);
 }

@@ -11,7 +11,12 @@
 
 void NativeAppRatingPopup::Start() {
     grooble::Ref<NativeAppRatingPopup> self(this);
-    if (submitButton) submitButton->SetUpEvent([self] { if (self.IsAlive()) self->OnClickSubmit(); }, true);
+    if (submitButton)
+        submitButton->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnClickSubmit();
+            },
+            true);
 }
 
 void NativeAppRatingPopup::InitializePopup(const std::any&) {
@@ -20,7 +25,9 @@ void NativeAppRatingPopup::InitializePopup(const std::any&) {
     grooble::Ref<NativeAppRatingPopup> self(this);
     for (auto& star : starRatings) {
         if (!star) continue;
-        star->starSubmit = [self](int v) { if (self.IsAlive()) self->OnStarSubmit(v); };
+        star->starSubmit = [self](int v) {
+            if (self.IsAlive()) self->OnStarSubmit(v);
+        };
         star->OnActive(0);
     }
 }
@@ -48,7 +55,9 @@ void NativeAppRatingPopup::OnStarSubmit(int value) {
     grooble::Ref<NativeAppRatingPopup> self(this);
     for (auto& star : starRatings) {
         if (!star) continue;
-        star->starSubmit = [self](int v) { if (self.IsAlive()) self->OnStarSubmit(v); };
+        star->starSubmit = [self](int v) {
+            if (self.IsAlive()) self->OnStarSubmit(v);
+        };
         star->OnActive(value);
     }
 }

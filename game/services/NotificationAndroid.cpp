@@ -6,12 +6,9 @@
 using grooble::Services;
 
 NotificationAndroid::NotificationAndroid()
-    : notifications{"Come And Mix Some Catchy Tunes With us!",
-                    "Feel the beat! Come back now!",
-                    "Your rhythm awaits, join now!",
-                    "The music needs you, tap in!",
-                    "Rhythm calling, don\u2019t miss out!",
-                    "New levels are available, Let's play!"} {}
+    : notifications{"Come And Mix Some Catchy Tunes With us!", "Feel the beat! Come back now!",
+                    "Your rhythm awaits, join now!",           "The music needs you, tap in!",
+                    "Rhythm calling, don\u2019t miss out!",    "New levels are available, Let's play!"} {}
 
 void NotificationAndroid::Awake() { engine().DontDestroyOnLoad(gameObject()); }
 

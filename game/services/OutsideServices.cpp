@@ -26,7 +26,9 @@ void ReadReminderSettings(Engine& e, NotificationLocal& local) {
         if (it->is_array()) {
             for (const auto& h : *it)
                 if (h.is_number_integer()) local.timePan.push_back(h.get<int>());
-                else Log::Error(std::string("settings.json: ") + NotificationLocal::kHoursSetting + ": " + h.dump() + " is not a whole hour");
+                else
+                    Log::Error(std::string("settings.json: ") + NotificationLocal::kHoursSetting + ": " + h.dump() +
+                               " is not a whole hour");
         } else {
             Log::Error(std::string("settings.json: ") + NotificationLocal::kHoursSetting + " must be a list of hours");
         }

@@ -23,7 +23,8 @@ public:
     using Record = std::vector<std::pair<std::string, Value>>;  // in insertion order
 
     // Builds the eight-member record of a mediated impression and sends it.
-    static void SendMaxAdsRevenue(grooble::Engine& engine, const grooble::AdInfo& adInfo, const std::string& countryCode);
+    static void SendMaxAdsRevenue(grooble::Engine& engine, const grooble::AdInfo& adInfo,
+                                  const std::string& countryCode);
     static Record MaxAdsRevenueRecord(const grooble::AdInfo& adInfo, const std::string& countryCode,
                                       const std::string& mediationPlatform);
     static void SetAdRevenue(grooble::Engine& engine, const Record& map);

@@ -64,8 +64,10 @@ void RewardAds::OnFailedEvent(const std::string&, const grooble::AdErrorInfo&) {
     if (schedule_) schedule_(delay, [this] { OnLoadedAd(); });
 }
 
-void RewardAds::OnFailedToDisplayEvent(const std::string&, const grooble::AdErrorInfo& errorInfo, const grooble::AdInfo&) {
-    Log::Error("Rewarded ad failed to display with error code: " + std::string(grooble::AdErrorCodeName(errorInfo.code)));
+void RewardAds::OnFailedToDisplayEvent(const std::string&, const grooble::AdErrorInfo& errorInfo,
+                                       const grooble::AdInfo&) {
+    Log::Error("Rewarded ad failed to display with error code: " +
+               std::string(grooble::AdErrorCodeName(errorInfo.code)));
     OnLoadedAd();
 }
 

@@ -35,7 +35,8 @@ public:
     void OnDisplayedEvent(const std::string& adUnitId, const grooble::AdInfo& adInfo);
     void OnClickedEvent(const std::string& adUnitId, const grooble::AdInfo& adInfo);
     void OnDismissedEvent(const std::string& adUnitId, const grooble::AdInfo& adInfo);
-    void OnReceivedRewardEvent(const std::string& adUnitId, const grooble::AdReward& reward, const grooble::AdInfo& adInfo);
+    void OnReceivedRewardEvent(const std::string& adUnitId, const grooble::AdReward& reward,
+                               const grooble::AdInfo& adInfo);
     void OnRevenuePaidEvent(const std::string& adUnitId, const grooble::AdInfo& adInfo);
 
     std::function<void()> rewardedCallBack;

@@ -2,7 +2,12 @@
 
 void StarRating::Start() {
     grooble::Ref<StarRating> self(this);
-    if (btnChoice) btnChoice->SetUpEvent([self] { if (self.IsAlive()) self->OnClickChoice(); }, true);
+    if (btnChoice)
+        btnChoice->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnClickChoice();
+            },
+            true);
 }
 
 void StarRating::OnClickChoice() {

@@ -14,7 +14,8 @@ void TimeToOpenRating::Start() { ReStartTiming(kDelaySeconds, true); }
 bool TimeToOpenRating::PlayerBusy() const {
     grooble::Engine& e = engine();
     if (const auto* events = e.GetSubsystem<grooble::EventSystem>(); events && events->IsPointerPressed()) return true;
-    if (const PopupUI* popups = DesignPattern::SceneSingleton<PopupUI>::Instance(); popups && popups->CheckPopupHasOpen())
+    if (const PopupUI* popups = DesignPattern::SceneSingleton<PopupUI>::Instance();
+        popups && popups->CheckPopupHasOpen())
         return true;
     for (const AdBreakView* ad : e.FindObjectsOfType<AdBreakView>())
         if (ad->isOpen()) return true;

@@ -11,9 +11,7 @@
 namespace BackNavigation {
 
 namespace {
-bool Visible(BasePopup& p) {
-    return p.gameObject().activeInHierarchy() && (!p.canvas || p.canvas->enabled());
-}
+bool Visible(BasePopup& p) { return p.gameObject().activeInHierarchy() && (!p.canvas || p.canvas->enabled()); }
 }  // namespace
 
 Result Back(grooble::Engine& engine) {
@@ -28,7 +26,8 @@ Result Back(grooble::Engine& engine) {
     // PopupUI puts the popup it shows last among its siblings: the last visible one is in front.
     BasePopup* front = nullptr;
     for (BasePopup* p : engine.FindObjectsOfType<BasePopup>())
-        if (Visible(*p) && (!front || p->gameObject().GetSiblingIndex() >= front->gameObject().GetSiblingIndex())) front = p;
+        if (Visible(*p) && (!front || p->gameObject().GetSiblingIndex() >= front->gameObject().GetSiblingIndex()))
+            front = p;
     if (front) {
         // Its close button's own handler: some popups do more than hide (a rating answer).
         UIButton* close = front->closeButton.Get();

@@ -46,7 +46,8 @@ bool SameMonster(const CharactersMixInfo& a, const CharactersMixInfo& b) {
 }
 
 // The part names of a monster's picks that are ad-locked for this player.
-std::vector<std::string> LockedParts(Engine& e, const std::vector<MonsterPick>& picks, const DataModeMixMonsters& content) {
+std::vector<std::string> LockedParts(Engine& e, const std::vector<MonsterPick>& picks,
+                                     const DataModeMixMonsters& content) {
     std::vector<std::string> out;
     PlayerPrefs& prefs = PlayerPrefs::Of(e);
     for (const MonsterPick& p : picks) {
@@ -61,7 +62,8 @@ std::vector<std::string> LockedParts(Engine& e, const std::vector<MonsterPick>& 
 // A monster held behind a lock on the stage is locked in the palette too, so the player sees
 // one monster one way: either ad unlocks its parts, lifts both locks and fills the held slot
 // (while the slot still waits for it).
-void LockPaletteEntryToo(Engine& e, SlotAdLock& held, ItemCharacterMix& entry, std::function<void(ItemCharacterMix&)> unlock) {
+void LockPaletteEntryToo(Engine& e, SlotAdLock& held, ItemCharacterMix& entry,
+                         std::function<void(ItemCharacterMix&)> unlock) {
     SlotAdLock* made = MakeSlotAdLock(e, entry.gameObject(), {0, 0});
     if (!made) return;
     SlotAdLock& shown = *made;
@@ -99,14 +101,17 @@ std::optional<Mix> BeatsStageShare::CurrentMix() const {
             continue;
         }
         if (!slot.configured) continue;
-        entry = {.filled = true, .muted = slot.performer->IsMuted(), .preview = slot.performer->IsPreview(),
+        entry = {.filled = true,
+                 .muted = slot.performer->IsMuted(),
+                 .preview = slot.performer->IsPreview(),
                  .monster = PicksOf(*slot.monster, *content)};
     }
     DropTrailingEmpties(mix);
     return mix;
 }
 
-std::vector<MonsterPick> BeatsStageShare::PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content) {
+std::vector<MonsterPick> BeatsStageShare::PicksOf(const CharactersMixInfo& monster,
+                                                  const DataModeMixMonsters& content) {
     std::vector<MonsterPick> picks;
     auto add = [&](ObjectState type, const std::string& name) {
         const DataPartCharacter* step = StepOf(content, type);
@@ -120,11 +125,13 @@ std::vector<MonsterPick> BeatsStageShare::PicksOf(const CharactersMixInfo& monst
     for (const auto& [type, part] : monster.partsCharacters) add(type, part.partName);
     add(ObjectState::Music, monster.soundID);
     // One order for one monster, so the same stage always gives the same code.
-    std::sort(picks.begin(), picks.end(), [](const MonsterPick& a, const MonsterPick& b) { return a.partType < b.partType; });
+    std::sort(picks.begin(), picks.end(),
+              [](const MonsterPick& a, const MonsterPick& b) { return a.partType < b.partType; });
     return picks;
 }
 
-CharactersMixInfo BeatsStageShare::MonsterOf(const std::vector<MonsterPick>& picks, const DataModeMixMonsters& content) {
+CharactersMixInfo BeatsStageShare::MonsterOf(const std::vector<MonsterPick>& picks,
+                                             const DataModeMixMonsters& content) {
     CharactersMixInfo m;
     for (const MonsterPick& p : picks) {
         const DataPartCharacter* step = StepOf(content, ObjectState(p.partType));
@@ -176,7 +183,8 @@ std::string BeatsStageShare::Check(const Mix& mix, const DataModeMixMonsters& co
 
 size_t BeatsStageShare::Slots() const {
     if (GamePlayModeMixBeats* b = beats_.Get())
-        if (CharactersModeMixBeatsController* m = b->modeMixBeatsController.Get()) return m->transformsSoundGamePlay.size();
+        if (CharactersModeMixBeatsController* m = b->modeMixBeatsController.Get())
+            return m->transformsSoundGamePlay.size();
     return mix_code::kMaxSlots;
 }
 
@@ -266,7 +274,9 @@ Routine BeatsStageShare::Rebuild(Mix mix, int run) {
     std::vector<SoundMixItem*> slots = managerRef->Slots();
     auto entryOf = [&](const CharactersMixInfo& wanted) -> ItemCharacterMix* {
         for (const auto& ref : mode->lstItems)
-            if (ItemCharacterMix* x = ref.Get(); x && x->charactersMixInfo && SameMonster(*x->charactersMixInfo, wanted)) return x;
+            if (ItemCharacterMix* x = ref.Get();
+                x && x->charactersMixInfo && SameMonster(*x->charactersMixInfo, wanted))
+                return x;
         return nullptr;
     };
     auto place = [](ItemCharacterMix& entry, SoundMixItem& slot, const std::vector<SoundMixItem*>& all) {

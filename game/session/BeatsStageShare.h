@@ -28,8 +28,10 @@ public:
     size_t Slots() const;
 
     // A saved or shared monster as the code lists it, and back (parts at their rest places).
-    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content);
-    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks, const DataModeMixMonsters& content);
+    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster,
+                                                      const DataModeMixMonsters& content);
+    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks,
+                                       const DataModeMixMonsters& content);
 
 private:
     void Start(mix_code::Mix mix);

@@ -14,7 +14,8 @@ LastMixKeeper::LastMixKeeper(std::function<std::optional<Mix>()> current, std::f
 
 void LastMixKeeper::Listen(Component& owner) {
     engine_ = &owner.engine();
-    changedSub_ = Observer::Instance().Subscribe(ObserverKey::STAGE_CHANGED, CallBackObserver(this, &LastMixKeeper::OnStageChanged), owner);
+    changedSub_ = Observer::Instance().Subscribe(ObserverKey::STAGE_CHANGED,
+                                                 CallBackObserver(this, &LastMixKeeper::OnStageChanged), owner);
 }
 
 void LastMixKeeper::Opened(const std::string& level) {

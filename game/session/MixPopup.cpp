@@ -42,10 +42,30 @@ std::string MixPopup::FieldLines(const std::string& detail) {
 
 void MixPopup::OnClickCloseHandler() {
     grooble::Ref<MixPopup> self(this);
-    if (UIButton* b = btnYes.Get()) b->SetUpEvent([self] { if (self.IsAlive()) self->OnYes(); }, true);
-    if (UIButton* b = btnNo.Get()) b->SetUpEvent([self] { if (self.IsAlive()) self->OnNo(); }, true);
-    if (UIButton* b = closeButton.Get()) b->SetUpEvent([self] { if (self.IsAlive()) self->OnNo(); }, true);
-    if (UIButton* b = btnCopy.Get()) b->SetUpEvent([self] { if (self.IsAlive()) self->OnCopy(); }, true);
+    if (UIButton* b = btnYes.Get())
+        b->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnYes();
+            },
+            true);
+    if (UIButton* b = btnNo.Get())
+        b->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnNo();
+            },
+            true);
+    if (UIButton* b = closeButton.Get())
+        b->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnNo();
+            },
+            true);
+    if (UIButton* b = btnCopy.Get())
+        b->SetUpEvent(
+            [self] {
+                if (self.IsAlive()) self->OnCopy();
+            },
+            true);
 }
 
 void MixPopup::OnCopy() {

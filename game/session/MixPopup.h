@@ -15,7 +15,7 @@ struct MixPopupData {
     std::string title{};
     std::string message{};
     std::string detail{};  // a code or link, in a field under the message; may be empty
-    bool copy = false;      // a copy button beside the field
+    bool copy = false;     // a copy button beside the field
     std::string yesLabel = "OK";
     std::string noLabel{};  // empty: one button
     std::function<void()> onYes{};

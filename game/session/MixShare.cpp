@@ -28,14 +28,19 @@ constexpr const char* kShareTitle = "Grooble Mix";
 
 }  // namespace
 
-void MixShare::Request(Engine& engine, std::string text) { engine.Singleton<PendingMixCodes>().texts.push_back(std::move(text)); }
+void MixShare::Request(Engine& engine, std::string text) {
+    engine.Singleton<PendingMixCodes>().texts.push_back(std::move(text));
+}
 
 void MixShare::Start() {
     Ref<MixShare> self(this);
     auto bind = [self](UIButton* b) {
-        if (b) b->SetUpEvent([self] {
-            if (self.IsAlive()) self->Share();
-        }, true);
+        if (b)
+            b->SetUpEvent(
+                [self] {
+                    if (self.IsAlive()) self->Share();
+                },
+                true);
     };
     if (LoadLevelController* s = stage.Get()) bind(s->btnShare.Get());
     if (GamePlayModeMixBeats* b = beats.Get()) bind(b->btnShare.Get());
@@ -93,8 +98,9 @@ void MixShare::Share() {
     switch (shared.outcome) {
         case ShareOutcome::SheetOpened: message = "Pick where to send your mix."; break;
         case ShareOutcome::Copied:
-            message = shared.link.empty() ? "The mix code is on the clipboard. Paste it into the game (Ctrl+V) to open the mix."
-                                          : "The link to your mix is on the clipboard.";
+            message = shared.link.empty()
+                          ? "The mix code is on the clipboard. Paste it into the game (Ctrl+V) to open the mix."
+                          : "The link to your mix is on the clipboard.";
             break;
         case ShareOutcome::NotShared: message = "Copy this to share your mix:"; break;
     }
@@ -167,21 +173,22 @@ void MixShare::OnStageOpened(const std::string& level) {
     offering_ = true;
     Ref<MixShare> self(this);
     const std::string code = prefs.GetString(key);
-    popups->ShowPopup<MixPopup>(MixPopupData{
-        .title = "Welcome back",
-        .message = "Continue your mix?",
-        .yesLabel = "Yes",
-        .noLabel = "No",
-        .onYes = [self, code] {
-            if (!self.IsAlive()) return;
-            self->offering_ = false;
-            self->ContinueKept(code);
-        },
-        .onNo = [self] {
-            if (!self.IsAlive()) return;
-            self->offering_ = false;
-            self->keeper_.Keep();
-        }});
+    popups->ShowPopup<MixPopup>(MixPopupData{.title = "Welcome back",
+                                             .message = "Continue your mix?",
+                                             .yesLabel = "Yes",
+                                             .noLabel = "No",
+                                             .onYes =
+                                                 [self, code] {
+                                                     if (!self.IsAlive()) return;
+                                                     self->offering_ = false;
+                                                     self->ContinueKept(code);
+                                                 },
+                                             .onNo =
+                                                 [self] {
+                                                     if (!self.IsAlive()) return;
+                                                     self->offering_ = false;
+                                                     self->keeper_.Keep();
+                                                 }});
 }
 
 void MixShare::ContinueKept(const std::string& code) {

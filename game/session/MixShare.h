@@ -79,10 +79,12 @@ public:
     }
     size_t BeatsSlots() const { return beats_.Slots(); }
     // A saved or shared monster as the code lists it, and back (parts at their rest places).
-    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster, const DataModeMixMonsters& content) {
+    static std::vector<mix_code::MonsterPick> PicksOf(const CharactersMixInfo& monster,
+                                                      const DataModeMixMonsters& content) {
         return BeatsStageShare::PicksOf(monster, content);
     }
-    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks, const DataModeMixMonsters& content) {
+    static CharactersMixInfo MonsterOf(const std::vector<mix_code::MonsterPick>& picks,
+                                       const DataModeMixMonsters& content) {
         return BeatsStageShare::MonsterOf(picks, content);
     }
 
@@ -116,7 +118,7 @@ private:
     std::string lastRefusal_;
     bool rebuilding_ = false;
     bool offering_ = false;
-    int run_ = 0;                // counts rebuilds; a newer one ends the older
+    int run_ = 0;  // counts rebuilds; a newer one ends the older
     grooble::RoutineHandle rebuild_;
     LastMixKeeper keeper_{[this] { return CurrentMix(); }, [this] { return rebuilding_ || offering_; }};
 };

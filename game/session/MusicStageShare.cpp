@@ -36,7 +36,9 @@ std::optional<Mix> MusicStageShare::CurrentMix() const {
         if (!slot.configured) continue;
         for (size_t i = 0; i < level.levelItems.size(); ++i)
             if (level.levelItems[i].get() == slot.character) {
-                entry = {.filled = true, .muted = slot.performer->IsMuted(), .preview = slot.performer->IsPreview(),
+                entry = {.filled = true,
+                         .muted = slot.performer->IsMuted(),
+                         .preview = slot.performer->IsPreview(),
                          .character = uint8_t(i)};
                 break;
             }
@@ -171,12 +173,14 @@ Routine MusicStageShare::Rebuild(Mix mix, const LevelAsset* level, int run) {
     const double deadline = e.time().unscaledTime + kRebuildWaitSeconds;
     // Every slot has appeared (one every 0.2 s) on this level's open stage.
     auto ready = [&] {
-        return stageRef && managerRef && stageRef->gameObject().activeInHierarchy() && stageRef->levelDataDefault == level &&
+        return stageRef && managerRef && stageRef->gameObject().activeInHierarchy() &&
+               stageRef->levelDataDefault == level &&
                managerRef->Slots().size() == managerRef->transformsSoundGamePlay.size();
     };
     // The player may leave, or open another level, before the slots are all there.
     auto gone = [&] {
-        return !stageRef || !managerRef || !stageRef->gameObject().activeInHierarchy() || stageRef->levelDataDefault != level;
+        return !stageRef || !managerRef || !stageRef->gameObject().activeInHierarchy() ||
+               stageRef->levelDataDefault != level;
     };
     co_await WaitUntil([&] { return ready() || gone() || !host_.IsNewest(run) || e.time().unscaledTime > deadline; });
     if (!host_.IsNewest(run)) co_return;
@@ -205,7 +209,8 @@ Routine MusicStageShare::Rebuild(Mix mix, const LevelAsset* level, int run) {
         LevelItem* entry = entryOf(item);
         if (!entry) continue;
         if (entry->isLocked()) {
-            HoldBehindLock(e, *slots[i], m, item->id, *entry, managerRef, [](LevelItem& x) { x.OnRewardCallBack(); }, place);
+            HoldBehindLock(
+                e, *slots[i], m, item->id, *entry, managerRef, [](LevelItem& x) { x.OnRewardCallBack(); }, place);
             continue;
         }
         place(*entry, *slots[i], slots);

@@ -32,7 +32,7 @@ public:
 
 private:
     struct LevelLookup {
-        const LevelAsset* level = nullptr;        // the whole level, when its content is here
+        const LevelAsset* level = nullptr;         // the whole level, when its content is here
         ModePlayGameController* button = nullptr;  // its mode button, when there is a menu
     };
     LevelLookup FindLevel(const std::string& modeId) const;

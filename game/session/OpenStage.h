@@ -23,14 +23,14 @@ class UIButton;
 
 struct OpenStageSlot {
     grooble::GameObject* slot = nullptr;
-    StagePerformerCore* performer = nullptr;  // null: empty
-    bool configured = false;                  // the performer knows its character; the ids below are set
-    SlotAdLock* lock = nullptr;               // held for a locked character
+    StagePerformerCore* performer = nullptr;      // null: empty
+    bool configured = false;                      // the performer knows its character; the ids below are set
+    SlotAdLock* lock = nullptr;                   // held for a locked character
     const GroobleLevelItem* character = nullptr;  // the music stage's performer
     const CharactersMixInfo* monster = nullptr;   // Mix Beats' performer
-    std::string configId;                     // the character's id, or the monster's
-    std::string beat;                         // Mix Beats: the monster's beat id
-    std::string name;                         // as the screen in words says it
+    std::string configId;                         // the character's id, or the monster's
+    std::string beat;                             // Mix Beats: the monster's beat id
+    std::string name;                             // as the screen in words says it
 };
 
 struct OpenStage {
@@ -40,9 +40,9 @@ struct OpenStage {
     std::vector<OpenStageSlot> slots{};
     UIButton* reset = nullptr;
     TimeCondition* loopClock = nullptr;
-    bool preview = false;    // the stage is in preview (solo) mode
+    bool preview = false;  // the stage is in preview (solo) mode
     bool resetting = false;
-    bool settling = false;   // resetting, or slots still appearing one by one
+    bool settling = false;  // resetting, or slots still appearing one by one
     // Leaves for the home menu as the stage's own close or back button does.
     std::function<void()> leave{};
 };

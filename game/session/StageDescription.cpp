@@ -42,7 +42,8 @@ std::string DescribeStage(const StageWords& stage) {
 }
 
 std::string DescribeScreen(Engine& e) {
-    if (auto* loading = e.FindObjectOfType<LoadingPresenter>(); loading && loading->phase() != LoadingPresenter::Phase::Done)
+    if (auto* loading = e.FindObjectOfType<LoadingPresenter>();
+        loading && loading->phase() != LoadingPresenter::Phase::Done)
         return "Loading.";
     if (const std::optional<OpenStage> stage = FindOpenStage(e)) return DescribeStage(WordsOf(*stage));
     if (e.FindObjectOfType<GamePlayModeMixMonsters>()) return "Mix Monsters: build a monster part by part.";

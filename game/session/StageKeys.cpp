@@ -26,7 +26,8 @@ StagePerformerCore* Selected(Engine& e, const OpenStage& stage) {
         if (s.performer && PanelOpen(*s.performer)) return s.performer;
     if (GameObject* f = KeyboardFocus::Of(e).focused())
         for (const OpenStageSlot& s : stage.slots)
-            if (StagePerformerCore* p = s.performer; p && (f == &p->gameObject() || f->IsChildOf(p->gameObject()))) return p;
+            if (StagePerformerCore* p = s.performer; p && (f == &p->gameObject() || f->IsChildOf(p->gameObject())))
+                return p;
     return nullptr;
 }
 

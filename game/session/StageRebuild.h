@@ -66,8 +66,7 @@ void ApplyMuteAndPreview(const mix_code::Mix& mix, const Slots& slots) {
         if (auto* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].muted && !mix.slots[i].preview)
             c->OnClickMuteButton();
     for (size_t i = 0; i < mix.slots.size() && i < slots.size(); ++i)
-        if (auto* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].preview)
-            c->OnClickPreviewButton();
+        if (auto* c = slots[i]->CurrentCharacterItemController(); c && mix.slots[i].preview) c->OnClickPreviewButton();
 }
 
 }  // namespace stage_rebuild

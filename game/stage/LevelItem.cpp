@@ -22,7 +22,8 @@ void LevelItem::Setup(const GroobleLevelItem* itemData) {
         img->sprite = s;
         if (s) img->color = Color::White();
     };
-    if (DraggableComponent* icon = iconOn.Get()) show(icon->GetComponent<Image>(), itemData ? itemData->iconOn : nullptr);
+    if (DraggableComponent* icon = iconOn.Get())
+        show(icon->GetComponent<Image>(), itemData ? itemData->iconOn : nullptr);
     show(iconOff.Get(), itemData ? itemData->iconOff : nullptr);
     OnChangeOnOff(true);
     if (UIButton* ads = btnClickAds.Get())
@@ -115,9 +116,11 @@ void LevelItem::OnDropFillObjectHandler(GameObject* objectFill) {
 void LevelItem::OnClickAdsHandler() {
     Ref<LevelItem> self(this);
     if (auto* ads = DesignPattern::SceneSingleton<MaxAdsManager>::Instance())
-        ads->OnShowRewardAds([self] {
-            if (self.IsAlive()) self->OnRewardCallBack();
-        }, nullptr, kRewardPlacement);
+        ads->OnShowRewardAds(
+            [self] {
+                if (self.IsAlive()) self->OnRewardCallBack();
+            },
+            nullptr, kRewardPlacement);
     GameAnalytics::ClickReward(engine(), currentData ? currentData->id : std::string());
 }
 

@@ -33,7 +33,7 @@ public:
     std::vector<grooble::Ref<LevelItem>> lstItems;
     const LevelAsset* levelDataDefault = nullptr;
     grooble::Ref<grooble::Text> txtTitle;  // the level's title
-    grooble::Ref<UIButton> btnShare;        // bound by MixShare
+    grooble::Ref<UIButton> btnShare;       // bound by MixShare
 
     void OnLoadGamePlay(const LevelAsset* levelData);
     void OnBackMenuHandler();

@@ -15,7 +15,8 @@ void MusicGameplayManager::OnSetTimeResetPlay(float time) {
     Log::Info("OnSetTimeResetPlay" + ShortestText(time));
     timeReset = time;
     if (TweenAnimation* a = _animation.Get()) a->duration = time;
-    if (TimeCondition* clock = timeConditionReset.Get()) clock->OnAddListener([this] {
+    if (TimeCondition* clock = timeConditionReset.Get())
+        clock->OnAddListener([this] {
             PlayAllMusic();
             if (StageCombos* c = combos.Get()) c->OnLoopTick();
         });

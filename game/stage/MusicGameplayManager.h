@@ -34,4 +34,3 @@ protected:
     StageSlotCore* SlotOf(grooble::GameObject& copy) const override;
     void RebuildAfterReset() override { OnRefresh(_levelData); }
 };
-

@@ -219,7 +219,8 @@ void StageCombos::OpenLevel(const LevelAsset* level) {
 void StageCombos::RefreshLabel() {
     const int total = level_ ? int(level_->combos.size()) : 0;
     if (UIButton* b = bonusButton.Get()) b->gameObject().SetActive(total > 0);
-    if (Text* t = bonusLabel.Get(); t && level_) t->SetText(BonusText(FoundCount(PlayerPrefs::Of(engine()), *level_), total));
+    if (Text* t = bonusLabel.Get(); t && level_)
+        t->SetText(BonusText(FoundCount(PlayerPrefs::Of(engine()), *level_), total));
     if (Text* h = hintLabel.Get()) {
         h->SetText(hint_);
         h->gameObject().SetActive(!hint_.empty());
@@ -268,7 +269,8 @@ void StageCombos::Update() {
     if (!hint_.empty() || FoundCount(prefs, *level_) == int(level_->combos.size())) return;
     hintClock_ += t.unscaledDeltaTime;
     if (hintClock_ < hintSeconds) return;
-    const std::string id = HintMember(*level_, [&prefs](const std::string& k) { return prefs.HasKey(k); }, OnStage());
+    const std::string id = HintMember(
+        *level_, [&prefs](const std::string& k) { return prefs.HasKey(k); }, OnStage());
     std::string name = id;
     for (const auto& item : level_->levelItems)
         if (item->id == id && !item->name.empty()) name = item->name;

@@ -36,9 +36,9 @@ public:
     grooble::Ref<grooble::AudioSource> phraseSource;
     grooble::Ref<grooble::GameObject> scene;  // shown while a bonus is heard
     grooble::Ref<grooble::Image> backdrop;
-    grooble::Ref<grooble::Image> light;      // pulses on the beat
+    grooble::Ref<grooble::Image> light;  // pulses on the beat
     grooble::Ref<grooble::Text> comboName;
-    grooble::Ref<UIButton> bonusButton;      // "Bonuses 1/3"; a tap replays a found combo
+    grooble::Ref<UIButton> bonusButton;  // "Bonuses 1/3"; a tap replays a found combo
     grooble::Ref<grooble::Text> bonusLabel;
     grooble::Ref<grooble::Text> hintLabel;
 
@@ -79,16 +79,16 @@ private:
     double TickTime() const;
 
     const LevelAsset* level_ = nullptr;
-    int playing_ = -1;        // index in level_->combos
+    int playing_ = -1;  // index in level_->combos
     bool replay_ = false;
-    int loopsPlayed_ = 0;     // ticks since the bonus started
-    int queuedReplay_ = -1;   // starts on the next tick
+    int loopsPlayed_ = 0;    // ticks since the bonus started
+    int queuedReplay_ = -1;  // starts on the next tick
     int lastReplay_ = -1;
     std::set<std::string> spent_;  // played through while formed; re-armed once broken
     int64_t startFrame_ = -1;
     int64_t endFrame_ = -1;
     double shownFrom_ = 0, shownUntil_ = -1;  // game seconds of the bonus as heard
     int shownCombo_ = -1;
-    double hintClock_ = 0;    // seconds on this level since it opened or since the last find
+    double hintClock_ = 0;  // seconds on this level since it opened or since the last find
     std::string hint_;
 };

@@ -54,8 +54,9 @@ void ContentWaitOverlay::Refresh() {
     const bool failed = status.state == ContentState::Failed;
     if (Text* t = txtStatus.Get()) {
         const int percent = int(std::floor(100 * status.progress()));
-        t->SetText(failed ? title_ + " could not be downloaded (" + status.error + "). Check the connection and try again."
-                          : "Loading " + title_ + "… " + std::to_string(percent) + "%");
+        t->SetText(failed
+                       ? title_ + " could not be downloaded (" + status.error + "). Check the connection and try again."
+                       : "Loading " + title_ + "… " + std::to_string(percent) + "%");
     }
     if (Image* f = fillProgress.Get()) f->SetFillAmount(status.progress());
     if (UIButton* b = btnRetry.Get()) b->gameObject().SetActive(failed);

@@ -12,9 +12,9 @@ struct DataInfoBaseMonsters;
 
 class DataController : public grooble::Component {
 public:
-    const VfxAsset* vfxAsset = nullptr;  // the effect table; set by the scene builder
+    const VfxAsset* vfxAsset = nullptr;                          // the effect table; set by the scene builder
     const DataInfoBaseMonsters* dataInfoBaseMonsters = nullptr;  // set by the scene builder
-    std::string selectMode;              // modeId of the mode opened last; empty until then
+    std::string selectMode;                                      // modeId of the mode opened last; empty until then
 
     // The first entry of the table whose idMode equals selectMode (ordinal), or null.
     const VfxModeLevel* GetVfxDataByModeId() const;

@@ -12,8 +12,8 @@
 
 struct GroobleLevelItem {
     std::string id;
-    const grooble::Sprite* iconOn = nullptr;   // the draggable, coloured icon
-    const grooble::Sprite* iconOff = nullptr;  // the greyed icon while on stage
+    const grooble::Sprite* iconOn = nullptr;                         // the draggable, coloured icon
+    const grooble::Sprite* iconOff = nullptr;                        // the greyed icon while on stage
     std::shared_ptr<const grooble::SkeletonData> skeletonDataAsset;  // null: keep the template's
     bool isAds = false;
     std::vector<GroobleAnimSoundConfig> animSoundConfig{{"Sound_1", {}}, {"Sound_2", {}}};

@@ -33,12 +33,12 @@ struct LevelAsset {
     const grooble::Sprite* iconSelectMode = nullptr;
     std::vector<const grooble::Sprite*> levelBackgroundMode;
     bool isActiveAds = false;
-    float timeReset = 8.0f;  // seconds; a whole number of 1/128 s steps
+    float timeReset = 8.0f;                        // seconds; a whole number of 1/128 s steps
     const grooble::Template* itemSound = nullptr;  // the slot template
     std::string characterItemController;           // carried, not read
     // Owned here so each character keeps one address for the level's life.
     std::vector<std::unique_ptr<GroobleLevelItem>> levelItems;
-    std::string title;  // shown on the stage screen
+    std::string title;               // shown on the stage screen
     int beatsPerLoop = 0;            // from the level's tempo; 0 when the file gives none
     std::vector<ComboAsset> combos;  // a card holds only their ids (for "Bonuses 1/3")
     // A card (LevelCard): only what the mode list shows, read before the level's content is here.

@@ -104,7 +104,7 @@ std::string Base64UrlEncode(const std::vector<uint8_t>& bytes) {
 bool Base64UrlDecode(std::string_view text, std::vector<uint8_t>& out) {
     out.clear();
     while (!text.empty() && text.back() == '=') text.remove_suffix(1);  // padding is allowed, not needed
-    if (text.size() % 4 == 1) return false;  // no byte count ends there
+    if (text.size() % 4 == 1) return false;                             // no byte count ends there
     uint32_t acc = 0;
     int bits = 0;
     for (char c : text) {
@@ -256,7 +256,8 @@ std::string CodeFromText(std::string_view raw) {
         size_t pos = 0;
         while (pos <= fragment.size()) {
             const size_t amp = fragment.find('&', pos);
-            std::string_view part = fragment.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
+            std::string_view part =
+                fragment.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
             if (StartsWithNoCase(part, kKey)) return std::string(TrimLinkEnds(part.substr(kKey.size())));
             if (amp == std::string_view::npos) break;
             pos = amp + 1;

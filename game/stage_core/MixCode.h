@@ -34,7 +34,7 @@ struct MixSlot {
     bool filled = false;
     bool muted = false;
     bool preview = false;
-    uint8_t character = 0;            // music stage: index in the level's palette order
+    uint8_t character = 0;               // music stage: index in the level's palette order
     std::vector<MonsterPick> monster{};  // Mix Beats: the monster's picks, the beat among them
     bool operator==(const MixSlot&) const = default;
 };

@@ -15,11 +15,13 @@ void SlotAdLock::Start() {
 void SlotAdLock::OnClickAdsHandler() {
     Ref<SlotAdLock> self(this);
     if (auto* ads = DesignPattern::SceneSingleton<MaxAdsManager>::Instance())
-        ads->OnShowRewardAds([self] {
-            if (!self.IsAlive()) return;
-            auto reward = self->onRewarded;  // placing destroys this lock
-            self->engine().Destroy(&self->gameObject());
-            if (reward) reward();
-        }, nullptr, kRewardPlacement);
+        ads->OnShowRewardAds(
+            [self] {
+                if (!self.IsAlive()) return;
+                auto reward = self->onRewarded;  // placing destroys this lock
+                self->engine().Destroy(&self->gameObject());
+                if (reward) reward();
+            },
+            nullptr, kRewardPlacement);
     GameAnalytics::ClickReward(engine(), characterId);
 }

@@ -14,7 +14,8 @@ SoundController* Sound() { return DesignPattern::SceneSingleton<SoundController>
 }  // namespace
 
 void SoundAutoNext::Start() {
-    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this, &SoundAutoNext::OnMusicSwitched);
+    musicSub_ = Observer::Instance().Subscribe(SoundController::OBSERVER_CHANGE_MUSIC_SOUND, this,
+                                               &SoundAutoNext::OnMusicSwitched);
     OnNextMusic(0);
 }
 
@@ -46,21 +47,25 @@ void SoundAutoNext::OnNextMusic(int value) {
     // Tracks still downloading are passed over in the direction of travel.
     const auto& catalogue = grooble::AssetCatalogue::Of(engine());
     const int step = value < 0 ? -1 : 1;
-    for (int tries = 0; tries < count && catalogue.IsPending(soundMusicData->dataSounds[currentSound].soundPath); ++tries)
+    for (int tries = 0; tries < count && catalogue.IsPending(soundMusicData->dataSounds[currentSound].soundPath);
+         ++tries)
         currentSound = (currentSound + step + count) % count;
     StartNextMusic();
 }
 
 void SoundAutoNext::StartNextMusic() {
-    if (!soundMusicData || currentSound < 0 || currentSound >= static_cast<int>(soundMusicData->dataSounds.size())) return;
+    if (!soundMusicData || currentSound < 0 || currentSound >= static_cast<int>(soundMusicData->dataSounds.size()))
+        return;
     currentSoundElement = &soundMusicData->dataSounds[currentSound];
     wanted_ = true;  // a track starts only on the shown bar (its own timer, next, previous)
     SoundController* sound = Sound();
     if (sound) sound->PlayMusic(currentSoundElement->id, false, kTrackVolume);
-    const double length = currentSoundElement->sound ? currentSoundElement->sound.length() : currentSoundElement->length;
+    const double length =
+        currentSoundElement->sound ? currentSoundElement->sound.length() : currentSoundElement->length;
     if (length <= 0) {
         // A zero target would skip through the whole playlist, one track per step.
-        grooble::Log::Error("playlist.json: track \"" + currentSoundElement->id + "\" has no clip length; it plays until skipped");
+        grooble::Log::Error("playlist.json: track \"" + currentSoundElement->id +
+                            "\" has no clip length; it plays until skipped");
         ReStartTiming(0, true);
         StopTiming();
         return;

@@ -9,6 +9,6 @@ struct SoundElement {
     std::string id;
     std::string name;
     grooble::audio::AudioClip sound;  // empty while its file has not arrived
-    double length = 0;  // seconds; the clip's length when the clip is present
-    std::string soundPath;  // catalogue path of the clip
+    double length = 0;                // seconds; the clip's length when the clip is present
+    std::string soundPath;            // catalogue path of the clip
 };

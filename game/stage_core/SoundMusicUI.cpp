@@ -14,18 +14,20 @@ SoundAutoNext* Playlist() { return DesignPattern::SceneSingleton<SoundAutoNext>:
 void SoundMusicUI::Start() {
     grooble::Ref<SoundMusicUI> self(this);
     if (btnPause)
-        btnPause->SetUpEvent([self] {
-            if (!self.IsAlive()) return;
-            self->isPaused = !self->isPaused;
-            auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
-            auto* playlist = Playlist();
-            if (playlist) playlist->pausedByPlayer = self->isPaused;
-            if (sound) sound->IsPauseMusic = self->isPaused;
-            // Play with music switched off is the player asking for music: switch it on.
-            if (sound && !self->isPaused && !sound->IsOnMusic()) sound->IsOnMusic(true);
-            if (playlist) playlist->OnPlayMusic(!self->isPaused);
-            Observer::Instance().Notify(ObserverKey::PLAY_MUSIC);
-        }, true);
+        btnPause->SetUpEvent(
+            [self] {
+                if (!self.IsAlive()) return;
+                self->isPaused = !self->isPaused;
+                auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance();
+                auto* playlist = Playlist();
+                if (playlist) playlist->pausedByPlayer = self->isPaused;
+                if (sound) sound->IsPauseMusic = self->isPaused;
+                // Play with music switched off is the player asking for music: switch it on.
+                if (sound && !self->isPaused && !sound->IsOnMusic()) sound->IsOnMusic(true);
+                if (playlist) playlist->OnPlayMusic(!self->isPaused);
+                Observer::Instance().Notify(ObserverKey::PLAY_MUSIC);
+            },
+            true);
     auto skip = [self](int value) {
         if (!self.IsAlive()) return;
         self->isPaused = false;

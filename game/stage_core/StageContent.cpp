@@ -80,7 +80,8 @@ std::shared_ptr<const SkeletonData> SkeletonAt(AssetCatalogue& c, const std::str
 }
 
 Color HexColor(const std::string& text, const std::string& field) {
-    const bool ok = text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    const bool ok =
+        text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
     if (!ok) throw ContentError(field + ": \"" + text + "\" is not a #rrggbb colour");
     const unsigned v = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
     return Color::Rgb8(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
@@ -150,7 +151,8 @@ std::unique_ptr<LevelAsset> ParseLevel(Engine& e, AssetCatalogue& c, const json&
         item.id = Text(it, "id", at);
         if (item.id.empty()) throw ContentError(at + "id: empty");
         for (const auto& other : level->levelItems)
-            if (other.get() != &item && other->id == item.id) throw ContentError(at + "id: \"" + item.id + "\" used twice");
+            if (other.get() != &item && other->id == item.id)
+                throw ContentError(at + "id: \"" + item.id + "\" used twice");
         item.iconOn = SpriteNamed(e, Text(it, "iconOn", at), at + "iconOn");
         item.iconOff = SpriteNamed(e, Text(it, "iconOff", at), at + "iconOff");
         item.skeletonDataAsset = SkeletonAt(c, Text(it, "skeletonDataAsset", at, false), at + "skeletonDataAsset");
@@ -206,7 +208,8 @@ std::unique_ptr<SoundMusicData> ParsePlaylist(AssetCatalogue& c, const json& j) 
         // A track still on its way keeps its listed length; the player skips it until it arrives.
         if (!c.IsPending(el.soundPath)) el.sound = ClipAt(c, el.soundPath, at + "sound");
         el.length = el.sound ? el.sound.length() : 0;
-        if (!el.sound && list[i].contains("length") && list[i]["length"].is_number()) el.length = list[i]["length"].get<double>();
+        if (!el.sound && list[i].contains("length") && list[i]["length"].is_number())
+            el.length = list[i]["length"].get<double>();
         data->dataSounds.push_back(std::move(el));
     }
     return data;
@@ -377,10 +380,10 @@ bool StageContent::EnsureAtlases(Engine& engine, const std::function<bool(const 
     // One still decoding is loaded here all the same (the caller needs it now); its late
     // image is then dropped.
     for (AtlasFiles& a : AtlasesToLoad(engine, only, false, ok)) {
-        if (LoadAtlas(a.text, AssetCatalogue::Of(engine).FullPath(a.path), a.png.data(), a.png.size(), Textures(engine), Sprites(engine)))
+        if (LoadAtlas(a.text, AssetCatalogue::Of(engine).FullPath(a.path), a.png.data(), a.png.size(), Textures(engine),
+                      Sprites(engine)))
             engine.Singleton<LoadedAtlases>().paths.insert(a.path);
-        else
-            ok = false;
+        else ok = false;
     }
     return ok;
 }
@@ -397,12 +400,14 @@ void StageContent::RequestAtlases(Engine& engine, const std::function<bool(const
         }
         state.decoding.insert(a.path);
         std::string imageName = parsed->imagePath;
-        ImageDecoder::Of(engine).Submit(std::move(imageName), std::move(a.png),
+        ImageDecoder::Of(engine).Submit(
+            std::move(imageName), std::move(a.png),
             [&engine, path = a.path, atlas = std::move(*parsed)](uint64_t, LoadResult<DecodedImage> image) mutable {
                 LoadedAtlases& s = engine.Singleton<LoadedAtlases>();
                 s.decoding.erase(path);
                 if (s.paths.count(path)) return;  // loaded meanwhile by EnsureAtlases
-                if (FinishAtlas(std::move(atlas), std::move(image), Textures(engine), Sprites(engine))) s.paths.insert(path);
+                if (FinishAtlas(std::move(atlas), std::move(image), Textures(engine), Sprites(engine)))
+                    s.paths.insert(path);
                 else s.failed.insert(path);
             },
             false);
@@ -433,12 +438,15 @@ std::vector<StageContent::LevelPart> StageContent::LevelParts(Engine& engine, co
         const json j = ReadJson(AssetCatalogue::Of(engine), levelPath);
         for (const json& item : j.value("levelItems", json::array())) {
             if (!item.is_object()) continue;
-            if (const auto s = item.value("skeletonDataAsset", json()); s.is_string()) out.push_back({true, s.get<std::string>()});
+            if (const auto s = item.value("skeletonDataAsset", json()); s.is_string())
+                out.push_back({true, s.get<std::string>()});
             for (const json& v : item.value("animSoundConfig", json::array()))
-                if (v.is_object() && v.value("sound", json()).is_string()) out.push_back({false, v["sound"].get<std::string>()});
+                if (v.is_object() && v.value("sound", json()).is_string())
+                    out.push_back({false, v["sound"].get<std::string>()});
         }
         for (const json& combo : j.value("combos", json::array()))
-            if (combo.is_object() && combo.value("phrase", json()).is_string()) out.push_back({false, combo["phrase"].get<std::string>()});
+            if (combo.is_object() && combo.value("phrase", json()).is_string())
+                out.push_back({false, combo["phrase"].get<std::string>()});
     } catch (const std::exception&) {
         out.clear();  // the level's own load reports what is wrong
     }

@@ -26,10 +26,12 @@ public:
     static void Register(grooble::Engine& engine);
     // Loads the catalogue's atlases not loaded yet (all, or those `only` accepts). Returns
     // false when one failed (each failure is logged, naming the file).
-    static bool EnsureAtlases(grooble::Engine& engine, const std::function<bool(const std::string& path)>& only = nullptr);
+    static bool EnsureAtlases(grooble::Engine& engine,
+                              const std::function<bool(const std::string& path)>& only = nullptr);
     // The same atlases, decoded by the engine's ImageDecoder (off the main thread where it has
     // a thread): each is added at the start of a later frame. Errors are logged as above.
-    static void RequestAtlases(grooble::Engine& engine, const std::function<bool(const std::string& path)>& only = nullptr);
+    static void RequestAtlases(grooble::Engine& engine,
+                               const std::function<bool(const std::string& path)>& only = nullptr);
     // True while a requested atlas has not been added (or failed) yet.
     static bool AtlasesDecoding(grooble::Engine& engine);
     static std::vector<std::string> AtlasPaths(grooble::Engine& engine);

@@ -20,8 +20,8 @@ class StageRecorder;
 
 class StageManagerCore : public grooble::Component {
 public:
-    static constexpr double kSpawnSeconds = 0.2;  // one slot appears every 0.2 s
-    static constexpr double kResetSeconds = 0.15; // one slot drops away every 0.15 s
+    static constexpr double kSpawnSeconds = 0.2;   // one slot appears every 0.2 s
+    static constexpr double kResetSeconds = 0.15;  // one slot drops away every 0.15 s
 
     std::vector<grooble::Ref<grooble::GameObject>> transformsSoundGamePlay;  // anchors in use
     grooble::Ref<UIButton> resetButton;
@@ -29,8 +29,8 @@ public:
     grooble::Ref<TimeCondition> timeConditionReset;  // the loop clock
     grooble::Ref<grooble::GameObject> bgPreviewObject;
     std::vector<grooble::Ref<StageSlotCore>> soundGameplayItems;  // every one found by SlotOf
-    float timeReset = 0;  // seconds
-    grooble::Ref<StageRecorder> recorder;  // told of every tick, so a take begins on one
+    float timeReset = 0;                                          // seconds
+    grooble::Ref<StageRecorder> recorder;                         // told of every tick, so a take begins on one
 
     // Only the placement that makes the count exactly 1 ticks at once; later ones wait.
     void Play();
@@ -81,7 +81,8 @@ private:
     void OnClickResetButton();
     void OnPreviewMode(const grooble::ObserverData& data);
     void OnPlayAllMode(const grooble::ObserverData& data);
-    grooble::Routine SpawnSlots(const grooble::Template* slotTemplate, std::vector<grooble::Ref<grooble::GameObject>> anchors);
+    grooble::Routine SpawnSlots(const grooble::Template* slotTemplate,
+                                std::vector<grooble::Ref<grooble::GameObject>> anchors);
     grooble::Routine ResetRoutine();
 
     bool resetting_ = false;

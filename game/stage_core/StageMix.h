@@ -6,9 +6,9 @@
 
 namespace stage_mix {
 
-inline constexpr int kForm1Slots = 6;     // music stage, levels on the first layout
-inline constexpr int kForm2Slots = 7;     // music stage, levels with isUsingForm2
-inline constexpr int kMixBeatsSlots = 4;  // Mix Beats
+inline constexpr int kForm1Slots = 6;            // music stage, levels on the first layout
+inline constexpr int kForm2Slots = 7;            // music stage, levels with isUsingForm2
+inline constexpr int kMixBeatsSlots = 4;         // Mix Beats
 inline constexpr float kPerformerVolume = 1.0f;  // a sounding performer, both stages
 inline constexpr float kThemeVolume = 0.5f;      // the level theme under the stage
 inline constexpr float kTrackVolume = 1.0f;      // a menu track

@@ -79,10 +79,10 @@ protected:
     void Front(bool front);
     void ShowVfx(bool show);
     grooble::GameObject* CreateVfxMusic(const grooble::Template& tmpl);
-    bool loopsClip_ = false;  // Play turns the source's looping on (else the template's setting stands)
-    bool vfxWanted_ = false;  // the note effect's state when the panel is closed
-    bool vfxBefore_ = false;  // its state before the last change, shown until that is heard
-    double vfxChangedAt_ = 0;  // game seconds of the last change
+    bool loopsClip_ = false;             // Play turns the source's looping on (else the template's setting stands)
+    bool vfxWanted_ = false;             // the note effect's state when the panel is closed
+    bool vfxBefore_ = false;             // its state before the last change, shown until that is heard
+    double vfxChangedAt_ = 0;            // game seconds of the last change
     bool vfxStepsAsideForPanel_ = true;  // false where the effect is nowhere near the panel
 
 public:

@@ -33,9 +33,11 @@ void StageRecorder::Start() {
     Ref<StageRecorder> self(this);
     auto bind = [&](const Ref<UIButton>& b, void (StageRecorder::*fn)()) {
         if (UIButton* button = b.Get())
-            button->SetUpEvent([self, fn] {
-                if (self.IsAlive()) (self.Get()->*fn)();
-            }, true);
+            button->SetUpEvent(
+                [self, fn] {
+                    if (self.IsAlive()) (self.Get()->*fn)();
+                },
+                true);
     };
     bind(recordButton, &StageRecorder::OnClickRecord);
     bind(listenButton, &StageRecorder::OnClickListen);
@@ -101,7 +103,8 @@ void StageRecorder::OnLoopTick() {
     lastVideo_.clear();
     IVideoExport* video = Services::Of(engine()).videoExport();
     if (withVideo_ && video)
-        video->Begin({.musicTime = engine().time().fixedTime, .stampFrame = audio.StampFrame(),
+        video->Begin({.musicTime = engine().time().fixedTime,
+                      .stampFrame = audio.StampFrame(),
                       .title = cardTitle.empty() ? levelName : cardTitle});
     Refresh();
 }
@@ -146,8 +149,11 @@ void StageRecorder::OnClickSaveVideo() {
     auto take = AudioEngine::Of(engine()).recorder().take();
     if (!video || !withVideo_ || !take) return;
     std::string error;
-    const VideoSaveRequest request{.baseName = FileBaseName(), .title = cardTitle.empty() ? levelName : cardTitle,
-                                   .stereo = take->s16.data(), .frames = take->frames(), .owner = take};
+    const VideoSaveRequest request{.baseName = FileBaseName(),
+                                   .title = cardTitle.empty() ? levelName : cardTitle,
+                                   .stereo = take->s16.data(),
+                                   .frames = take->frames(),
+                                   .owner = take};
     if (!video->Save(request, error)) {
         lastError_ = "Couldn't make the video: " + error + ".";
         Log::Error("record: video failed: " + error);
@@ -229,8 +235,8 @@ void StageRecorder::OnClickSave() {
     if (phase_ != Phase::Review) return;
     auto take = AudioEngine::Of(engine()).recorder().take();
     if (!take) return;
-    const MixSaveResult r =
-        Services::Of(engine()).mixExport().Save({.baseName = FileBaseName(), .stereo = take->s16.data(), .frames = take->frames()});
+    const MixSaveResult r = Services::Of(engine()).mixExport().Save(
+        {.baseName = FileBaseName(), .stereo = take->s16.data(), .frames = take->frames()});
     if (r.ok) {
         saved_ = true;
         lastSaved_ = r.where;
@@ -291,14 +297,16 @@ void StageRecorder::Refresh() {
     Show(listenLabel.Get(), listening() ? "Stop" : "Listen");
     Show(discardLabel.Get(), saved_ || !lastVideo_.empty() ? "Done" : "Discard");
     const bool video = videoAvailable();
-    if (UIButton* b = saveVideoButton.Get(); b && b->gameObject().activeSelf() != video) b->gameObject().SetActive(video);
-    Show(saveVideoLabel.Get(), videoSaving_ ? std::to_string(int(videoProgress_ * 100)) + "%"
-                               : lastVideo_.empty() ? "Save video" : "Video saved");
+    if (UIButton* b = saveVideoButton.Get(); b && b->gameObject().activeSelf() != video)
+        b->gameObject().SetActive(video);
+    Show(saveVideoLabel.Get(), videoSaving_         ? std::to_string(int(videoProgress_ * 100)) + "%"
+                               : lastVideo_.empty() ? "Save video"
+                                                    : "Video saved");
     std::string message = !lastError_.empty() ? lastError_
-                          : videoSaving_    ? "Making the video... " + std::to_string(int(videoProgress_ * 100)) + "%"
-                          : !lastVideo_.empty() ? "Video saved: " + lastVideo_
-                          : saved_          ? "Saved: " + lastSaved_
+                          : videoSaving_      ? "Making the video... " + std::to_string(int(videoProgress_ * 100)) + "%"
+                          : !lastVideo_.empty()         ? "Video saved: " + lastVideo_
+                          : saved_                      ? "Saved: " + lastSaved_
                           : !videoUnavailable().empty() ? "Save video unavailable: " + videoUnavailable()
-                                            : std::string("Listen back, save it, or throw it away.");
+                                                        : std::string("Listen back, save it, or throw it away.");
     Show(popupMessage.Get(), message);
 }

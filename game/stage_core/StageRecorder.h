@@ -21,7 +21,7 @@ public:
     enum class Phase { Idle, Armed, Recording, Finishing, Review };
 
     grooble::Ref<UIButton> recordButton;
-    grooble::Ref<grooble::Text> recordLabel;   // "REC", "Waiting for the beat", the elapsed time
+    grooble::Ref<grooble::Text> recordLabel;      // "REC", "Waiting for the beat", the elapsed time
     grooble::Ref<grooble::GameObject> recordDot;  // lit while recording
     grooble::Ref<grooble::GameObject> popup;
     grooble::Ref<grooble::Text> popupTitle;    // the take's length
@@ -49,11 +49,11 @@ public:
 
     Phase phase() const { return phase_; }
     bool listening() const { return listenChannel_ != grooble::audio::kNoChannel; }
-    double elapsedSeconds() const;      // of the take being made or held
-    double shownSeconds();              // what the timer shows: as heard, behind the latency
-    int64_t takeStartFrame() const;     // mixer frame of the take's first sample; -1
+    double elapsedSeconds() const;                               // of the take being made or held
+    double shownSeconds();                                       // what the timer shows: as heard, behind the latency
+    int64_t takeStartFrame() const;                              // mixer frame of the take's first sample; -1
     const std::string& lastSaved() const { return lastSaved_; }  // where the last save went
-    bool takeSaved() const { return saved_; }  // the take in review is in its file
+    bool takeSaved() const { return saved_; }                    // the take in review is in its file
     const std::string& lastError() const { return lastError_; }
     // The take in review can be made into a video, one is being made, where the last one went.
     bool videoAvailable();
@@ -81,11 +81,11 @@ private:
     Phase phase_ = Phase::Idle;
     double takeWallClock_ = 0;  // seconds since 1970 when the take began
     grooble::audio::ChannelId listenChannel_ = grooble::audio::kNoChannel;
-    int64_t listenEnd_ = 0;     // mixer frame at which the take has played through
+    int64_t listenEnd_ = 0;  // mixer frame at which the take has played through
     bool saved_ = false;
     std::string lastSaved_;
     std::string lastError_;
-    bool withVideo_ = false;     // this take's pictures are captured
+    bool withVideo_ = false;  // this take's pictures are captured
     bool videoSaving_ = false;
     double videoProgress_ = 0;
     std::string lastVideo_;

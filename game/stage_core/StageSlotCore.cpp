@@ -76,9 +76,12 @@ void StageSlotCore::RemoveCharacterItemController() {
 void StageSlotCore::OnReset() {
     if (StagePerformerCore* c = currentCharacterItemController.Get()) engine().Destroy(&c->gameObject());
     currentCharacterItemController.Reset();
-    DOVirtual::DelayedCall(kStopDelaySeconds, [m = manager] {
-        if (m.IsAlive()) m->Stop();
-    }, true);
+    DOVirtual::DelayedCall(
+        kStopDelaySeconds,
+        [m = manager] {
+            if (m.IsAlive()) m->Stop();
+        },
+        true);
     if (EquipmentSlot* slot = equipmentSlot.Get()) slot->OnRemoveEquip();
     Observer::Instance().Notify(ObserverKey::STAGE_CHANGED);
 }

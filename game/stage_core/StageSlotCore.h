@@ -20,14 +20,14 @@ class StageManagerCore;
 class StageSlotCore : public grooble::Component {
 public:
     static constexpr float kSlideSeconds = 0.5f;
-    static constexpr float kHiddenY = -400.f;  // UI units below the rest position
+    static constexpr float kHiddenY = -400.f;         // UI units below the rest position
     static constexpr float kStopDelaySeconds = 0.1f;  // unscaled
 
-    grooble::Ref<grooble::GameObject> defaultSound;  // the placeholder graphic
-    const grooble::Template* animationSound = nullptr;  // the performer template
+    grooble::Ref<grooble::GameObject> defaultSound;                   // the placeholder graphic
+    const grooble::Template* animationSound = nullptr;                // the performer template
     grooble::Ref<StagePerformerCore> currentCharacterItemController;  // found by PerformerOf
     grooble::Ref<EquipmentSlot> equipmentSlot;
-    grooble::Ref<SlotAdLock> adLock;  // set while the slot is held for a locked character
+    grooble::Ref<SlotAdLock> adLock;         // set while the slot is held for a locked character
     grooble::Ref<StageManagerCore> manager;  // the manager that spawned this slot
 
     void RemoveCharacterItemController();

@@ -17,8 +17,12 @@ void BasePopup::Awake() {
     for (auto* t : gameObject().GetComponents<grooble::TweenAnimation>()) tweens.emplace_back(t);
     grooble::Ref<BasePopup> self(this);
     for (size_t i = 0; i < tweens.size(); ++i) {
-        tweens[i]->onComplete.push_back([self, i] { if (self.IsAlive()) self->OnTweenComplete(i); });
-        tweens[i]->onRewind.push_back([self, i] { if (self.IsAlive()) self->OnTweenRewind(i); });
+        tweens[i]->onComplete.push_back([self, i] {
+            if (self.IsAlive()) self->OnTweenComplete(i);
+        });
+        tweens[i]->onRewind.push_back([self, i] {
+            if (self.IsAlive()) self->OnTweenRewind(i);
+        });
     }
     OnClickCloseHandler();
 }
@@ -26,7 +30,11 @@ void BasePopup::Awake() {
 void BasePopup::OnClickCloseHandler() {
     if (!closeButton) return;
     grooble::Ref<BasePopup> self(this);
-    closeButton->SetUpEvent([self] { if (self.IsAlive()) self->HidePopup({}, false); }, true);
+    closeButton->SetUpEvent(
+        [self] {
+            if (self.IsAlive()) self->HidePopup({}, false);
+        },
+        true);
 }
 
 void BasePopup::OnTweenComplete(size_t i) {

@@ -40,7 +40,8 @@ void DraggableComponent::OnDrag(PointerEventData& e) {
             scale.x *= g->transform().localScale.x;
             scale.y *= g->transform().localScale.y;
         }
-        if (scale.x != 0 && scale.y != 0) gameObject().rect().anchoredPosition += Vec2{e.delta.x / scale.x, e.delta.y / scale.y};
+        if (scale.x != 0 && scale.y != 0)
+            gameObject().rect().anchoredPosition += Vec2{e.delta.x / scale.x, e.delta.y / scale.y};
     }
     if (EquipmentSlot* lit = dropEnable.Get()) lit->OnShowDropImage(false);
     resultsDrop.clear();

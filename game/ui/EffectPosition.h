@@ -10,7 +10,7 @@ class EffectPosition : public grooble::Component, public IEffectMotion {
 public:
     bool moveX = true;
     bool moveY = true;
-    float timeDuration = 0;  // seconds
+    float timeDuration = 0;       // seconds
     grooble::Vec3 directionFrom;  // UI units
     grooble::Vec3 directionTo;    // UI units
     bool isShowDisableEffect = true;

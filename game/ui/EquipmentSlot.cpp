@@ -57,7 +57,8 @@ void EquipmentSlot::OnRemoveEquip() {
 }
 
 void EquipmentSlot::OnItemBeginDrag(PointerEventData&) {
-    if (DraggableComponent* item = CurrentItem.Get()) endDragSub_ = item->OnEndDragHandler.Listen(this, &EquipmentSlot::OnItemEndDrag);
+    if (DraggableComponent* item = CurrentItem.Get())
+        endDragSub_ = item->OnEndDragHandler.Listen(this, &EquipmentSlot::OnItemEndDrag);
 }
 
 void EquipmentSlot::OnItemEndDrag(PointerEventData&, bool dropped) {

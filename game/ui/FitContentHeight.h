@@ -9,7 +9,7 @@
 
 class FitContentHeight : public grooble::Component {
 public:
-    grooble::Ref<grooble::GameObject> content;  // a rect under this one, scaled or not
+    grooble::Ref<grooble::GameObject> content;    // a rect under this one, scaled or not
     grooble::Ref<grooble::GameObject> alternate;  // while active, measured instead (an empty state)
     float chrome = 0;
     float minHeight = 0;

@@ -23,7 +23,8 @@ void Collect(const GameObject& g, const Affine2& toSpace, Bounds& b) {
     if (!g.transform().isRect) return;
     const Affine2 m = toSpace * g.transform().WorldMatrix();
     const Rect r = g.transform().rect();
-    for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.xMax(), r.y}, Vec2{r.x, r.yMax()}, Vec2{r.xMax(), r.yMax()}}) b.Add(m.Apply(p));
+    for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.xMax(), r.y}, Vec2{r.x, r.yMax()}, Vec2{r.xMax(), r.yMax()}})
+        b.Add(m.Apply(p));
     for (size_t i = 0; i < g.childCount(); ++i)
         if (const GameObject* c = g.GetChild(i); c->activeSelf()) Collect(*c, toSpace, b);
 }

@@ -28,7 +28,8 @@ grooble::GameObject* PopupUI::InstantiatePopup(const std::string& popupName) {
 BasePopup* PopupUI::ShowPopupNamed(const std::string& className, const std::any& data) {
     for (auto& ref : _popupPoolList) {
         BasePopup* p = ref.Get();
-        if (!p || p->IsDestroyed() || grooble::TypeNameOf(typeid(*p)) != className || p->gameObject().activeSelf()) continue;
+        if (!p || p->IsDestroyed() || grooble::TypeNameOf(typeid(*p)) != className || p->gameObject().activeSelf())
+            continue;
         p->ShowPopup(data, {});
         if (!CheckPopupHasOpen()) p->OnOpenPopup(false, BasePopup::kOverlayOrder);
         return p;
@@ -85,13 +86,16 @@ void PopupUI::AddSequencePopup(BasePopup* popup) {
 void PopupUI::OpenSequenceHead() {
     if (lstSequencePopup.empty()) return;
     grooble::Ref<PopupUI> self(this);
-    grooble::DOVirtual::DelayedCall(static_cast<float>(kSequenceDelay), [self] {
-        if (!self.IsAlive()) return;
-        while (!self->lstSequencePopup.empty() && !self->lstSequencePopup.front().IsAlive())
-            self->lstSequencePopup.pop_front();  // a destroyed popup cannot open
-        if (!self->lstSequencePopup.empty())
-            self->lstSequencePopup.front()->OnOpenPopup(true, BasePopup::kOverlayOrder);
-    }, true);
+    grooble::DOVirtual::DelayedCall(
+        static_cast<float>(kSequenceDelay),
+        [self] {
+            if (!self.IsAlive()) return;
+            while (!self->lstSequencePopup.empty() && !self->lstSequencePopup.front().IsAlive())
+                self->lstSequencePopup.pop_front();  // a destroyed popup cannot open
+            if (!self->lstSequencePopup.empty())
+                self->lstSequencePopup.front()->OnOpenPopup(true, BasePopup::kOverlayOrder);
+        },
+        true);
 }
 
 }  // namespace UI::Presenter::Base

@@ -17,9 +17,10 @@ void RefuseShake::On(GameObject& target) {
 void RefuseShake::Refuse() {
     if (shaking()) return;
     Transform* t = &transform();
-    tween_ = DOValue(this, 0, 1, kSeconds, [t](float k) {
-                 t->localRotation = kDegrees * (1 - k) * float(std::sin(k * kSwings * 2 * std::numbers::pi));
-             })
+    tween_ = DOValue(this, 0, 1, kSeconds,
+                     [t](float k) {
+                         t->localRotation = kDegrees * (1 - k) * float(std::sin(k * kSwings * 2 * std::numbers::pi));
+                     })
                  .SetEase(Ease::Linear)
                  .OnComplete([t] { t->localRotation = 0; });
     if (auto* sound = DesignPattern::SceneSingleton<SoundController>::Instance()) sound->PlaySound(kSound, kVolume);

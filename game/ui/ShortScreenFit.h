@@ -14,8 +14,8 @@
 class ShortScreenFit : public grooble::Component {
 public:
     std::vector<grooble::Ref<grooble::GameObject>> items;  // centre-anchored children
-    float designHeight = 1080;  // UI units
-    float reserveBottom = 0;    // UI units from the bottom edge the column keeps clear of
+    float designHeight = 1080;                             // UI units
+    float reserveBottom = 0;                               // UI units from the bottom edge the column keeps clear of
 
     struct Placement {
         float y;

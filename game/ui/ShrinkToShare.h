@@ -8,8 +8,8 @@
 
 class ShrinkToShare : public grooble::Component {
 public:
-    float share = 1;          // of the parent's width
-    float needWidth = 100;    // UI units the object needs at scale 1
+    float share = 1;        // of the parent's width
+    float needWidth = 100;  // UI units the object needs at scale 1
 
     static float ScaleFor(float parentWidth, float share, float needWidth);
     void Apply();

@@ -6,9 +6,11 @@ using namespace grooble;
 
 void TabController::Start() {
     Ref<TabController> self(this);
-    SetUpEvent([self] {
-        if (self.IsAlive()) self->onShowEvent.Invoke(self.Get());
-    }, true);
+    SetUpEvent(
+        [self] {
+            if (self.IsAlive()) self->onShowEvent.Invoke(self.Get());
+        },
+        true);
 }
 
 Image* TabController::IconTab() {

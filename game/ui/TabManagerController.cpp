@@ -2,7 +2,8 @@
 
 void TabManagerController::Start() {
     for (auto& t : tabControllers)
-        if (TabController* tab = t.Get()) showSubs_.push_back(tab->onShowEvent.Listen(this, &TabManagerController::OnShowTab));
+        if (TabController* tab = t.Get())
+            showSubs_.push_back(tab->onShowEvent.Listen(this, &TabManagerController::OnShowTab));
     ShowTab(defaultTab);
 }
 

@@ -21,13 +21,9 @@ void TapPanelGroup::HideCurrent() {
     if (GameObject* p = Current()) p->SetActive(false);
 }
 
-void TapPanelGroup::OnEnable() {
-    pressSub_ = EventSystem::Of(engine()).onPress.Listen(this, &TapPanelGroup::OnPress);
-}
+void TapPanelGroup::OnEnable() { pressSub_ = EventSystem::Of(engine()).onPress.Listen(this, &TapPanelGroup::OnPress); }
 
-void TapPanelGroup::OnDisable() {
-    pressSub_.Reset();
-}
+void TapPanelGroup::OnDisable() { pressSub_.Reset(); }
 
 void TapPanelGroup::OnPress(const PointerEventData& e) {
     if (!Current()) return;

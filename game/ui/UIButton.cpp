@@ -14,8 +14,8 @@ constexpr int kTickAmplitude = 30;
 
 void UIButton::Awake() {
     if (!_effects.empty()) return;
-    std::vector<IEffect*> found = showEffectInChildren ? gameObject().GetComponentsInChildren<IEffect>()
-                                                       : gameObject().GetComponents<IEffect>();
+    std::vector<IEffect*> found =
+        showEffectInChildren ? gameObject().GetComponentsInChildren<IEffect>() : gameObject().GetComponents<IEffect>();
     for (IEffect* e : found)
         if (auto* c = dynamic_cast<Component*>(e)) _effects.emplace_back(c);
 }
@@ -55,10 +55,14 @@ void UIButton::OnPointerClick(PointerEventData&) {
     _canClick = false;
     // Not tied to the button's object: the Ref makes a destroyed button a no-op.
     Ref<UIButton> self(this);
-    DOVirtual::DelayedCall(timeUnlock, [self] {
-        if (self.IsAlive()) self->_canClick = true;
-    }, false);
+    DOVirtual::DelayedCall(
+        timeUnlock,
+        [self] {
+            if (self.IsAlive()) self->_canClick = true;
+        },
+        false);
     ClickEvent.Invoke();
-    if (auto* v = DesignPattern::SceneSingleton<VibrateController>::Instance()) v->Vibrate(kTickMilliseconds, kTickAmplitude);
+    if (auto* v = DesignPattern::SceneSingleton<VibrateController>::Instance())
+        v->Vibrate(kTickMilliseconds, kTickAmplitude);
     OnCheckClickCallBack();
 }

@@ -37,11 +37,13 @@ grooble::Image& AddImage(GameObject& g, const std::string& sprite, Color color) 
     auto& img = g.AddComponent<grooble::Image>();
     img.sprite = FindSprite(g.engine(), sprite);
     img.color = color;
-    if (img.sprite && (img.sprite->border.left > 0 || img.sprite->border.right > 0)) img.type = grooble::Image::Type::Sliced;
+    if (img.sprite && (img.sprite->border.left > 0 || img.sprite->border.right > 0))
+        img.type = grooble::Image::Type::Sliced;
     return img;
 }
 
-grooble::Text& AddText(GameObject& g, const std::string& text, int fontSize, Color color, grooble::TextAnchor alignment) {
+grooble::Text& AddText(GameObject& g, const std::string& text, int fontSize, Color color,
+                       grooble::TextAnchor alignment) {
     auto& t = g.AddComponent<grooble::Text>();
     t.text = text;
     t.fontSize = fontSize;
@@ -59,8 +61,8 @@ UIButton& AddButton(GameObject& parent, const std::string& name, const std::stri
     return g.AddComponent<UIButton>();
 }
 
-UIButton& AddLabelButton(GameObject& parent, const std::string& name, const std::string& sprite, const std::string& label,
-                         Vec2 pos, Vec2 size) {
+UIButton& AddLabelButton(GameObject& parent, const std::string& name, const std::string& sprite,
+                         const std::string& label, Vec2 pos, Vec2 size) {
     UIButton& b = AddButton(parent, name, sprite, pos, size);
     AddText(Fill(b.gameObject(), "Label"), label, 44);
     return b;

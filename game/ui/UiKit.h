@@ -17,7 +17,8 @@ grooble::GameObject& Node(grooble::GameObject& parent, const std::string& name, 
 grooble::GameObject& Fill(grooble::GameObject& parent, const std::string& name);
 // The named sprite of the loaded atlases, or null (then the image is a plain colour).
 const grooble::Sprite* FindSprite(grooble::Engine& engine, const std::string& name);
-grooble::Image& AddImage(grooble::GameObject& g, const std::string& sprite, grooble::Color color = grooble::Color::White());
+grooble::Image& AddImage(grooble::GameObject& g, const std::string& sprite,
+                         grooble::Color color = grooble::Color::White());
 grooble::Text& AddText(grooble::GameObject& g, const std::string& text, int fontSize,
                        grooble::Color color = grooble::Color::White(),
                        grooble::TextAnchor alignment = grooble::TextAnchor::MiddleCenter);

@@ -55,14 +55,17 @@ TEST(ContentHash, IsFnv1a64) {
 TEST_F(FileIndex, ListedFilesReadOnlyWithTheirOwnBytes) {
     Write("levels/a.json", "{\"a\": 1}");
     Write("levels/b.json", "{\"b\": 2}");
-    WriteIndex("{\"levels/a.json\": \"" + Hash("{\"a\": 1}") + "\", \"levels/b.json\": \"" + Hash("{\"b\": 1}") + "\"}");
+    WriteIndex("{\"levels/a.json\": \"" + Hash("{\"a\": 1}") + "\", \"levels/b.json\": \"" + Hash("{\"b\": 1}") +
+               "\"}");
     Write("levels/extra.json", "{}");
     LogCapture log;
     EXPECT_EQ(Read("levels/a.json"), "{\"a\": 1}");
     const std::string damaged = Read("levels/b.json");
-    EXPECT_NE(damaged.find("refused: " + (dir / "levels/b.json").string() + ": damaged or altered"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("refused: " + (dir / "levels/b.json").string() + ": damaged or altered"), std::string::npos)
+        << damaged;
     const std::string unknown = Read("levels/extra.json");
-    EXPECT_NE(unknown.find("levels/extra.json: not in the content catalogue's file index"), std::string::npos) << unknown;
+    EXPECT_NE(unknown.find("levels/extra.json: not in the content catalogue's file index"), std::string::npos)
+        << unknown;
     Read("levels/b.json");  // logged once a file, not at every read
     ASSERT_EQ(log.Errors().size(), 2u);
     EXPECT_NE(log.Errors()[0].find("levels/b.json"), std::string::npos);
@@ -89,7 +92,8 @@ TEST_F(FileIndex, ContentHandedOverInMemoryIsCheckedLikeFilesOnDisk) {
     catalogue.AddContentFile("levels/a.json", Bytes("good"));
     EXPECT_EQ(Read("levels/a.json"), "good");
     catalogue.AddContentFile("levels/a.json", Bytes("evil"));
-    EXPECT_NE(Read("levels/a.json").find("/nonexistent-grooble-assets/levels/a.json: damaged or altered"), std::string::npos);
+    EXPECT_NE(Read("levels/a.json").find("/nonexistent-grooble-assets/levels/a.json: damaged or altered"),
+              std::string::npos);
     // A new catalogue replaces the index at once.
     catalogue.AddContentFile("catalogue.json", Bytes("{\"files\": {\"levels/a.json\": \"" + Hash("evil") + "\"}}"));
     EXPECT_EQ(Read("levels/a.json"), "evil");
@@ -100,8 +104,9 @@ TEST_F(FileIndex, AnUnreadableCatalogueRefusesEveryCheckedFile) {
         const char* catalogue;
         const char* cause;
     };
-    for (const Case& c : {Case{"{\"files\": {", "cannot be read"}, Case{"{\"files\": [\"levels/a.json\"]}", "not an object"},
-                          Case{"{\"files\": {\"levels/a.json\": 12}}", "not in the content catalogue's file index"}}) {
+    for (const Case& c :
+         {Case{"{\"files\": {", "cannot be read"}, Case{"{\"files\": [\"levels/a.json\"]}", "not an object"},
+          Case{"{\"files\": {\"levels/a.json\": 12}}", "not in the content catalogue's file index"}}) {
         SCOPED_TRACE(c.catalogue);
         Write("levels/a.json", "{}");
         Write("catalogue.json", c.catalogue);

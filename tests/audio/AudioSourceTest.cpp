@@ -174,7 +174,8 @@ TEST_F(AudioSourceTest, DestroyedSourceReleasesItsChannelInItsOwnEngine) {
 // ---- clips that decode on first use ----
 
 audio::AudioClip LazyClip(const std::string& name, double seconds) {
-    const auto bytes = audio::testing::MakeOgg(audio::testing::Sine(330, kSampleRate, 1, int64_t(seconds * kSampleRate)), kSampleRate, 1);
+    const auto bytes = audio::testing::MakeOgg(
+        audio::testing::Sine(330, kSampleRate, 1, int64_t(seconds * kSampleRate)), kSampleRate, 1);
     return audio::AudioClip::FromBytes(bytes, name, {.lazy = true, .int16 = true}).clip();
 }
 
@@ -196,7 +197,7 @@ TEST_F(AudioSourceTest, PrefetchDecodesOverFramesAndReleasesTheSetBefore) {
     std::vector<audio::AudioClip> first, second;
     for (int i = 0; i < 4; ++i) first.push_back(LazyClip("a" + std::to_string(i), 1.5));
     for (int i = 0; i < 2; ++i) second.push_back(LazyClip("b" + std::to_string(i), 1.5));
-    second.push_back(first[0]);  // shared by both sets: kept
+    second.push_back(first[0]);                   // shared by both sets: kept
     audio().prefetchFramesPerPump = kSampleRate;  // 1 s of audio a frame
     audio().PrefetchClips(first);
     engine.Advance(1.0 / 64.0);  // one frame: the first clip is not finished yet
@@ -258,11 +259,11 @@ TEST_P(AudioSourcePlace, SoundsWhereItIsPannedWithTheRoomItIsGiven) {
     EXPECT_EQ(differ > 0, c.sidesDiffer) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, AudioSourcePlace, ::testing::Values(
-    PlaceCase{"CentredDryIsMono", 0.0f, 0.0f, false, false},
-    PlaceCase{"CentredWithTheRoomIsStereo", 0.0f, -1.0f, false, true},
-    PlaceCase{"HardLeftDryLeavesTheRightSilent", -1.0f, 0.0f, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, AudioSourcePlace,
+                         ::testing::Values(PlaceCase{"CentredDryIsMono", 0.0f, 0.0f, false, false},
+                                           PlaceCase{"CentredWithTheRoomIsStereo", 0.0f, -1.0f, false, true},
+                                           PlaceCase{"HardLeftDryLeavesTheRightSilent", -1.0f, 0.0f, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace grooble

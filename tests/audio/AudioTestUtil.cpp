@@ -34,11 +34,19 @@ std::vector<uint8_t> MakeWav(const std::vector<float>& x, int rate, int channels
     const int bytes = kind == WavKind::Pcm16 ? 2 : kind == WavKind::Pcm24 ? 3 : 4;
     std::vector<uint8_t> b;
     const uint32_t data = uint32_t(x.size() * bytes);
-    Tag(b, "RIFF"); Put(b, 36 + data, 4); Tag(b, "WAVE");
-    Tag(b, "fmt "); Put(b, 16, 4); Put(b, kind == WavKind::Float32 ? 3 : 1, 2); Put(b, uint32_t(channels), 2);
-    Put(b, uint32_t(rate), 4); Put(b, uint32_t(rate * channels * bytes), 4); Put(b, uint32_t(channels * bytes), 2);
+    Tag(b, "RIFF");
+    Put(b, 36 + data, 4);
+    Tag(b, "WAVE");
+    Tag(b, "fmt ");
+    Put(b, 16, 4);
+    Put(b, kind == WavKind::Float32 ? 3 : 1, 2);
+    Put(b, uint32_t(channels), 2);
+    Put(b, uint32_t(rate), 4);
+    Put(b, uint32_t(rate * channels * bytes), 4);
+    Put(b, uint32_t(channels * bytes), 2);
     Put(b, uint32_t(bytes * 8), 2);
-    Tag(b, "data"); Put(b, data, 4);
+    Tag(b, "data");
+    Put(b, data, 4);
     for (float s : x) {
         if (kind == WavKind::Float32) {
             uint32_t u;
@@ -78,7 +86,7 @@ std::vector<uint8_t> MakeOgg(const std::vector<float>& x, int rate, int channels
     while (ogg_stream_flush(&os, &og)) emit(og);
     const int64_t frames = int64_t(x.size()) / channels;
     const int64_t chunk = 4096;
-    for (int64_t pos = 0;; ) {
+    for (int64_t pos = 0;;) {
         const int64_t n = std::min(chunk, frames - pos);
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, int(n));

@@ -58,15 +58,15 @@ TEST_P(WavDecode, ResamplesToTheMixerRateWithoutDistortion) {
     EXPECT_LT(SineError(clip, 1000, 0.5f, c.channels), c.maxError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WavDecode, ::testing::Values(
-    WavCase{"pcm16_mono_48k", 48000, 1, WavKind::Pcm16, 1e-4},
-    WavCase{"pcm16_stereo_44k1", 44100, 2, WavKind::Pcm16, 1e-3},
-    WavCase{"pcm24_stereo_96k", 96000, 2, WavKind::Pcm24, 1e-3},
-    WavCase{"float_stereo_48k", 48000, 2, WavKind::Float32, 1e-6},
-    WavCase{"float_mono_22k05", 22050, 1, WavKind::Float32, 1e-3},
-    WavCase{"float_stereo_32k", 32000, 2, WavKind::Float32, 1e-3},
-    WavCase{"pcm16_mono_16k", 16000, 1, WavKind::Pcm16, 1e-3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, WavDecode,
+                         ::testing::Values(WavCase{"pcm16_mono_48k", 48000, 1, WavKind::Pcm16, 1e-4},
+                                           WavCase{"pcm16_stereo_44k1", 44100, 2, WavKind::Pcm16, 1e-3},
+                                           WavCase{"pcm24_stereo_96k", 96000, 2, WavKind::Pcm24, 1e-3},
+                                           WavCase{"float_stereo_48k", 48000, 2, WavKind::Float32, 1e-6},
+                                           WavCase{"float_mono_22k05", 22050, 1, WavKind::Float32, 1e-3},
+                                           WavCase{"float_stereo_32k", 32000, 2, WavKind::Float32, 1e-3},
+                                           WavCase{"pcm16_mono_16k", 16000, 1, WavKind::Pcm16, 1e-3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OggDecode, DecodesVorbisAtAnyRate) {
     for (int rate : {48000, 44100}) {
@@ -81,7 +81,8 @@ TEST(OggDecode, DecodesVorbisAtAnyRate) {
 // Mono clips stay mono in memory, in either sample format; the mixer puts them on both sides.
 TEST(OggDecode, MonoIsHeardOnBothSides) {
     for (const bool int16 : {false, true}) {
-        const ClipLoad load = AudioClip::FromBytes(MakeOgg(Sine(440, 48000, 1, 24000), 48000, 1), "mono.ogg", {.int16 = int16});
+        const ClipLoad load =
+            AudioClip::FromBytes(MakeOgg(Sine(440, 48000, 1, 24000), 48000, 1), "mono.ogg", {.int16 = int16});
         ASSERT_TRUE(load.ok()) << load.error;
         EXPECT_EQ(load.clip().data()->pcm->channels, 1);
         Mixer mixer(testing::DryConfig());  // the voice alone, without the room's stereo
@@ -121,21 +122,69 @@ TEST_P(BadFile, GivesAnErrorNamingThePath) {
     EXPECT_NE(load.error.find(c.cause), std::string::npos) << load.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFile, ::testing::Values(
-    BadFileCase{"empty.wav", [] { return std::vector<uint8_t>{}; }, "empty"},
-    BadFileCase{"text.ogg", [] { const std::string t = "hello, not audio at all"; return std::vector<uint8_t>(t.begin(), t.end()); }, "not a WAV or Ogg Vorbis"},
-    BadFileCase{"cut_data.wav", [] { auto b = GoodWav(); b.resize(b.size() / 2); return b; }, "truncated"},
-    BadFileCase{"cut_header.wav", [] { auto b = GoodWav(); b.resize(30); return b; }, "truncated"},
-    BadFileCase{"adpcm.wav", [] { auto b = GoodWav(); b[20] = 2; return b; }, "unsupported WAV encoding"},
-    BadFileCase{"six_channels.wav", [] { auto b = GoodWav(); b[22] = 6; return b; }, "channel count 6"},
-    BadFileCase{"cut_ogg_header.ogg", [] { auto b = GoodOgg(); b.resize(200); return b; }, "Ogg Vorbis"},
-    BadFileCase{"cut_ogg_half.ogg", [] { auto b = GoodOgg(); b.resize(b.size() / 2); return b; }, "truncated"},
-    BadFileCase{"garbled_ogg.ogg", [] { auto b = GoodOgg(); for (size_t i = 100; i < b.size(); ++i) b[i] ^= 0x5A; return b; }, "Ogg Vorbis"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) if (ch == '.') ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, BadFile,
+                         ::testing::Values(BadFileCase{"empty.wav", [] { return std::vector<uint8_t>{}; }, "empty"},
+                                           BadFileCase{"text.ogg",
+                                                       [] {
+                                                           const std::string t = "hello, not audio at all";
+                                                           return std::vector<uint8_t>(t.begin(), t.end());
+                                                       },
+                                                       "not a WAV or Ogg Vorbis"},
+                                           BadFileCase{"cut_data.wav",
+                                                       [] {
+                                                           auto b = GoodWav();
+                                                           b.resize(b.size() / 2);
+                                                           return b;
+                                                       },
+                                                       "truncated"},
+                                           BadFileCase{"cut_header.wav",
+                                                       [] {
+                                                           auto b = GoodWav();
+                                                           b.resize(30);
+                                                           return b;
+                                                       },
+                                                       "truncated"},
+                                           BadFileCase{"adpcm.wav",
+                                                       [] {
+                                                           auto b = GoodWav();
+                                                           b[20] = 2;
+                                                           return b;
+                                                       },
+                                                       "unsupported WAV encoding"},
+                                           BadFileCase{"six_channels.wav",
+                                                       [] {
+                                                           auto b = GoodWav();
+                                                           b[22] = 6;
+                                                           return b;
+                                                       },
+                                                       "channel count 6"},
+                                           BadFileCase{"cut_ogg_header.ogg",
+                                                       [] {
+                                                           auto b = GoodOgg();
+                                                           b.resize(200);
+                                                           return b;
+                                                       },
+                                                       "Ogg Vorbis"},
+                                           BadFileCase{"cut_ogg_half.ogg",
+                                                       [] {
+                                                           auto b = GoodOgg();
+                                                           b.resize(b.size() / 2);
+                                                           return b;
+                                                       },
+                                                       "truncated"},
+                                           BadFileCase{"garbled_ogg.ogg",
+                                                       [] {
+                                                           auto b = GoodOgg();
+                                                           for (size_t i = 100; i < b.size(); ++i) b[i] ^= 0x5A;
+                                                           return b;
+                                                       },
+                                                       "Ogg Vorbis"}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == '.') ch = '_';
+                             return n;
+                         });
 
 TEST(BadFile, MissingFileNamesThePath) {
     const ClipLoad load = AudioClip::Load("/nonexistent/Sounds/ID_99.ogg");
@@ -176,18 +225,21 @@ TEST_P(Streaming, MatchesWholeDecodeAndSeeksExactly) {
         std::vector<float> chunk(200);
         const int r = stream->Read(chunk.data(), 100);
         ASSERT_EQ(r, 100);
-        for (int i = 0; i < 200; ++i) ASSERT_NEAR(chunk[size_t(i)], ref[size_t(at) * 2 + size_t(i)], 1e-4) << "seek " << at;
+        for (int i = 0; i < 200; ++i)
+            ASSERT_NEAR(chunk[size_t(i)], ref[size_t(at) * 2 + size_t(i)], 1e-4) << "seek " << at;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, Streaming, ::testing::Values(
-    StreamCase{"wav48k", false, 48000}, StreamCase{"wav44k1", false, 44100},
-    StreamCase{"ogg48k", true, 48000}, StreamCase{"ogg44k1", true, 44100}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, Streaming,
+                         ::testing::Values(StreamCase{"wav48k", false, 48000}, StreamCase{"wav44k1", false, 44100},
+                                           StreamCase{"ogg48k", true, 48000}, StreamCase{"ogg44k1", true, 44100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- resampler ----
 
-struct RateCase { int in; };
+struct RateCase {
+    int in;
+};
 class ResamplerRates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(ResamplerRates, KeepsDcAndLength) {
@@ -201,7 +253,8 @@ TEST_P(ResamplerRates, KeepsDcAndLength) {
         const int n = rs.Pull(buf.data(), 1000);
         out.insert(out.end(), buf.begin(), buf.begin() + 2 * n);
         if (n == 0) {
-            if (fed < dc.size() / 2) fed += size_t(rs.Push(&dc[fed * 2], int(std::min<size_t>(1000, dc.size() / 2 - fed))));
+            if (fed < dc.size() / 2)
+                fed += size_t(rs.Push(&dc[fed * 2], int(std::min<size_t>(1000, dc.size() / 2 - fed))));
             else rs.Finish();
         }
     }
@@ -210,8 +263,9 @@ TEST_P(ResamplerRates, KeepsDcAndLength) {
     for (size_t i = edge; i < out.size() - edge; ++i) ASSERT_NEAR(out[i], 0.25f, 1e-4) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ResamplerRates, ::testing::Values(
-    RateCase{8000}, RateCase{11025}, RateCase{22050}, RateCase{44100}, RateCase{48000}, RateCase{88200}, RateCase{96000}));
+INSTANTIATE_TEST_SUITE_P(Rates, ResamplerRates,
+                         ::testing::Values(RateCase{8000}, RateCase{11025}, RateCase{22050}, RateCase{44100},
+                                           RateCase{48000}, RateCase{88200}, RateCase{96000}));
 
 TEST(Resampler, DownsamplingRemovesWhatCannotBeRepresented) {
     // 30 kHz at 96 kHz is above the 24 kHz Nyquist of the output: it must not alias into the band.

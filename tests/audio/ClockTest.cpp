@@ -44,9 +44,9 @@ TEST(AudioClock, ExtrapolatesByAtMostOneBlockAndNeverGoesBack) {
 // with an impulse, so the mix is non-zero exactly on the frames where loops start.
 TEST(SyncSession, FourMinutesOfSixLoopsHaveZeroFramesOfError) {
     constexpr int kBlock = 1024;
-    constexpr int64_t kLoopSteps = 640;     // 5 s
+    constexpr int64_t kLoopSteps = 640;  // 5 s
     constexpr int64_t kLoopFrames = kLoopSteps * kFramesPerStep;
-    constexpr double kSession = 240.0;      // seconds of wall time
+    constexpr double kSession = 240.0;  // seconds of wall time
     constexpr float kImpulse = 0.1f;
 
     // Dry (no room, no DC blocker), so the output is non-zero exactly where impulses are.
@@ -114,7 +114,7 @@ TEST(SyncSession, FourMinutesOfSixLoopsHaveZeroFramesOfError) {
     EXPECT_EQ(errors, 0);
     EXPECT_GE(ticks, 47);
     EXPECT_EQ(mixer.Voices().size(), 6u);  // restarts at the boundary free the old voices
-    EXPECT_GT(lateTicks, 10);  // the stalls really made commands late
+    EXPECT_GT(lateTicks, 10);              // the stalls really made commands late
     // Every tick whose frame has come out was heard on its frame, with all six clips.
     int64_t rendered = 0;
     for (int64_t f : tickFrames) rendered += f < mixer.frame() - testing::kLate;

@@ -25,20 +25,21 @@ class AheadSizingRule : public ::testing::TestWithParam<SizingCase> {};
 
 TEST_P(AheadSizingRule, GrowsAtOnceShrinksSlowlyStaysInBounds) {
     const SizingCase c = GetParam();
-    const AheadSizing sizing{.minFrames = 2400, .maxFrames = 12000, .margin = 1.25, .extraFrames = 512,
-                             .shrinkFramesPerSecond = 480};
+    const AheadSizing sizing{
+        .minFrames = 2400, .maxFrames = 12000, .margin = 1.25, .extraFrames = 512, .shrinkFramesPerSecond = 480};
     EXPECT_EQ(NextAheadFrames(sizing, c.current, c.gap, c.elapsed, 12000), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AheadSizingRule, ::testing::Values(
-    SizingCase{"short gaps keep the minimum", 2400, 800, 0.016, 2400},
-    SizingCase{"a 100 ms gap grows it at once", 2400, 4800, 0.1, 4800 * 5 / 4 + 512},
-    SizingCase{"growth is bounded", 4000, 11000, 0.2, 12000},
-    SizingCase{"a stall is not sizing input", 4000, 20000, 0.4, 4000},
-    SizingCase{"quiet time shrinks by 480 frames a second", 8000, 800, 1.0, 7520},
-    SizingCase{"shrinking stops at what the gap needs", 8000, 5000, 10.0, 5000 * 5 / 4 + 512},
-    SizingCase{"shrinking stops at the minimum", 2600, 0, 10.0, 2400},
-    SizingCase{"an amount out of bounds is brought back", 50000, 800, 0.0, 12000}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AheadSizingRule,
+    ::testing::Values(SizingCase{"short gaps keep the minimum", 2400, 800, 0.016, 2400},
+                      SizingCase{"a 100 ms gap grows it at once", 2400, 4800, 0.1, 4800 * 5 / 4 + 512},
+                      SizingCase{"growth is bounded", 4000, 11000, 0.2, 12000},
+                      SizingCase{"a stall is not sizing input", 4000, 20000, 0.4, 4000},
+                      SizingCase{"quiet time shrinks by 480 frames a second", 8000, 800, 1.0, 7520},
+                      SizingCase{"shrinking stops at what the gap needs", 8000, 5000, 10.0, 5000 * 5 / 4 + 512},
+                      SizingCase{"shrinking stops at the minimum", 2600, 0, 10.0, 2400},
+                      SizingCase{"an amount out of bounds is brought back", 50000, 800, 0.0, 12000}));
 
 TEST(PositionSeqlock, ReaderNeverSeesATornPair) {
     PositionSeqlock lock;

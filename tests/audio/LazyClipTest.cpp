@@ -34,13 +34,15 @@ TEST_P(LazyDecode, KeepsTheHeaderLengthAndMatchesTheWholeDecode) {
     const LazyCase c = GetParam();
     const int64_t sourceFrames = c.rate * 3 / 2 + 17;  // not a whole number of codec blocks
     const auto signal = Sine(500, c.rate, c.channels, sourceFrames);
-    const auto bytes = c.ogg ? MakeOgg(signal, c.rate, c.channels) : MakeWav(signal, c.rate, c.channels, testing::WavKind::Pcm16);
+    const auto bytes =
+        c.ogg ? MakeOgg(signal, c.rate, c.channels) : MakeWav(signal, c.rate, c.channels, testing::WavKind::Pcm16);
     const ClipLoad eager = AudioClip::FromBytes(bytes, "eager");
     const ClipLoad lazy = AudioClip::FromBytes(bytes, "lazy", {.lazy = true, .int16 = c.int16});
     ASSERT_TRUE(eager.ok() && lazy.ok()) << eager.error << lazy.error;
 
     const AudioClip clip = lazy.clip();
-    const int64_t probed = Resampler::OutputFrames(c.ogg ? clip.data()->encoded.sourceFrames : sourceFrames, c.rate, kSampleRate);
+    const int64_t probed =
+        Resampler::OutputFrames(c.ogg ? clip.data()->encoded.sourceFrames : sourceFrames, c.rate, kSampleRate);
     EXPECT_EQ(clip.frames(), probed);
     EXPECT_FALSE(clip.ready());
     EXPECT_FALSE(clip.data()->encoded.bytes.empty());
@@ -64,13 +66,13 @@ TEST_P(LazyDecode, KeepsTheHeaderLengthAndMatchesTheWholeDecode) {
     EXPECT_EQ(Stereo(clip), got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, LazyDecode, ::testing::Values(
-    LazyCase{"ogg_mono_48k_int16", true, 48000, 1, true},
-    LazyCase{"ogg_stereo_44k1_int16", true, 44100, 2, true},
-    LazyCase{"ogg_stereo_48k_float", true, 48000, 2, false},
-    LazyCase{"wav_mono_22k05_float", false, 22050, 1, false},
-    LazyCase{"wav_stereo_48k_int16", false, 48000, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, LazyDecode,
+                         ::testing::Values(LazyCase{"ogg_mono_48k_int16", true, 48000, 1, true},
+                                           LazyCase{"ogg_stereo_44k1_int16", true, 44100, 2, true},
+                                           LazyCase{"ogg_stereo_48k_float", true, 48000, 2, false},
+                                           LazyCase{"wav_mono_22k05_float", false, 22050, 1, false},
+                                           LazyCase{"wav_stereo_48k_int16", false, 48000, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LazyLoad, BadHeaderStillFailsAtLoadNamingThePath) {
     const std::string path = testing::TempPath("lazy_not_audio.ogg");
@@ -139,7 +141,7 @@ TEST_F(MixerTest, VoiceKeepsItsPcmAfterTheClipReleasesIt) {
     EXPECT_FALSE(pcm.expired());
     const auto out = Render(2000);
     EXPECT_FLOAT_EQ(out[1000 * 2], 0.25f);  // read from the voice's own reference
-    Render(4800);                            // the one-time clip ends; Update frees it
+    Render(4800);                           // the one-time clip ends; Update frees it
     EXPECT_TRUE(pcm.expired());
 }
 

@@ -84,12 +84,12 @@ TEST_P(TakeSpan, BeginsOnItsFrameAndHoldsExactlyWhatWasPlayed) {
     ExpectSameAsOutput(t, start, stop - start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, TakeSpan, ::testing::Values(
-    SpanCase{512, 2400 + 375 * 7, 48000},         // a tick's frame, inside a block
-    SpanCase{512, 3072, 3072 + 512 * 40},         // on block edges
-    SpanCase{1024, 2400 + 375 * 128, 96000 + 1},  // an odd length
-    SpanCase{128, 1, 2},                          // one frame
-    SpanCase{333, 50000, 50000 + 375 * 500}));
+INSTANTIATE_TEST_SUITE_P(Blocks, TakeSpan,
+                         ::testing::Values(SpanCase{512, 2400 + 375 * 7, 48000},  // a tick's frame, inside a block
+                                           SpanCase{512, 3072, 3072 + 512 * 40},  // on block edges
+                                           SpanCase{1024, 2400 + 375 * 128, 96000 + 1},  // an odd length
+                                           SpanCase{128, 1, 2},                          // one frame
+                                           SpanCase{333, 50000, 50000 + 375 * 500}));
 
 TEST(TakeCapture, ATakeStartedOnALoopTickBeginsOnTheLoopsFirstSample) {
     // The whole master chain, a loop starting on a tick from silence, and a take from that tick.
@@ -158,7 +158,8 @@ TEST(TakeCapture, AFullRingLosesTheTailAndSaysHowMuch) {
     const int64_t kept = rec.frames();
     EXPECT_GE(kept, kSampleRate);  // the ring rounds up to a power of two
     EXPECT_EQ(rec.lostFrames(), 3 * kSampleRate - kept);
-    for (int64_t i = 0; i < kept * 2; ++i) ASSERT_EQ(rec.take()->s16[size_t(i)], ToPcm16(out[size_t((1000 + testing::kLate) * 2 + i)]));
+    for (int64_t i = 0; i < kept * 2; ++i)
+        ASSERT_EQ(rec.take()->s16[size_t(i)], ToPcm16(out[size_t((1000 + testing::kLate) * 2 + i)]));
 }
 
 TEST(TakeCapture, OneTakeAtATimeAndANewOneAfterClear) {
@@ -227,7 +228,8 @@ TEST_F(Focus, SoundsOnlyItsChannelAndTheOthersComeBackInPhase) {
         ASSERT_FLOAT_EQ(out[size_t(f) * 2], 0.25f) << f;
         ASSERT_FLOAT_EQ(out[size_t(f) * 2 + 1], 0.25f) << f;
     }
-    for (int64_t f = 40000 + kRampFrames + d; f < 60000; ++f) ASSERT_EQ(out[size_t(f) * 2 + 1], ref[size_t(f) * 2 + 1]) << f;
+    for (int64_t f = 40000 + kRampFrames + d; f < 60000; ++f)
+        ASSERT_EQ(out[size_t(f) * 2 + 1], ref[size_t(f) * 2 + 1]) << f;
 }
 
 TEST_F(Focus, RampsInsteadOfCutting) {

@@ -74,8 +74,14 @@ TEST_P(MixerRenderAllocations, NoneAfterWarmUp) {
     std::vector<AudioClip> clips;
     const auto& drive = GetParam().drive;
     // Warm-up: the first blocks may not allocate either, but only steady rendering is promised.
-    CountRenderAllocations(mixer, 8, [&](int b) { drive(mixer, clips, b); mixer.Update(); });
-    const long n = CountRenderAllocations(mixer, 400, [&](int b) { drive(mixer, clips, 8 + b); mixer.Update(); });
+    CountRenderAllocations(mixer, 8, [&](int b) {
+        drive(mixer, clips, b);
+        mixer.Update();
+    });
+    const long n = CountRenderAllocations(mixer, 400, [&](int b) {
+        drive(mixer, clips, 8 + b);
+        mixer.Update();
+    });
     EXPECT_EQ(n, 0) << GetParam().what << ": " << n << " allocations in 400 blocks";
 }
 
@@ -84,56 +90,59 @@ AudioClip Tone(double hz, int64_t frames) {
     return AudioClip::FromSamples("tone", std::move(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, MixerRenderAllocations, ::testing::Values(
-    AllocationCase{"sixteen looping voices with volume ramps",
-        [](Mixer& m, std::vector<AudioClip>& clips, int block) {
-            if (block == 0)
-                for (int i = 0; i < 16; ++i) {
-                    clips.push_back(Tone(110 + 20 * i, kSampleRate));
-                    m.Play(m.CreateChannel(), clips.back(), 0, {.loop = true});
-                }
-            const ChannelId ch = block % 16;
-            m.SetVolume(ch, (block % 3) / 2.0f, m.frame());
-        }},
-    AllocationCase{"one-shots that start and end, and loops turned off and on",
-        [](Mixer& m, std::vector<AudioClip>& clips, int block) {
-            if (block == 0) {
-                clips.push_back(Tone(440, 700));
-                clips.push_back(Tone(220, 3000));
-                m.CreateChannel();
-                m.Play(m.CreateChannel(), clips[1], 0, {.loop = true});
-            }
-            m.Play(0, clips[0], m.frame() + 100, {.oneShot = true});
-            m.SetLoop(1, block % 5 != 0, m.frame());
-            if (block % 5 == 0) m.Play(1, clips[1], m.frame(), {.loop = true});
-            if (block % 7 == 0) m.Stop(0, m.frame() + 200);
-        }},
-    AllocationCase{"a streamed Vorbis loop that joins late and wraps",
-        [](Mixer& m, std::vector<AudioClip>& clips, int block) {
-            if (block == 0) {
-                const auto ogg = testing::MakeOgg(testing::Sine(330, 44100, 2, 44100 / 2), 44100, 2);
-                clips.push_back(AudioClip::FromBytes(ogg, "stream", {.streamLongerThan = 0.1}).clip());
-                if (!clips[0].streamed()) ADD_FAILURE() << "the clip does not stream";
-                m.Play(m.CreateChannel(), clips[0], 0, {.loop = true});
-            }
-            if (block == 40) m.Play(0, clips[0], m.frame() - 3000, {.loop = true});  // late: seeks in
-        }},
-    AllocationCase{"pans and sends moving, the limiter working, a mastered take in and out of focus",
-        [](Mixer& m, std::vector<AudioClip>& clips, int block) {
-            if (block == 0) {
-                for (int i = 0; i < 8; ++i) {
-                    clips.push_back(AudioClip::FromSamples("loud", testing::Sine(90 + 35 * i, kSampleRate, 2, kSampleRate, 0.9f)));
-                    m.Play(m.CreateChannel({.pan = float(i) / 4 - 1}), clips.back(), 0, {.loop = true});
-                }
-                clips.push_back(Tone(330, kSampleRate));
-                m.Play(m.CreateChannel({.mastered = true}), clips.back(), 0, {.loop = true});
-            }
-            const ChannelId ch = block % 8;
-            m.SetPan(ch, float(block % 9) / 4 - 1, m.frame());
-            m.SetRoomSend(ch, float(block % 4) / 4, m.frame());
-            if (block % 50 == 10) m.SetFocus(8, m.frame());
-            if (block % 50 == 30) m.SetFocus(kNoChannel, m.frame());
-        }}),
+INSTANTIATE_TEST_SUITE_P(
+    Voices, MixerRenderAllocations,
+    ::testing::Values(
+        AllocationCase{"sixteen looping voices with volume ramps",
+                       [](Mixer& m, std::vector<AudioClip>& clips, int block) {
+                           if (block == 0)
+                               for (int i = 0; i < 16; ++i) {
+                                   clips.push_back(Tone(110 + 20 * i, kSampleRate));
+                                   m.Play(m.CreateChannel(), clips.back(), 0, {.loop = true});
+                               }
+                           const ChannelId ch = block % 16;
+                           m.SetVolume(ch, (block % 3) / 2.0f, m.frame());
+                       }},
+        AllocationCase{"one-shots that start and end, and loops turned off and on",
+                       [](Mixer& m, std::vector<AudioClip>& clips, int block) {
+                           if (block == 0) {
+                               clips.push_back(Tone(440, 700));
+                               clips.push_back(Tone(220, 3000));
+                               m.CreateChannel();
+                               m.Play(m.CreateChannel(), clips[1], 0, {.loop = true});
+                           }
+                           m.Play(0, clips[0], m.frame() + 100, {.oneShot = true});
+                           m.SetLoop(1, block % 5 != 0, m.frame());
+                           if (block % 5 == 0) m.Play(1, clips[1], m.frame(), {.loop = true});
+                           if (block % 7 == 0) m.Stop(0, m.frame() + 200);
+                       }},
+        AllocationCase{"a streamed Vorbis loop that joins late and wraps",
+                       [](Mixer& m, std::vector<AudioClip>& clips, int block) {
+                           if (block == 0) {
+                               const auto ogg = testing::MakeOgg(testing::Sine(330, 44100, 2, 44100 / 2), 44100, 2);
+                               clips.push_back(AudioClip::FromBytes(ogg, "stream", {.streamLongerThan = 0.1}).clip());
+                               if (!clips[0].streamed()) ADD_FAILURE() << "the clip does not stream";
+                               m.Play(m.CreateChannel(), clips[0], 0, {.loop = true});
+                           }
+                           if (block == 40) m.Play(0, clips[0], m.frame() - 3000, {.loop = true});  // late: seeks in
+                       }},
+        AllocationCase{"pans and sends moving, the limiter working, a mastered take in and out of focus",
+                       [](Mixer& m, std::vector<AudioClip>& clips, int block) {
+                           if (block == 0) {
+                               for (int i = 0; i < 8; ++i) {
+                                   clips.push_back(AudioClip::FromSamples(
+                                       "loud", testing::Sine(90 + 35 * i, kSampleRate, 2, kSampleRate, 0.9f)));
+                                   m.Play(m.CreateChannel({.pan = float(i) / 4 - 1}), clips.back(), 0, {.loop = true});
+                               }
+                               clips.push_back(Tone(330, kSampleRate));
+                               m.Play(m.CreateChannel({.mastered = true}), clips.back(), 0, {.loop = true});
+                           }
+                           const ChannelId ch = block % 8;
+                           m.SetPan(ch, float(block % 9) / 4 - 1, m.frame());
+                           m.SetRoomSend(ch, float(block % 4) / 4, m.frame());
+                           if (block % 50 == 10) m.SetFocus(8, m.frame());
+                           if (block % 50 == 30) m.SetFocus(kNoChannel, m.frame());
+                       }}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

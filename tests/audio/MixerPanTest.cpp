@@ -36,10 +36,11 @@ TEST_P(PanLaw, KeepsThePowerOfTheCentre) {
 }
 
 constexpr float kR2 = std::numbers::sqrt2_v<float>;
-INSTANTIATE_TEST_SUITE_P(Positions, PanLaw, ::testing::Values(
-    PanCase{0.0f, 1.0f, 1.0f}, PanCase{-1.0f, kR2, 0.0f}, PanCase{1.0f, 0.0f, kR2},
-    PanCase{-0.5f, 1.30656296f, 0.5411961f}, PanCase{0.35f, 0.69101477f, 1.23389566f},
-    PanCase{-3.0f, kR2, 0.0f}, PanCase{7.0f, 0.0f, kR2}));
+INSTANTIATE_TEST_SUITE_P(Positions, PanLaw,
+                         ::testing::Values(PanCase{0.0f, 1.0f, 1.0f}, PanCase{-1.0f, kR2, 0.0f},
+                                           PanCase{1.0f, 0.0f, kR2}, PanCase{-0.5f, 1.30656296f, 0.5411961f},
+                                           PanCase{0.35f, 0.69101477f, 1.23389566f}, PanCase{-3.0f, kR2, 0.0f},
+                                           PanCase{7.0f, 0.0f, kR2}));
 
 TEST(PanLawCentre, IsExactlyTheMonoSignal) {
     const PanGainPair g = PanGains(0.0f);
@@ -51,7 +52,9 @@ TEST(PanLawCentre, IsExactlyTheMonoSignal) {
 struct Sides {
     float left, right;
 };
-Sides SteadyAt(const std::vector<float>& out, int64_t frame) { return {out[size_t(frame) * 2], out[size_t(frame) * 2 + 1]}; }
+Sides SteadyAt(const std::vector<float>& out, int64_t frame) {
+    return {out[size_t(frame) * 2], out[size_t(frame) * 2 + 1]};
+}
 
 TEST_F(MixerTest, MonoVoiceIsPlacedWhereItsChannelIsPanned) {
     const float pans[] = {0.0f, -1.0f, 1.0f, -0.35f, 0.6f};

@@ -12,8 +12,8 @@ namespace grooble::audio {
 namespace {
 
 using testing::ConstantClip;
-using testing::FirstNonZero;
 using testing::DryConfig;
+using testing::FirstNonZero;
 using testing::ImpulseClip;
 using testing::kLate;
 using testing::MixerTest;
@@ -42,9 +42,10 @@ TEST_P(ImpulseStart, IsHeardFromItsFrameExactly) {
     EXPECT_EQ(FirstNonZero(out, frame + kLate + 1), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ImpulseStart, ::testing::Values(
-    StartCase{0, 512}, StartCase{1, 512}, StartCase{511, 512}, StartCase{512, 512}, StartCase{513, 512},
-    StartCase{2400 + 375 * 7, 1024}, StartCase{12345, 333}, StartCase{99999, 128}));
+INSTANTIATE_TEST_SUITE_P(Frames, ImpulseStart,
+                         ::testing::Values(StartCase{0, 512}, StartCase{1, 512}, StartCase{511, 512},
+                                           StartCase{512, 512}, StartCase{513, 512}, StartCase{2400 + 375 * 7, 1024},
+                                           StartCase{12345, 333}, StartCase{99999, 128}));
 
 TEST_F(MixerTest, EightSourcesOfOneTickStartOnTheSameFrame) {
     const int64_t tick = 2400 + 375 * 13;
@@ -98,7 +99,8 @@ TEST_F(MixerTest, LateOneTimeClipThatWouldHaveEndedStaysSilentAndFreesItsVoice) 
 TEST_F(MixerTest, RestartOnTheLoopBoundaryIsSeamless) {
     const int64_t len = 4800;  // exactly ten periods of 100 Hz
     std::vector<float> s(size_t(len) * 2);
-    for (int64_t i = 0; i < len; ++i) s[size_t(i) * 2] = s[size_t(i) * 2 + 1] = 0.5f * float(std::sin(2 * M_PI * 100 * double(i) / 48000));
+    for (int64_t i = 0; i < len; ++i)
+        s[size_t(i) * 2] = s[size_t(i) * 2 + 1] = 0.5f * float(std::sin(2 * M_PI * 100 * double(i) / 48000));
     const AudioClip clip = AudioClip::FromSamples("sine", s);
     const ChannelId ch = mixer.CreateChannel();
     const int64_t start = 700;
@@ -116,7 +118,8 @@ TEST_F(MixerTest, RestartMidClipStartsFromTheTopAndFadesTheOldVoice) {
     mixer.Play(ch, clip, 3000, {.loop = true});
     const auto out = Render(8000 + kLate);
     const auto s = testing::Stereo(clip);
-    for (int64_t f = 3000 + kRampFrames; f < 8000; ++f) ASSERT_EQ(out[size_t(f + kLate) * 2], s[size_t(f - 3000) * 2]) << f;
+    for (int64_t f = 3000 + kRampFrames; f < 8000; ++f)
+        ASSERT_EQ(out[size_t(f + kLate) * 2], s[size_t(f - 3000) * 2]) << f;
     float maxStep = 0;
     for (int64_t f = 3000 + kLate; f < 3000 + kLate + kRampFrames; ++f)
         maxStep = std::max(maxStep, std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]));
@@ -133,9 +136,10 @@ TEST_F(MixerTest, MuteAndUnmuteStayWithinTheRamp) {
     mixer.SetVolume(ch, 1.0f, unmute);
     const auto out = Render(50000);
     const float bound = 0.5f / kRampFrames + 1e-6f;
-    for (int64_t f = kLate + 1; f < 50000; ++f) ASSERT_LE(std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]), bound) << f;
+    for (int64_t f = kLate + 1; f < 50000; ++f)
+        ASSERT_LE(std::abs(out[size_t(f) * 2] - out[size_t(f - 1) * 2]), bound) << f;
     EXPECT_EQ(out[size_t(mute + kLate - 1) * 2], 0.5f);
-    EXPECT_LT(out[size_t(mute + kLate) * 2], 0.5f);           // the ramp begins on the stamped frame
+    EXPECT_LT(out[size_t(mute + kLate) * 2], 0.5f);  // the ramp begins on the stamped frame
     EXPECT_EQ(out[size_t(mute + kLate + kRampFrames - 1) * 2], 0.0f);
     EXPECT_EQ(out[size_t(unmute + kLate - 1) * 2], 0.0f);
     EXPECT_GT(out[size_t(unmute + kLate) * 2], 0.0f);
@@ -178,7 +182,8 @@ TEST_F(MixerTest, StopFadesOutAndReleasesTheVoices) {
     const auto out = Render(8000);
     EXPECT_FLOAT_EQ(out[(3999 + kLate) * 2], 0.5f);
     EXPECT_LT(out[(4000 + kLate) * 2], 0.5f);
-    for (int64_t f = 4001 + kLate; f < 4000 + kLate + kRampFrames; ++f) ASSERT_LT(out[size_t(f) * 2], out[size_t(f - 1) * 2]);
+    for (int64_t f = 4001 + kLate; f < 4000 + kLate + kRampFrames; ++f)
+        ASSERT_LT(out[size_t(f) * 2], out[size_t(f - 1) * 2]);
     EXPECT_EQ(FirstNonZero(out, 4000 + kLate + kRampFrames), -1);
     EXPECT_EQ(mixer.freeVoices(), all);
     EXPECT_TRUE(mixer.Voices().empty());
@@ -281,7 +286,8 @@ TEST_F(MasterTest, ACentredMonoVoiceComesOutStereoThroughTheRoom) {
     mixer.Stop(room, mixer.frame());
     mixer.Play(dry, MonoNoise(kSampleRate, 0.25f), mixer.frame() + 3 * kSampleRate / 2, {.loop = true});
     out = Render(4 * kSampleRate);
-    for (int64_t f = 2 * kSampleRate; f < 4 * kSampleRate; ++f) ASSERT_EQ(out[size_t(f) * 2], out[size_t(f) * 2 + 1]) << f;
+    for (int64_t f = 2 * kSampleRate; f < 4 * kSampleRate; ++f)
+        ASSERT_EQ(out[size_t(f) * 2], out[size_t(f) * 2 + 1]) << f;
 }
 
 TEST_F(MasterTest, SilenceInGivesSilenceOutOnceTheTailHasDied) {
@@ -349,7 +355,7 @@ TEST_F(MasterTest, SixteenLoudClipsNeverPassZeroDbfs) {
     for (float x : out) peak = std::max(peak, std::abs(x));
     EXPECT_LE(peak, 1.0f);
     EXPECT_LE(peak, std::pow(10.0f, -1.0f / 20));  // -1 dBFS; the true peak is checked with the limiter
-    EXPECT_GT(peak, 0.75f);  // limited, not silenced
+    EXPECT_GT(peak, 0.75f);                        // limited, not silenced
 }
 
 TEST_F(MixerTest, LimiterRecoversAfterALoudPassage) {
@@ -415,13 +421,13 @@ TEST_P(MixerOffset, StartsThatFarIntoTheClipAndLatenessAddsToIt) {
     EXPECT_EQ(FirstNonZero(out), kLate);
     EXPECT_LT(std::abs(out[kLate * 2]), 0.01f);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, MixerOffset, ::testing::Values(
-    OffsetCase{"DecodedOnTime", false, 12000, 0, false},
-    OffsetCase{"StreamedOnTime", true, 12000, 0, false},
-    OffsetCase{"StreamedLate", true, 12000, 2000, false},
-    OffsetCase{"EndsAtTheClipEnd", false, 40000, 0, false},
-    OffsetCase{"LoopWrapsRound", true, 40000, 500, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MixerOffset,
+                         ::testing::Values(OffsetCase{"DecodedOnTime", false, 12000, 0, false},
+                                           OffsetCase{"StreamedOnTime", true, 12000, 0, false},
+                                           OffsetCase{"StreamedLate", true, 12000, 2000, false},
+                                           OffsetCase{"EndsAtTheClipEnd", false, 40000, 0, false},
+                                           OffsetCase{"LoopWrapsRound", true, 40000, 500, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixerTest, AnOffsetPastTheEndOfAOneTimeClipPlaysNothing) {
     const ChannelId ch = mixer.CreateChannel();

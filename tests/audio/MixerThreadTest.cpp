@@ -25,7 +25,8 @@ TEST(MixerThreads, RenderOnAnotherThreadWhileTheMainThreadSendsCommands) {
     Mixer mixer(config);
     std::vector<AudioClip> clips;
     for (int i = 0; i < 4; ++i)
-        clips.push_back(AudioClip::FromSamples("tone", testing::Sine(200 + 90 * i, kSampleRate, 2, 2000 + 1500 * i, 0.3f)));
+        clips.push_back(
+            AudioClip::FromSamples("tone", testing::Sine(200 + 90 * i, kSampleRate, 2, 2000 + 1500 * i, 0.3f)));
 #if !defined(__SANITIZE_THREAD__)
     // A streamed Vorbis voice too. Under ThreadSanitizer this test then grows past 15 GB within
     // a minute (not yet understood; the decoder's guarded calls use setjmp), so that build

@@ -26,7 +26,8 @@ using namespace grooble;
 
 std::vector<uint8_t> ShortWav(double seconds = 0.5) {
     const auto frames = int64_t(seconds * 48000);
-    return audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, frames, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16);
+    return audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, frames, 0.2f), 48000, 2,
+                                   audio::testing::WavKind::Pcm16);
 }
 
 // Clip names are the file's full path; the catalogue root depends on the environment.
@@ -38,7 +39,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 class TopicCounter : public Component {
 public:
     int count = 0;
-    void Listen(const char* topic) { Observer::Instance().AddObserver(topic, CallBackObserver(this, &TopicCounter::On)); }
+    void Listen(const char* topic) {
+        Observer::Instance().AddObserver(topic, CallBackObserver(this, &TopicCounter::On));
+    }
 
 private:
     void On(const ObserverData&) { ++count; }
@@ -52,7 +55,8 @@ protected:
         PlayerPrefs::Install(engine, std::move(backend));
         auto& catalogue = AssetCatalogue::Of(engine);
         catalogue.SetRoot("/nonexistent-grooble-assets");  // only the in-memory clips below, never generated ones
-        for (const char* name : {"x", "ID_38", "ID_39", "Click_1", "theme"}) catalogue.AddFile(std::string("Sounds/") + name + ".wav", ShortWav());
+        for (const char* name : {"x", "ID_38", "ID_39", "Click_1", "theme"})
+            catalogue.AddFile(std::string("Sounds/") + name + ".wav", ShortWav());
         catalogue.AddFile("Sounds/broken.wav", {'R', 'I', 'F', 'F'});
         GameObject& g = engine.CreateObject({.name = "SoundController"});
         sound = &g.AddComponent<SoundController>();
@@ -92,14 +96,18 @@ TEST_P(Settings, ReadFromTheStoreOnEveryUse) {
     auto& vibrate = engine.CreateObject({.name = "Vibrate"}).AddComponent<VibrateController>();
     if (stored >= 0) prefs().SetInt(key, stored);
     const std::string k = key;
-    const bool read = k == "IsOnMusic" ? sound->IsOnMusic() : k == "IsOnSFX" ? sound->IsOnSoundEffect() : vibrate.IsOn();
+    const bool read = k == "IsOnMusic" ? sound->IsOnMusic()
+                      : k == "IsOnSFX" ? sound->IsOnSoundEffect()
+                                       : vibrate.IsOn();
     EXPECT_EQ(read, on);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Settings, ::testing::Values(
-    SettingCase{"IsOnMusic", -1, true}, SettingCase{"IsOnSFX", -1, true}, SettingCase{"IsOnVibrate", -1, true},
-    SettingCase{"IsOnMusic", 0, false}, SettingCase{"IsOnSFX", 0, false}, SettingCase{"IsOnVibrate", 0, false},
-    SettingCase{"IsOnMusic", 2, false}, SettingCase{"IsOnSFX", 1, true}, SettingCase{"IsOnVibrate", 7, false}));
+INSTANTIATE_TEST_SUITE_P(Keys, Settings,
+                         ::testing::Values(SettingCase{"IsOnMusic", -1, true}, SettingCase{"IsOnSFX", -1, true},
+                                           SettingCase{"IsOnVibrate", -1, true}, SettingCase{"IsOnMusic", 0, false},
+                                           SettingCase{"IsOnSFX", 0, false}, SettingCase{"IsOnVibrate", 0, false},
+                                           SettingCase{"IsOnMusic", 2, false}, SettingCase{"IsOnSFX", 1, true},
+                                           SettingCase{"IsOnVibrate", 7, false}));
 
 // Every switch of the settings popup is saved when it is written, on every backend: the
 // desktop writes its store only when asked.
@@ -127,13 +135,16 @@ TEST_P(SettingWrite, StoresNotifiesAndSaves) {
     EXPECT_EQ(counter->count, 2);
     EXPECT_EQ(prefsBackend->saves, saves + 2);
 }
-INSTANTIATE_TEST_SUITE_P(Switches, SettingWrite, ::testing::Values(
-    WriteCase{"Music", "IsOnMusic", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-              [](Engine&, SoundController& s, bool on) { s.IsOnMusic(on); }},
-    WriteCase{"Effects", "IsOnSFX", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
-              [](Engine&, SoundController& s, bool on) { s.IsOnSoundEffect(on); }},
-    WriteCase{"Haptics", "IsOnVibrate", VibrateController::OBSERVER_CHANGE_VIBRATE,
-              [](Engine& e, SoundController&, bool on) { e.FindObjectOfType<VibrateController>()->IsOn(on); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SettingWrite,
+    ::testing::Values(WriteCase{"Music", "IsOnMusic", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+                                [](Engine&, SoundController& s, bool on) { s.IsOnMusic(on); }},
+                      WriteCase{"Effects", "IsOnSFX", SoundController::OBSERVER_CHANGE_MUSIC_SOUND,
+                                [](Engine&, SoundController& s, bool on) { s.IsOnSoundEffect(on); }},
+                      WriteCase{"Haptics", "IsOnVibrate", VibrateController::OBSERVER_CHANGE_VIBRATE,
+                                [](Engine& e, SoundController&, bool on) {
+                                    e.FindObjectOfType<VibrateController>()->IsOn(on);
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- music ----
@@ -209,8 +220,10 @@ TEST_P(SwitchActs, OffSilencesAtOnceAndOnBringsBackOnlyWhatIsWanted) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Channels, SwitchActs,
-                         ::testing::Values(SwitchCase{"MusicPlaying", true, false}, SwitchCase{"MusicStopped", true, true},
-                                           SwitchCase{"LoopPlaying", false, false}, SwitchCase{"LoopStopped", false, true}),
+                         ::testing::Values(SwitchCase{"MusicPlaying", true, false},
+                                           SwitchCase{"MusicStopped", true, true},
+                                           SwitchCase{"LoopPlaying", false, false},
+                                           SwitchCase{"LoopStopped", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- effects ----
@@ -290,9 +303,10 @@ TEST_P(Repeat, VibratesWhileTheNextStepStaysBelowThreeSeconds) {
     EXPECT_FALSE(vibrate.isRepeating());
 }
 
-INSTANTIATE_TEST_SUITE_P(LoopTimes, Repeat, ::testing::Values(
-    RepeatCase{0.5f, 5}, RepeatCase{0.7f, 4}, RepeatCase{1.0f, 2}, RepeatCase{2.9f, 1},
-    RepeatCase{3.0f, 0}, RepeatCase{4.0f, 0}, RepeatCase{0.0f, 0}, RepeatCase{-1.0f, 0}));
+INSTANTIATE_TEST_SUITE_P(LoopTimes, Repeat,
+                         ::testing::Values(RepeatCase{0.5f, 5}, RepeatCase{0.7f, 4}, RepeatCase{1.0f, 2},
+                                           RepeatCase{2.9f, 1}, RepeatCase{3.0f, 0}, RepeatCase{4.0f, 0},
+                                           RepeatCase{0.0f, 0}, RepeatCase{-1.0f, 0}));
 
 TEST_F(SoundTest, RepeatSpacingAndRestart) {
     auto& vibration = static_cast<RecordingVibration&>(Services::Of(engine).vibration());
@@ -394,10 +408,12 @@ TEST_P(NumberText, NormalisesSeparators) {
     EXPECT_DOUBLE_EQ(Utils::ConvertStringToDouble(text), value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NumberText, ::testing::Values(
-    NumberCase{"1.234,56", "1234.56", 1234.56}, NumberCase{"0,5", "0.5", 0.5}, NumberCase{"12.5", "12.5", 12.5},
-    NumberCase{"1,234.5", "1.2345", 1.2345}, NumberCase{"7", "7", 7.0}, NumberCase{"0.000123", "0.000123", 0.000123},
-    NumberCase{"1.5E-05", "1.5E-05", 1.5e-05}, NumberCase{"-0,25", "-0.25", -0.25}));
+INSTANTIATE_TEST_SUITE_P(Texts, NumberText,
+                         ::testing::Values(NumberCase{"1.234,56", "1234.56", 1234.56}, NumberCase{"0,5", "0.5", 0.5},
+                                           NumberCase{"12.5", "12.5", 12.5}, NumberCase{"1,234.5", "1.2345", 1.2345},
+                                           NumberCase{"7", "7", 7.0}, NumberCase{"0.000123", "0.000123", 0.000123},
+                                           NumberCase{"1.5E-05", "1.5E-05", 1.5e-05},
+                                           NumberCase{"-0,25", "-0.25", -0.25}));
 
 TEST(NumberText, NotANumberGivesZeroAndAnError) {
     LogCapture log;

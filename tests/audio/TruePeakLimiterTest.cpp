@@ -95,20 +95,27 @@ TEST_P(TruePeakCeiling, IsNeverPassed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TruePeakCeiling, ::testing::Values(
-    // Samples at +-1, the wave between them at 1.41 (+3 dBTP).
-    WorstCase{"square_full_scale_quarter_rate", Square(4, 1.0), false},
-    WorstCase{"square_full_scale_period_8", Square(8, 1.0), false},
-    WorstCase{"square_full_scale_period_7", Square(7, 1.0), true},
-    WorstCase{"square_full_scale_100Hz", Square(480, 1.0), false},
-    // Samples at +-0.707, the wave between them at 1.0 (and at 2.0).
-    WorstCase{"quarter_rate_sine_45_degrees", Sine(0.25, 1.0, kPi / 4), false},
-    WorstCase{"quarter_rate_sine_45_degrees_loud", Sine(0.25, 2.0, kPi / 4), true},
-    WorstCase{"near_nyquist_sine", Sine(0.45, 1.0, 0.3), false},
-    WorstCase{"impulses", [](int64_t f) { return f % 1200 == 600 ? 1.0 : 0.0; }, false},
-    WorstCase{"alternating_impulse_pairs", [](int64_t f) { return f % 1200 == 600 ? 1.0 : f % 1200 == 601 ? -1.0 : 0.0; }, true},
-    WorstCase{"step_to_plus_12_dB_sine", [](int64_t f) { return f < 4800 ? 0.0 : 4.0 * std::sin(2 * kPi * 997.0 / 48000 * double(f)); }, false},
-    WorstCase{"step_to_plus_12_dB_dc", [](int64_t f) { return f < 4800 ? 0.0 : 3.98; }, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TruePeakCeiling,
+    ::testing::Values(
+        // Samples at +-1, the wave between them at 1.41 (+3 dBTP).
+        WorstCase{"square_full_scale_quarter_rate", Square(4, 1.0), false},
+        WorstCase{"square_full_scale_period_8", Square(8, 1.0), false},
+        WorstCase{"square_full_scale_period_7", Square(7, 1.0), true},
+        WorstCase{"square_full_scale_100Hz", Square(480, 1.0), false},
+        // Samples at +-0.707, the wave between them at 1.0 (and at 2.0).
+        WorstCase{"quarter_rate_sine_45_degrees", Sine(0.25, 1.0, kPi / 4), false},
+        WorstCase{"quarter_rate_sine_45_degrees_loud", Sine(0.25, 2.0, kPi / 4), true},
+        WorstCase{"near_nyquist_sine", Sine(0.45, 1.0, 0.3), false},
+        WorstCase{"impulses", [](int64_t f) { return f % 1200 == 600 ? 1.0 : 0.0; }, false},
+        WorstCase{"alternating_impulse_pairs",
+                  [](int64_t f) { return f % 1200 == 600   ? 1.0
+                                         : f % 1200 == 601 ? -1.0
+                                                           : 0.0; }, true},
+        WorstCase{"step_to_plus_12_dB_sine",
+                  [](int64_t f) { return f < 4800 ? 0.0 : 4.0 * std::sin(2 * kPi * 997.0 / 48000 * double(f)); },
+                  false},
+        WorstCase{"step_to_plus_12_dB_dc", [](int64_t f) { return f < 4800 ? 0.0 : 3.98; }, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TruePeakLimiter, UnderTheCeilingTheOutputIsTheInputDelayed) {
@@ -156,7 +163,9 @@ int64_t RecoveryFrames(int64_t loudFrames) {
     int64_t f = 0, back = -1;
     const int64_t end = loudFrames + 4 * 48000;
     while (f < end && back < 0) {
-        for (int i = 0; i < 64; ++i, ++f) block[size_t(i) * 2] = block[size_t(i) * 2 + 1] = f < loudFrames ? float(2.0 * std::sin(0.05 * double(f))) : 0.0f;
+        for (int i = 0; i < 64; ++i, ++f)
+            block[size_t(i) * 2] = block[size_t(i) * 2 + 1] =
+                f < loudFrames ? float(2.0 * std::sin(0.05 * double(f))) : 0.0f;
         limiter.Process(block.data(), 64);
         if (f > loudFrames + TruePeakLimiter::kLatencyFrames && limiter.gain() > 0.9886f) back = f - loudFrames;
     }
@@ -173,7 +182,8 @@ TEST(TruePeakLimiter, ReleasesFastAfterATransientAndSlowlyAfterALoudStretch) {
 }
 
 TEST(TruePeakLimiter, IsTheSameInAnyBlockSize) {
-    const auto in = Make(20000, [](int64_t f) { return 1.7 * std::sin(0.013 * double(f)) * std::sin(0.0002 * double(f)); });
+    const auto in =
+        Make(20000, [](int64_t f) { return 1.7 * std::sin(0.013 * double(f)) * std::sin(0.0002 * double(f)); });
     const auto a = Limit(in, 1), b = Limit(in, 128), c = Limit(in, 4096);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);

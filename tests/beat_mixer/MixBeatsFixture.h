@@ -89,7 +89,8 @@ protected:
         bar = &BuildMusicPlayerBar(engine, *canvas);
         mode = &BuildMixBeatsView(engine, *canvas);
         manager = mode->modeMixBeatsController.Get();
-        menu = &engine.CreateObject({.name = "Home", .parent = canvas, .rect = true}).AddComponent<MenuGameController>();
+        menu =
+            &engine.CreateObject({.name = "Home", .parent = canvas, .rect = true}).AddComponent<MenuGameController>();
         menu->modeMixBeats = mode;
         Run(kFrame);
     }
@@ -111,10 +112,12 @@ protected:
         step(ObjectState::Head, {{"plain", false}, {"spots", true}});
         step(ObjectState::Music, {{"B", false}, {"C", false}});
         catalogue.Add<DataModeMixMonsters>(MonsterContent::kModePath, std::move(content));
-        catalogue.Add<audio::AudioClip>("Beats/B", std::make_unique<audio::AudioClip>(Impulse("Beats/B", kLoopFrames, kAmpB)));
+        catalogue.Add<audio::AudioClip>("Beats/B",
+                                        std::make_unique<audio::AudioClip>(Impulse("Beats/B", kLoopFrames, kAmpB)));
         catalogue.Add<audio::AudioClip>("Beats/B_2",
                                         std::make_unique<audio::AudioClip>(Impulse("Beats/B_2", kLoopFrames, kAmpB2)));
-        catalogue.Add<audio::AudioClip>("Beats/C", std::make_unique<audio::AudioClip>(Impulse("Beats/C", kLoopFrames, kAmpC)));
+        catalogue.Add<audio::AudioClip>("Beats/C",
+                                        std::make_unique<audio::AudioClip>(Impulse("Beats/C", kLoopFrames, kAmpC)));
     }
 
     // A saved monster with the given id and beat, dressed in "spots" on both parts (or `head`).

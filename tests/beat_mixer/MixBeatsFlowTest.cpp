@@ -127,10 +127,9 @@ TEST_P(Variations, AlternateOnSoundingTicksWithTheMainClipWhenThereIsNoAlternate
     EXPECT_EQ(StartOf(p), before);
     EXPECT_TRUE(p->audioSource->isPlaying()) << "muted is silent, not stopped";
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Variations,
-    ::testing::Values(VariationCase{0, {"B", "B2", "B"}, {"Beats/B", "Beats/B_2", "Beats/B"}},
-                      VariationCase{2, {"C", "C2", "C"}, {"Beats/C", "Beats/C", "Beats/C"}}));
+INSTANTIATE_TEST_SUITE_P(Table, Variations,
+                         ::testing::Values(VariationCase{0, {"B", "B2", "B"}, {"Beats/B", "Beats/B_2", "Beats/B"}},
+                                           VariationCase{2, {"C", "C2", "C"}, {"Beats/C", "Beats/C", "Beats/C"}}));
 
 TEST_F(MixBeatsFlow, MuteGoesIdleAndUnmuteRestartsTheDanceFromItsFirstFrame) {
     Tap(Icon(0));

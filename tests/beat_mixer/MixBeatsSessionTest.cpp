@@ -60,7 +60,9 @@ TEST(MixBeatsSession, TwoSavedMonstersLoopTogetherOnTheFiveSecondGrid) {
       {"state": "loop2.json"},
       {"wait": 5},
       {"state": "loop3.json"}
-    ])"), 0) << runner.error();
+    ])"),
+              0)
+        << runner.error();
 
     const nlohmann::json open = ReadJson(out / "run/open.json");
     ASSERT_EQ(open["game"]["screen"], "mixBeats");
@@ -103,7 +105,8 @@ TEST(MixBeatsSession, AMonsterJustMadeIsTheLastPaletteEntryAndSoundsWhenPlaced) 
     fs::copy_file(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/mix_beats_prefs.json", out / "prefs.json");
     // The example session up to the completion popup; its leaving steps are replaced below.
     nlohmann::json script = ReadJson(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/build_monster.json");
-    while (!script.empty() && !(script.back().contains("screenshot") && script.back()["screenshot"] == "09_completed.png"))
+    while (!script.empty() &&
+           !(script.back().contains("screenshot") && script.back()["screenshot"] == "09_completed.png"))
         script.erase(script.size() - 1);
     ASSERT_FALSE(script.empty()) << "the example no longer reaches the completion popup";
     script.push_back({{"tap", "PopupUI/PopupCompletedMixCharacters/Frame/BtnMixBeats"}});

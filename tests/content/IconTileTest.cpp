@@ -13,16 +13,16 @@ namespace {
 using draw::Hex;
 
 struct TileCase {
-  const char* family;
-  const char* body;
+    const char* family;
+    const char* body;
 };
 class IconTileStep : public testing::TestWithParam<TileCase> {};
 
 TEST_P(IconTileStep, StandsClearOfTheBody) {
-  const auto [family, body] = GetParam();
-  const draw::Rgb tile = IconTile(family, Hex(body));
-  EXPECT_GE(ColourStep(Hex(body), TileMiddle(tile)), kFigureTileStep) << family << " " << body;
-  EXPECT_NO_THROW(CheckFigureOnTile("x", Hex(body), tile));
+    const auto [family, body] = GetParam();
+    const draw::Rgb tile = IconTile(family, Hex(body));
+    EXPECT_GE(ColourStep(Hex(body), TileMiddle(tile)), kFigureTileStep) << family << " " << body;
+    EXPECT_NO_THROW(CheckFigureOnTile("x", Hex(body), tile));
 }
 
 // Bodies in each family's own colour (light and dark ones) and bodies far from it.
@@ -35,17 +35,17 @@ INSTANTIATE_TEST_SUITE_P(Art, IconTileStep,
                                          TileCase{"unknown", "#cccccc"}));
 
 TEST(IconTile, KeepsTheFamilyColourWhereTheBodyIsFarFromIt) {
-  EXPECT_NEAR(ColourStep(IconTile("melodies", Hex("#8f5bff")), Hex("#7be36b")), 0, 1e-9);
+    EXPECT_NEAR(ColourStep(IconTile("melodies", Hex("#8f5bff")), Hex("#7be36b")), 0, 1e-9);
 }
 
 TEST(IconTile, RefusesAFigureThatMeltsIntoItsTile) {
-  try {
-    CheckFigureOnTile("sp_kick", Hex("#ff6b6b"), Hex("#ff6b6b"));
-    FAIL() << "a body of the tile's own colour passed";
-  } catch (const ContentError& e) {
-    EXPECT_NE(std::string(e.what()).find("sp_kick"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("melts"), std::string::npos) << e.what();
-  }
+    try {
+        CheckFigureOnTile("sp_kick", Hex("#ff6b6b"), Hex("#ff6b6b"));
+        FAIL() << "a body of the tile's own colour passed";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("sp_kick"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("melts"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

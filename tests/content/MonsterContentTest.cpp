@@ -38,8 +38,9 @@ protected:
         AssetCatalogue::Of(engine_).SetRoot(dir_);
         MonsterContent::Register(engine_);
         // Only the monster atlases: the skeletons name their sprites, nothing else is needed.
-        ASSERT_TRUE(StageContent::EnsureAtlases(engine_, [](const std::string& p) { return p.rfind("atlases/monsters_", 0) == 0; }))
-            << Errors();
+        ASSERT_TRUE(StageContent::EnsureAtlases(engine_, [](const std::string& p) {
+            return p.rfind("atlases/monsters_", 0) == 0;
+        })) << Errors();
         mode_ = AssetCatalogue::Of(engine_).Load<DataModeMixMonsters>(MonsterContent::kModePath);
         bases_ = AssetCatalogue::Of(engine_).Load<DataInfoBaseMonsters>(MonsterContent::kBasesPath);
         ASSERT_NE(mode_, nullptr) << Errors();
@@ -93,7 +94,8 @@ TEST_F(ShippedMonsters, StepsChoicesBasesAndBeatsAreEnough) {
         EXPECT_GE(it->dataParts.size(), 4u) << c.partName;
         for (const PartInfo& p : it->dataParts) {
             ASSERT_TRUE(mode_->partSkeletons.count(p.partType)) << c.partName;
-            EXPECT_NE(mode_->partSkeletons.at(p.partType)->FindSkin(p.skinName), nullptr) << c.partName << " " << p.skinName;
+            EXPECT_NE(mode_->partSkeletons.at(p.partType)->FindSkin(p.skinName), nullptr)
+                << c.partName << " " << p.skinName;
         }
     }
     EXPECT_GE(StepOf(ObjectState::Music).partsDataDecor.size(), 8u);
@@ -115,7 +117,8 @@ TEST_F(ShippedMonsters, EveryBeatDancesOnEveryPartAndLoopsForFiveSeconds) {
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->frames(), 240000);
         if (AssetCatalogue::Of(engine_).FindFile("Beats/" + beat.partName + "_2", {".ogg"})) {
-            const auto* alt = AssetCatalogue::Of(engine_).TryLoad<audio::AudioClip>("Beats/" + beat.partName + "_2", error);
+            const auto* alt =
+                AssetCatalogue::Of(engine_).TryLoad<audio::AudioClip>("Beats/" + beat.partName + "_2", error);
             ASSERT_NE(alt, nullptr) << error;
             EXPECT_EQ(alt->frames(), 240000);
         } else {
@@ -142,13 +145,15 @@ TEST(CheckSkin, LogsOnlyTheSkinWithoutAChoice) {
     const auto sk = SkeletonLoader::Parse(R"({"skeleton": {"name": "t"}, "bones": [{"name": "root"}],
         "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
         "skins": [{"name": "Alpha", "attachments": {}}, {"name": "Beta", "attachments": {}},
-                  {"name": "Gamma", "attachments": {}}], "animations": []})", "three_skins");
+                  {"name": "Gamma", "attachments": {}}], "animations": []})",
+                                          "three_skins");
     ASSERT_TRUE(sk) << sk.error;
     DataModeMixMonsters mode;
     DataPartCharacter step;
     step.partDataMain = {ObjectState::Eyes, "Peepers", "", "", false};
     // Two of the three skins have a choice; a choice without a skin ("Delta") says nothing.
-    step.partsDataDecor = {{ObjectState::Eyes, "Gamma", "", "", false}, {ObjectState::Eyes, "Alpha", "", "", false},
+    step.partsDataDecor = {{ObjectState::Eyes, "Gamma", "", "", false},
+                           {ObjectState::Eyes, "Alpha", "", "", false},
                            {ObjectState::Eyes, "Delta", "", "", false}};
     mode.dataParts = {step};
     StandardEngine engine;
@@ -162,7 +167,8 @@ TEST(CheckSkin, LogsOnlyTheSkinWithoutAChoice) {
 
 TEST(CheckSkin, CaseMattersAndAStepWithoutSkeletonIsSkipped) {
     const auto sk = SkeletonLoader::Parse(R"({"skeleton": {"name": "t"}, "bones": [{"name": "root"}],
-        "slots": [], "skins": [{"name": "Beta", "attachments": {}}], "animations": []})", "one_skin");
+        "slots": [], "skins": [{"name": "Beta", "attachments": {}}], "animations": []})",
+                                          "one_skin");
     ASSERT_TRUE(sk) << sk.error;
     DataModeMixMonsters mode;
     mode.dataParts.resize(2);

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FixedStepAccumulation,
                                            FixedStepCase{0.0, 10, 0},
                                            FixedStepCase{1.0 / 60, 108000, 230400},   // 30 minutes at 60 Hz
                                            FixedStepCase{1.0 / 144, 259200, 230400},  // 30 minutes at 144 Hz
-                                           FixedStepCase{1e-5, 100000, 128}));        // frames shorter than one audio frame
+                                           FixedStepCase{1e-5, 100000, 128}));  // frames shorter than one audio frame
 
 // A host clock's deltas are not whole audio frames (here a 60 Hz display with jitter); the
 // parts of a frame carry over, so 30 minutes are still exactly 30 minutes of fixed steps.

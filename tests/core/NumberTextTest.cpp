@@ -36,7 +36,7 @@ std::string StdText(F v) {
 struct TextCase {
     const char* name;
     double value;
-    bool asFloat;      // formatted as a float (its own shortest digits) rather than a double
+    bool asFloat;  // formatted as a float (its own shortest digits) rather than a double
     const char* text;
 };
 class ShortestNumberText : public ::testing::TestWithParam<TextCase> {};
@@ -57,26 +57,24 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ShortestNumberText,
-    ::testing::Values(
-        TextCase{"Ten", 10, false, "10"},  // "%.1g" writes 1e+01
-        TextCase{"TenFloat", 10, true, "10"}, TextCase{"Hundred", 100, false, "100"},
-        TextCase{"Whole", 123456, true, "123456"}, TextCase{"Million", 1e6, false, "1e+06"},
-        TextCase{"Tenth", 0.1, false, "0.1"}, TextCase{"TenthFloat", 0.1, true, "0.1"},
-        TextCase{"SumOfTenths", 0.1 + 0.2, false, "0.30000000000000004"},
-        TextCase{"SevenAndHalf", 7.5, true, "7.5"}, TextCase{"Small", 1e-7, false, "1e-07"},
-        TextCase{"SmallFloat", 1e-7, true, "1e-07"},
-        TextCase{"TenThousandth", 1e-4, false, "1e-04"},  // one shorter than 0.0001
-        TextCase{"Revenue", 0.0125, false, "0.0125"},
-        TextCase{"BigWhole", 1e20, false, "1e+20"}, TextCase{"BigWholeFloat", 1e20, true, "1e+20"},
-        TextCase{"Big", 1e21, false, "1e+21"},
-        // 22 characters either way: the plain form, with the exact digits of the double
-        TextCase{"TieGoesPlain", 1.2345678901234567e21, false, "1234567890123456774144"},
-        TextCase{"FloatMax", 3.4028234663852886e38, true, "3.4028235e+38"},
-        TextCase{"DoubleMax", std::numeric_limits<double>::max(), false, "1.7976931348623157e+308"},
-        TextCase{"Denormal", 5e-324, false, "5e-324"}, TextCase{"Zero", 0, false, "0"},
-        TextCase{"NegativeZero", -0.0, false, "-0"}, TextCase{"NegativeZeroFloat", -0.0, true, "-0"},
-        TextCase{"Negative", -2.5, false, "-2.5"}, TextCase{"Infinity", kInf, false, "inf"},
-        TextCase{"NegativeInfinity", -kInf, true, "-inf"}),
+    ::testing::Values(TextCase{"Ten", 10, false, "10"},  // "%.1g" writes 1e+01
+                      TextCase{"TenFloat", 10, true, "10"}, TextCase{"Hundred", 100, false, "100"},
+                      TextCase{"Whole", 123456, true, "123456"}, TextCase{"Million", 1e6, false, "1e+06"},
+                      TextCase{"Tenth", 0.1, false, "0.1"}, TextCase{"TenthFloat", 0.1, true, "0.1"},
+                      TextCase{"SumOfTenths", 0.1 + 0.2, false, "0.30000000000000004"},
+                      TextCase{"SevenAndHalf", 7.5, true, "7.5"}, TextCase{"Small", 1e-7, false, "1e-07"},
+                      TextCase{"SmallFloat", 1e-7, true, "1e-07"},
+                      TextCase{"TenThousandth", 1e-4, false, "1e-04"},  // one shorter than 0.0001
+                      TextCase{"Revenue", 0.0125, false, "0.0125"}, TextCase{"BigWhole", 1e20, false, "1e+20"},
+                      TextCase{"BigWholeFloat", 1e20, true, "1e+20"}, TextCase{"Big", 1e21, false, "1e+21"},
+                      // 22 characters either way: the plain form, with the exact digits of the double
+                      TextCase{"TieGoesPlain", 1.2345678901234567e21, false, "1234567890123456774144"},
+                      TextCase{"FloatMax", 3.4028234663852886e38, true, "3.4028235e+38"},
+                      TextCase{"DoubleMax", std::numeric_limits<double>::max(), false, "1.7976931348623157e+308"},
+                      TextCase{"Denormal", 5e-324, false, "5e-324"}, TextCase{"Zero", 0, false, "0"},
+                      TextCase{"NegativeZero", -0.0, false, "-0"}, TextCase{"NegativeZeroFloat", -0.0, true, "-0"},
+                      TextCase{"Negative", -2.5, false, "-2.5"}, TextCase{"Infinity", kInf, false, "inf"},
+                      TextCase{"NegativeInfinity", -kInf, true, "-inf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortableToChars, MatchesTheStandardLibraryOnRandomBits) {
@@ -126,9 +124,9 @@ TEST_P(PortableFromChars, ReadsAsTheStandardLibraryDoes) {
 INSTANTIATE_TEST_SUITE_P(Texts, PortableFromChars,
                          ::testing::Values(ReadCase{"1.5"}, ReadCase{"-0"}, ReadCase{"0.30000000000000004"},
                                            ReadCase{"1e-05"}, ReadCase{"1E5"}, ReadCase{"12abc"}, ReadCase{"1e5x"},
-                                           ReadCase{""}, ReadCase{"-"}, ReadCase{"."}, ReadCase{"+1"},
-                                           ReadCase{" 1"}, ReadCase{"0x10"}, ReadCase{"-0x1p3"}, ReadCase{"1e400"},
-                                           ReadCase{"-1e400"}, ReadCase{"inf"}, ReadCase{"-infinity"},
-                                           ReadCase{"nan"}, ReadCase{".5"}, ReadCase{"5."}));
+                                           ReadCase{""}, ReadCase{"-"}, ReadCase{"."}, ReadCase{"+1"}, ReadCase{" 1"},
+                                           ReadCase{"0x10"}, ReadCase{"-0x1p3"}, ReadCase{"1e400"}, ReadCase{"-1e400"},
+                                           ReadCase{"inf"}, ReadCase{"-infinity"}, ReadCase{"nan"}, ReadCase{".5"},
+                                           ReadCase{"5."}));
 
 }  // namespace

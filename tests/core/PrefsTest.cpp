@@ -22,8 +22,9 @@ namespace {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("grooble-prefs-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        path =
+            fs::temp_directory_path() / ("grooble-prefs-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -333,7 +334,9 @@ TEST(PlayerPrefs, KilledWhileSavingTheStoreAlwaysLoadsWhole) {
     TempDir dir;
     const std::string file = (dir.path / "prefs.json").string();
     constexpr size_t kRecord = 8 * 1024;
-    auto record = [](int generation) { return std::string(kRecord, generation == 0 ? 'm' : char('a' + generation % 26)); };
+    auto record = [](int generation) {
+        return std::string(kRecord, generation == 0 ? 'm' : char('a' + generation % 26));
+    };
     {
         PlayerPrefs first(std::make_unique<FilePrefsBackend>(file));
         first.SetInt("generation", 0);

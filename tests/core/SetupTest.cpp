@@ -63,8 +63,11 @@ TEST(EngineSetup, AskingForSubsystemsInAnyOrderFindsTheSameOnesAndAddsNoHook) {
 TEST(EngineSetup, TheDescriptionReachesTheSubsystems) {
     auto backend = std::make_unique<MemoryPrefsBackend>();
     IPrefsBackend* given = backend.get();
-    StandardEngine engine({}, {.prefs = std::move(backend), .assetsRoot = "/some/assets",
-                               .decode = ImageDecoder::Mode::Synchronous, .render = {.width = 320, .height = 180}, .mixer = {}});
+    StandardEngine engine({}, {.prefs = std::move(backend),
+                               .assetsRoot = "/some/assets",
+                               .decode = ImageDecoder::Mode::Synchronous,
+                               .render = {.width = 320, .height = 180},
+                               .mixer = {}});
     EXPECT_EQ(&PlayerPrefs::Of(engine).backend(), given);
     EXPECT_EQ(AssetCatalogue::Of(engine).root(), "/some/assets");
     EXPECT_EQ(UiRenderer::Of(engine).settings().width, 320);
@@ -83,18 +86,18 @@ TEST_P(MissingSubsystem, StopsWithItsName) {
     Engine bare;
     EXPECT_DEATH(GetParam().of(bare), std::string("no ") + GetParam().name + " on this engine");
 }
-INSTANTIATE_TEST_SUITE_P(Each, MissingSubsystem, ::testing::Values(
-    MissingCase{"Settings", [](Engine& e) { Settings::Of(e); }},
-    MissingCase{"Services", [](Engine& e) { Services::Of(e); }},
-    MissingCase{"PlayerPrefs", [](Engine& e) { PlayerPrefs::Of(e); }},
-    MissingCase{"AssetCatalogue", [](Engine& e) { AssetCatalogue::Of(e); }},
-    MissingCase{"AudioEngine", [](Engine& e) { AudioEngine::Of(e); }},
-    MissingCase{"ImageDecoder", [](Engine& e) { ImageDecoder::Of(e); }},
-    MissingCase{"EventSystem", [](Engine& e) { EventSystem::Of(e); }},
-    MissingCase{"TweenManager", [](Engine& e) { TweenManager::Of(e); }},
-    MissingCase{"UiRenderer", [](Engine& e) { UiRenderer::Of(e); }},
-    MissingCase{"KeyboardFocus", [](Engine& e) { KeyboardFocus::Of(e); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, MissingSubsystem,
+                         ::testing::Values(MissingCase{"Settings", [](Engine& e) { Settings::Of(e); }},
+                                           MissingCase{"Services", [](Engine& e) { Services::Of(e); }},
+                                           MissingCase{"PlayerPrefs", [](Engine& e) { PlayerPrefs::Of(e); }},
+                                           MissingCase{"AssetCatalogue", [](Engine& e) { AssetCatalogue::Of(e); }},
+                                           MissingCase{"AudioEngine", [](Engine& e) { AudioEngine::Of(e); }},
+                                           MissingCase{"ImageDecoder", [](Engine& e) { ImageDecoder::Of(e); }},
+                                           MissingCase{"EventSystem", [](Engine& e) { EventSystem::Of(e); }},
+                                           MissingCase{"TweenManager", [](Engine& e) { TweenManager::Of(e); }},
+                                           MissingCase{"UiRenderer", [](Engine& e) { UiRenderer::Of(e); }},
+                                           MissingCase{"KeyboardFocus", [](Engine& e) { KeyboardFocus::Of(e); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace grooble

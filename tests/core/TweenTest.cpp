@@ -36,7 +36,8 @@ TEST_F(TweenFixture, DelayedCallOnUnscaledTimeIgnoresTimeScale) {
     int calls = 0, scaledCalls = 0;
     engine.SetTimeScale(0);
     DOVirtual::DelayedCall(0.1f, [&] { ++calls; });
-    DOVirtual::DelayedCall(0.1f, [&] { ++scaledCalls; }, false);
+    DOVirtual::DelayedCall(
+        0.1f, [&] { ++scaledCalls; }, false);
     engine.Advance(0.2, 1.0 / 64);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scaledCalls, 0);

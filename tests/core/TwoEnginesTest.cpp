@@ -38,8 +38,7 @@ TEST_P(TwoEnginesCurrent, IsNeverADestroyedEngine) {
     EXPECT_EQ(Engine::Current(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, TwoEnginesCurrent,
-                         ::testing::Values(DestroyOrderCase{true}, DestroyOrderCase{false}),
+INSTANTIATE_TEST_SUITE_P(Orders, TwoEnginesCurrent, ::testing::Values(DestroyOrderCase{true}, DestroyOrderCase{false}),
                          [](const auto& info) { return info.param.firstMadeGoesFirst ? "AThenB" : "BThenA"; });
 
 TEST(TwoEngines, ASceneBuilderCreatesInItsOwnEngine) {

@@ -31,16 +31,23 @@ TEST_P(CalibrationMedian, IsTheMedianTapOffset) {
     for (size_t k = 0; k < c.offsets.size(); ++k) cal.OnTap(cal.ClapTime(c.claps[k]) + c.offsets[k]);
     EXPECT_EQ(cal.ResultMs(), c.expectedMs) << c.name;
 }
-INSTANTIATE_TEST_SUITE_P(Taps, CalibrationMedian, ::testing::Values(
-    TapCase{"steady", {0, 1, 2, 3, 4}, {0.2, 0.2, 0.2, 0.2, 0.2}, 200},
-    TapCase{"jitter and one late outlier", {0, 1, 2, 3, 4, 5, 6},
-            {0.183, 0.221, 0.195, 0.47, 0.204, 0.176, 0.212}, 204},
-    TapCase{"even count takes the middle pair", {0, 1, 2, 3, 4, 5}, {0.14, 0.16, 0.15, 0.13, 0.17, 0.02}, 145},
-    TapCase{"missed claps still pair up", {0, 2, 3, 7, 8}, {0.3, 0.31, 0.29, 0.3, 0.32}, 300},
-    TapCase{"a little early reads as early, clamped to none", {1, 2, 3, 4, 5}, {-0.03, -0.02, -0.05, 0.01, -0.01}, 0},
-    TapCase{"too few taps", {0, 1, 2, 3}, {0.2, 0.2, 0.2, 0.2}, std::nullopt},
-    TapCase{"taps before the first clap are not readings", {-2, -1, 0, 1, 2, 3}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
-            std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Taps, CalibrationMedian,
+    ::testing::Values(
+        TapCase{"steady", {0, 1, 2, 3, 4}, {0.2, 0.2, 0.2, 0.2, 0.2}, 200},
+        TapCase{"jitter and one late outlier",
+                {0, 1, 2, 3, 4, 5, 6},
+                {0.183, 0.221, 0.195, 0.47, 0.204, 0.176, 0.212},
+                204},
+        TapCase{"even count takes the middle pair", {0, 1, 2, 3, 4, 5}, {0.14, 0.16, 0.15, 0.13, 0.17, 0.02}, 145},
+        TapCase{"missed claps still pair up", {0, 2, 3, 7, 8}, {0.3, 0.31, 0.29, 0.3, 0.32}, 300},
+        TapCase{
+            "a little early reads as early, clamped to none", {1, 2, 3, 4, 5}, {-0.03, -0.02, -0.05, 0.01, -0.01}, 0},
+        TapCase{"too few taps", {0, 1, 2, 3}, {0.2, 0.2, 0.2, 0.2}, std::nullopt},
+        TapCase{"taps before the first clap are not readings",
+                {-2, -1, 0, 1, 2, 3},
+                {0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+                std::nullopt}));
 
 TEST(CalibrationOffsets, WrapIntoTheBeatTheTapBelongsTo) {
     LatencyCalibration cal(1.0, 0.6);
@@ -59,9 +66,10 @@ class LatencyDefault : public ::testing::TestWithParam<DefaultCase> {};
 TEST_P(LatencyDefault, RoundsReportedFramesToMilliseconds) {
     EXPECT_EQ(AudioLatency::DefaultMs(GetParam().frames), GetParam().ms);
 }
-INSTANTIATE_TEST_SUITE_P(Frames, LatencyDefault, ::testing::Values(
-    DefaultCase{0, 0}, DefaultCase{-480, 0}, DefaultCase{7200, 150}, DefaultCase{14400, 300},
-    DefaultCase{23, 0}, DefaultCase{24, 1}, DefaultCase{48000 * 5, AudioLatency::kMaxMs}));
+INSTANTIATE_TEST_SUITE_P(Frames, LatencyDefault,
+                         ::testing::Values(DefaultCase{0, 0}, DefaultCase{-480, 0}, DefaultCase{7200, 150},
+                                           DefaultCase{14400, 300}, DefaultCase{23, 0}, DefaultCase{24, 1},
+                                           DefaultCase{48000 * 5, AudioLatency::kMaxMs}));
 
 // A real-time output that reports `latency` frames after the mixer (a Bluetooth headset).
 class ReportingDevice : public audio::IAudioDevice {

@@ -40,10 +40,11 @@ TEST(JsonRecord, DataMixWritesExactFormWithEnumNamedKeys) {
     m.partsCharacters[ObjectState::Body] = {ObjectState::Body, "body_a", 1.f, 2.f, 0.f};
     mix.listCharacterMix.push_back(m);
     std::string text = ToJson(mix);
-    EXPECT_EQ(text,
-              "{\"listCharacterMix\":[{\"id\":0,\"soundID\":\"beat_a\",\"partsCharacters\":{"
-              "\"Eyes\":{\"partType\":1,\"partName\":\"eyes_b\",\"positionX\":0.1,\"positionY\":-1.0,\"positionZ\":0.0},"
-              "\"Body\":{\"partType\":3,\"partName\":\"body_a\",\"positionX\":1.0,\"positionY\":2.0,\"positionZ\":0.0}}}]}");
+    EXPECT_EQ(
+        text,
+        "{\"listCharacterMix\":[{\"id\":0,\"soundID\":\"beat_a\",\"partsCharacters\":{"
+        "\"Eyes\":{\"partType\":1,\"partName\":\"eyes_b\",\"positionX\":0.1,\"positionY\":-1.0,\"positionZ\":0.0},"
+        "\"Body\":{\"partType\":3,\"partName\":\"body_a\",\"positionX\":1.0,\"positionY\":2.0,\"positionZ\":0.0}}}]}");
     DataMix back;
     ASSERT_TRUE(FromJson(text, back));
     ASSERT_EQ(back.listCharacterMix.size(), 1u);
@@ -87,22 +88,23 @@ TEST_P(BadRecord, ErrorNamesTheMember) {
         EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
     }
 }
-INSTANTIATE_TEST_SUITE_P(Texts, BadRecord,
-                         ::testing::Values(BadRecordCase{"{\"listCharacterMix\":[", "not valid JSON"},
-                                           BadRecordCase{"{\"listCharacterMix\":5}", "$.listCharacterMix"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":\"x\"}]}", "[0].id"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Tail\":{}}}]}",
-                                                         "unknown key \"Tail\""},
-                                           // Beyond float: would read as infinity, save as null, then fail.
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionX\":1e39}}}]}",
-                                                         ".Head.positionX: expected a finite number"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionY\":-3.5e38}}}]}",
-                                                         ".Head.positionY: expected a finite number"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":2147483648}]}", "[0].id: expected an integer in range"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":-2147483649}]}", "[0].id: expected an integer in range"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"partType\":4294967296}}}]}",
-                                                         ".Head.partType: expected an integer"},
-                                           BadRecordCase{"{\"listCharacterMix\":[{\"id\":1e400}]}", "number overflow"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BadRecord,
+    ::testing::Values(
+        BadRecordCase{"{\"listCharacterMix\":[", "not valid JSON"},
+        BadRecordCase{"{\"listCharacterMix\":5}", "$.listCharacterMix"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"id\":\"x\"}]}", "[0].id"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Tail\":{}}}]}", "unknown key \"Tail\""},
+        // Beyond float: would read as infinity, save as null, then fail.
+        BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionX\":1e39}}}]}",
+                      ".Head.positionX: expected a finite number"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"positionY\":-3.5e38}}}]}",
+                      ".Head.positionY: expected a finite number"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"id\":2147483648}]}", "[0].id: expected an integer in range"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"id\":-2147483649}]}", "[0].id: expected an integer in range"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"partsCharacters\":{\"Head\":{\"partType\":4294967296}}}]}",
+                      ".Head.partType: expected an integer"},
+        BadRecordCase{"{\"listCharacterMix\":[{\"id\":1e400}]}", "number overflow"}));
 
 struct DataControllerFixture : ::testing::Test {
     std::unique_ptr<Engine> engine = std::make_unique<StandardEngine>();
@@ -207,7 +209,8 @@ struct BadMonsterCase {
 class BadMonster : public DataControllerFixture, public ::testing::WithParamInterface<BadMonsterCase> {};
 TEST_P(BadMonster, OnlyThatMonsterIsLeftOutAndItIsWrittenBack) {
     auto [entry, reason, nextId] = GetParam();
-    const std::string good0 = R"({"id":0,"soundID":"BoomBap","partsCharacters":{"Body":{"partType":3,"partName":"Blobby","positionX":0.0,"positionY":0.0,"positionZ":0.0}}})";
+    const std::string good0 =
+        R"({"id":0,"soundID":"BoomBap","partsCharacters":{"Body":{"partType":3,"partName":"Blobby","positionX":0.0,"positionY":0.0,"positionZ":0.0}}})";
     const std::string good1 = R"({"id":1,"soundID":"WubWub","partsCharacters":{}})";
     const std::string record = "{\"listCharacterMix\":[" + good0 + "," + entry + "," + good1 + "]}";
     stored = nlohmann::json{{"DataMixMonsters", record}}.dump();
@@ -220,7 +223,8 @@ TEST_P(BadMonster, OnlyThatMonsterIsLeftOutAndItIsWrittenBack) {
     EXPECT_EQ(saved->unreadCount(), 1u);
     ASSERT_EQ(capture.Errors().size(), 1u);
     EXPECT_NE(capture.Errors()[0].find(reason), std::string::npos) << capture.Errors()[0];
-    EXPECT_EQ(prefs.TakeMessages(), std::vector<std::string>{"1 saved monster could not be read. It is kept, not lost."});
+    EXPECT_EQ(prefs.TakeMessages(),
+              std::vector<std::string>{"1 saved monster could not be read. It is kept, not lost."});
     EXPECT_EQ(prefs.GetString("DataMixMonsters"), record) << "nothing is written back at load";
     int aside = 0;
     for (auto& [key, value] : prefs.entries())
@@ -244,19 +248,24 @@ TEST_P(BadMonster, OnlyThatMonsterIsLeftOutAndItIsWrittenBack) {
     LogCapture again;
     EXPECT_EQ(Controller().MixCharacterLocalDataSave()->OnGetCharacterMix().size(), 3u);
     aside = 0;
-    for (auto& [key, value] : PlayerPrefs::Of(*engine).entries()) aside += key.rfind("DataMixMonsters.corrupt-", 0) == 0;
+    for (auto& [key, value] : PlayerPrefs::Of(*engine).entries())
+        aside += key.rfind("DataMixMonsters.corrupt-", 0) == 0;
     EXPECT_EQ(aside, 1) << "the same monster failing again is not copied again";
     EXPECT_EQ(PlayerPrefs::Of(*engine).TakeMessages().size(), 1u);
 }
-INSTANTIATE_TEST_SUITE_P(Entries, BadMonster, ::testing::Values(
-    BadMonsterCase{R"({"id":5,"soundID":"x","partsCharacters":{"Body":{"partType":"oops","partName":"Boo"}}})",
-                   "[1].partsCharacters.Body.partType: expected an integer", 6},
-    BadMonsterCase{"null", "[1]: expected an object", 2},
-    BadMonsterCase{"[{\"id\":5}]", "[1]: expected an object", 2},
-    BadMonsterCase{R"({"id":5,"partsCharacters":{"Eyes":null}})", "[1].partsCharacters.Eyes: expected an object", 6},
-    BadMonsterCase{R"({"id":5,"partsCharacters":[{"partType":3}]})", "[1].partsCharacters: expected an object", 6},
-    BadMonsterCase{R"({"id":5,"partsCharacters":{"Head":{"positionX":1e39}}})", "[1].partsCharacters.Head.positionX", 6},
-    BadMonsterCase{R"({"id":"5","soundID":7})", "[1].id: expected an integer", 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BadMonster,
+    ::testing::Values(
+        BadMonsterCase{R"({"id":5,"soundID":"x","partsCharacters":{"Body":{"partType":"oops","partName":"Boo"}}})",
+                       "[1].partsCharacters.Body.partType: expected an integer", 6},
+        BadMonsterCase{"null", "[1]: expected an object", 2},
+        BadMonsterCase{"[{\"id\":5}]", "[1]: expected an object", 2},
+        BadMonsterCase{R"({"id":5,"partsCharacters":{"Eyes":null}})", "[1].partsCharacters.Eyes: expected an object",
+                       6},
+        BadMonsterCase{R"({"id":5,"partsCharacters":[{"partType":3}]})", "[1].partsCharacters: expected an object", 6},
+        BadMonsterCase{R"({"id":5,"partsCharacters":{"Head":{"positionX":1e39}}})",
+                       "[1].partsCharacters.Head.positionX", 6},
+        BadMonsterCase{R"({"id":"5","soundID":7})", "[1].id: expected an integer", 2}));
 
 // Members and part types this build does not know (a later build's) read as nothing here but
 // are written back as they came, in place.
@@ -275,8 +284,9 @@ TEST_F(DataControllerFixture, UnknownMembersAndPartTypesAreWrittenBackAsTheyCame
     EXPECT_TRUE(capture.Errors().empty());
     EXPECT_TRUE(PlayerPrefs::Of(*engine).TakeMessages().empty());
     saved->OnAddCharacterMix(CharactersMixInfo{});
-    EXPECT_EQ(PlayerPrefs::Of(*engine).GetString("DataMixMonsters"),
-              R"({"listCharacterMix":[{"id":3,"soundID":"WubWub","partsCharacters":{"Body":{"partType":3,"partName":"Zorp",)"
-              R"("positionX":0.5,"positionY":0.0,"positionZ":0.0,"glow":[1,2]},"Tail":{"partType":9,"partName":"Curly"}},)"
-              R"("mood":"happy"},{"id":4,"soundID":"","partsCharacters":{}}],"version":2})");
+    EXPECT_EQ(
+        PlayerPrefs::Of(*engine).GetString("DataMixMonsters"),
+        R"({"listCharacterMix":[{"id":3,"soundID":"WubWub","partsCharacters":{"Body":{"partType":3,"partName":"Zorp",)"
+        R"("positionX":0.5,"positionY":0.0,"positionZ":0.0,"glow":[1,2]},"Tail":{"partType":9,"partName":"Curly"}},)"
+        R"("mood":"happy"},{"id":4,"soundID":"","partsCharacters":{}}],"version":2})");
 }

@@ -92,7 +92,7 @@ TEST_F(PoolFixture, ExpiryDestroysUntouchedParkedInstanceAfterTouchDelay) {
     pool->ActiveGameObjectPool(g);  // touched at 10 s
     engine.Advance(5.5, 0.25);      // first check at 15 s finds only 5 s untouched
     EXPECT_TRUE(container.IsAlive());
-    engine.Advance(15, 0.25);       // next check at 30 s
+    engine.Advance(15, 0.25);  // next check at 30 s
     EXPECT_FALSE(container);
 }
 

@@ -72,10 +72,11 @@ TEST_P(TopicNames, TopicsAreCaseSensitive) {
     bus.Notify(GetParam().notified);
     EXPECT_EQ(calls, GetParam().reached ? std::vector<std::string>{"a:none"} : std::vector<std::string>{});
 }
-INSTANTIATE_TEST_SUITE_P(Names, TopicNames, ::testing::Values(
-    TopicCase{"PlayMusic", nullptr, true}, TopicCase{"playmusic", nullptr, false},
-    TopicCase{"PLAYMUSIC", nullptr, false}, TopicCase{"PlayMusic ", nullptr, false},
-    TopicCase{"PlayMusic", "playmusic", true}, TopicCase{"PlayMusic", "PlayMusic", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, TopicNames,
+    ::testing::Values(TopicCase{"PlayMusic", nullptr, true}, TopicCase{"playmusic", nullptr, false},
+                      TopicCase{"PLAYMUSIC", nullptr, false}, TopicCase{"PlayMusic ", nullptr, false},
+                      TopicCase{"PlayMusic", "playmusic", true}, TopicCase{"PlayMusic", "PlayMusic", false}));
 
 // Removing from a topic nobody used changes nothing, and leaves no topic behind.
 TEST_F(ObserverFixture, RemovingFromAnUnknownTopicChangesNothing) {
@@ -163,18 +164,22 @@ TEST_P(GameManagerRotation, LandscapeOnlyAutoRotation) {
     EXPECT_EQ(turnsTo, (std::vector<O>{O::LandscapeLeft, O::LandscapeRight}));
     EXPECT_EQ(s.orientation, O::AutoRotation);
 }
-INSTANTIATE_TEST_SUITE_P(Before, GameManagerRotation, ::testing::Values(
-    RotationCase{"defaults", {}},
-    RotationCase{"portrait only", {.orientation = grooble::ScreenOrientation::Portrait,
-                                   .autorotateToLandscapeLeft = false, .autorotateToLandscapeRight = false}},
-    RotationCase{"fixed landscape", {.orientation = grooble::ScreenOrientation::LandscapeRight,
-                                     .autorotateToPortrait = false, .autorotateToPortraitUpsideDown = false,
-                                     .autorotateToLandscapeLeft = false}}),
-    [](const auto& info) {
-        std::string name = info.param.before;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Before, GameManagerRotation,
+                         ::testing::Values(RotationCase{"defaults", {}},
+                                           RotationCase{"portrait only",
+                                                        {.orientation = grooble::ScreenOrientation::Portrait,
+                                                         .autorotateToLandscapeLeft = false,
+                                                         .autorotateToLandscapeRight = false}},
+                                           RotationCase{"fixed landscape",
+                                                        {.orientation = grooble::ScreenOrientation::LandscapeRight,
+                                                         .autorotateToPortrait = false,
+                                                         .autorotateToPortraitUpsideDown = false,
+                                                         .autorotateToLandscapeLeft = false}}),
+                         [](const auto& info) {
+                             std::string name = info.param.before;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 // ---- subscriptions as tokens
 

@@ -163,11 +163,13 @@ TEST_P(DrawnLoopFill, ShowsTheLapAsHeard) {
     engine.Advance(at + 1.0 / 128, 1.0 / 128);  // the fill is written before each step advances
     EXPECT_NEAR(cover.fillAmount(), filled, 1e-5) << latencyMs << " ms at " << at << " s";
 }
-INSTANTIATE_TEST_SUITE_P(Latencies, DrawnLoopFill, ::testing::Values(
-    DrawnFillCase{0, 0.5, 0.25f}, DrawnFillCase{0, 2.5, 0.25f},
-    DrawnFillCase{150, 0.5, 0.175f}, DrawnFillCase{150, 0.1, 0.f},      // the first lap waits
-    DrawnFillCase{150, 2.125, 0.9875f}, DrawnFillCase{150, 2.5, 0.175f},  // the lap before ends
-    DrawnFillCase{300, 0.5, 0.1f}, DrawnFillCase{300, 4.25, 0.975f}));
+INSTANTIATE_TEST_SUITE_P(Latencies, DrawnLoopFill,
+                         ::testing::Values(DrawnFillCase{0, 0.5, 0.25f}, DrawnFillCase{0, 2.5, 0.25f},
+                                           DrawnFillCase{150, 0.5, 0.175f},
+                                           DrawnFillCase{150, 0.1, 0.f},  // the first lap waits
+                                           DrawnFillCase{150, 2.125, 0.9875f},
+                                           DrawnFillCase{150, 2.5, 0.175f},  // the lap before ends
+                                           DrawnFillCase{300, 0.5, 0.1f}, DrawnFillCase{300, 4.25, 0.975f}));
 
 TEST(DrawnLoopFillAfterAStop, StartsEmptyInsteadOfEndingAnOldLap) {
     StandardEngine engine;

@@ -51,7 +51,15 @@ uint8_t gSeen[kEdges];  // per edge, the count buckets any input has reached
 uintptr_t gPrevBlock = 0;
 
 uint8_t Bucket(uint8_t n) {
-    return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n == 3 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 128 ? 64 : 128;
+    return n == 0    ? 0
+           : n == 1  ? 1
+           : n == 2  ? 2
+           : n == 3  ? 4
+           : n < 8   ? 8
+           : n < 16  ? 16
+           : n < 32  ? 32
+           : n < 128 ? 64
+                     : 128;
 }
 
 // True when the last input reached an edge, or a count bucket of one, that none had before.
@@ -129,9 +137,26 @@ struct Rng {
     size_t Below(size_t n) { return n ? size_t(Next() % n) : 0; }
 };
 
-const char* const kNumbers[] = {"0", "-0", "1", "-1", "1e39", "-1e39", "1e300", "1e-320", "1e309", "2147483647",
-                                "2147483648", "-2147483648", "4294967295", "4294967296", "9007199254740993",
-                                "18446744073709551616", "0.5", "3600.0001", "NaN", "1e5"};
+const char* const kNumbers[] = {"0",
+                                "-0",
+                                "1",
+                                "-1",
+                                "1e39",
+                                "-1e39",
+                                "1e300",
+                                "1e-320",
+                                "1e309",
+                                "2147483647",
+                                "2147483648",
+                                "-2147483648",
+                                "4294967295",
+                                "4294967296",
+                                "9007199254740993",
+                                "18446744073709551616",
+                                "0.5",
+                                "3600.0001",
+                                "NaN",
+                                "1e5"};
 
 class Mutator {
 public:
@@ -157,7 +182,8 @@ private:
                 if (!d.empty()) d[rng_.Below(d.size())] = uint8_t(rng_.Next());
                 break;
             case 2: {
-                static const uint8_t kBytes[] = {0, 1, 0x7f, 0x80, 0xff, '0', '9', '-', '.', 'e', '"', '{', '}', '[', ']', ',', ':', '\\'};
+                static const uint8_t kBytes[] = {0,   1,   0x7f, 0x80, 0xff, '0', '9', '-', '.',
+                                                 'e', '"', '{',  '}',  '[',  ']', ',', ':', '\\'};
                 if (!d.empty()) d[rng_.Below(d.size())] = kBytes[rng_.Below(sizeof kBytes)];
                 break;
             }
@@ -176,7 +202,8 @@ private:
                 break;
             case 5:
                 if (!d.empty()) {  // copy a chunk elsewhere
-                    const size_t from = rng_.Below(d.size()), len = 1 + rng_.Below(std::min<size_t>(d.size() - from, 128));
+                    const size_t from = rng_.Below(d.size()),
+                                 len = 1 + rng_.Below(std::min<size_t>(d.size() - from, 128));
                     const Bytes chunk(d.begin() + long(from), d.begin() + long(from + len));
                     const size_t at = Pos(d);
                     d.insert(d.begin() + long(at), chunk.begin(), chunk.end());
@@ -184,7 +211,8 @@ private:
                 break;
             case 6:
                 if (d.size() >= 4) {  // an interesting little-endian integer
-                    static const uint64_t kInts[] = {0, 1, 0x7f, 0x80, 0xff, 0x100, 0x7fff, 0x8000, 0xffff, 0x7fffffff,
+                    static const uint64_t kInts[] = {0,          1,          0x7f,       0x80,    0xff,
+                                                     0x100,      0x7fff,     0x8000,     0xffff,  0x7fffffff,
                                                      0x80000000, 0xffffffff, 0xfffffffe, 0x10000, 0x1000000};
                     const uint64_t v = kInts[rng_.Below(std::size(kInts))];
                     const size_t width = size_t(1) << rng_.Below(3);  // 1, 2 or 4 bytes
@@ -216,7 +244,8 @@ private:
                 if (starts.empty()) break;
                 const size_t at = starts[rng_.Below(starts.size())];
                 size_t end = at;
-                while (end < d.size() && (std::isdigit(d[end]) || d[end] == '.' || d[end] == 'e' || d[end] == '-')) ++end;
+                while (end < d.size() && (std::isdigit(d[end]) || d[end] == '.' || d[end] == 'e' || d[end] == '-'))
+                    ++end;
                 const std::string n = kNumbers[rng_.Below(std::size(kNumbers))];
                 d.erase(d.begin() + long(at), d.begin() + long(end));
                 d.insert(d.begin() + long(at), n.begin(), n.end());
@@ -227,11 +256,13 @@ private:
                 break;
             case 12:
                 if (!d.empty()) {  // a chunk repeated many times (nesting, long lists)
-                    const size_t from = rng_.Below(d.size()), len = 1 + rng_.Below(std::min<size_t>(d.size() - from, 8));
+                    const size_t from = rng_.Below(d.size()),
+                                 len = 1 + rng_.Below(std::min<size_t>(d.size() - from, 8));
                     const Bytes chunk(d.begin() + long(from), d.begin() + long(from + len));
                     const size_t times = 1 + rng_.Below(rng_.Below(2) ? 16 : 2000);
                     Bytes rep;
-                    for (size_t k = 0; k < times && rep.size() < maxLength_; ++k) rep.insert(rep.end(), chunk.begin(), chunk.end());
+                    for (size_t k = 0; k < times && rep.size() < maxLength_; ++k)
+                        rep.insert(rep.end(), chunk.begin(), chunk.end());
                     d.insert(d.begin() + long(from), rep.begin(), rep.end());
                 }
                 break;
@@ -257,7 +288,8 @@ void AddQuoted(const Bytes& b, std::set<std::string>& out) {
         if (b[i] != '"') continue;
         size_t j = i + 1;
         while (j < b.size() && b[j] != '"' && j - i < 40 && b[j] >= 0x20) ++j;
-        if (j < b.size() && b[j] == '"' && j > i + 1) out.insert(std::string(b.begin() + long(i), b.begin() + long(j + 1)));
+        if (j < b.size() && b[j] == '"' && j > i + 1)
+            out.insert(std::string(b.begin() + long(i), b.begin() + long(j + 1)));
         i = j;
     }
 }
@@ -275,9 +307,10 @@ extern "C" void __sanitizer_cov_trace_pc() {
 namespace {
 
 int Usage() {
-    std::cerr << "usage: grooble_fuzz TARGET [--seconds S] [--runs N] [--seed N] [--corpus DIR] [--out DIR] [--assets DIR] [--quiet]\n"
-                 "       grooble_fuzz TARGET --replay FILE...\n"
-                 "       grooble_fuzz --list\n";
+    std::cerr
+        << "usage: grooble_fuzz TARGET [--seconds S] [--runs N] [--seed N] [--corpus DIR] [--out DIR] [--assets DIR] [--quiet]\n"
+           "       grooble_fuzz TARGET --replay FILE...\n"
+           "       grooble_fuzz --list\n";
     return 2;
 }
 
@@ -299,7 +332,10 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
-            if (i + 1 >= argc) { Usage(); std::exit(2); }
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
             return argv[++i];
         };
         if (a == "--seconds") seconds = std::stod(next());
@@ -309,8 +345,9 @@ int main(int argc, char** argv) {
         else if (a == "--out") outDir = next();
         else if (a == "--assets") assetsDir = next();
         else if (a == "--quiet") quiet = true;
-        else if (a == "--replay") { while (i + 1 < argc) replay.push_back(argv[++i]); }
-        else return Usage();
+        else if (a == "--replay") {
+            while (i + 1 < argc) replay.push_back(argv[++i]);
+        } else return Usage();
     }
 
     grooble::Log::SetEcho(false);  // loaders log every refused input
@@ -355,7 +392,10 @@ int main(int argc, char** argv) {
     if (!replay.empty()) {
         for (const std::string& f : replay) {
             auto b = ReadFile(f);
-            if (!b) { std::cerr << "grooble_fuzz: cannot read " << f << "\n"; return 2; }
+            if (!b) {
+                std::cerr << "grooble_fuzz: cannot read " << f << "\n";
+                return 2;
+            }
             PrepareCrashPath(outDir, target.name, *b);
             gCurrent = &*b;
             std::cout << f << ": " << target.run(*b) << "\n";
@@ -388,7 +428,8 @@ int main(int argc, char** argv) {
         pool.push_back(s);
     }
     if (!quiet)
-        std::cout << "fuzz " << target.name << ": " << seeds.size() << " seeds (" << committed << " committed) ran clean\n";
+        std::cout << "fuzz " << target.name << ": " << seeds.size() << " seeds (" << committed
+                  << " committed) ran clean\n";
 
     Mutator mutator(seed, std::vector<std::string>(dict.begin(), dict.end()), target.maxLength);
     Rng pick{seed * 0x9e3779b97f4a7c15ull + 1};
@@ -403,8 +444,8 @@ int main(int argc, char** argv) {
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "fuzz " << target.name << ": " << tried << " inputs in " << int(took + 0.5) << " s, " << outcomes.size()
-              << " distinct outcomes, " << EdgesSeen() << " decoder edges, " << kept
+    std::cout << "fuzz " << target.name << ": " << tried << " inputs in " << int(took + 0.5) << " s, "
+              << outcomes.size() << " distinct outcomes, " << EdgesSeen() << " decoder edges, " << kept
               << " inputs kept for new outcomes or edges, no findings\n";
     return 0;
 }

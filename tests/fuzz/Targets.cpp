@@ -60,11 +60,12 @@ Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::vector<Bytes> DeepJson() {
     constexpr size_t kDepth = 200000;
     return {FromText("{\"a\":" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}"),
-            FromText(std::string(kDepth, '{') )};
+            FromText(std::string(kDepth, '{'))};
 }
 
-const std::vector<std::string> kJsonTokens = {"{", "}", "[", "]", "\"", ":", ",", "null", "true", "false", "1e39",
-                                              "-1e39", "2147483647", "\"\\u0000\"", "\"\\ud800\"", "[[[[[[[[", "{\"\":"};
+const std::vector<std::string> kJsonTokens = {"{",          "}",           "[",           "]",        "\"",    ":",
+                                              ",",          "null",        "true",        "false",    "1e39",  "-1e39",
+                                              "2147483647", "\"\\u0000\"", "\"\\ud800\"", "[[[[[[[[", "{\"\":"};
 
 std::string LastError(const LogCapture& log) {
     const auto errors = log.Errors();
@@ -106,13 +107,15 @@ std::string Record(const Bytes& in) {
         MixCharacterLocalData reloaded;
         // Monsters that did not read are written back as they came, so they fail again, and
         // only they: one line for them, nothing else.
-        if (log.Errors().size() > (unread ? 1u : 0u)) Finding("a saved record does not load back: " + log.Errors().back());
-        if (reloaded.OnGetCharacterMix().size() != count) Finding("a saved record loads back with another monster count");
-        if (reloaded.unreadCount() != unread) Finding("a saved record loads back with another count of unread monsters");
+        if (log.Errors().size() > (unread ? 1u : 0u))
+            Finding("a saved record does not load back: " + log.Errors().back());
+        if (reloaded.OnGetCharacterMix().size() != count)
+            Finding("a saved record loads back with another monster count");
+        if (reloaded.unreadCount() != unread)
+            Finding("a saved record loads back with another count of unread monsters");
         const auto& list = reloaded.OnGetCharacterMix();
-        if (!list.empty() && std::count_if(list.begin(), list.end(), [&](const CharactersMixInfo& m) {
-                                 return m.id == list.back().id;
-                             }) > 1)
+        if (!list.empty() && std::count_if(list.begin(), list.end(),
+                                           [&](const CharactersMixInfo& m) { return m.id == list.back().id; }) > 1)
             Finding("the new monster took an id already in use");
     }
     return outcome;
@@ -184,7 +187,8 @@ ScriptRunner& Runner() {
 
 void CutWaits(nlohmann::json& j) {
     if (j.is_object()) {
-        if (j.contains("wait") && j["wait"].is_number() && j["wait"].get<double>() > 0.05 && j["wait"].get<double>() <= 3600)
+        if (j.contains("wait") && j["wait"].is_number() && j["wait"].get<double>() > 0.05 &&
+            j["wait"].get<double>() <= 3600)
             j["wait"] = 0.05;
         for (auto& v : j) CutWaits(v);
     } else if (j.is_array()) {
@@ -277,7 +281,8 @@ std::string Png(const Bytes& in) {
 }
 
 std::vector<Bytes> PngSeeds() {
-    const std::string path = (fs::temp_directory_path() / ("grooble-fuzz-seed-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (fs::temp_directory_path() / ("grooble-fuzz-seed-" + std::to_string(::getpid()) + ".png")).string();
     std::vector<Rgba8> pixels(16 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = Rgba8(i * 0x01070305u);
     std::vector<Bytes> out;
@@ -330,7 +335,8 @@ std::vector<Bytes> OggSeeds() {
 
 std::vector<Bytes> WavSeeds() {
     using namespace audio::testing;
-    return {MakeWav(Sine(440, 48000, 2, 480), 48000, 2, WavKind::Pcm16), MakeWav(Sine(300, 11025, 1, 110), 11025, 1, WavKind::Pcm24),
+    return {MakeWav(Sine(440, 48000, 2, 480), 48000, 2, WavKind::Pcm16),
+            MakeWav(Sine(300, 11025, 1, 110), 11025, 1, WavKind::Pcm24),
             MakeWav(Sine(500, 96000, 2, 960), 96000, 2, WavKind::Float32)};
 }
 
@@ -384,7 +390,8 @@ std::vector<Bytes> PackSeeds() {
     };
     std::vector<Bytes> seeds;
     for (const Bytes& deep : DeepJson()) seeds.push_back(pack(Text(deep), ""));
-    seeds.push_back(pack(R"([{"path":"Sounds/ID_38.ogg","size":4},{"path":"/usr/share/fonts/a.ttf","size":3}])", "OggSttf"));
+    seeds.push_back(
+        pack(R"([{"path":"Sounds/ID_38.ogg","size":4},{"path":"/usr/share/fonts/a.ttf","size":3}])", "OggSttf"));
     return seeds;
 }
 
@@ -409,17 +416,49 @@ std::vector<Target> AllTargets(const std::string& assetsDir) {
     t.push_back({"prefs", wrap(Prefs), DeepJson, {}, kJsonTokens, 512 * 1024});
     t.push_back({"record", wrap(Record), DeepJson, {}, kJsonTokens, 512 * 1024});
     t.push_back({"settings", wrap(SettingsTarget), DeepJson, {}, kJsonTokens, 512 * 1024});
-    t.push_back({"mixcode", wrap(MixCodeTarget), MixCodeSeeds, {}, {"#mix=", "sunny_park", Raw("\x01\x00"), Raw("\x01\x01\x00")}, 4 * 1024});
+    t.push_back({"mixcode",
+                 wrap(MixCodeTarget),
+                 MixCodeSeeds,
+                 {},
+                 {"#mix=", "sunny_park", Raw("\x01\x00"), Raw("\x01\x01\x00")},
+                 4 * 1024});
     t.push_back({"script", wrap(Script), DeepJson, {}, kJsonTokens, 512 * 1024, 60});
     t.push_back({"catalogue", wrap(Catalogue), DeepJson, {"catalogue.json"}, kJsonTokens, 512 * 1024});
-    t.push_back({"level", wrap(Level), DeepJson, {"levels/sunny_park.json", "levels/neon_space.json"}, kJsonTokens, 512 * 1024, 60});
+    t.push_back({"level",
+                 wrap(Level),
+                 DeepJson,
+                 {"levels/sunny_park.json", "levels/neon_space.json"},
+                 kJsonTokens,
+                 512 * 1024,
+                 60});
     t.push_back({"skeleton", wrap(Skeleton), DeepJson, {"skeletons/sunny_park/sp_bass.json"}, kJsonTokens, 512 * 1024});
     t.push_back({"atlas", wrap(Atlas), DeepJson, {"atlases/ui.json", "atlases/vfx.json"}, kJsonTokens, 512 * 1024});
-    t.push_back({"pack", wrap(PackTarget), PackSeeds, {}, {"GRPK", "{\"path\":", "\"size\":", "..", "/", "\\", "\"\\u0000\"",
-        "18446744073709551615", "4294967295", Raw("\xff\xff\xff\xff"), "},{"}, 256 * 1024});
-    t.push_back({"png", wrap(Png), PngSeeds, {}, {"IHDR", "IDAT", "IEND", "PLTE", "tRNS", "\x89PNG\r\n\x1a\n", Raw("\0\0\0\0"), "\xff\xff\xff\xff"}, 256 * 1024});
-    t.push_back({"wav", wrap(Clip), WavSeeds, {}, {"RIFF", "WAVE", "fmt ", "data", "LIST", Raw("\x01\x00"), Raw("\x03\x00"), "\xfe\xff", Raw("\x80\xbb\x00\x00")}, 32 * 1024});
-    t.push_back({"ogg", wrap(Ogg), OggSeeds, {"Sounds/ID_38.ogg"}, {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "BCV", "\xff\xff\xff\xff", Raw("\x00\x00\x00\x00")}, 256 * 1024});
+    t.push_back({"pack",
+                 wrap(PackTarget),
+                 PackSeeds,
+                 {},
+                 {"GRPK", "{\"path\":", "\"size\":", "..", "/", "\\", "\"\\u0000\"", "18446744073709551615",
+                  "4294967295", Raw("\xff\xff\xff\xff"), "},{"},
+                 256 * 1024});
+    t.push_back({"png",
+                 wrap(Png),
+                 PngSeeds,
+                 {},
+                 {"IHDR", "IDAT", "IEND", "PLTE", "tRNS", "\x89PNG\r\n\x1a\n", Raw("\0\0\0\0"), "\xff\xff\xff\xff"},
+                 256 * 1024});
+    t.push_back({"wav",
+                 wrap(Clip),
+                 WavSeeds,
+                 {},
+                 {"RIFF", "WAVE", "fmt ", "data", "LIST", Raw("\x01\x00"), Raw("\x03\x00"), "\xfe\xff",
+                  Raw("\x80\xbb\x00\x00")},
+                 32 * 1024});
+    t.push_back({"ogg",
+                 wrap(Ogg),
+                 OggSeeds,
+                 {"Sounds/ID_38.ogg"},
+                 {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "BCV", "\xff\xff\xff\xff", Raw("\x00\x00\x00\x00")},
+                 256 * 1024});
     return t;
 }
 

@@ -18,7 +18,8 @@ protected:
         beats = &BuildMixBeatsView(engine, *canvas);
         menu->SetActive(false);  // wakes with its fields set
         for (int i = 0; i < 3; ++i)
-            buttons.push_back(&engine.CreateObject({.name = "Pulse" + std::to_string(i), .parent = menu, .rect = true}));
+            buttons.push_back(
+                &engine.CreateObject({.name = "Pulse" + std::to_string(i), .parent = menu, .rect = true}));
         GameObject& mm = engine.CreateObject({.name = "BtnMixMonsters", .parent = menu, .rect = true});
         GameObject& mb = engine.CreateObject({.name = "BtnMixBeats", .parent = menu, .rect = true});
         home = &menu->AddComponent<MenuGameController>();
@@ -51,10 +52,9 @@ struct PulseCase {
 };
 TEST_F(HomeMenu, ThePulseWalksTheButtonsOnTheirTiming) {
     EXPECT_FLOAT_EQ(menu->rect().sizeDelta.y, 0) << "the content's height is reset on enable";
-    const PulseCase cases[] = {
-        {0.45, 0, 1, 1},      {1.0, 0, 1.02f, 1.09f}, {1.49, 0, 1.09f, 1.1f}, {2.0, 0, 1.01f, 1.08f},
-        {2.49, 0, 1, 1.001f}, {2.9, 1, 1, 1},         {3.5, 1, 1.02f, 1.09f}, {6.0, 2, 1.02f, 1.09f},
-        {8.5, 0, 1.02f, 1.09f}};
+    const PulseCase cases[] = {{0.45, 0, 1, 1},        {1.0, 0, 1.02f, 1.09f}, {1.49, 0, 1.09f, 1.1f},
+                               {2.0, 0, 1.01f, 1.08f}, {2.49, 0, 1, 1.001f},   {2.9, 1, 1, 1},
+                               {3.5, 1, 1.02f, 1.09f}, {6.0, 2, 1.02f, 1.09f}, {8.5, 0, 1.02f, 1.09f}};
     for (const PulseCase& c : cases) {
         RunTo(c.at);
         SCOPED_TRACE("t = " + std::to_string(c.at));

@@ -82,12 +82,13 @@ TEST_F(MixFlow, DoneSavesOneMonsterWithTheLastPickAsItsBeatAndTheRecordTextHasOn
     EXPECT_FALSE(mode->gameObject().activeSelf());
     EXPECT_EQ(BuildingView(), nullptr);
     EXPECT_NE(OpenPopup<PopupCompletedMixCharacters>(), nullptr);
-    EXPECT_EQ(PlayerPrefs::Of(engine).GetString("DataMixMonsters"),
-              "{\"listCharacterMix\":[{\"id\":0,\"soundID\":\"beatA\",\"partsCharacters\":{"
-              "\"Eyes\":{\"partType\":1,\"partName\":\"EyesA\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
-              "\"Mouth\":{\"partType\":2,\"partName\":\"MouthB\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
-              "\"Body\":{\"partType\":3,\"partName\":\"Blob\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
-              "\"Acc\":{\"partType\":4,\"partName\":\"AccA\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0}}}]}");
+    EXPECT_EQ(
+        PlayerPrefs::Of(engine).GetString("DataMixMonsters"),
+        "{\"listCharacterMix\":[{\"id\":0,\"soundID\":\"beatA\",\"partsCharacters\":{"
+        "\"Eyes\":{\"partType\":1,\"partName\":\"EyesA\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
+        "\"Mouth\":{\"partType\":2,\"partName\":\"MouthB\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
+        "\"Body\":{\"partType\":3,\"partName\":\"Blob\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0},"
+        "\"Acc\":{\"partType\":4,\"partName\":\"AccA\",\"positionX\":0.0,\"positionY\":0.0,\"positionZ\":0.0}}}]}");
 
     // The next monster gets the next id; the record keeps both, oldest first.
     OpenPopup<PopupCompletedMixCharacters>()->HidePopup({}, false);
@@ -286,10 +287,11 @@ TEST_P(CameraFraming, SettlesWhereTheFirstStepPutsIt) {
     EXPECT_NEAR(p.y, GetParam().position.y, 1e-3);
     EXPECT_NEAR(p.z, GetParam().position.z, 1e-3);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, CameraFraming,
-                         ::testing::Values(FramingCase{"BodyFirstZoomsOut", {ObjectState::Body, ObjectState::Music}, 17, {0, 0, -10}},
-                                           FramingCase{"OtherwiseTheHomeFraming", {ObjectState::Eyes, ObjectState::Music}, 13, {0, 4, -10}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraFraming,
+    ::testing::Values(FramingCase{"BodyFirstZoomsOut", {ObjectState::Body, ObjectState::Music}, 17, {0, 0, -10}},
+                      FramingCase{"OtherwiseTheHomeFraming", {ObjectState::Eyes, ObjectState::Music}, 13, {0, 4, -10}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // On the web the content arrives after the menu: opening early waits on the overlay, then the
 // markers and the items are built from the content that came.
@@ -309,7 +311,8 @@ TEST_F(LateContent, OpeningBeforeTheContentWaitsThenBuildsTheViewFromIt) {
     ASSERT_TRUE(mode->gameObject().activeSelf());
     EXPECT_EQ(mode->stepCount(), 3);
     ASSERT_EQ(mode->lstItemPartControl.size(), 3u);
-    EXPECT_EQ(mode->lstItemPartControl[0]->partCharactersMixDisplays.size(), 4u) << "the Body item shows a whole monster";
+    EXPECT_EQ(mode->lstItemPartControl[0]->partCharactersMixDisplays.size(), 4u)
+        << "the Body item shows a whole monster";
     ASSERT_NE(BuildingView(), nullptr);
     EXPECT_EQ(BuildingView()->parts.size(), 4u);
     Pick("Fuzzy");
@@ -358,11 +361,28 @@ TEST_P(HintArming, OpensOncePerNextOnTheFirstMatchingPick) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, HintArming,
                          ::testing::Values(HintCase{"NeverBeforeTheFirstNext", "ee", 0},
-                                           HintCase{"OtherTypesLeaveItArmed", "enbnmr" "ee", 1},
-                                           HintCase{"KeptAcrossRestart", "enr" "ee", 1},
-                                           HintCase{"KeptAcrossBack", "enk" "ee", 1},
-                                           HintCase{"KeptAcrossDone", "enbnmd" "ee", 1},
-                                           HintCase{"OncePerNext", "enbr" "e" "nbr" "e", 2}),
+                                           HintCase{"OtherTypesLeaveItArmed",
+                                                    "enbnmr"
+                                                    "ee",
+                                                    1},
+                                           HintCase{"KeptAcrossRestart",
+                                                    "enr"
+                                                    "ee",
+                                                    1},
+                                           HintCase{"KeptAcrossBack",
+                                                    "enk"
+                                                    "ee",
+                                                    1},
+                                           HintCase{"KeptAcrossDone",
+                                                    "enbnmd"
+                                                    "ee",
+                                                    1},
+                                           HintCase{"OncePerNext",
+                                                    "enbr"
+                                                    "e"
+                                                    "nbr"
+                                                    "e",
+                                                    2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -132,7 +132,8 @@ TEST_P(MonsterDisplay, PlacesAndDressesFromTheSavedMonster) {
         if (d->type != ObjectState::Eyes && d->type != ObjectState::Acc) continue;
         const bool filled = d->type == c.type;
         // A rect's place is its anchored position (the layout derives localPosition from it).
-        const Vec3 p{d->transform().anchoredPosition.x, d->transform().anchoredPosition.y, d->transform().localPosition.z};
+        const Vec3 p{d->transform().anchoredPosition.x, d->transform().anchoredPosition.y,
+                     d->transform().localPosition.z};
         const Vec3 want = filled ? c.shown : Vec3{0, 0, 0};
         EXPECT_NEAR(p.x, want.x, 1e-3) << EnumName(d->type);
         EXPECT_NEAR(p.y, want.y, 1e-3) << EnumName(d->type);
@@ -144,10 +145,11 @@ TEST_P(MonsterDisplay, PlacesAndDressesFromTheSavedMonster) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonsterDisplay,
-    ::testing::Values(DisplayCase{"SavedPlaceTimesHundred", ObjectState::Eyes, "EyesB", {0.5f, -1.2f, 0}, "EyesB", {50, -120, 0}},
-                      DisplayCase{"ZIsNotScaled", ObjectState::Eyes, "EyesC", {1, 2, 3}, "EyesC", {100, 200, 3}},
-                      DisplayCase{"MissingSkinShowsTheFirst", ObjectState::Eyes, "NoSuchEyes", {0, 0, 0}, "EyesA", {0, 0, 0}},
-                      DisplayCase{"UnsavedTypesKeepTheTemplate", ObjectState::Body, "", {}, "", {}}),
+    ::testing::Values(
+        DisplayCase{"SavedPlaceTimesHundred", ObjectState::Eyes, "EyesB", {0.5f, -1.2f, 0}, "EyesB", {50, -120, 0}},
+        DisplayCase{"ZIsNotScaled", ObjectState::Eyes, "EyesC", {1, 2, 3}, "EyesC", {100, 200, 3}},
+        DisplayCase{"MissingSkinShowsTheFirst", ObjectState::Eyes, "NoSuchEyes", {0, 0, 0}, "EyesA", {0, 0, 0}},
+        DisplayCase{"UnsavedTypesKeepTheTemplate", ObjectState::Body, "", {}, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixParts, FramesMarkOnlyThePickedItemAndOnlyNonBodyItemsMakeOneOfSixSounds) {
@@ -173,7 +175,8 @@ TEST_F(MixParts, FramesMarkOnlyThePickedItemAndOnlyNonBodyItemsMakeOneOfSixSound
         heard.insert(clips.back());
         Run(3.1);  // the sounds end
     }
-    for (const std::string& s : heard) EXPECT_TRUE(s.size() == 7 && s.rfind("Select", 0) == 0 && s[6] >= '1' && s[6] <= '6') << s;
+    for (const std::string& s : heard)
+        EXPECT_TRUE(s.size() == 7 && s.rfind("Select", 0) == 0 && s[6] >= '1' && s[6] <= '6') << s;
     EXPECT_GE(heard.size(), 4u) << "one of six, at random";
 }
 
@@ -181,7 +184,8 @@ TEST_F(MixParts, FramesMarkOnlyThePickedItemAndOnlyNonBodyItemsMakeOneOfSixSound
 class AdLock : public MixerFixture {
 protected:
     static std::string PrefsPath() {
-        return (std::filesystem::temp_directory_path() / ("mixer_ads_" + std::to_string(::getpid()) + ".json")).string();
+        return (std::filesystem::temp_directory_path() / ("mixer_ads_" + std::to_string(::getpid()) + ".json"))
+            .string();
     }
     AdLock() : MixerFixture({ObjectState::Eyes, ObjectState::Music}, std::make_unique<FilePrefsBackend>(PrefsPath())) {}
     ~AdLock() override { std::remove(PrefsPath().c_str()); }
@@ -197,7 +201,8 @@ TEST_F(AdLock, TheLockCoversTheWholeItemAndAGrantedAdUnlocksItForGood) {
     CenterOf(locked->gameObject());  // lays the grid out
     Rect r = locked->gameObject().transform().rect();
     const Affine2 m = locked->gameObject().transform().WorldMatrix();
-    for (Vec2 corner : {Vec2{r.x + 3, r.y + 3}, Vec2{r.xMax() - 3, r.y + 3}, Vec2{r.x + 3, r.yMax() - 3}, Vec2{r.xMax() - 3, r.yMax() - 3}}) {
+    for (Vec2 corner : {Vec2{r.x + 3, r.y + 3}, Vec2{r.xMax() - 3, r.y + 3}, Vec2{r.x + 3, r.yMax() - 3},
+                        Vec2{r.xMax() - 3, r.yMax() - 3}}) {
         const size_t shows = ads->shows.size();
         TapAt(m.Apply(corner));
         EXPECT_FALSE(Visible(mode->nextButton)) << "picked from the edge of a locked item";

@@ -107,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompletedPopupLeave,
                                            LeaveCase{"OneMoreLater", 3.0, 0},
                                            LeaveCase{"MixBeatsWithinTwoSeconds", 1.5, 1},
                                            LeaveCase{"MixBeatsLater", 4.0, 1},
-                                           LeaveCase{"HomeWithinTwoSeconds", 0.5, 2},
-                                           LeaveCase{"HomeLater", 2.5, 2}),
+                                           LeaveCase{"HomeWithinTwoSeconds", 0.5, 2}, LeaveCase{"HomeLater", 2.5, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompletedPopup, TheHintClosesItselfThreeSecondsAfterItWasFilledAndWaitsBehindAnOpenPopup) {

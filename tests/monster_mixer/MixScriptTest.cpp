@@ -49,7 +49,8 @@ TEST(MixScript, TheExampleBuildsSavesAndShowsAMonster) {
     EXPECT_EQ(monster["partsCharacters"]["Eyes"]["partType"], 1);
     EXPECT_GT(monster["partsCharacters"]["Eyes"]["positionX"].get<double>(), 0.2) << "the drag moved the eyes";
     EXPECT_FALSE(monster["partsCharacters"].contains("Music")) << "a beat is no part";
-    EXPECT_NE(std::find(game["popups"].begin(), game["popups"].end(), "PopupCompletedMixCharacters"), game["popups"].end());
+    EXPECT_NE(std::find(game["popups"].begin(), game["popups"].end(), "PopupCompletedMixCharacters"),
+              game["popups"].end());
     EXPECT_EQ(nlohmann::json::parse(saved["prefs"]["DataMixMonsters"].get<std::string>())["listCharacterMix"][0],
               monster);
     for (const auto& line : saved["log"]) EXPECT_NE(line.get<std::string>().rfind("E ", 0), 0u) << line;

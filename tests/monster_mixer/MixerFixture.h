@@ -79,12 +79,14 @@ inline std::string PartSkeletonJson(ObjectState type) {
     std::string anims;
     for (const char* a : {"beatA", "beatB", "beatA2", "beatB2", "Idle"}) {
         if (!anims.empty()) anims += ",";
-        anims += R"({"name":")" + std::string(a) +
-                 R"(","duration":1,"bones":{"root":{"rotate":[{"time":0,"value":0},{"time":0.5,"value":10},{"time":1,"value":0}]}}})";
+        anims +=
+            R"({"name":")" + std::string(a) +
+            R"(","duration":1,"bones":{"root":{"rotate":[{"time":0,"value":0},{"time":0.5,"value":10},{"time":1,"value":0}]}}})";
     }
-    return R"({"skeleton":{"name":")" + std::string(EnumName(type)) + R"("},"bones":[{"name":"root"}],)"
-           R"("slots":[{"name":"part","bone":"root","attachment":"part"}],"skins":[)" + skins + R"(],"animations":[)" +
-           anims + "]}";
+    return R"({"skeleton":{"name":")" + std::string(EnumName(type)) +
+           R"("},"bones":[{"name":"root"}],)"
+           R"("slots":[{"name":"part","bone":"root","attachment":"part"}],"skins":[)" +
+           skins + R"(],"animations":[)" + anims + "]}";
 }
 
 class MixerFixture : public grooble_testing::GameDriver {
@@ -146,8 +148,7 @@ protected:
             DataPartCharacter step;
             step.partDataMain = Element(t, EnumName(t));
             step.itemPrefab = std::string(kMonsterItemPrefix) + EnumName(t);
-            for (const std::string& c : ChoicesOf(t))
-                step.partsDataDecor.push_back(Element(t, c, c == "EyesLock"));
+            for (const std::string& c : ChoicesOf(t)) step.partsDataDecor.push_back(Element(t, c, c == "EyesLock"));
             content->dataParts.push_back(std::move(step));
         }
         for (ObjectState t : {ObjectState::Body, ObjectState::Eyes, ObjectState::Mouth, ObjectState::Acc}) {
@@ -156,19 +157,20 @@ protected:
             content->partSkeletons[t] = r.data;
         }
         bases.dataAnimInfos = {
-            {"Blob", {{ObjectState::Body, "Blob", ""}, {ObjectState::Eyes, "EyesB", ""}, {ObjectState::Mouth, "MouthB", ""}}},
+            {"Blob",
+             {{ObjectState::Body, "Blob", ""}, {ObjectState::Eyes, "EyesB", ""}, {ObjectState::Mouth, "MouthB", ""}}},
             {"Fuzzy", {{ObjectState::Body, "Fuzzy", ""}, {ObjectState::Eyes, "EyesC", ""}}},
             {"Spike", {{ObjectState::Body, "Spike", ""}}}};
         AssetCatalogue& catalogue = AssetCatalogue::Of(engine);
         catalogue.Add<DataModeMixMonsters>(MonsterContent::kModePath, std::move(content));
         // Silent clips: the tests read the channels, not the mix.
         for (const char* beat : {"beatA", "beatB"})
-            catalogue.Add<AudioClip>(std::string("Beats/") + beat,
-                                     std::make_unique<AudioClip>(AudioClip::FromSamples(beat, std::vector<float>(9600, 0.f))));
-        for (const char* s : {"ID_37", "ID_38", "ID_39", "ID_40", "ID_41", "Select1", "Select2", "Select3", "Select4", "Select5",
-                              "Select6", "Click_1"})
-            catalogue.Add<AudioClip>(std::string("Sounds/") + s,
-                                     std::make_unique<AudioClip>(AudioClip::FromSamples(s, std::vector<float>(2 * 48000 * 3, 0.f))));
+            catalogue.Add<AudioClip>(std::string("Beats/") + beat, std::make_unique<AudioClip>(AudioClip::FromSamples(
+                                                                       beat, std::vector<float>(9600, 0.f))));
+        for (const char* s : {"ID_37", "ID_38", "ID_39", "ID_40", "ID_41", "Select1", "Select2", "Select3", "Select4",
+                              "Select5", "Select6", "Click_1"})
+            catalogue.Add<AudioClip>(std::string("Sounds/") + s, std::make_unique<AudioClip>(AudioClip::FromSamples(
+                                                                     s, std::vector<float>(2 * 48000 * 3, 0.f))));
     }
 
     // ---- the mode
@@ -185,7 +187,10 @@ protected:
     void Pick(const std::string& name) {
         if (ItemPartControl* item = Item(name)) Tap(item->gameObject());
     }
-    void Next() { Tap(mode->nextButton->gameObject()); Run(1.0); }
+    void Next() {
+        Tap(mode->nextButton->gameObject());
+        Run(1.0);
+    }
     bool Visible(const Ref<UIButton>& b) { return b && b->gameObject().activeInHierarchy(); }
     template <class T>
     T* OpenPopup() {

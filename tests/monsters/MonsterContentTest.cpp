@@ -35,8 +35,9 @@ void AddDancer(Engine& e) {
     AddText(e, "skeletons/dancer.json", test::kDancerJson);
 }
 
-#define STEP(type, prefab, choices) \
-    R"({"partDataMain": {"idPart": ")" type R"(", "partName": ")" type R"("}, "itemPrefab": ")" prefab R"(", "partsDataDecor": [)" choices "]}"
+#define STEP(type, prefab, choices)                                                                    \
+    R"({"partDataMain": {"idPart": ")" type R"(", "partName": ")" type R"("}, "itemPrefab": ")" prefab \
+    R"(", "partsDataDecor": [)" choices "]}"
 #define CHOICE(type, name) R"({"idPart": ")" type R"(", "partName": ")" name R"(", "isActiveAds": false})"
 #define SKELETONS R"("partSkeletons": {"Body": "skeletons/dancer.json", "Eyes": "skeletons/dancer.json"})"
 
@@ -44,10 +45,17 @@ TEST(MonsterContentTest, StepsChoicesAndSharedSkeletonsLoad) {
     StandardEngine engine;
     MonsterContent::Register(engine);
     AddDancer(engine);
-    AddText(engine, MonsterContent::kModePath,
-            R"({"dataParts": [)" STEP("Body", "MonsterItem_Body", CHOICE("Body", "zeta")) ","  //
-            STEP("Eyes", "MonsterItem_Eyes", R"({"idPart": 1, "partName": "alpha", "iconOn": "eyes_on", "isActiveAds": true})") ","
-            STEP("Music", "MonsterItem_Music", CHOICE("Music", "Dance")) "], " SKELETONS "}");
+    AddText(
+        engine, MonsterContent::kModePath,
+        R"({"dataParts": [)" STEP("Body", "MonsterItem_Body", CHOICE("Body", "zeta")) ","  //
+        STEP(
+            "Eyes", "MonsterItem_Eyes",
+            R"({"idPart": 1, "partName": "alpha", "iconOn": "eyes_on", "isActiveAds": true})") "," STEP("Music",
+                                                                                                        "MonsterItem_Music",
+                                                                                                        CHOICE(
+                                                                                                            "Music",
+                                                                                                            "Dance")) "], " SKELETONS
+                                                                                                                      "}");
     LogCapture log;
     auto* mode = AssetCatalogue::Of(engine).Load<DataModeMixMonsters>(MonsterContent::kModePath);
     ASSERT_NE(mode, nullptr) << log.Errors().front();
@@ -102,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"EmptyChoiceName", MonsterContent::kModePath,
                    R"({"dataParts": [)" STEP("Body", "B", CHOICE("Body", "")) "], " SKELETONS "}",
                    "dataParts[0].partsDataDecor[0].partName: empty"},
-        BrokenCase{"NoItemTemplate", MonsterContent::kModePath,
-                   R"({"dataParts": [{"partDataMain": {"idPart": "Body", "partName": "Body"}, "partsDataDecor": []}], )" SKELETONS "}",
-                   "dataParts[0].itemPrefab: missing"},
+        BrokenCase{
+            "NoItemTemplate", MonsterContent::kModePath,
+            R"({"dataParts": [{"partDataMain": {"idPart": "Body", "partName": "Body"}, "partsDataDecor": []}], )" SKELETONS
+            "}",
+            "dataParts[0].itemPrefab: missing"},
         BrokenCase{"MissingSkeletonFile", MonsterContent::kModePath,
                    R"({"dataParts": [], "partSkeletons": {"Body": "skeletons/none.json"}})", "partSkeletons.Body"},
         BrokenCase{"StepWithoutSkeleton", MonsterContent::kModePath,
@@ -112,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MusicWearsNothing", MonsterContent::kModePath,
                    R"({"dataParts": [], "partSkeletons": {"Music": "skeletons/dancer.json"}})", "partSkeletons.Music"},
         BrokenCase{"AdsFlagNotBool", MonsterContent::kModePath,
-                   R"({"dataParts": [)" STEP("Body", "B", R"({"idPart": "Body", "partName": "x", "isActiveAds": 1})") "], " SKELETONS "}",
+                   R"({"dataParts": [)" STEP("Body", "B",
+                                             R"({"idPart": "Body", "partName": "x", "isActiveAds": 1})") "], " SKELETONS
+                                                                                                         "}",
                    "dataParts[0].partsDataDecor[0].isActiveAds"},
         BrokenCase{"BaseWithoutName", MonsterContent::kBasesPath, R"({"dataAnimInfos": [{"dataParts": []}]})",
                    "dataAnimInfos[0].animName: missing"},
@@ -125,9 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MonsterContentTest, BaseMonsterLookupTakesTheFirstEntryByExactName) {
     StandardEngine engine;
     auto& data = engine.CreateObject({.name = "Data"}).AddComponent<DataController>();
-    DataInfoBaseMonsters table{{{"blob", {{ObjectState::Body, "blob_1", ""}}},
-                                {"blob", {{ObjectState::Body, "blob_2", ""}}},
-                                {"spike", {}}}};
+    DataInfoBaseMonsters table{
+        {{"blob", {{ObjectState::Body, "blob_1", ""}}}, {"blob", {{ObjectState::Body, "blob_2", ""}}}, {"spike", {}}}};
     LogCapture log;
     EXPECT_EQ(data.OnGetDataInfoBaseMonsters("blob"), nullptr) << "no table set yet";
     data.dataInfoBaseMonsters = &table;

@@ -30,13 +30,14 @@ TEST_P(CreditsFile, ReadsALineAParagraphOrNamesWhatIsWrong) {
         EXPECT_EQ(error, c.error);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Table, CreditsFile, ::testing::Values(
-    CreditsCase{R"({"credits": ["Drums, CC-BY-SA-3.0", "Keys, CC-BY-4.0"]})", "Drums, CC-BY-SA-3.0\n\nKeys, CC-BY-4.0", ""},
-    CreditsCase{R"({"credits": []})", "", ""},
-    CreditsCase{"[1, 2", nullptr, "not a JSON object"},
-    CreditsCase{R"(["Drums"])", nullptr, "not a JSON object"},
-    CreditsCase{R"({"credit": ["Drums"]})", nullptr, "credits: expected a list of texts"},
-    CreditsCase{R"({"credits": ["Drums", 7]})", nullptr, "credits[1]: expected a text"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CreditsFile,
+    ::testing::Values(CreditsCase{R"({"credits": ["Drums, CC-BY-SA-3.0", "Keys, CC-BY-4.0"]})",
+                                  "Drums, CC-BY-SA-3.0\n\nKeys, CC-BY-4.0", ""},
+                      CreditsCase{R"({"credits": []})", "", ""}, CreditsCase{"[1, 2", nullptr, "not a JSON object"},
+                      CreditsCase{R"(["Drums"])", nullptr, "not a JSON object"},
+                      CreditsCase{R"({"credit": ["Drums"]})", nullptr, "credits: expected a list of texts"},
+                      CreditsCase{R"({"credits": ["Drums", 7]})", nullptr, "credits[1]: expected a text"}));
 
 class Credits : public PopupFixture {
 protected:

@@ -81,9 +81,9 @@ TEST_P(LatencyFlash, LightsWhenTheClapIsHeard) {
     AdvanceTo(p.calibration()->ClapTime(2) + c.after);
     EXPECT_EQ(p.flash->activeSelf(), c.lit) << c.latencyMs << " ms, " << c.after << " s after the clap";
 }
-INSTANTIATE_TEST_SUITE_P(Latencies, LatencyFlash, ::testing::Values(
-    FlashCase{0, 0.05, true}, FlashCase{0, 0.2, false},
-    FlashCase{150, 0.05, false}, FlashCase{150, 0.2, true},
-    FlashCase{300, 0.2, false}, FlashCase{300, 0.35, true}));
+INSTANTIATE_TEST_SUITE_P(Latencies, LatencyFlash,
+                         ::testing::Values(FlashCase{0, 0.05, true}, FlashCase{0, 0.2, false},
+                                           FlashCase{150, 0.05, false}, FlashCase{150, 0.2, true},
+                                           FlashCase{300, 0.2, false}, FlashCase{300, 0.35, true}));
 
 }  // namespace

@@ -26,8 +26,8 @@ protected:
             const std::string id = "Track_" + std::to_string(i + 1);
             const auto frames = int64_t(lengths[i] * 48000);
             catalogue.AddFile("Sounds/" + id + ".wav",
-                              audio::testing::MakeWav(audio::testing::Sine(220 * (i + 1), 48000, 2, frames, 0.2f), 48000, 2,
-                                                      audio::testing::WavKind::Pcm16));
+                              audio::testing::MakeWav(audio::testing::Sine(220 * (i + 1), 48000, 2, frames, 0.2f),
+                                                      48000, 2, audio::testing::WavKind::Pcm16));
             playlist.dataSounds.push_back(
                 {id, "Song " + std::to_string(i + 1),
                  audio::AudioClip::FromSamples(id, std::vector<float>(size_t(frames) * 2, 0.f)), lengths[i],
@@ -148,8 +148,8 @@ class MusicBarComeBack : public MusicBar, public ::testing::WithParamInterface<C
 
 TEST_P(MusicBarComeBack, PlaysTheNamedTrackFromTheShownPosition) {
     AssetCatalogue::Of(engine).AddFile(
-        "Sounds/Theme_Level.wav",
-        audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16));
+        "Sounds/Theme_Level.wav", audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000,
+                                                          2, audio::testing::WavKind::Pcm16));
     engine.Advance(0.75);
     host->OnShow(false);  // a level opens
     if (GetParam().themePlays) sound->PlayMusic("Theme_Level", true, 0.5f);
@@ -166,7 +166,8 @@ TEST_P(MusicBarComeBack, PlaysTheNamedTrackFromTheShownPosition) {
     EXPECT_NEAR(sound->audioSource->time(), timer().timeCurrentValue(), 1.0 / 64);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MusicBarComeBack,
-                         ::testing::Values(ComeBackCase{"ThemeStillPlaying", true}, ComeBackCase{"MusicStopped", false}),
+                         ::testing::Values(ComeBackCase{"ThemeStillPlaying", true},
+                                           ComeBackCase{"MusicStopped", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MusicBar, MusicOffSilencesTheTrackAndStopsTheBarAndOnResumesWhereItStands) {
@@ -208,8 +209,8 @@ class MusicBarPauseLasts : public MusicBar, public ::testing::WithParamInterface
 TEST_P(MusicBarPauseLasts, UntilThePlayerPlays) {
     const PauseLastsCase& c = GetParam();
     AssetCatalogue::Of(engine).AddFile(
-        "Sounds/Theme_Level.wav",
-        audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000, 2, audio::testing::WavKind::Pcm16));
+        "Sounds/Theme_Level.wav", audio::testing::MakeWav(audio::testing::Sine(330, 48000, 2, 48000 * 4, 0.2f), 48000,
+                                                          2, audio::testing::WavKind::Pcm16));
     engine.Advance(0.5);
     PressAndWait(widget->btnPause);
     const float at = timer().timeCurrentValue();

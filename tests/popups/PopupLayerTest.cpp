@@ -22,16 +22,19 @@ public:
 class DerivedPopup : public PlainPopup {};
 
 void RegisterPlain(Engine& engine) {
-    engine.RegisterTemplate({.name = "PlainPopup", .path = PopupUI::PopupAddress("PlainPopup"),
+    engine.RegisterTemplate({.name = "PlainPopup",
+                             .path = PopupUI::PopupAddress("PlainPopup"),
                              .build = [](Engine& e, GameObject* parent) -> GameObject& {
                                  GameObject& g = e.CreateObject({.name = "PlainPopup", .parent = parent, .rect = true});
                                  g.AddComponent<Canvas>();
                                  g.AddComponent<PlainPopup>();
                                  return g;
                              }});
-    engine.RegisterTemplate({.name = "DerivedPopup", .path = PopupUI::PopupAddress("DerivedPopup"),
+    engine.RegisterTemplate({.name = "DerivedPopup",
+                             .path = PopupUI::PopupAddress("DerivedPopup"),
                              .build = [](Engine& e, GameObject* parent) -> GameObject& {
-                                 GameObject& g = e.CreateObject({.name = "DerivedPopup", .parent = parent, .rect = true});
+                                 GameObject& g =
+                                     e.CreateObject({.name = "DerivedPopup", .parent = parent, .rect = true});
                                  g.AddComponent<Canvas>();
                                  g.AddComponent<DerivedPopup>();
                                  return g;

@@ -185,7 +185,8 @@ TEST_P(AfterSubmit, TheNextCountdownOpensItOnlyWhileTheKeyIsAbsent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stars, AfterSubmit,
-                         ::testing::Values(AfterSubmitCase{"three_stars", 3, true}, AfterSubmitCase{"four_stars", 4, false},
+                         ::testing::Values(AfterSubmitCase{"three_stars", 3, true},
+                                           AfterSubmitCase{"four_stars", 4, false},
                                            AfterSubmitCase{"five_stars", 5, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Switches, SettingSwitch,
     ::testing::Values(SwitchCase{"Music", &SettingPopup::btnClickOnMusic, &SettingPopup::btnClickOffMusic, "IsOnMusic"},
                       SwitchCase{"Sound", &SettingPopup::btnClickOnSound, &SettingPopup::btnClickOffSound, "IsOnSFX"},
-                      SwitchCase{"Haptic", &SettingPopup::btnClickOnHaptic, &SettingPopup::btnClickOffHaptic, "IsOnVibrate"}),
+                      SwitchCase{"Haptic", &SettingPopup::btnClickOnHaptic, &SettingPopup::btnClickOffHaptic,
+                                 "IsOnVibrate"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Switching Reminders on stores what is true once the permission is known, and a blocked
@@ -108,15 +109,18 @@ TEST_P(ReminderSwitch, StoresWhatIsTrueAndSaysWhyWhenBlocked) {
         EXPECT_NE(p.txtRemindersNote->text.find("blocked"), std::string::npos);
     }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Permissions, ReminderSwitch,
-    ::testing::Values(
-        ReminderCase{"AlreadyBlocked", NotificationPermission::Denied, NotificationPermission::Denied, false, 0, true},
-        ReminderCase{"AlreadyGranted", NotificationPermission::Granted, NotificationPermission::Granted, false, 1, false},
-        ReminderCase{"AskedAndGranted", NotificationPermission::NotAsked, NotificationPermission::Granted, true, 1, false},
-        ReminderCase{"AskedAndBlocked", NotificationPermission::NotAsked, NotificationPermission::Denied, true, 0, true},
-        ReminderCase{"AskedNoAnswerYet", NotificationPermission::NotAsked, NotificationPermission::NotAsked, true, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Permissions, ReminderSwitch,
+                         ::testing::Values(ReminderCase{"AlreadyBlocked", NotificationPermission::Denied,
+                                                        NotificationPermission::Denied, false, 0, true},
+                                           ReminderCase{"AlreadyGranted", NotificationPermission::Granted,
+                                                        NotificationPermission::Granted, false, 1, false},
+                                           ReminderCase{"AskedAndGranted", NotificationPermission::NotAsked,
+                                                        NotificationPermission::Granted, true, 1, false},
+                                           ReminderCase{"AskedAndBlocked", NotificationPermission::NotAsked,
+                                                        NotificationPermission::Denied, true, 0, true},
+                                           ReminderCase{"AskedNoAnswerYet", NotificationPermission::NotAsked,
+                                                        NotificationPermission::NotAsked, true, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, SwitchesPersistAcrossARestartWithTheSameStore) {
     SettingPopup& p = Open();
@@ -212,11 +216,12 @@ TEST_P(TutorialCaption, KeepsItsPaddingInsideTheCard) {
         << lines.size() << " lines at " << px << " px";
 }
 INSTANTIATE_TEST_SUITE_P(Cards, TutorialCaption,
-                         ::testing::Values(CaptionCase{"Step1", 0.4f}, CaptionCase{"Step2", 0.4f}, CaptionCase{"Step3", 0.4f},
-                                           CaptionCase{"Step1", 0.36f}, CaptionCase{"Step3", 0.36f},
-                                           CaptionCase{"Step3", 1.0f}),
+                         ::testing::Values(CaptionCase{"Step1", 0.4f}, CaptionCase{"Step2", 0.4f},
+                                           CaptionCase{"Step3", 0.4f}, CaptionCase{"Step1", 0.36f},
+                                           CaptionCase{"Step3", 0.36f}, CaptionCase{"Step3", 1.0f}),
                          [](const auto& info) {
-                             return std::string(info.param.step) + "_" + std::to_string(int(info.param.pixelsPerUnit * 100));
+                             return std::string(info.param.step) + "_" +
+                                    std::to_string(int(info.param.pixelsPerUnit * 100));
                          });
 
 }  // namespace

@@ -31,9 +31,7 @@ namespace fs = std::filesystem;
 constexpr size_t kHostileDepth = 200000;
 
 // {"a": [[[ ... ]]]} with `depth` levels in all.
-std::string Nested(size_t depth) {
-    return "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
-}
+std::string Nested(size_t depth) { return "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}"; }
 
 // The error (or log line) a reader gives for `text`; empty when it took the text.
 using Reader = std::function<std::string(const std::string& text)>;

@@ -60,7 +60,8 @@ TEST_P(OddInput, IsRefusedWithAClearError) {
     std::string path = "/dev/zero";
     if (c.special == Special::Fifo) path = scratch.Fifo().string();
     if (c.special == Special::Huge)
-        path = scratch.Sparse(c.input == Input::Script ? ScriptRunner::kMaxScriptBytes + 1 : (size_t(1) << 20) + 1).string();
+        path = scratch.Sparse(c.input == Input::Script ? ScriptRunner::kMaxScriptBytes + 1 : (size_t(1) << 20) + 1)
+                   .string();
     RunnerOptions o;
     o.outDir = (scratch.dir / "out").string();
     o.assetsDir = GROOBLE_ASSETS_DIR;
@@ -74,15 +75,17 @@ TEST_P(OddInput, IsRefusedWithAClearError) {
     EXPECT_NE(runner.error().find(path), std::string::npos) << runner.error();
     EXPECT_NE(runner.error().find(c.error), std::string::npos) << runner.error();
 }
-INSTANTIATE_TEST_SUITE_P(Cases, OddInput, ::testing::Values(
-    OddInputCase{"PrefsFifo", Input::Prefs, Special::Fifo, "not a regular file (a FIFO)"},
-    OddInputCase{"PrefsDevZero", Input::Prefs, Special::DevZero, "not a regular file (a character device)"},
-    OddInputCase{"SettingsFifo", Input::Settings, Special::Fifo, "not a regular file (a FIFO)"},
-    OddInputCase{"SettingsDevZero", Input::Settings, Special::DevZero, "not a regular file (a character device)"},
-    OddInputCase{"SettingsHuge", Input::Settings, Special::Huge, "longer than 1048576 bytes"},
-    OddInputCase{"ScriptFifo", Input::Script, Special::Fifo, "not a regular file (a FIFO)"},
-    OddInputCase{"ScriptDevZero", Input::Script, Special::DevZero, "not a regular file (a character device)"},
-    OddInputCase{"ScriptHuge", Input::Script, Special::Huge, "longer than 16777216 bytes"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddInput,
+    ::testing::Values(
+        OddInputCase{"PrefsFifo", Input::Prefs, Special::Fifo, "not a regular file (a FIFO)"},
+        OddInputCase{"PrefsDevZero", Input::Prefs, Special::DevZero, "not a regular file (a character device)"},
+        OddInputCase{"SettingsFifo", Input::Settings, Special::Fifo, "not a regular file (a FIFO)"},
+        OddInputCase{"SettingsDevZero", Input::Settings, Special::DevZero, "not a regular file (a character device)"},
+        OddInputCase{"SettingsHuge", Input::Settings, Special::Huge, "longer than 1048576 bytes"},
+        OddInputCase{"ScriptFifo", Input::Script, Special::Fifo, "not a regular file (a FIFO)"},
+        OddInputCase{"ScriptDevZero", Input::Script, Special::DevZero, "not a regular file (a character device)"},
+        OddInputCase{"ScriptHuge", Input::Script, Special::Huge, "longer than 16777216 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The store's own reader, as the desktop game meets its data folder: never blocks, never reads
@@ -90,9 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddInput, ::testing::Values(
 TEST(OddStore, FifoDeviceAndHugeFilesAreUnreadableNotRead) {
     Scratch scratch("store");
     const fs::path huge = scratch.Sparse(grooble::FilePrefsBackend::kMaxFileBytes + 1);
-    for (auto [path, why] : {std::pair{scratch.Fifo().string(), std::string("not a regular file (a FIFO)")},
-                             std::pair{std::string("/dev/zero"), std::string("not a regular file (a character device)")},
-                             std::pair{huge.string(), std::string("longer than")}}) {
+    for (auto [path, why] :
+         {std::pair{scratch.Fifo().string(), std::string("not a regular file (a FIFO)")},
+          std::pair{std::string("/dev/zero"), std::string("not a regular file (a character device)")},
+          std::pair{huge.string(), std::string("longer than")}}) {
         grooble::PrefsLoad loaded = grooble::FilePrefsBackend(path).Load();
         EXPECT_EQ(loaded.status, grooble::PrefsLoad::Status::Unreadable) << path;
         EXPECT_NE(loaded.error.find(why), std::string::npos) << loaded.error;
@@ -129,7 +133,8 @@ TEST_P(LinkedStore, IsSavedThroughTheLink) {
     o.scriptPath = "inline";
     ScriptRunner runner(o);
     // The first start writes the empty monster record; the settings tap saves again.
-    ASSERT_EQ(runner.RunText(R"([{"wait": 2.6}, {"tap": "Canvas/Menu/BtnSettings"}, {"wait": 0.6}])"), 0) << runner.error();
+    ASSERT_EQ(runner.RunText(R"([{"wait": 2.6}, {"tap": "Canvas/Menu/BtnSettings"}, {"wait": 0.6}])"), 0)
+        << runner.error();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), pointsTo);
     const nlohmann::json stored = nlohmann::json::parse(ReadAll(target));
@@ -140,18 +145,20 @@ TEST_P(LinkedStore, IsSavedThroughTheLink) {
     for (const auto& e : fs::directory_iterator(scratch.dir / "synced"))
         EXPECT_EQ(e.path().filename(), "store.json") << "no temp file left";
 }
-INSTANTIATE_TEST_SUITE_P(Cases, LinkedStore, ::testing::Values(
-    LinkedStoreCase{"Absolute", true, false, false}, LinkedStoreCase{"Relative", true, true, false},
-    LinkedStoreCase{"Dangling", false, false, false}, LinkedStoreCase{"Chain", true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedStore,
+                         ::testing::Values(LinkedStoreCase{"Absolute", true, false, false},
+                                           LinkedStoreCase{"Relative", true, true, false},
+                                           LinkedStoreCase{"Dangling", false, false, false},
+                                           LinkedStoreCase{"Chain", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A link planted in the output folder at an output's name: the step fails naming it, and the
 // file it points to is left as it was.
 struct PlantedOutputCase {
     const char* name;
-    const char* file;    // planted in the output folder, pointing at ../victim.txt
+    const char* file;  // planted in the output folder, pointing at ../victim.txt
     const char* script;
-    bool stepFails;      // analytics are best effort: the run goes on, the line is dropped
+    bool stepFails;  // analytics are best effort: the run goes on, the line is dropped
 };
 class PlantedOutput : public ::testing::TestWithParam<PlantedOutputCase> {};
 TEST_P(PlantedOutput, IsNotWrittenThrough) {
@@ -175,12 +182,15 @@ TEST_P(PlantedOutput, IsNotWrittenThrough) {
     }
     EXPECT_EQ(ReadAll(scratch.dir / "victim.txt"), "keep me");
 }
-INSTANTIATE_TEST_SUITE_P(Cases, PlantedOutput, ::testing::Values(
-    PlantedOutputCase{"State", "s.json", R"([{"wait": 0.2}, {"state": "s.json"}])", true},
-    PlantedOutputCase{"Screenshot", "s.png", R"([{"wait": 0.2}, {"screenshot": "s.png"}])", true},
-    // Opening a level logs an analytics event.
-    PlantedOutputCase{"Analytics", "analytics.jsonl",
-                      R"([{"wait": 2.6}, {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"}, {"wait": 1.0}])", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedOutput,
+    ::testing::Values(PlantedOutputCase{"State", "s.json", R"([{"wait": 0.2}, {"state": "s.json"}])", true},
+                      PlantedOutputCase{"Screenshot", "s.png", R"([{"wait": 0.2}, {"screenshot": "s.png"}])", true},
+                      // Opening a level logs an analytics event.
+                      PlantedOutputCase{
+                          "Analytics", "analytics.jsonl",
+                          R"([{"wait": 2.6}, {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"}, {"wait": 1.0}])",
+                          false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

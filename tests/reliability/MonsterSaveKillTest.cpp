@@ -82,7 +82,8 @@ TEST(MonsterSaveKill, AtEverySystemCallTheStoreIsWholeAndTheNextStartCleansUp) {
     for (int id = 0; id < 5; ++id)
         list.push_back({{"id", id}, {"soundID", "BoomBap"}, {"partsCharacters", nlohmann::json::object()}});
     list.push_back({{"id", 9}, {"partsCharacters", {{"Body", {{"partType", "oops"}}}}}});
-    const std::string before = nlohmann::json{{"DataMixMonsters", nlohmann::json{{"listCharacterMix", list}}.dump()}}.dump();
+    const std::string before =
+        nlohmann::json{{"DataMixMonsters", nlohmann::json{{"listCharacterMix", list}}.dump()}}.dump();
 
     LogCapture quiet;  // every start reports the unreadable entry
     int oldKept = 0, newKept = 0, trials = 0;

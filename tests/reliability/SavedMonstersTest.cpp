@@ -23,7 +23,8 @@ TEST(SavedMonsters, UnreadableEntriesCostOnlyThemselvesAndAreWrittenBack) {
     fs::create_directories(dir);
     const nlohmann::json good = nlohmann::json::parse(
         R"({"id":0,"soundID":"BoomBap","partsCharacters":{"Body":{"partType":3,"partName":"Blobby","positionX":0.0,"positionY":0.0,"positionZ":0.0}}})");
-    const nlohmann::json badType = nlohmann::json::parse(R"({"id":7,"soundID":"WubWub","partsCharacters":{"Eyes":{"partType":"oops"}}})");
+    const nlohmann::json badType =
+        nlohmann::json::parse(R"({"id":7,"soundID":"WubWub","partsCharacters":{"Eyes":{"partType":"oops"}}})");
     const nlohmann::json future = nlohmann::json::parse(
         R"({"id":2,"soundID":"WubWub","partsCharacters":{"Tail":{"partType":9,"partName":"Curly"}},"mood":"happy"})");
     nlohmann::json list = nlohmann::json::array({good, badType, future, nullptr});
@@ -49,7 +50,8 @@ TEST(SavedMonsters, UnreadableEntriesCostOnlyThemselvesAndAreWrittenBack) {
     EXPECT_EQ(first["game"]["unreadMonsters"], 2);
     EXPECT_EQ(first["game"]["saving"]["notice"]["text"], notice);
     EXPECT_EQ(first["game"]["saving"]["notice"]["shown"], 1);
-    EXPECT_NE(std::find(first["log"].begin(), first["log"].end(), "I Notice: " + notice), first["log"].end()) << first["log"];
+    EXPECT_NE(std::find(first["log"].begin(), first["log"].end(), "I Notice: " + notice), first["log"].end())
+        << first["log"];
 
     const nlohmann::json saved = ReadJson(dir / "out" / "09_saved.json")["game"]["savedMonsters"];
     ASSERT_EQ(saved.size(), 41u);
@@ -57,7 +59,8 @@ TEST(SavedMonsters, UnreadableEntriesCostOnlyThemselvesAndAreWrittenBack) {
     EXPECT_EQ(saved[40]["id"], 41);
 
     const nlohmann::json prefs = ReadJson(dir / "prefs.json");
-    const nlohmann::json written = nlohmann::json::parse(prefs["DataMixMonsters"].get<std::string>())["listCharacterMix"];
+    const nlohmann::json written =
+        nlohmann::json::parse(prefs["DataMixMonsters"].get<std::string>())["listCharacterMix"];
     ASSERT_EQ(written.size(), 43u);
     EXPECT_EQ(written[1], badType);
     EXPECT_EQ(written[2], future) << "a later build's part type and member, as they came";

@@ -38,13 +38,17 @@ TEST(Allocation, WarmFramesAllocateNothing) {
     Rasterizer r;
     auto build = [&](float phase) {
         list.Clear();
-        DrawVertex bg[4] = {{{0, 0}, {0, 0}, 0xFFFFFFFFu}, {{320, 0}, {1, 0}, 0xFFFFFFFFu},
-                            {{320, 200}, {1, 1}, 0xFFFFFFFFu}, {{0, 200}, {0, 1}, 0xFFFFFFFFu}};
+        DrawVertex bg[4] = {{{0, 0}, {0, 0}, 0xFFFFFFFFu},
+                            {{320, 0}, {1, 0}, 0xFFFFFFFFu},
+                            {{320, 200}, {1, 1}, 0xFFFFFFFFu},
+                            {{0, 200}, {0, 1}, 0xFFFFFFFFu}};
         list.AddQuad(tex, {}, bg);  // scaled: goes through the resample cache
         for (int i = 0; i < 10; ++i) {
             Affine2 m = Affine2::TRS({30.f + 28.f * float(i), 100}, phase * 40 + float(i) * 9, {1, 1});
-            DrawVertex q[4] = {{m.Apply({-12, -12}), {0, 0}, 0xFFFFFFFFu}, {m.Apply({12, -12}), {0.5f, 0}, 0xFFFFFFFFu},
-                               {m.Apply({12, 12}), {0.5f, 0.5f}, 0xFFFFFFFFu}, {m.Apply({-12, 12}), {0, 0.5f}, 0xFFFFFFFFu}};
+            DrawVertex q[4] = {{m.Apply({-12, -12}), {0, 0}, 0xFFFFFFFFu},
+                               {m.Apply({12, -12}), {0.5f, 0}, 0xFFFFFFFFu},
+                               {m.Apply({12, 12}), {0.5f, 0.5f}, 0xFFFFFFFFu},
+                               {m.Apply({-12, 12}), {0, 0.5f}, 0xFFFFFFFFu}};
             list.AddQuad(tex, {10, 10, 300, 190}, q);
         }
         list.AddRect({}, {0, 150, 320, 50}, Color{0, 0, 0, 0.5f});

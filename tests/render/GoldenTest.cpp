@@ -31,7 +31,8 @@ void BuildScene(DrawList& list, TextureStore& textures, Font& font) {
     TextureId tex = textures.Create("checker", 8, 8, checker);
 
     Rgba8 top = Pack(30, 30, 60, 255), bottom = Pack(90, 20, 40, 255);
-    DrawVertex bg[4] = {{{0, 0}, {0, 0}, top}, {{160, 0}, {1, 0}, top}, {{160, 96}, {1, 1}, bottom}, {{0, 96}, {0, 1}, bottom}};
+    DrawVertex bg[4] = {
+        {{0, 0}, {0, 0}, top}, {{160, 0}, {1, 0}, top}, {{160, 96}, {1, 1}, bottom}, {{0, 96}, {0, 1}, bottom}};
     list.AddQuad(kWhiteTexture, {}, bg);
     list.AddRect({}, {4, 4, 40, 24}, Color::Rgb8(200, 60, 60));
     list.AddRect({}, {24, 14, 40, 24}, Color{0.2f, 0.9f, 0.3f, 0.5f});
@@ -42,8 +43,8 @@ void BuildScene(DrawList& list, TextureStore& textures, Font& font) {
         for (int i = 0; i < 4; ++i) q[i] = {m.Apply(p[i]), uv[i], c};
         list.AddQuad(tex, clip, q);
     };
-    quad({70, 4, 8, 8}, {}, 0xFFFFFFFFu, {});                      // 1:1
-    quad({84, 4, 24.5f, 24.5f}, {}, 0xFFFFFFFFu, {});              // magnified, bilinear
+    quad({70, 4, 8, 8}, {}, 0xFFFFFFFFu, {});                                                     // 1:1
+    quad({84, 4, 24.5f, 24.5f}, {}, 0xFFFFFFFFu, {});                                             // magnified, bilinear
     quad({-12, -12, 24, 24}, Affine2::TRS({135, 20}, 30, {1, 1}), Pack(128, 128, 128, 128), {});  // rotated, half alpha
     TextStyle style{.pixelSize = 14, .color = Color::White(), .alignH = TextAlignH::Center};
     DrawText(list, textures, font, "Grooble \xC3\x84 mix", {0, 44, 160, 20}, style);

@@ -21,17 +21,17 @@ TEST_P(Scissor, FlipsRowsAndClampsToTheFrame) {
     EXPECT_EQ(ToScissor(GetParam().clip, 200, 100), GetParam().box);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, Scissor, ::testing::Values(
-    ScissorCase{"unbounded", ClipRect{}, {0, 0, 200, 100}},
-    ScissorCase{"top_band", {0, 0, 200, 10}, {0, 90, 200, 10}},
-    ScissorCase{"bottom_band", {0, 90, 200, 100}, {0, 0, 200, 10}},
-    ScissorCase{"inner", {20, 30, 70, 40}, {20, 60, 50, 10}},
-    ScissorCase{"past_every_edge", {-50, -20, 500, 300}, {0, 0, 200, 100}},
-    ScissorCase{"left_of_frame", {-40, 0, -10, 50}, {}},
-    ScissorCase{"below_frame", {0, 100, 50, 150}, {}},
-    ScissorCase{"inverted", {60, 60, 50, 50}, {}},
-    ScissorCase{"zero_height", {0, 40, 200, 40}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, Scissor,
+                         ::testing::Values(ScissorCase{"unbounded", ClipRect{}, {0, 0, 200, 100}},
+                                           ScissorCase{"top_band", {0, 0, 200, 10}, {0, 90, 200, 10}},
+                                           ScissorCase{"bottom_band", {0, 90, 200, 100}, {0, 0, 200, 10}},
+                                           ScissorCase{"inner", {20, 30, 70, 40}, {20, 60, 50, 10}},
+                                           ScissorCase{"past_every_edge", {-50, -20, 500, 300}, {0, 0, 200, 100}},
+                                           ScissorCase{"left_of_frame", {-40, 0, -10, 50}, {}},
+                                           ScissorCase{"below_frame", {0, 100, 50, 150}, {}},
+                                           ScissorCase{"inverted", {60, 60, 50, 50}, {}},
+                                           ScissorCase{"zero_height", {0, 40, 200, 40}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- frame plans ----
 
@@ -44,8 +44,10 @@ struct PlanFixture : ::testing::Test {
     TextureId b = store.Create("b", 4, 1, std::vector<Rgba8>(4, 0x80808080u));
 
     void Quad(TextureId t, ClipRect clip = {}) {
-        const DrawVertex q[4] = {{{0, 0}, {0, 0}, 0xFFFFFFFFu}, {{10, 0}, {1, 0}, 0xFFFFFFFFu},
-                                 {{10, 10}, {1, 1}, 0xFFFFFFFFu}, {{0, 10}, {0, 1}, 0xFFFFFFFFu}};
+        const DrawVertex q[4] = {{{0, 0}, {0, 0}, 0xFFFFFFFFu},
+                                 {{10, 0}, {1, 0}, 0xFFFFFFFFu},
+                                 {{10, 10}, {1, 1}, 0xFFFFFFFFu},
+                                 {{0, 10}, {0, 1}, 0xFFFFFFFFu}};
         list.AddQuad(t, clip, q);
     }
     void Plan() { PlanGpuFrame(list, store, 200, 100, cache, plan); }
@@ -158,11 +160,11 @@ TEST_F(PlanFixture, PartialTrianglesAtTheEndOfAListAreCut) {
 
 struct DiffCase {
     const char* name;
-    int pixel;        // which of the 4 pixels is changed, -1 for none
-    int channel;      // 0..3 (3 is alpha, which an opaque canvas does not have)
-    int delta;        // added to that channel
+    int pixel;    // which of the 4 pixels is changed, -1 for none
+    int channel;  // 0..3 (3 is alpha, which an opaque canvas does not have)
+    int delta;    // added to that channel
     int maxDiff;
-    uint64_t over;    // over a tolerance of 24
+    uint64_t over;  // over a tolerance of 24
 };
 class Diff : public ::testing::TestWithParam<DiffCase> {};
 
@@ -171,7 +173,9 @@ TEST_P(Diff, CountsColourChannelsOverTheTolerance) {
     Frame ref(2, 2);
     ref.Clear(0xFF406080u);
     std::vector<uint8_t> gpu(16);
-    for (int i = 0; i < 4; ++i) gpu[size_t(i * 4)] = 0x80, gpu[size_t(i * 4 + 1)] = 0x60, gpu[size_t(i * 4 + 2)] = 0x40, gpu[size_t(i * 4 + 3)] = 0xFF;
+    for (int i = 0; i < 4; ++i)
+        gpu[size_t(i * 4)] = 0x80, gpu[size_t(i * 4 + 1)] = 0x60, gpu[size_t(i * 4 + 2)] = 0x40,
+                       gpu[size_t(i * 4 + 3)] = 0xFF;
     if (c.pixel >= 0) gpu[size_t(c.pixel * 4 + c.channel)] = uint8_t(gpu[size_t(c.pixel * 4 + c.channel)] + c.delta);
     const FrameDiff d = CompareFrames(ref, gpu.data(), 24);
     EXPECT_EQ(d.maxDiff, c.maxDiff);
@@ -180,13 +184,12 @@ TEST_P(Diff, CountsColourChannelsOverTheTolerance) {
     EXPECT_DOUBLE_EQ(d.meanDiff, double(c.maxDiff) / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Diff, ::testing::Values(
-    DiffCase{"same", -1, 0, 0, 0, 0},
-    DiffCase{"red_within", 1, 0, 24, 24, 0},
-    DiffCase{"red_over", 1, 0, 25, 25, 1},
-    DiffCase{"blue_darker", 3, 2, -40, 40, 1},
-    DiffCase{"alpha_ignored", 2, 3, -100, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, Diff,
+                         ::testing::Values(DiffCase{"same", -1, 0, 0, 0, 0}, DiffCase{"red_within", 1, 0, 24, 24, 0},
+                                           DiffCase{"red_over", 1, 0, 25, 25, 1},
+                                           DiffCase{"blue_darker", 3, 2, -40, 40, 1},
+                                           DiffCase{"alpha_ignored", 2, 3, -100, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace grooble

@@ -48,7 +48,10 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 std::vector<uint8_t> SmallFixture() {
     std::vector<uint8_t> straight;
     for (int i = 0; i < 15; ++i)
-        for (uint8_t v : {uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t(i * 7 + 3), uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : i * 16)})
+        for (uint8_t v : {uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t(i * 7 + 3),
+                          uint8_t(i % 3 == 0   ? 0
+                                  : i % 3 == 1 ? 255
+                                               : i * 16)})
             straight.push_back(v);
     TextureStore store;
     const TextureId src = store.CreateFromStraight("src", 5, 3, straight.data());
@@ -100,7 +103,7 @@ TEST_P(Decoder, ABrokenPngReportsTheSynchronousMessageThroughThePoll) {
     std::vector<Delivered> got;
     d.Submit("levels/broken.png", broken, Collect(got));
     d.Submit("quiet.png", broken, Collect(got), false);  // a caller that logs its own message
-    EXPECT_TRUE(log.Errors().empty());  // nothing before the poll, never from the worker
+    EXPECT_TRUE(log.Errors().empty());                   // nothing before the poll, never from the worker
     PollUntil(d, got, 2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_FALSE(got[0].image);
@@ -160,7 +163,8 @@ TEST(DecoderEngine, GoesAwayCleanlyWithJobsInFlight) {
     for (Mode mode : {Mode::Thread, Mode::Synchronous}) {
         auto e = std::make_unique<Engine>();
         ImageDecoder& d = ImageDecoder::Install(*e, mode);
-        for (int i = 0; i < 4; ++i) d.Submit("x", big, [delivered](uint64_t, LoadResult<DecodedImage>) { ++*delivered; });
+        for (int i = 0; i < 4; ++i)
+            d.Submit("x", big, [delivered](uint64_t, LoadResult<DecodedImage>) { ++*delivered; });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the worker is inside a decode
         e.reset();
     }

@@ -201,18 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
         AtlasErrorCase{"NoSprites", R"({"image": "ui.png", "width": 64, "height": 32})", "missing field \"sprites\""},
         AtlasErrorCase{"NoName", One(R"({"x": 0, "y": 0, "w": 1, "h": 1})"), "sprites[0]: field \"name\""},
         AtlasErrorCase{"NegativeX", One(R"({"name": "s", "x": -1, "y": 0, "w": 1, "h": 1})"), "(\"s\"): field \"x\""},
-        AtlasErrorCase{"ZeroWidth", One(R"({"name": "s", "x": 0, "y": 0, "w": 0, "h": 1})"), "field \"w\" must be positive"},
-        AtlasErrorCase{"StringH", One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": "2"})"), "field \"h\" must be an integer"},
+        AtlasErrorCase{"ZeroWidth", One(R"({"name": "s", "x": 0, "y": 0, "w": 0, "h": 1})"),
+                       "field \"w\" must be positive"},
+        AtlasErrorCase{"StringH", One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": "2"})"),
+                       "field \"h\" must be an integer"},
         AtlasErrorCase{"OutsideImage", One(R"({"name": "s", "x": 40, "y": 0, "w": 32, "h": 1})"), "lies outside"},
-        AtlasErrorCase{"BadPivot", One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": 1, "pivot": [1]})"), "field \"pivot\""},
-        AtlasErrorCase{"NegativeBorder", One(R"({"name": "s", "x": 0, "y": 0, "w": 8, "h": 8, "border": [0, -1, 0, 0]})"),
+        AtlasErrorCase{"BadPivot", One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": 1, "pivot": [1]})"),
+                       "field \"pivot\""},
+        AtlasErrorCase{"NegativeBorder",
+                       One(R"({"name": "s", "x": 0, "y": 0, "w": 8, "h": 8, "border": [0, -1, 0, 0]})"),
                        "field \"border\" must not be negative"},
         AtlasErrorCase{"BorderTooWide", One(R"({"name": "s", "x": 0, "y": 0, "w": 8, "h": 8, "border": [5, 0, 5, 0]})"),
                        "larger than the sprite"},
         AtlasErrorCase{"ZeroPpu", One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": 1, "ppu": 0})"), "field \"ppu\""},
-        AtlasErrorCase{"DuplicateInFile",
-                       One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": 1}, {"name": "s", "x": 1, "y": 0, "w": 1, "h": 1})"),
-                       "sprite \"s\" is already defined"},
+        AtlasErrorCase{
+            "DuplicateInFile",
+            One(R"({"name": "s", "x": 0, "y": 0, "w": 1, "h": 1}, {"name": "s", "x": 1, "y": 0, "w": 1, "h": 1})"),
+            "sprite \"s\" is already defined"},
         AtlasErrorCase{"MissingImage", One("", R"("image": "nope.png", "width": 64, "height": 32)"), "nope.png"},
         AtlasErrorCase{"BadImage", One("", R"("image": "bad.png", "width": 64, "height": 32)"), "bad.png\": not a PNG"},
         AtlasErrorCase{"SizeMismatch", One("", R"("image": "ui.png", "width": 64, "height": 64)"), "is 64x32"}),
@@ -221,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Atlas, DuplicateAcrossAtlasesNamesBothFilesAndKeepsTheFirst) {
     WritePng("ui.png", 64, 32);
     Write("first.json", kAtlas);
-    Write("second.json", One(R"({"name": "solo", "x": 0, "y": 0, "w": 4, "h": 4}, {"name": "icon", "x": 0, "y": 0, "w": 4, "h": 4})"));
+    Write("second.json",
+          One(R"({"name": "solo", "x": 0, "y": 0, "w": 4, "h": 4}, {"name": "icon", "x": 0, "y": 0, "w": 4, "h": 4})"));
     TextureStore textures;
     SpriteRegistry sprites;
     ASSERT_TRUE(LoadAtlasFile(Path("first.json"), textures, sprites));

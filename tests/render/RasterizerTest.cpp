@@ -14,8 +14,8 @@ uint32_t Chan(Rgba8 p, int i) { return (p >> (8 * i)) & 255; }
 
 DrawVertex V(float x, float y, Rgba8 c, float u = 0, float v = 0) { return {{x, y}, {u, v}, c}; }
 
-void AddTri(DrawList& list, const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, TextureId tex = kWhiteTexture,
-            ClipRect clip = {}) {
+void AddTri(DrawList& list, const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
+            TextureId tex = kWhiteTexture, ClipRect clip = {}) {
     DrawVertex v[3] = {a, b, c};
     uint32_t idx[3] = {0, 1, 2};
     list.AddTriangles(tex, clip, v, 3, idx, 3);
@@ -54,7 +54,9 @@ TEST_P(Coverage, SharedEdgesNeitherDoubleBlendNorLeaveGaps) {
             grid.push_back({cx + (x - cx) * rc - (y - cy) * rs, cy + (x - cx) * rs + (y - cy) * rc});
         }
     DrawList list;
-    auto at = [&](int i, int j) { return V(grid[size_t(j * (c.cols + 1) + i)].x, grid[size_t(j * (c.cols + 1) + i)].y, half); };
+    auto at = [&](int i, int j) {
+        return V(grid[size_t(j * (c.cols + 1) + i)].x, grid[size_t(j * (c.cols + 1) + i)].y, half);
+    };
     for (int j = 0; j < c.rows; ++j)
         for (int i = 0; i < c.cols; ++i) {
             DrawVertex q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
@@ -244,21 +246,20 @@ TEST_P(Blend, PremultipliedOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Math, Blend,
-    ::testing::Values(BlendCase{"OpaqueReplaces", Pack(10, 20, 30, 255), Pack(200, 100, 50, 255), Pack(200, 100, 50, 255)},
-                      BlendCase{"TransparentKeeps", Pack(10, 20, 30, 255), Pack(0, 0, 0, 0), Pack(10, 20, 30, 255)},
-                      // 255 * 127 / 255 = 127, + 128
-                      BlendCase{"HalfWhiteOverWhite", Pack(255, 255, 255, 255), Pack(128, 128, 128, 128),
-                                Pack(255, 255, 255, 255)},
-                      BlendCase{"HalfWhiteOverBlack", Pack(0, 0, 0, 255), Pack(128, 128, 128, 128), Pack(128, 128, 128, 255)},
-                      // dst 200 * (255 - 64) / 255 = 149.8 -> 150, + src
-                      BlendCase{"QuarterRedOverGrey", Pack(200, 200, 200, 255), Pack(64, 0, 0, 64), Pack(214, 150, 150, 255)},
-                      // over a transparent frame the result is the source, alpha included
-                      BlendCase{"OverTransparent", Pack(0, 0, 0, 0), Pack(30, 60, 90, 100), Pack(30, 60, 90, 100)},
-                      // 100 * (255 - 100) / 255 = 60.78 -> 61 (alpha: 100 + 61)
-                      BlendCase{"TranslucentOverTranslucent", Pack(100, 0, 0, 100), Pack(0, 50, 0, 100),
-                                Pack(61, 50, 0, 161)},
-                      // a colour channel above alpha is not premultiplied; it is clamped, never carried
-                      BlendCase{"InvalidColourClamped", Pack(0, 0, 0, 255), Pack(255, 255, 255, 10), Pack(10, 10, 10, 255)}),
+    ::testing::Values(
+        BlendCase{"OpaqueReplaces", Pack(10, 20, 30, 255), Pack(200, 100, 50, 255), Pack(200, 100, 50, 255)},
+        BlendCase{"TransparentKeeps", Pack(10, 20, 30, 255), Pack(0, 0, 0, 0), Pack(10, 20, 30, 255)},
+        // 255 * 127 / 255 = 127, + 128
+        BlendCase{"HalfWhiteOverWhite", Pack(255, 255, 255, 255), Pack(128, 128, 128, 128), Pack(255, 255, 255, 255)},
+        BlendCase{"HalfWhiteOverBlack", Pack(0, 0, 0, 255), Pack(128, 128, 128, 128), Pack(128, 128, 128, 255)},
+        // dst 200 * (255 - 64) / 255 = 149.8 -> 150, + src
+        BlendCase{"QuarterRedOverGrey", Pack(200, 200, 200, 255), Pack(64, 0, 0, 64), Pack(214, 150, 150, 255)},
+        // over a transparent frame the result is the source, alpha included
+        BlendCase{"OverTransparent", Pack(0, 0, 0, 0), Pack(30, 60, 90, 100), Pack(30, 60, 90, 100)},
+        // 100 * (255 - 100) / 255 = 60.78 -> 61 (alpha: 100 + 61)
+        BlendCase{"TranslucentOverTranslucent", Pack(100, 0, 0, 100), Pack(0, 50, 0, 100), Pack(61, 50, 0, 161)},
+        // a colour channel above alpha is not premultiplied; it is clamped, never carried
+        BlendCase{"InvalidColourClamped", Pack(0, 0, 0, 255), Pack(255, 255, 255, 10), Pack(10, 10, 10, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Textured draws blend four pixels at a time; every pixel must still follow the exact formula.
@@ -276,7 +277,7 @@ TEST(Blend, TexturedRunsMatchTheFormulaPerPixel) {
     std::vector<Rgba8> texels(size_t(w * h)), background(size_t(w * h));
     for (auto& t : texels) t = premul();
     for (auto& b : background) b = premul();
-    texels[4] = texels[5] = texels[6] = texels[7] = 0;             // an all-transparent group
+    texels[4] = texels[5] = texels[6] = texels[7] = 0;                     // an all-transparent group
     texels[8] = texels[9] = texels[10] = texels[11] = Pack(1, 2, 3, 255);  // an all-opaque group
     TextureStore textures;
     TextureId tex = textures.Create("noise", w, h, texels);
@@ -317,9 +318,9 @@ TEST(Tint, ModulatesTexelsPerChannel) {
 
 struct SampleCase {
     const char* name;
-    float scale;       // destination pixels per texel
+    float scale;  // destination pixels per texel
     bool fastPath;
-    bool rotate180;    // the same mapping through the general triangle path with flipped UVs
+    bool rotate180;                  // the same mapping through the general triangle path with flipped UVs
     std::vector<uint32_t> expected;  // grey level per destination pixel
 };
 class Bilinear : public ::testing::TestWithParam<SampleCase> {};
@@ -373,7 +374,7 @@ TEST(Rasterizer, SkipsBadInputWithoutTouchingPixels) {
     AddTri(list, V(0, 0, red), V(8, 0, red), V(0, 8, red), 999);
     AddTri(list, V(nan, 0, red), V(8, 0, red), V(0, 8, red));
     AddTri(list, V(0, 0, red), V(4, 4, red), V(8, 8, red));  // zero area
-    list.indices.push_back(12345);  // a dangling index must not be read
+    list.indices.push_back(12345);                           // a dangling index must not be read
     list.indices.push_back(0);
     list.indices.push_back(1);
     list.commands.back().indexCount += 3;
@@ -400,11 +401,11 @@ TEST_P(FullCover, DropsOnlyWhatIsPaintedOverAndKeepsTheFrame) {
     const CoverCase& c = GetParam();
     TextureStore textures;
     DrawList list;
-    list.AddRect({}, {0, 0, 16, 16}, Color{0, 0, 1, 1});            // the screen below
+    list.AddRect({}, {0, 0, 16, 16}, Color{0, 0, 1, 1});  // the screen below
     AddTri(list, V(0, 0, Pack(0, 255, 0, 255)), V(16, 0, Pack(0, 255, 0, 255)), V(0, 16, Pack(0, 255, 0, 255)), 999);
     list.AddRect({}, {2, 2, 4, 4}, Color{1, 1, 0, 1});
-    list.AddRect(c.clip, c.cover, c.color);                          // the backdrop
-    list.AddRect({}, {5, 5, 3, 3}, Color{1, 0, 0, 0.5f});             // in front of it
+    list.AddRect(c.clip, c.cover, c.color);                // the backdrop
+    list.AddRect({}, {5, 5, 3, 3}, Color{1, 0, 0, 0.5f});  // in front of it
     const DrawList before = list;
     DropHiddenBelowFullCover(list, textures, 16, 16);
     Frame kept(16, 16), culled(16, 16);
@@ -457,8 +458,8 @@ TEST_P(SampledCover, JudgesTheTexelsTheQuadReads) {
     list.AddRect({}, {2, 2, 4, 4}, Color{1, 1, 0, 1});
     const float u0 = c.uv.x / kPage, u1 = c.uv.xMax() / kPage, v0 = c.uv.y / kPage, v1 = c.uv.yMax() / kPage;
     const Rgba8 white = Pack(255, 255, 255, 255);
-    list.AddQuad(atlas, {}, {V(0, 0, white, u0, v0), V(16, 0, white, u1, v0), V(16, 16, white, u1, v1),
-                             V(0, 16, white, u0, v1)});
+    list.AddQuad(atlas, {},
+                 {V(0, 0, white, u0, v0), V(16, 0, white, u1, v0), V(16, 16, white, u1, v1), V(0, 16, white, u0, v1)});
     list.AddRect({}, {5, 5, 3, 3}, Color{1, 0, 0, 0.5f});  // in front of it
     const DrawList before = list;
     DropHiddenBelowFullCover(list, textures, 16, 16);
@@ -470,18 +471,17 @@ TEST_P(SampledCover, JudgesTheTexelsTheQuadReads) {
     EXPECT_EQ(culled.pixels(), kept.pixels());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backdrops, SampledCover,
-    ::testing::Values(SampledCoverCase{"InsideTheBorderAtUnitScale", {2, 2, 16, 16}, false, true},
-                      SampledCoverCase{"MirroredInsideTheBorder", {18, 2, -16, 16}, false, true},
-                      SampledCoverCase{"MagnifiedInside", {4, 4, 8, 8}, false, true},
-                      // At 2x a pixel centre samples a quarter texel outside the rect: the border.
-                      SampledCoverCase{"MagnifiedUpToTheBorder", {2, 2, 8, 8}, false, false},
-                      SampledCoverCase{"HalfATexelIntoTheBorder", {1.5f, 2, 16, 16}, false, false},
-                      SampledCoverCase{"OneRowIntoTheBorder", {2, 1, 16, 16}, false, false},
-                      SampledCoverCase{"TheWholePage", {0, 0, 20, 20}, false, false},
-                      SampledCoverCase{"AHoleInside", {2, 2, 16, 16}, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backdrops, SampledCover,
+                         ::testing::Values(SampledCoverCase{"InsideTheBorderAtUnitScale", {2, 2, 16, 16}, false, true},
+                                           SampledCoverCase{"MirroredInsideTheBorder", {18, 2, -16, 16}, false, true},
+                                           SampledCoverCase{"MagnifiedInside", {4, 4, 8, 8}, false, true},
+                                           // At 2x a pixel centre samples a quarter texel outside the rect: the border.
+                                           SampledCoverCase{"MagnifiedUpToTheBorder", {2, 2, 8, 8}, false, false},
+                                           SampledCoverCase{"HalfATexelIntoTheBorder", {1.5f, 2, 16, 16}, false, false},
+                                           SampledCoverCase{"OneRowIntoTheBorder", {2, 1, 16, 16}, false, false},
+                                           SampledCoverCase{"TheWholePage", {0, 0, 20, 20}, false, false},
+                                           SampledCoverCase{"AHoleInside", {2, 2, 16, 16}, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace grooble

@@ -21,22 +21,27 @@ struct Utf8Case {
 };
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8, Decodes) { EXPECT_EQ(std::u32string(DecodeUtf8(GetParam().bytes).data(), DecodeUtf8(GetParam().bytes).size()), GetParam().expected); }
+TEST_P(Utf8, Decodes) {
+    EXPECT_EQ(std::u32string(DecodeUtf8(GetParam().bytes).data(), DecodeUtf8(GetParam().bytes).size()),
+              GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, Utf8,
-    ::testing::Values(Utf8Case{"Empty", "", U""}, Utf8Case{"Ascii", "Ab 1", U"Ab 1"},
-                      Utf8Case{"TwoBytes", "\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
-                      Utf8Case{"ThreeBytes", "\xE2\x82\xAC", U"\u20AC"},
-                      Utf8Case{"FourBytes", "\xF0\x9F\x98\x80!", U"\U0001F600!"},
-                      Utf8Case{"StrayContinuation", "a\x80z", U"a\uFFFDz"},
-                      Utf8Case{"Overlong", "\xC0\x80", U"\uFFFD\uFFFD"},
-                      Utf8Case{"TruncatedAtEnd", "a\xE2\x82", U"a\uFFFD\uFFFD"},
-                      Utf8Case{"BrokenBeforeAscii", "\xE2(x", U"\uFFFD(x"},
-                      Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-                      Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-                      Utf8Case{"InvalidLead", "\xFF" "a", U"\uFFFDa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, Utf8,
+                         ::testing::Values(Utf8Case{"Empty", "", U""}, Utf8Case{"Ascii", "Ab 1", U"Ab 1"},
+                                           Utf8Case{"TwoBytes", "\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
+                                           Utf8Case{"ThreeBytes", "\xE2\x82\xAC", U"\u20AC"},
+                                           Utf8Case{"FourBytes", "\xF0\x9F\x98\x80!", U"\U0001F600!"},
+                                           Utf8Case{"StrayContinuation", "a\x80z", U"a\uFFFDz"},
+                                           Utf8Case{"Overlong", "\xC0\x80", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"TruncatedAtEnd", "a\xE2\x82", U"a\uFFFD\uFFFD"},
+                                           Utf8Case{"BrokenBeforeAscii", "\xE2(x", U"\uFFFD(x"},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"InvalidLead",
+                                                    "\xFF"
+                                                    "a",
+                                                    U"\uFFFDa"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- fonts ----
 
@@ -89,7 +94,9 @@ TEST_F(Text, MeasuresWithKerningAndLines) {
     EXPECT_LT(font_->Kerning('A', 'V', 20), 0);  // DejaVu kerns this pair
     EXPECT_GT(W("WWW"), W("iii"));
     EXPECT_FLOAT_EQ(W("a\tb"), W("a    b"));  // a tab is four spaces
-    EXPECT_FLOAT_EQ(W("a\x01" "b"), W("ab"));  // other controls take no room (and draw nothing)
+    EXPECT_FLOAT_EQ(W("a\x01"
+                      "b"),
+                    W("ab"));  // other controls take no room (and draw nothing)
     Vec2 size = MeasureText(*font_, "ab\nabcd\n", 20);
     EXPECT_FLOAT_EQ(size.x, W("abcd"));
     EXPECT_FLOAT_EQ(size.y, 3 * LineHeight(*font_, 20));
@@ -139,12 +146,16 @@ TEST_P(PathBreak, BreaksAfterSeparators) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathBreak,
-    ::testing::Values(
-        PathBreakCase{"Unix", "Saved: /home/ann/Music/Grooble-SunnyPark.wav", "Saved: /home/ann/Music/",
-                      {"Saved: /home/ann/Music/", "Grooble-SunnyPark.wav"}},
-        PathBreakCase{"Windows", "C:\\Users\\ann\\Music\\Grooble-Take.wav", "C:\\Users\\ann\\Music\\",
-                      {"C:\\Users\\ann\\Music\\", "Grooble-Take.wav"}},
-        PathBreakCase{"SpaceAfterTheLastSeparator", "Saved: /tmp/a b", "Saved: /tmp/a", {"Saved: /tmp/a", "b"}}),
+    ::testing::Values(PathBreakCase{"Unix",
+                                    "Saved: /home/ann/Music/Grooble-SunnyPark.wav",
+                                    "Saved: /home/ann/Music/",
+                                    {"Saved: /home/ann/Music/", "Grooble-SunnyPark.wav"}},
+                      PathBreakCase{"Windows",
+                                    "C:\\Users\\ann\\Music\\Grooble-Take.wav",
+                                    "C:\\Users\\ann\\Music\\",
+                                    {"C:\\Users\\ann\\Music\\", "Grooble-Take.wav"}},
+                      PathBreakCase{
+                          "SpaceAfterTheLastSeparator", "Saved: /tmp/a b", "Saved: /tmp/a", {"Saved: /tmp/a", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AlignCase {
@@ -183,8 +194,8 @@ TEST_F(Text, DrawsGlyphQuadsInsideTheRectAndSurvivesAtlasGrowth) {
     TextureStore textures;
     DrawList list;
     Rect rect{10, 10, 200, 60};
-    TextStyle style{.pixelSize = 24, .color = Color::Rgb8(255, 0, 0), .alignH = TextAlignH::Center,
-                    .alignV = TextAlignV::Middle};
+    TextStyle style{
+        .pixelSize = 24, .color = Color::Rgb8(255, 0, 0), .alignH = TextAlignH::Center, .alignV = TextAlignV::Middle};
     DrawText(list, textures, *font_, "Hi there", rect, style);
     ASSERT_EQ(list.commands.size(), 1u);
     EXPECT_EQ(list.indices.size(), 7u * 6u);  // one quad per visible glyph; the space draws nothing

@@ -97,10 +97,12 @@ TEST_F(ComboRunner, ASharedLinkThatRebuildsAComboPlaysIt) {
     const fs::path out = Out("link");
     Run(R"([
       {"wait": 2.5},
-      {"open_mix": "#mix=)" + mix_code::Encode(mix) + R"("},
+      {"open_mix": "#mix=)" +
+            mix_code::Encode(mix) + R"("},
       {"wait": 9.0},
       {"state": "opened.json"}
-    ])", out);
+    ])",
+        out);
     const json bonus = Read(out / "opened.json")["game"]["stage"]["bonus"];
     EXPECT_EQ(bonus["state"], "playing") << bonus;
     EXPECT_EQ(bonus["combo"], "ns_bonus_drive");

@@ -63,7 +63,7 @@ protected:
 struct GestureCase {
     const char* name;
     const char* command;
-    size_t events;  // down, moves, up
+    size_t events;             // down, moves, up
     Vec2 first, middle, last;  // screen pixels of the first, the middle and the last event
 };
 class Gesture : public Commands, public ::testing::WithParamInterface<GestureCase> {};
@@ -85,15 +85,24 @@ TEST_P(Gesture, PlaysPointerEventsAtScreenPixels) {
 }
 
 // The button's centre is 200 x 100 units off the canvas centre: (480 + 100, 270 + 50) pixels.
-INSTANTIATE_TEST_SUITE_P(Commands, Gesture, ::testing::Values(
-    GestureCase{"TapAt", R"({"tap_at": [960, 540]})", 2, {480, 270}, {480, 270}, {480, 270}},
-    GestureCase{"TapPath", R"({"tap": "Canvas/Button"})", 2, {580, 320}, {580, 320}, {580, 320}},
-    GestureCase{"TapCanvasPoint", R"({"tap": [100, 200]})", 2, {50, 100}, {50, 100}, {50, 100}},
-    // 12 moves, one each 1/12 of the way: the seventh event is the sixth move, half way.
-    GestureCase{"DragPathToPoint", R"({"drag": {"from": "Canvas/Button", "to": [0, 0]}})", 14, {580, 320},
-                {290, 160}, {0, 0}},
-    GestureCase{"DragPointToPath", R"({"drag": {"from": [1920, 1080], "to": "Canvas/Button"}})", 14, {960, 540},
-                {770, 430}, {580, 320}}),
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Gesture,
+    ::testing::Values(GestureCase{"TapAt", R"({"tap_at": [960, 540]})", 2, {480, 270}, {480, 270}, {480, 270}},
+                      GestureCase{"TapPath", R"({"tap": "Canvas/Button"})", 2, {580, 320}, {580, 320}, {580, 320}},
+                      GestureCase{"TapCanvasPoint", R"({"tap": [100, 200]})", 2, {50, 100}, {50, 100}, {50, 100}},
+                      // 12 moves, one each 1/12 of the way: the seventh event is the sixth move, half way.
+                      GestureCase{"DragPathToPoint",
+                                  R"({"drag": {"from": "Canvas/Button", "to": [0, 0]}})",
+                                  14,
+                                  {580, 320},
+                                  {290, 160},
+                                  {0, 0}},
+                      GestureCase{"DragPointToPath",
+                                  R"({"drag": {"from": [1920, 1080], "to": "Canvas/Button"}})",
+                                  14,
+                                  {960, 540},
+                                  {770, 430},
+                                  {580, 320}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCommandCase {
@@ -114,24 +123,31 @@ TEST_P(BadCommand, SaysWhyAndPlaysNothing) {
     EXPECT_EQ(backend_.settles, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, BadCommand, ::testing::Values(
-    BadCommandCase{"NotAnObject", "5", "?", "a command is an object with one key, e.g. {\"state\": true}"},
-    BadCommandCase{"Empty", "{}", "?", "a command is an object with one key, e.g. {\"state\": true}"},
-    BadCommandCase{"Unknown", R"({"jump": 1})", "jump", "unknown command (tap, tap_at, drag, focus, key, share_mix, open_mix, record_mix, record_video, probe)"},
-    BadCommandCase{"TwoNames", R"({"tap": "Canvas/Button", "drag": {}})", "tap", "unexpected key \"drag\""},
-    BadCommandCase{"KeyOfAnotherRow", R"({"tap": "Canvas/Button", "file": "x"})", "tap", "unexpected key \"file\""},
-    BadCommandCase{"UnknownBesideAName", R"({"probe": 1, "other": 2})", "probe", "unexpected key \"other\""},
-    BadCommandCase{"NoSuchPath", R"({"tap": "Canvas/Nowhere"})", "tap", "no active object at path \"Canvas/Nowhere\""},
-    BadCommandCase{"NoCamera", R"({"tap": "World"})", "tap", "object \"World\" has no place on screen"},
-    BadCommandCase{"TapNotATarget", R"({"tap": 3})", "tap", "expected a hierarchy path (text) or [x, y] in canvas units"},
-    BadCommandCase{"TapAtBeyondFloat", R"({"tap_at": [1e300, 0]})", "tap_at", "expected [x, y] in reference canvas units"},
-    BadCommandCase{"TapAtOneNumber", R"({"tap_at": [1]})", "tap_at", "expected [x, y] in reference canvas units"},
-    BadCommandCase{"DragWithoutTo", R"({"drag": {"from": "Canvas/Button"}})", "drag",
-                   "expected {\"from\": path or [x, y], \"to\": path or [x, y]}"},
-    // The start is found, the end is not: no press is left without its release.
-    BadCommandCase{"DragToNowhere", R"({"drag": {"from": "Canvas/Button", "to": "Canvas/Nowhere"}})", "drag",
-                   "no active object at path \"Canvas/Nowhere\""},
-    BadCommandCase{"FocusNotABool", R"({"focus": 1})", "focus", "expected true or false"}),
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BadCommand,
+    ::testing::Values(
+        BadCommandCase{"NotAnObject", "5", "?", "a command is an object with one key, e.g. {\"state\": true}"},
+        BadCommandCase{"Empty", "{}", "?", "a command is an object with one key, e.g. {\"state\": true}"},
+        BadCommandCase{
+            "Unknown", R"({"jump": 1})", "jump",
+            "unknown command (tap, tap_at, drag, focus, key, share_mix, open_mix, record_mix, record_video, probe)"},
+        BadCommandCase{"TwoNames", R"({"tap": "Canvas/Button", "drag": {}})", "tap", "unexpected key \"drag\""},
+        BadCommandCase{"KeyOfAnotherRow", R"({"tap": "Canvas/Button", "file": "x"})", "tap", "unexpected key \"file\""},
+        BadCommandCase{"UnknownBesideAName", R"({"probe": 1, "other": 2})", "probe", "unexpected key \"other\""},
+        BadCommandCase{"NoSuchPath", R"({"tap": "Canvas/Nowhere"})", "tap",
+                       "no active object at path \"Canvas/Nowhere\""},
+        BadCommandCase{"NoCamera", R"({"tap": "World"})", "tap", "object \"World\" has no place on screen"},
+        BadCommandCase{"TapNotATarget", R"({"tap": 3})", "tap",
+                       "expected a hierarchy path (text) or [x, y] in canvas units"},
+        BadCommandCase{"TapAtBeyondFloat", R"({"tap_at": [1e300, 0]})", "tap_at",
+                       "expected [x, y] in reference canvas units"},
+        BadCommandCase{"TapAtOneNumber", R"({"tap_at": [1]})", "tap_at", "expected [x, y] in reference canvas units"},
+        BadCommandCase{"DragWithoutTo", R"({"drag": {"from": "Canvas/Button"}})", "drag",
+                       "expected {\"from\": path or [x, y], \"to\": path or [x, y]}"},
+        // The start is found, the end is not: no press is left without its release.
+        BadCommandCase{"DragToNowhere", R"({"drag": {"from": "Canvas/Button", "to": "Canvas/Nowhere"}})", "drag",
+                       "no active object at path \"Canvas/Nowhere\""},
+        BadCommandCase{"FocusNotABool", R"({"focus": 1})", "focus", "expected true or false"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Commands, FocusReachesTheEngineAndLetsAFramePass) {

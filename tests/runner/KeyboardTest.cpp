@@ -34,9 +34,7 @@ protected:
         runner_ = std::make_unique<ScriptRunner>(o);
         ASSERT_TRUE(runner_->Boot()) << runner_->error();
     }
-    void Step(const json& step) {
-        ASSERT_TRUE(runner_->RunStep(0, step)) << runner_->error();
-    }
+    void Step(const json& step) { ASSERT_TRUE(runner_->RunStep(0, step)) << runner_->error(); }
     void Key(const std::string& key) { Step({{"key", key}}); }
     json Game() { return json(runner_->StateDump()["game"]); }
     // The slots of the open stage (music stage or Mix Beats) from the state dump.

@@ -42,7 +42,8 @@ protected:
     static std::vector<std::string> Slots(const nlohmann::json& game) {
         std::vector<std::string> out;
         for (const auto& s : game["stage"]["slots"]) {
-            if (s["character"].is_null()) out.push_back(s.contains("locked") ? "lock:" + s["locked"].get<std::string>() : "-");
+            if (s["character"].is_null())
+                out.push_back(s.contains("locked") ? "lock:" + s["locked"].get<std::string>() : "-");
             else
                 out.push_back(s["character"].get<std::string>() + (s["muted"].get<bool>() ? " muted" : "") +
                               (s["preview"].get<bool>() ? " solo" : ""));
@@ -59,9 +60,12 @@ TEST_F(MixShareRunner, ACodeSharedInOneRunRebuildsTheSameStageInAFreshOne) {
       {"wait": 2.5},
       {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"},
       {"wait": 1.6},
-      {"tap": ")") + kPalette + R"(Item_ml_bass"},
-      {"tap": ")" + kPalette + R"(Item_ml_kick"},
-      {"drag": {"from": ")" + kPalette + R"(Item_ml_hum/IconOn", "to": "Canvas/StageScreen/Slots/*/Anchor_4"}},
+      {"tap": ")") +
+            kPalette + R"(Item_ml_bass"},
+      {"tap": ")" +
+            kPalette + R"(Item_ml_kick"},
+      {"drag": {"from": ")" +
+            kPalette + R"(Item_ml_hum/IconOn", "to": "Canvas/StageScreen/Slots/*/Anchor_4"}},
       {"wait": 0.5},
       {"tap": "Canvas/StageScreen/Slots/Form2/Anchor_1/SoundGameplayItem(Clone)/Performer/TapArea"},
       {"wait": 0.3},
@@ -70,7 +74,8 @@ TEST_F(MixShareRunner, ACodeSharedInOneRunRebuildsTheSameStageInAFreshOne) {
       {"tap": "Canvas/StageScreen/TopBar/BtnShare"},
       {"wait": 0.5},
       {"state": "shared.json"}
-    ])", a);
+    ])",
+        a);
     const nlohmann::json shared = Game(a / "shared.json");
     const std::string code = shared["mix"]["shared"]["code"];
     EXPECT_EQ(shared["mix"]["popup"]["detail"], code);
@@ -81,11 +86,13 @@ TEST_F(MixShareRunner, ACodeSharedInOneRunRebuildsTheSameStageInAFreshOne) {
 
     Run(R"([
       {"wait": 2.5},
-      {"open_mix": "http://127.0.0.1:8080/#mix=)" + code + R"("},
+      {"open_mix": "http://127.0.0.1:8080/#mix=)" +
+            code + R"("},
       {"wait": 2.5},
       {"state": "opened.json"},
       {"screenshot": "opened.png"}
-    ])", b);
+    ])",
+        b);
     const nlohmann::json opened = Game(b / "opened.json");
     EXPECT_EQ(opened["stage"]["level"], "moon_lofi");
     EXPECT_EQ(Slots(opened), before);
@@ -106,7 +113,8 @@ TEST_F(MixShareRunner, ALockedCharacterWaitsBehindTheAdBreakAndJoinsAfterIt) {
       {"tap": "AdBreak/Screen/Close"},
       {"wait": 0.5},
       {"state": "unlocked.json"}
-    ])", out);
+    ])",
+        out);
     const nlohmann::json held = Game(out / "held.json");
     EXPECT_EQ(Slots(held)[0], "sp_kick");
     EXPECT_EQ(Slots(held)[1], "lock:sp_conga");
@@ -123,7 +131,8 @@ TEST_F(MixShareRunner, ARefusedCodeIsThePlayersPopupAndTheMenuStays) {
       {"open_mix": "#mix=AQAKc3VubnlfcGFyawMBAAEDAQTGVg"},
       {"wait": 0.5},
       {"state": "refused.json"}
-    ])", out);
+    ])",
+        out);
     const nlohmann::json game = Game(out / "refused.json");
     EXPECT_EQ(game["mix"]["popup"]["message"], "This link is damaged — ask for it again");
     EXPECT_EQ(game["popups"], nlohmann::json::array({"MixPopup"}));
@@ -153,19 +162,21 @@ TEST_P(MangledLink, OpensTheSharedStage) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Links, MangledLink,
-    ::testing::Values(MangledCase{"UpperCaseSchemeAndHost", std::string("HTTPS://GROOBLE.EXAMPLE/#mix=") + kSharedCode},
-                      MangledCase{"KeyCase", std::string("https://grooble.example/#Mix=") + kSharedCode},
-                      MangledCase{"TrailingEncodedSpaces", std::string("https://grooble.example/#mix=") + kSharedCode + "%20%20"},
-                      MangledCase{"TrailingSpacesAndBreak", std::string("https://grooble.example/#mix=") + kSharedCode + "  \n"},
-                      MangledCase{"WrappedOverLines",
-                                  std::string("https://grooble.example/#mix=AQAKc3Vubnlf\r\ncGFyawMBAAEDAQTGVw")}),
+    ::testing::Values(
+        MangledCase{"UpperCaseSchemeAndHost", std::string("HTTPS://GROOBLE.EXAMPLE/#mix=") + kSharedCode},
+        MangledCase{"KeyCase", std::string("https://grooble.example/#Mix=") + kSharedCode},
+        MangledCase{"TrailingEncodedSpaces", std::string("https://grooble.example/#mix=") + kSharedCode + "%20%20"},
+        MangledCase{"TrailingSpacesAndBreak", std::string("https://grooble.example/#mix=") + kSharedCode + "  \n"},
+        MangledCase{"WrappedOverLines",
+                    std::string("https://grooble.example/#mix=AQAKc3Vubnlf\r\ncGFyawMBAAEDAQTGVw")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Mix Beats codes that would put one monster in two slots, or fill more slots than the stage
 // has, are the player's popup on the real game; the stage that was open stays as it was.
 TEST_F(MixShareRunner, MixBeatsCodesWithAMonsterTwiceOrTooManySlotsAreRefused) {
     using namespace mix_code;
-    const MixSlot blobby{.filled = true, .monster = {{uint8_t(ObjectState::Body), 0}, {uint8_t(ObjectState::Music), 0}}};
+    const MixSlot blobby{.filled = true,
+                         .monster = {{uint8_t(ObjectState::Body), 0}, {uint8_t(ObjectState::Music), 0}}};
     const std::string good = Encode(Mix{StageKind::Beats, kBeatsLevel, {blobby}});
     const std::pair<std::vector<MixSlot>, std::string> cases[] = {
         {{blobby, blobby, blobby, blobby}, "This mix puts one monster on the stage twice."},
@@ -175,11 +186,14 @@ TEST_F(MixShareRunner, MixBeatsCodesWithAMonsterTwiceOrTooManySlotsAreRefused) {
         const fs::path out = Out("beats_refused");
         Run(R"([
           {"wait": 2.5},
-          {"open_mix": ")" + good + R"("},
+          {"open_mix": ")" +
+                good + R"("},
           {"wait": 2.0}, {"state": "before.json"},
-          {"open_mix": ")" + Encode(Mix{StageKind::Beats, kBeatsLevel, slots}) + R"("},
+          {"open_mix": ")" +
+                Encode(Mix{StageKind::Beats, kBeatsLevel, slots}) + R"("},
           {"wait": 1.0}, {"state": "after.json"}
-        ])", out);
+        ])",
+            out);
         nlohmann::json before = Game(out / "before.json"), after = Game(out / "after.json");
         ASSERT_EQ(before["screen"], "mixBeats");
         EXPECT_EQ(before["mixBeats"]["slots"][0]["beat"], "BoomBap");
@@ -199,11 +213,14 @@ TEST_F(MixShareRunner, TheLastMixComesBackInTheNextRun) {
       {"wait": 2.5},
       {"tap": "Canvas/Menu/ModeList/Content/Mode_neon_space"},
       {"wait": 1.6},
-      {"tap": ")") + kPalette + R"(Item_ns_bass"},
-      {"tap": ")" + kPalette + R"(Item_ns_pad"},
+      {"tap": ")") +
+            kPalette + R"(Item_ns_bass"},
+      {"tap": ")" +
+            kPalette + R"(Item_ns_pad"},
       {"wait": 0.5},
       {"state": "kept.json"}
-    ])", a, prefs);
+    ])",
+        a, prefs);
     const nlohmann::json kept = Game(a / "kept.json");
     Run(R"([
       {"wait": 2.5},
@@ -213,7 +230,8 @@ TEST_F(MixShareRunner, TheLastMixComesBackInTheNextRun) {
       {"tap": "PopupUI/MixPopup/Frame/BtnYes"},
       {"wait": 2.5},
       {"state": "continued.json"}
-    ])", b, prefs);
+    ])",
+        b, prefs);
     const nlohmann::json offer = Game(b / "offer.json");
     EXPECT_TRUE(offer["mix"]["offering"].get<bool>());
     EXPECT_EQ(offer["mix"]["popup"]["message"], "Continue your mix?");

@@ -28,8 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using grooble::GameObject;
+using nlohmann::json;
 
 constexpr const char* kMode = "Canvas/Menu/ModeList/Content/Mode_moon_lofi";
 constexpr const char* kPalette = "Canvas/StageScreen/Palette/Content/";
@@ -55,9 +55,7 @@ protected:
         runner = std::make_unique<ScriptRunner>(o);
         ASSERT_TRUE(runner->Boot()) << runner->error();
     }
-    void Step(const json& step) {
-        ASSERT_TRUE(runner->RunStep(0, step)) << runner->error();
-    }
+    void Step(const json& step) { ASSERT_TRUE(runner->RunStep(0, step)) << runner->error(); }
     void Tap(const std::string& path) { Step({{"tap", path}}); }
     void Wait(double s) { runner->Wait(s); }
     grooble::Engine& engine() { return runner->host().engine(); }
@@ -177,7 +175,8 @@ TEST_P(MusicSwitch, OffSilencesTheMusicVoiceAndOnBringsItBackWithTheBarTelling) 
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MusicSwitch,
-                         ::testing::Values(MusicSwitchCase{"PlaylistTrack", false}, MusicSwitchCase{"LevelTheme", true}),
+                         ::testing::Values(MusicSwitchCase{"PlaylistTrack", false},
+                                           MusicSwitchCase{"LevelTheme", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a monster's part stays by its body
@@ -217,7 +216,8 @@ TEST_P(PartFling, AFlungPartStaysTouchingTheBodyAndTheNextPickStartsAtHome) {
     const grooble::Vec3 at = eyes->transform().localPosition;
     EXPECT_GT(std::abs(at.x - home.x) + std::abs(at.y - home.y), 0.3f) << "the drag moved it";
     constexpr float kEdge = 0.05f;  // world units
-    EXPECT_TRUE(e.x <= b.xMax() + kEdge && e.xMax() >= b.x - kEdge && e.y <= b.yMax() + kEdge && e.yMax() >= b.y - kEdge)
+    EXPECT_TRUE(e.x <= b.xMax() + kEdge && e.xMax() >= b.x - kEdge && e.y <= b.yMax() + kEdge &&
+                e.yMax() >= b.y - kEdge)
         << "eyes " << e.x << "," << e.y << " " << e.width << "x" << e.height << " body " << b.x << "," << b.y << " "
         << b.width << "x" << b.height;
     Tap(picker + "Googly");
@@ -328,7 +328,8 @@ TEST_F(PlayerSession, APerformersNotesStepAsideWhileItsPanelIsOpenAndPanelsDrawO
     // Every performer's canvas sorts below the open panel's, so no other notes draw over it.
     const int panelOrder = panel->GetComponent<grooble::Canvas>()->sortingOrder;
     for (int slot = 0; slot < 3; ++slot) {
-        GameObject* p = Find("Canvas/StageScreen/Slots/*/Anchor_" + std::to_string(slot) + "/SoundGameplayItem(Clone)/Performer");
+        GameObject* p =
+            Find("Canvas/StageScreen/Slots/*/Anchor_" + std::to_string(slot) + "/SoundGameplayItem(Clone)/Performer");
         ASSERT_NE(p, nullptr) << slot;
         EXPECT_LT(p->GetComponent<grooble::Canvas>()->sortingOrder, panelOrder) << slot;
     }
@@ -392,17 +393,31 @@ TEST_P(BackKey, ClosesTheFrontMostThingThenLeaves) {
     EXPECT_EQ(BackNavigation::Back(engine()), c.second);
     Wait(0.6);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, BackKey, ::testing::Values(
-    BackCase{"SettingsOnTheMenu", {"Canvas/Menu/BtnSettings"}, BackNavigation::Result::ClosedPopup, "menu",
-             BackNavigation::Result::Nothing},
-    BackCase{"SettingsOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnSetting"}, BackNavigation::Result::ClosedPopup,
-             "stage", BackNavigation::Result::LeftStage},
-    BackCase{"TutorialOnTheStage", {kMode, "Canvas/StageScreen/TopBar/BtnTutorial"}, BackNavigation::Result::ClosedPopup,
-             "stage", BackNavigation::Result::LeftStage},
-    BackCase{"PerformerPanel", {kMode, "Canvas/StageScreen/Palette/Content/Item_ml_kick/IconOn", kPanelTap},
-             BackNavigation::Result::ClosedPanel, "stage", BackNavigation::Result::LeftStage},
-    BackCase{"BareStage", {kMode}, BackNavigation::Result::LeftStage, "menu", BackNavigation::Result::Nothing},
-    BackCase{"BareMenu", {}, BackNavigation::Result::Nothing, "menu", BackNavigation::Result::Nothing}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackKey,
+    ::testing::Values(
+        BackCase{"SettingsOnTheMenu",
+                 {"Canvas/Menu/BtnSettings"},
+                 BackNavigation::Result::ClosedPopup,
+                 "menu",
+                 BackNavigation::Result::Nothing},
+        BackCase{"SettingsOnTheStage",
+                 {kMode, "Canvas/StageScreen/TopBar/BtnSetting"},
+                 BackNavigation::Result::ClosedPopup,
+                 "stage",
+                 BackNavigation::Result::LeftStage},
+        BackCase{"TutorialOnTheStage",
+                 {kMode, "Canvas/StageScreen/TopBar/BtnTutorial"},
+                 BackNavigation::Result::ClosedPopup,
+                 "stage",
+                 BackNavigation::Result::LeftStage},
+        BackCase{"PerformerPanel",
+                 {kMode, "Canvas/StageScreen/Palette/Content/Item_ml_kick/IconOn", kPanelTap},
+                 BackNavigation::Result::ClosedPanel,
+                 "stage",
+                 BackNavigation::Result::LeftStage},
+        BackCase{"BareStage", {kMode}, BackNavigation::Result::LeftStage, "menu", BackNavigation::Result::Nothing},
+        BackCase{"BareMenu", {}, BackNavigation::Result::Nothing, "menu", BackNavigation::Result::Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the back key over what a player cannot close at will

@@ -28,7 +28,10 @@ struct Wav {
     int64_t frames() const { return int64_t(samples.size() / 2); }
 };
 
-uint32_t U32(const char* p) { return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 | uint32_t(uint8_t(p[3])) << 24; }
+uint32_t U32(const char* p) {
+    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+           uint32_t(uint8_t(p[3])) << 24;
+}
 uint16_t U16(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 
 Wav ReadWav(const fs::path& path) {
@@ -41,7 +44,8 @@ Wav ReadWav(const fs::path& path) {
         return {.error = "not a plain WAV", .samples = {}};
     if (U16(h + 20) != 1 || U16(h + 22) != 2 || U32(h + 24) != 48000 || U16(h + 34) != 16)
         return {.error = "not 16-bit stereo at 48 kHz", .samples = {}};
-    if (U32(h + 40) != b.size() - 44 || U32(h + 4) != b.size() - 8) return {.error = "header sizes disagree with the file", .samples = {}};
+    if (U32(h + 40) != b.size() - 44 || U32(h + 4) != b.size() - 8)
+        return {.error = "header sizes disagree with the file", .samples = {}};
     w.samples.resize((b.size() - 44) / 2);
     std::memcpy(w.samples.data(), h + 44, w.samples.size() * 2);
     return w;
@@ -50,8 +54,8 @@ Wav ReadWav(const fs::path& path) {
 class RecordMix : public ::testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() /
-              ("grooble_record_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        out = fs::temp_directory_path() / ("grooble_record_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out);
     }
     void Boot(const std::string& prefs = "") {
@@ -243,7 +247,8 @@ TEST_F(RecordMix, ATakeStopsItselfAtTheCap) {
 
 TEST_F(RecordMix, MixBeatsRecordsThroughItsButtons) {
     const fs::path prefs = out.string() + "_prefs.json";
-    fs::copy_file(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/mix_beats_prefs.json", prefs, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(GROOBLE_SOURCE_DIR) / "docs/examples/mix_beats_prefs.json", prefs,
+                  fs::copy_options::overwrite_existing);
     Boot(prefs.string());
     ASSERT_TRUE(Steps(R"([{"wait": 3.2}, {"tap": "Canvas/Menu/BtnMixBeats"}, {"wait": 1.2},
                           {"tap": "Canvas/MixBeatsView/TopBar/BtnRecord"},
@@ -272,12 +277,15 @@ TEST_P(TakeName, IsTheLevelsLettersAndTheMinuteItBegan) {
     EXPECT_EQ(StageRecorder::FileBaseName(GetParam().title, GetParam().unixSeconds), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, TakeName, ::testing::Values(
-    NameCase{"Sunny Park", 1798168359, "Grooble-SunnyPark-2026-12-25-0312"},
-    NameCase{"Moonlight Lo-Fi", 1767225600, "Grooble-MoonlightLoFi-2026-01-01-0000"},
-    NameCase{"../../etc", 1767225659, "Grooble-etc-2026-01-01-0000"},   // never a folder in the name
-    NameCase{"", 1767229199, "Grooble-Stage-2026-01-01-0059"},
-    NameCase{"Caf\xc3\xa9 N\xc2\xb0" "2", 1767229200, "Grooble-CafN2-2026-01-01-0100"}));
+INSTANTIATE_TEST_SUITE_P(
+    Titles, TakeName,
+    ::testing::Values(NameCase{"Sunny Park", 1798168359, "Grooble-SunnyPark-2026-12-25-0312"},
+                      NameCase{"Moonlight Lo-Fi", 1767225600, "Grooble-MoonlightLoFi-2026-01-01-0000"},
+                      NameCase{"../../etc", 1767225659, "Grooble-etc-2026-01-01-0000"},  // never a folder in the name
+                      NameCase{"", 1767229199, "Grooble-Stage-2026-01-01-0059"},
+                      NameCase{"Caf\xc3\xa9 N\xc2\xb0"
+                               "2",
+                               1767229200, "Grooble-CafN2-2026-01-01-0100"}));
 
 // One game for the whole table: each case runs on what the earlier ones left (they are in the
 // order a player could meet them), and every refusal leaves the button as it was.

@@ -78,7 +78,10 @@ TEST_F(Runner, EveryStepKindRuns) {
       {"screenshot": "stage.png"},
       {"state": "stage.json"},
       {"state": "again.json"}
-    ])", out, 7, &error), 0) << error;
+    ])",
+                  out, 7, &error),
+              0)
+        << error;
     EXPECT_TRUE(fs::exists(out / "boot.json"));
     EXPECT_GT(fs::file_size(out / "stage.png"), 1000u);
     EXPECT_GT(fs::file_size(out / "mix.wav"), 48000u * 4);  // seconds of 16-bit stereo
@@ -117,25 +120,33 @@ TEST_P(BadScript, StopsNamingTheStepAndKeepsWhatItWrote) {
                                     out.parent_path() / "escaped.wav", fs::path("/tmp/grooble-escaped.json")})
         EXPECT_FALSE(fs::exists(escaped)) << escaped;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, BadScript, ::testing::Values(
-    BadCase{"UnknownStep", R"([{"state": "first.json"}, {"jump": 1}])", "step 2 (jump): unknown step"},
-    BadCase{"NoSuchPath", R"([{"state": "first.json"}, {"tap": "Canvas/Nowhere"}])", "step 2 (tap): no active object at path \"Canvas/Nowhere\""},
-    BadCase{"BadJson", R"([{"wait": 1},)", "not valid JSON"},
-    BadCase{"NotAList", R"({"wait": 1})", "expected a list of steps"},
-    BadCase{"NegativeWait", R"([{"wait": -1}])", "step 1 (wait)"},
-    BadCase{"StopWithoutFile", R"([{"record": "start"}, {"record": "stop"}])", "step 2 (record): \"stop\" needs \"file\""},
-    BadCase{"StopWithoutStart", R"([{"record": "stop", "file": "a.wav"}])", "not recording"},
-    BadCase{"ExtraKey", R"([{"wait": 1, "tap": "x"}])", "unexpected key"},
-    BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"},
-    BadCase{"TapAtBeyondFloat", R"([{"tap_at": [1e300, 0]}])", "step 1 (tap_at)"},
-    BadCase{"HugeWait", R"([{"state": "first.json"}, {"wait": 1e300}])", "step 2 (wait): expected seconds (a number from 0 to 3600)"},
-    BadCase{"WaitOverAnHour", R"([{"wait": 3600.5}])", "step 1 (wait)"},
-    BadCase{"StateLeavesOut", R"([{"state": "first.json"}, {"state": "../escaped.json"}])", "step 2 (state): \"../escaped.json\" leaves the output folder"},
-    BadCase{"ScreenshotLeavesOut", R"([{"screenshot": "shots/../../escaped.png"}])", "leaves the output folder"},
-    BadCase{"AbsoluteState", R"([{"state": "/tmp/grooble-escaped.json"}])", "step 1 (state): \"/tmp/grooble-escaped.json\" is an absolute path"},
-    BadCase{"UnknownKey", R"([{"state": "first.json"}, {"key": "Jump"}])", "step 2 (key): unknown key \"Jump\""},
-    BadCase{"KeyNotAName", R"([{"key": 5}])", "step 1 (key): expected a KeyboardEvent.key name"},
-    BadCase{"RecordLeavesOut", R"([{"record": "start"}, {"record": "stop", "file": "../escaped.wav"}])", "step 2 (record)"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScript,
+    ::testing::Values(
+        BadCase{"UnknownStep", R"([{"state": "first.json"}, {"jump": 1}])", "step 2 (jump): unknown step"},
+        BadCase{"NoSuchPath", R"([{"state": "first.json"}, {"tap": "Canvas/Nowhere"}])",
+                "step 2 (tap): no active object at path \"Canvas/Nowhere\""},
+        BadCase{"BadJson", R"([{"wait": 1},)", "not valid JSON"},
+        BadCase{"NotAList", R"({"wait": 1})", "expected a list of steps"},
+        BadCase{"NegativeWait", R"([{"wait": -1}])", "step 1 (wait)"},
+        BadCase{"StopWithoutFile", R"([{"record": "start"}, {"record": "stop"}])",
+                "step 2 (record): \"stop\" needs \"file\""},
+        BadCase{"StopWithoutStart", R"([{"record": "stop", "file": "a.wav"}])", "not recording"},
+        BadCase{"ExtraKey", R"([{"wait": 1, "tap": "x"}])", "unexpected key"},
+        BadCase{"TapAtNotAPair", R"([{"tap_at": [1]}])", "step 1 (tap_at)"},
+        BadCase{"TapAtBeyondFloat", R"([{"tap_at": [1e300, 0]}])", "step 1 (tap_at)"},
+        BadCase{"HugeWait", R"([{"state": "first.json"}, {"wait": 1e300}])",
+                "step 2 (wait): expected seconds (a number from 0 to 3600)"},
+        BadCase{"WaitOverAnHour", R"([{"wait": 3600.5}])", "step 1 (wait)"},
+        BadCase{"StateLeavesOut", R"([{"state": "first.json"}, {"state": "../escaped.json"}])",
+                "step 2 (state): \"../escaped.json\" leaves the output folder"},
+        BadCase{"ScreenshotLeavesOut", R"([{"screenshot": "shots/../../escaped.png"}])", "leaves the output folder"},
+        BadCase{"AbsoluteState", R"([{"state": "/tmp/grooble-escaped.json"}])",
+                "step 1 (state): \"/tmp/grooble-escaped.json\" is an absolute path"},
+        BadCase{"UnknownKey", R"([{"state": "first.json"}, {"key": "Jump"}])", "step 2 (key): unknown key \"Jump\""},
+        BadCase{"KeyNotAName", R"([{"key": 5}])", "step 1 (key): expected a KeyboardEvent.key name"},
+        BadCase{"RecordLeavesOut", R"([{"record": "start"}, {"record": "stop", "file": "../escaped.wav"}])",
+                "step 2 (record)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A script that is not JSON stops before the game boots (exit code 2), naming the line and
@@ -153,27 +164,29 @@ TEST_P(ScriptSyntax, NamesLineColumnAndStep) {
     EXPECT_EQ(Run(c.script, Out(c.name), 1, &error), 2);
     EXPECT_EQ(error, std::string("script inline: not valid JSON: ") + c.message);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptSyntax, ::testing::Values(
-    SyntaxCase{"TrailingComma", "[{\"wait\": 1},",
-               "parse error at line 1, column 14: syntax error while parsing value - unexpected end of input; "
-               "expected '[', '{', or a literal (after step 1)"},
-    SyntaxCase{"InsideTheSecondStep", "[\n  {\"wait\": 1},\n  {\"tap\": \"x\" \"y\"}\n]",
-               "parse error at line 3, column 17: syntax error while parsing object - unexpected string literal; "
-               "expected '}' (in step 2)"},
-    SyntaxCase{"MissingCommaBetweenSteps", "[\n  {\"wait\": 1}\n  {\"tap\": \"x\"}\n]",
-               "parse error at line 3, column 3: syntax error while parsing array - unexpected '{'; expected ']' "
-               "(after step 1)"},
-    SyntaxCase{"InTheStepsMember", "{\"steps\": [{\"wait\": 1}, {\"wait\": ]}",
-               "parse error at line 1, column 34: syntax error while parsing value - unexpected ']'; "
-               "expected '[', '{', or a literal (in step 2)"},
-    SyntaxCase{"NumberBeyondDouble", "[\n  {\"wait\": 1},\n  {\"wait\": 2},\n  {\"wait\": 1e999}\n]",
-               "number overflow parsing '1e999' at line 4, column 12 (in step 3)"},
-    SyntaxCase{"BeforeTheList", "{\"steps\" [{\"wait\": 1}]}",
-               "parse error at line 1, column 10: syntax error while parsing object separator - unexpected '['; "
-               "expected ':'"},
-    SyntaxCase{"AfterTheList", "[{\"wait\": 1}] x",
-               "parse error at line 1, column 15: syntax error while parsing value - invalid literal; "
-               "last read: '1}] x'; expected end of input"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptSyntax,
+    ::testing::Values(
+        SyntaxCase{"TrailingComma", "[{\"wait\": 1},",
+                   "parse error at line 1, column 14: syntax error while parsing value - unexpected end of input; "
+                   "expected '[', '{', or a literal (after step 1)"},
+        SyntaxCase{"InsideTheSecondStep", "[\n  {\"wait\": 1},\n  {\"tap\": \"x\" \"y\"}\n]",
+                   "parse error at line 3, column 17: syntax error while parsing object - unexpected string literal; "
+                   "expected '}' (in step 2)"},
+        SyntaxCase{"MissingCommaBetweenSteps", "[\n  {\"wait\": 1}\n  {\"tap\": \"x\"}\n]",
+                   "parse error at line 3, column 3: syntax error while parsing array - unexpected '{'; expected ']' "
+                   "(after step 1)"},
+        SyntaxCase{"InTheStepsMember", "{\"steps\": [{\"wait\": 1}, {\"wait\": ]}",
+                   "parse error at line 1, column 34: syntax error while parsing value - unexpected ']'; "
+                   "expected '[', '{', or a literal (in step 2)"},
+        SyntaxCase{"NumberBeyondDouble", "[\n  {\"wait\": 1},\n  {\"wait\": 2},\n  {\"wait\": 1e999}\n]",
+                   "number overflow parsing '1e999' at line 4, column 12 (in step 3)"},
+        SyntaxCase{"BeforeTheList", "{\"steps\" [{\"wait\": 1}]}",
+                   "parse error at line 1, column 10: syntax error while parsing object separator - unexpected '['; "
+                   "expected ':'"},
+        SyntaxCase{"AfterTheList", "[{\"wait\": 1}] x",
+                   "parse error at line 1, column 15: syntax error while parsing value - invalid literal; "
+                   "last read: '1}] x'; expected end of input"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, UnfinishedRecordingIsKeptWhenAStepFails) {
@@ -195,16 +208,21 @@ TEST_F(Runner, UnreadableStoreIsKeptAndThePlayerIsToldOnce) {
       {"wait": 2.5},
       {"tap": "Canvas/Menu/ModeList/Content/Mode_moon_lofi"},
       {"wait": 3}, {"state": "later.json"}
-    ])", out, 7, &error, store.string()), 0) << error;
+    ])",
+                  out, 7, &error, store.string()),
+              0)
+        << error;
     nlohmann::json boot = State(out / "boot.json"), later = State(out / "later.json");
     EXPECT_EQ(boot["game"]["saving"]["status"], "readOnly");
     EXPECT_EQ(boot["game"]["saving"]["notice"]["showing"], true);
     bool bannerText = false;
     for (const auto& o : boot["objects"])
-        if (o["path"] == "SaveNotice/Banner/Text") bannerText = o["text"] == "Progress can't be saved on this device right now.";
+        if (o["path"] == "SaveNotice/Banner/Text")
+            bannerText = o["text"] == "Progress can't be saved on this device right now.";
     EXPECT_TRUE(bannerText);
     bool logged = false;
-    for (const auto& line : boot["log"]) logged = logged || line.get<std::string>().find("cannot be read") != std::string::npos;
+    for (const auto& line : boot["log"])
+        logged = logged || line.get<std::string>().find("cannot be read") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(later["game"]["saving"]["status"], "readOnly");
     EXPECT_EQ(later["game"]["saving"]["notice"]["showing"], false);
@@ -277,15 +295,20 @@ TEST_F(Runner, ARewardedAdWatchedToTheEndLeavesEveryOutsideRecordInTheRunsFolder
       {"wait": 10.5},
       {"state": "rating.json"},
       {"focus": false}, {"focus": true}
-    ])", out, 7, &error, "", {std::string("adLocalNetworkName=") + kOddName}), 0) << error;
+    ])",
+                  out, 7, &error, "", {std::string("adLocalNetworkName=") + kOddName}),
+              0)
+        << error;
 
     const auto first = JsonLines(out / "analytics.jsonl");
-    const auto impression = std::find_if(first.begin(), first.end(), [](auto& e) { return e["name"] == "ad_impression"; });
+    const auto impression =
+        std::find_if(first.begin(), first.end(), [](auto& e) { return e["name"] == "ad_impression"; });
     ASSERT_NE(impression, first.end());
     ASSERT_EQ((*impression)["parameters"].size(), 6u);
     EXPECT_EQ((*impression)["parameters"][5]["name"], "currency");
     EXPECT_EQ((*impression)["parameters"][1]["value"], kOddName);
-    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](auto& e) { return e["name"] == "complete_reward_sp_conga"; }));
+    EXPECT_TRUE(
+        std::any_of(first.begin(), first.end(), [](auto& e) { return e["name"] == "complete_reward_sp_conga"; }));
 
     const auto second = JsonLines(out / "analytics2.jsonl");
     ASSERT_EQ(second.size(), 2u);

@@ -92,7 +92,8 @@ protected:
     Rect ScreenBox() const { return {0, 0, float(GetParam().width), float(GetParam().height)}; }
     void ExpectOnScreen(GameObject& g, const std::string& what) {
         const Rect r = ScreenRect(g), s = ScreenBox();
-        EXPECT_TRUE(r.x >= s.x - 0.5f && r.xMax() <= s.xMax() + 0.5f && r.y >= s.y - 0.5f && r.yMax() <= s.yMax() + 0.5f)
+        EXPECT_TRUE(r.x >= s.x - 0.5f && r.xMax() <= s.xMax() + 0.5f && r.y >= s.y - 0.5f &&
+                    r.yMax() <= s.yMax() + 0.5f)
             << what << " " << Show(r) << " leaves the screen";
     }
 
@@ -106,11 +107,12 @@ TEST_P(ScreenLayout, ModeButtonsAndTheirSubtitlesStayAboveThePlayerBar) {
         GameObject& button = At(std::string("Canvas/Menu/") + name);
         for (GameObject* part : {&button, &At(std::string("Canvas/Menu/") + name + "/Subtitle")}) {
             ExpectOnScreen(*part, part->name());
-            EXPECT_FALSE(Overlap(ScreenRect(*part), bar)) << name << "/" << part->name() << " " << Show(ScreenRect(*part))
-                                                          << " under the bar " << Show(bar);
+            EXPECT_FALSE(Overlap(ScreenRect(*part), bar))
+                << name << "/" << part->name() << " " << Show(ScreenRect(*part)) << " under the bar " << Show(bar);
         }
         for (const char* level : {"Mode_sunny_park", "Mode_moon_lofi", "Mode_neon_space"})
-            EXPECT_FALSE(Overlap(ScreenRect(button), ScreenRect(At(std::string("Canvas/Menu/ModeList/Content/") + level))))
+            EXPECT_FALSE(
+                Overlap(ScreenRect(button), ScreenRect(At(std::string("Canvas/Menu/ModeList/Content/") + level))))
                 << name << " " << Show(ScreenRect(button)) << " covers " << level << " "
                 << Show(ScreenRect(At(std::string("Canvas/Menu/ModeList/Content/") + level)));
     }
@@ -152,7 +154,8 @@ TEST_P(ScreenLayout, FourMonstersInMixBeatsStandApartOnScreenAndClearOfThePalett
     Boot(true);
     Tap("Canvas/Menu/BtnMixBeats");
     runner->Wait(1.2);
-    for (int i = 0; i < 4; ++i) Tap("Canvas/MixBeatsView/Palette/Viewport/Content/Monster_" + std::to_string(i) + "/Icon");
+    for (int i = 0; i < 4; ++i)
+        Tap("Canvas/MixBeatsView/Palette/Viewport/Content/Monster_" + std::to_string(i) + "/Icon");
     runner->Wait(2);
     const Rect palette = ScreenRect(At("Canvas/MixBeatsView/Palette"));
     float previousRight = -std::numeric_limits<float>::infinity();
@@ -164,7 +167,8 @@ TEST_P(ScreenLayout, FourMonstersInMixBeatsStandApartOnScreenAndClearOfThePalett
             g->AppendDrawList(list, g->transform().WorldMatrix(), {});
         ASSERT_FALSE(list.vertices.empty()) << "slot " << i << " shows its monster";
         float left = std::numeric_limits<float>::infinity(), right = -left;
-        for (const grooble::DrawVertex& v : list.vertices) left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
+        for (const grooble::DrawVertex& v : list.vertices)
+            left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
         EXPECT_GE(left, 0.f) << "slot " << i << " from " << left << " to " << right;
         EXPECT_LE(right, palette.x) << "slot " << i << " reaches the palette";
         EXPECT_LE(previousRight, left) << "slot " << i << " from " << left << " overlaps slot " << i - 1 << " to "

@@ -38,32 +38,35 @@ AnalyticsEvent Flag(std::string name, std::string parameter) { return {std::move
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GameEvents,
-    ::testing::Values(
-        EventCase{"mix_monster", [](Engine& e) { GameAnalytics::ClickMixMonster(e); }, Flag("click_mix_monster", "click_mob")},
-        EventCase{"mix_beats", [](Engine& e) { GameAnalytics::ClickMixBeats(e); }, Flag("click_mix_beats", "click_mob")},
-        EventCase{"mode", [](Engine& e) { GameAnalytics::ClickMob(e, "sunny_park"); }, Flag("click_mobsunny_park", "click_mob")},
-        EventCase{"reset", [](Engine& e) { GameAnalytics::ClickReset(e); }, Flag("click_reset", "click_reset")},
-        EventCase{"reward", [](Engine& e) { GameAnalytics::ClickReward(e, "sp_kick"); },
-                  Flag("click_reward_sp_kick", "click_ads_reward")},
-        EventCase{"complete", [](Engine& e) { GameAnalytics::CompleteReward(e, "sp_kick"); },
-                  Flag("complete_reward_sp_kick", "complete_reward")},
-        EventCase{"impression",
-                  [](Engine& e) {
-                      Settings::Of(e).Set("adPlatformName", "LocalMediation");
-                      AdInfo info;
-                      info.networkName = "";
-                      info.adUnitIdentifier = "0123456789abcdef";
-                      info.adFormat = "REWARDED";
-                      info.revenue = 0.0125;
-                      GameAnalytics::AdImpression(e, info);
-                  },
-                  AnalyticsEvent{"ad_impression",
-                                 {{"ad_platform", std::string("LocalMediation")},
-                                  {"ad_source", std::string("")},
-                                  {"ad_unit_name", std::string("0123456789abcdef")},
-                                  {"ad_format", std::string("REWARDED")},
-                                  {"value", 0.0125},
-                                  {"currency", std::string("USD")}}}}),
+    ::testing::Values(EventCase{"mix_monster", [](Engine& e) { GameAnalytics::ClickMixMonster(e); },
+                                Flag("click_mix_monster", "click_mob")},
+                      EventCase{"mix_beats", [](Engine& e) { GameAnalytics::ClickMixBeats(e); },
+                                Flag("click_mix_beats", "click_mob")},
+                      EventCase{"mode", [](Engine& e) { GameAnalytics::ClickMob(e, "sunny_park"); },
+                                Flag("click_mobsunny_park", "click_mob")},
+                      EventCase{"reset", [](Engine& e) { GameAnalytics::ClickReset(e); },
+                                Flag("click_reset", "click_reset")},
+                      EventCase{"reward", [](Engine& e) { GameAnalytics::ClickReward(e, "sp_kick"); },
+                                Flag("click_reward_sp_kick", "click_ads_reward")},
+                      EventCase{"complete", [](Engine& e) { GameAnalytics::CompleteReward(e, "sp_kick"); },
+                                Flag("complete_reward_sp_kick", "complete_reward")},
+                      EventCase{"impression",
+                                [](Engine& e) {
+                                    Settings::Of(e).Set("adPlatformName", "LocalMediation");
+                                    AdInfo info;
+                                    info.networkName = "";
+                                    info.adUnitIdentifier = "0123456789abcdef";
+                                    info.adFormat = "REWARDED";
+                                    info.revenue = 0.0125;
+                                    GameAnalytics::AdImpression(e, info);
+                                },
+                                AnalyticsEvent{"ad_impression",
+                                               {{"ad_platform", std::string("LocalMediation")},
+                                                {"ad_source", std::string("")},
+                                                {"ad_unit_name", std::string("0123456789abcdef")},
+                                                {"ad_format", std::string("REWARDED")},
+                                                {"value", 0.0125},
+                                                {"currency", std::string("USD")}}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FileAnalyticsLines, AppendOneJsonLinePerEventWithParametersInOrder) {

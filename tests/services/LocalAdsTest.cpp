@@ -40,7 +40,9 @@ protected:
         ads = &engine.CreateObject({.name = "Ads"}).AddComponent<MaxAdsManager>();
         engine.Advance(1.0);  // start, initialise, first load
     }
-    void Request() { ads->OnShowRewardAds([this] { ++rewards; }, [this] { ++closes; }, "reward_ads"); }
+    void Request() {
+        ads->OnShowRewardAds([this] { ++rewards; }, [this] { ++closes; }, "reward_ads");
+    }
     void Press(const char* path) {
         GameObject* g = engine.FindByPath(path);
         ASSERT_NE(g, nullptr) << path;
@@ -182,8 +184,10 @@ TEST_P(AdBreakLayout, CornersStayOnScreenApartFromTheCardAndNothingShowsThrough)
         rects.push_back(r);
     }
     for (size_t i = 0; i < rects.size(); ++i)
-        for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(Overlap(rects[i], rects[j])) << parts[i] << " / " << parts[j];
-    EXPECT_EQ(engine.FindByPath("AdBreak/Screen")->GetComponent<Image>()->color.a, 1.0f) << "opaque: the game's buttons stay hidden";
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(Overlap(rects[i], rects[j])) << parts[i] << " / " << parts[j];
+    EXPECT_EQ(engine.FindByPath("AdBreak/Screen")->GetComponent<Image>()->color.a, 1.0f)
+        << "opaque: the game's buttons stay hidden";
 }
 INSTANTIATE_TEST_SUITE_P(Screens, AdBreakLayout,
                          ::testing::Values(AdScreenCase{"FourByThree", 1440, 1080}, AdScreenCase{"Wide", 1920, 1080},

@@ -84,7 +84,7 @@ TEST_F(FolderSave, AFolderThatCannotBeMadeIsNamedInTheError) {
 
 TEST_F(FolderSave, AFullDiskLeavesNoPartialFile) {
     // A file-size limit fails the writes as a full disk does (EFBIG instead of ENOSPC).
-    struct rlimit old{};
+    struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -95,7 +95,8 @@ TEST_F(FolderSave, AFullDiskLeavesNoPartialFile) {
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("can't write " + (root / "Grooble-SunnyPark-2026-12-25-0312.wav").string() + ": "),
-              std::string::npos) << r.error;
+              std::string::npos)
+        << r.error;
     EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
     EXPECT_TRUE(Files(root).empty());
 }
@@ -109,8 +110,10 @@ TEST_F(FolderSave, TheNextSaveRemovesPartialTakesOfKilledSaves) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            FolderMixExport(root.string()).Save({.baseName = "Grooble-Killed-2026-01-01-0000", .stereo = big.data(),
-                                                 .frames = int64_t(big.size() / 2)});
+            FolderMixExport(root.string())
+                .Save({.baseName = "Grooble-Killed-2026-01-01-0000",
+                       .stereo = big.data(),
+                       .frames = int64_t(big.size() / 2)});
             ::_exit(0);
         }
         const fs::path part = root / (".Grooble-Killed-2026-01-01-0000.wav.part-" + std::to_string(child));
@@ -134,10 +137,11 @@ TEST_F(FolderSave, TheNextSaveRemovesPartialTakesOfKilledSaves) {
     }
     ASSERT_TRUE(killedMidSave) << "no kill landed inside a save";
     ASSERT_TRUE(FolderMixExport(root.string()).Save(Take()).ok);
-    EXPECT_EQ(Files(root), (std::vector<fs::path>{".Grooble-Fresh-2026-01-01-0000.wav.part",
-                                                  ".Grooble-Live-2026-01-01-0000.wav.part-" + std::to_string(::getppid()),
-                                                  ".Grooble-Odd.wav.part-x", ".mine.wav.part-1",
-                                                  "Grooble-SunnyPark-2026-12-25-0312.wav", "notes.txt"}));
+    EXPECT_EQ(Files(root),
+              (std::vector<fs::path>{".Grooble-Fresh-2026-01-01-0000.wav.part",
+                                     ".Grooble-Live-2026-01-01-0000.wav.part-" + std::to_string(::getppid()),
+                                     ".Grooble-Odd.wav.part-x", ".mine.wav.part-1",
+                                     "Grooble-SunnyPark-2026-12-25-0312.wav", "notes.txt"}));
 }
 
 // The same rules for each kind of partial file (the videos' too), and only for that kind: a
@@ -154,15 +158,16 @@ TEST_F(FolderSave, StalePartsAreRemovedByKind) {
         const std::string other = ext == ".wav" ? ".mp4" : ".wav";
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(root)) fs::remove(e.path(), ec);
-        for (const std::string& name : {".Grooble-A" + ext + ".part-" + dead, ".Grooble-B" + ext + ".part-" + live,
-                                       ".Grooble-C" + ext + ".part", ".Grooble-D" + ext + ".part",
-                                       ".Grooble-E" + other + ".part-" + dead, ".Grooble-F" + ext + ".part-1x"})
+        for (const std::string& name :
+             {".Grooble-A" + ext + ".part-" + dead, ".Grooble-B" + ext + ".part-" + live, ".Grooble-C" + ext + ".part",
+              ".Grooble-D" + ext + ".part", ".Grooble-E" + other + ".part-" + dead, ".Grooble-F" + ext + ".part-1x"})
             std::ofstream(root / name) << "x";
-        fs::last_write_time(root / (".Grooble-D" + ext + ".part"), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        fs::last_write_time(root / (".Grooble-D" + ext + ".part"),
+                            fs::file_time_type::clock::now() - std::chrono::minutes(5));
         RemoveStaleParts(root.string(), ext);
-        EXPECT_EQ(Files(root), (std::vector<fs::path>{".Grooble-B" + ext + ".part-" + live, ".Grooble-C" + ext + ".part",
-                                                      ".Grooble-E" + other + ".part-" + dead,
-                                                      ".Grooble-F" + ext + ".part-1x"}));
+        EXPECT_EQ(Files(root),
+                  (std::vector<fs::path>{".Grooble-B" + ext + ".part-" + live, ".Grooble-C" + ext + ".part",
+                                         ".Grooble-E" + other + ".part-" + dead, ".Grooble-F" + ext + ".part-1x"}));
     }
 }
 
@@ -180,10 +185,10 @@ TEST_F(FolderSave, RefusesAnEmptyTakeOrANameWithAFolderInIt) {
 
 struct MusicFolderCase {
     const char* name;
-    const char* userDirs;     // the user-dirs.dirs text; null: no such file
-    const char* envMusic;     // XDG_MUSIC_DIR in the environment; null: unset
-    bool configHome;          // XDG_CONFIG_HOME set to <home>/cfg (else ~/.config is read)
-    const char* expected;     // "~" stands for the home folder
+    const char* userDirs;  // the user-dirs.dirs text; null: no such file
+    const char* envMusic;  // XDG_MUSIC_DIR in the environment; null: unset
+    bool configHome;       // XDG_CONFIG_HOME set to <home>/cfg (else ~/.config is read)
+    const char* expected;  // "~" stands for the home folder
 };
 class MusicFolder : public ::testing::TestWithParam<MusicFolderCase> {};
 
@@ -207,17 +212,19 @@ TEST_P(MusicFolder, FollowsTheUserDirsFile) {
     fs::remove_all(home);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicFolder, ::testing::Values(
-    MusicFolderCase{"NoFile", nullptr, nullptr, false, "~/Music"},
-    MusicFolderCase{"HomeRelative", "# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n", nullptr, false, "~/Musik"},
-    MusicFolderCase{"Absolute", "XDG_MUSIC_DIR=\"/srv/tunes/\"\n", nullptr, false, "/srv/tunes"},
-    MusicFolderCase{"LastWins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n", nullptr, false, "~/B"},
-    MusicFolderCase{"OtherKeysOnly", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", nullptr, false, "~/Music"},
-    MusicFolderCase{"SwitchedOff", "XDG_MUSIC_DIR=\"$HOME/\"\n", nullptr, false, "~/Music"},
-    MusicFolderCase{"RelativeIgnored", "XDG_MUSIC_DIR=\"Music2\"\n", nullptr, false, "~/Music"},
-    MusicFolderCase{"EnvWhenNoFileEntry", nullptr, "/mnt/music", false, "/mnt/music"},
-    MusicFolderCase{"FileBeatsEnv", "XDG_MUSIC_DIR=\"$HOME/Songs\"\n", "/mnt/music", false, "~/Songs"},
-    MusicFolderCase{"ConfigHome", "XDG_MUSIC_DIR=\"$HOME/FromCfg\"\n", nullptr, true, "~/FromCfg"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MusicFolder,
+    ::testing::Values(
+        MusicFolderCase{"NoFile", nullptr, nullptr, false, "~/Music"},
+        MusicFolderCase{"HomeRelative", "# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n", nullptr, false, "~/Musik"},
+        MusicFolderCase{"Absolute", "XDG_MUSIC_DIR=\"/srv/tunes/\"\n", nullptr, false, "/srv/tunes"},
+        MusicFolderCase{"LastWins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n", nullptr, false, "~/B"},
+        MusicFolderCase{"OtherKeysOnly", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", nullptr, false, "~/Music"},
+        MusicFolderCase{"SwitchedOff", "XDG_MUSIC_DIR=\"$HOME/\"\n", nullptr, false, "~/Music"},
+        MusicFolderCase{"RelativeIgnored", "XDG_MUSIC_DIR=\"Music2\"\n", nullptr, false, "~/Music"},
+        MusicFolderCase{"EnvWhenNoFileEntry", nullptr, "/mnt/music", false, "/mnt/music"},
+        MusicFolderCase{"FileBeatsEnv", "XDG_MUSIC_DIR=\"$HOME/Songs\"\n", "/mnt/music", false, "~/Songs"},
+        MusicFolderCase{"ConfigHome", "XDG_MUSIC_DIR=\"$HOME/FromCfg\"\n", nullptr, true, "~/FromCfg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MusicFolderHome, NoHomeGivesNoFolder) {

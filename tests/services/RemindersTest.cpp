@@ -36,17 +36,16 @@ TEST_P(Schedule, DelaysFollowTheHoursInOrderDayByDay) {
     EXPECT_EQ(NotificationLocal::ScheduleHours(c.timePan, c.days, c.hour), c.delays);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hours, Schedule,
-    ::testing::Values(ScheduleCase{"three_days_at_14", {12, 20}, 3, 14, {6, 22, 30, 46, 54}},
-                      ScheduleCase{"equal_hour_skipped_today", {12, 20}, 3, 20, {16, 24, 40, 48}},
-                      ScheduleCase{"morning_today_only", {12, 20}, 1, 9, {3, 11}},
-                      ScheduleCase{"late_evening_one_day", {12, 20}, 1, 23, {}},
-                      ScheduleCase{"zero_days", {12, 20}, 0, 9, {}},
-                      ScheduleCase{"order_kept_as_given", {20, 12}, 3, 9, {11, 3, 35, 27, 59, 51}},
-                      ScheduleCase{"midnight", {0, 23}, 2, 0, {23, 24, 47}},
-                      ScheduleCase{"hour_past_23_used_unchanged", {25}, 2, 10, {15, 39}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Hours, Schedule,
+                         ::testing::Values(ScheduleCase{"three_days_at_14", {12, 20}, 3, 14, {6, 22, 30, 46, 54}},
+                                           ScheduleCase{"equal_hour_skipped_today", {12, 20}, 3, 20, {16, 24, 40, 48}},
+                                           ScheduleCase{"morning_today_only", {12, 20}, 1, 9, {3, 11}},
+                                           ScheduleCase{"late_evening_one_day", {12, 20}, 1, 23, {}},
+                                           ScheduleCase{"zero_days", {12, 20}, 0, 9, {}},
+                                           ScheduleCase{"order_kept_as_given", {20, 12}, 3, 9, {11, 3, 35, 27, 59, 51}},
+                                           ScheduleCase{"midnight", {0, 23}, 2, 0, {23, 24, 47}},
+                                           ScheduleCase{"hour_past_23_used_unchanged", {25}, 2, 10, {15, 39}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class Reminders : public ::testing::Test {
 protected:
@@ -117,10 +116,12 @@ TEST_P(ReminderDays, CountTodayAndOnlyCancelForNone) {
     EXPECT_EQ(client->scheduled.size(), GetParam().reminders);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, ReminderDays, ::testing::Values(DaysCase{0, 0}, DaysCase{1, 1}, DaysCase{3, 5}, DaysCase{-2, 0}));
+INSTANTIATE_TEST_SUITE_P(Days, ReminderDays,
+                         ::testing::Values(DaysCase{0, 0}, DaysCase{1, 1}, DaysCase{3, 5}, DaysCase{-2, 0}));
 
 TEST_F(Reminders, TheSixTextsAreExactAndEachGetsUsed) {
-    EXPECT_EQ(android->notifications[4], "Rhythm calling, don\xE2\x80\x99t miss out!") << "typographic apostrophe U+2019";
+    EXPECT_EQ(android->notifications[4], "Rhythm calling, don\xE2\x80\x99t miss out!")
+        << "typographic apostrophe U+2019";
     EXPECT_EQ(android->notifications[5], "New levels are available, Let's play!");
     std::set<std::string> used;
     for (int i = 0; i < 60; ++i) {

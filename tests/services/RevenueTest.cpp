@@ -23,8 +23,9 @@ namespace {
 using namespace grooble;
 using ojson = nlohmann::ordered_json;
 
-const std::vector<std::string> kPartnerKeys = {"revenue",    "country_code", "network_name",      "ad_unit_id",
-                                               "ad_format",  "placement",    "network_placement", "device_ad_mediation_platform"};
+const std::vector<std::string> kPartnerKeys = {
+    "revenue",   "country_code", "network_name",      "ad_unit_id",
+    "ad_format", "placement",    "network_placement", "device_ad_mediation_platform"};
 
 // Writes "," as decimal separator, like many phone languages.
 struct CommaDecimal : std::numpunct<char> {
@@ -80,17 +81,17 @@ TEST_P(PartnerText, IsOneObjectOfEightMembersInOrderWithABareNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Impressions, PartnerText,
-    ::testing::Values(
-        PartnerCase{"plain", Impression(0.0125), "US", false, "0.0125", 0.0125},
-        PartnerCase{"empty_texts", Impression(0.5, "", ""), "", false, "0.5", 0.5},
-        PartnerCase{"quotes_backslash_control", Impression(0.25, "Ne\"t\\Work\n\t\x01"), "DE", false, "0.25", 0.25},
-        PartnerCase{"comma_locale", Impression(1234.5), "FR", true, "1234.5", 1234.5},
-        PartnerCase{"tiny_exponent", Impression(1e-05), "", false, "1e-05", 1e-05},
-        PartnerCase{"whole_dollars", Impression(2), "", false, "2", 2},
-        PartnerCase{"nan", Impression(std::numeric_limits<double>::quiet_NaN()), "", false, "null",
-                    std::numeric_limits<double>::quiet_NaN()},
-        PartnerCase{"infinite", Impression(std::numeric_limits<double>::infinity()), "", false, "null",
-                    std::numeric_limits<double>::quiet_NaN()}),
+    ::testing::Values(PartnerCase{"plain", Impression(0.0125), "US", false, "0.0125", 0.0125},
+                      PartnerCase{"empty_texts", Impression(0.5, "", ""), "", false, "0.5", 0.5},
+                      PartnerCase{"quotes_backslash_control", Impression(0.25, "Ne\"t\\Work\n\t\x01"), "DE", false,
+                                  "0.25", 0.25},
+                      PartnerCase{"comma_locale", Impression(1234.5), "FR", true, "1234.5", 1234.5},
+                      PartnerCase{"tiny_exponent", Impression(1e-05), "", false, "1e-05", 1e-05},
+                      PartnerCase{"whole_dollars", Impression(2), "", false, "2", 2},
+                      PartnerCase{"nan", Impression(std::numeric_limits<double>::quiet_NaN()), "", false, "null",
+                                  std::numeric_limits<double>::quiet_NaN()},
+                      PartnerCase{"infinite", Impression(std::numeric_limits<double>::infinity()), "", false, "null",
+                                  std::numeric_limits<double>::quiet_NaN()}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct MemberCase {
@@ -108,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, JsonMember,
     ::testing::Values(MemberCase{"int32", int32_t{-42}, R"("k":-42)"},
                       MemberCase{"int64", int64_t{9007199254740993}, R"("k":9007199254740993)"},
-                      MemberCase{"double", 0.1, R"("k":0.1)"},
-                      MemberCase{"double_whole", 3.0, R"("k":3)"},
+                      MemberCase{"double", 0.1, R"("k":0.1)"}, MemberCase{"double_whole", 3.0, R"("k":3)"},
                       MemberCase{"double_nan", std::numeric_limits<double>::quiet_NaN(), R"("k":null)"},
                       MemberCase{"double_minus_inf", -std::numeric_limits<double>::infinity(), R"("k":null)"},
                       MemberCase{"text", std::string("a\"b\\c"), R"("k":"a\"b\\c")"},
@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PartnerRecord, EmptyRecordIsAnEmptyObject) {
     EXPECT_EQ(PartnerRevenueHelper::createAdRevenueJsonString({}), "{}");
-    EXPECT_EQ(PartnerRevenueHelper::createAdRevenueJsonString({{"a", 1}, {"b", std::string("x")}}), R"({"a":1,"b":"x"})");
+    EXPECT_EQ(PartnerRevenueHelper::createAdRevenueJsonString({{"a", 1}, {"b", std::string("x")}}),
+              R"({"a":1,"b":"x"})");
 }
 
 struct RoundTripCase {
@@ -174,15 +175,17 @@ TEST(SecondClientRecord, CarriesTheImpressionInItsOwnFields) {
     EXPECT_EQ(r.adUnitName, "ad_unit_name");
     EXPECT_EQ(r.precision, "exact");
     EXPECT_EQ(r.payload, (std::vector<std::pair<std::string, std::string>>{{"payload_key_1", "payload_value_1"},
-                                                                            {"payload_key_2", "payload_value_2"}}));
+                                                                           {"payload_key_2", "payload_value_2"}}));
 }
 
 TEST(SecondClientLines, StayValidJsonForNanAmountsOddNamesAndBadPayloads) {
     AdInfo odd = Impression(std::numeric_limits<double>::quiet_NaN(), "q\"b\\c\x02");
-    const ojson revenue = ojson::parse(ISecondAnalytics::RevenueLine(AdRevenueAnalytic::Record(odd, AdType::Rewarded), 5));
+    const ojson revenue =
+        ojson::parse(ISecondAnalytics::RevenueLine(AdRevenueAnalytic::Record(odd, AdType::Rewarded), 5));
     EXPECT_TRUE(revenue["amount"].is_null());
     EXPECT_EQ(revenue["adNetwork"], "q\"b\\c\x02");
-    const ojson event = ojson::parse(ISecondAnalytics::EventLine("click_mode_fun", R"({"type":"click","mode":"m"})", 5));
+    const ojson event =
+        ojson::parse(ISecondAnalytics::EventLine("click_mode_fun", R"({"type":"click","mode":"m"})", 5));
     EXPECT_EQ(event["payload"]["mode"], "m");
     const ojson broken = ojson::parse(ISecondAnalytics::EventLine("x", "{not json", 5));
     EXPECT_EQ(broken["payloadText"], "{not json");
@@ -220,14 +223,17 @@ TEST(PaidImpression, RunsTheRevenueStepsInOrder) {
         if (l.text.find("revenue") != std::string::npos) lines.push_back(l.text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Rewarded ad revenue paid");
-    EXPECT_EQ(lines[1].rfind("revenue json : {\"revenue\":0.0125,\"country_code\":\"SE\",\"network_name\":\"Quo\\\"te\"", 0), 0u)
+    EXPECT_EQ(
+        lines[1].rfind("revenue json : {\"revenue\":0.0125,\"country_code\":\"SE\",\"network_name\":\"Quo\\\"te\"", 0),
+        0u)
         << lines[1];
 
     ASSERT_EQ(first->events.size(), 1u);
     std::vector<std::string> names;
     for (const auto& p : first->events[0].parameters) names.push_back(p.name);
     EXPECT_EQ(first->events[0].name, "ad_impression");
-    EXPECT_EQ(names, (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"}));
     ASSERT_EQ(secondClient->revenues.size(), 1u);
     EXPECT_EQ(secondClient->revenues[0].adNetwork, "Quo\"te");
     ASSERT_EQ(partnerClient->revenues.size(), 1u);

@@ -25,7 +25,10 @@ class RewardAdsHandler : public ::testing::Test {
 protected:
     RewardAdsHandler()
         : ads([this] { ++rewards; }, "0123456789abcdef", [this] { ++dismissals; }, client,
-              [this](double s, std::function<void()> fn) { delays.push_back(s); pending.push_back(std::move(fn)); }) {
+              [this](double s, std::function<void()> fn) {
+                  delays.push_back(s);
+                  pending.push_back(std::move(fn));
+              }) {
         ads.Init();
     }
     RecordingAdMediation client;
@@ -79,8 +82,8 @@ TEST_F(RewardAdsHandler, LogsEveryNotification) {
     client.FireClicked();
     client.FireReward();
     client.FireRevenuePaid({});
-    for (const char* line : {"Rewarded ad displayed", "Rewarded ad clicked", "Rewarded ad received reward",
-                             "Rewarded ad revenue paid"})
+    for (const char* line :
+         {"Rewarded ad displayed", "Rewarded ad clicked", "Rewarded ad received reward", "Rewarded ad revenue paid"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(rewards, 1);
 }
@@ -192,7 +195,9 @@ TEST_F(AdsFacade, APaidImpressionIsLoggedThenReportedAsAdImpression) {
     Services::Of(engine).SetAnalytics(std::move(rec));
     Settings::Of(engine).Set("adPlatformName", "Mediation");
     std::vector<std::string> hooked;
-    ads->onRevenuePaid = [&](const AdInfo& i) { hooked.push_back(i.networkName + (analytics->events.empty() ? ":before" : ":after")); };
+    ads->onRevenuePaid = [&](const AdInfo& i) {
+        hooked.push_back(i.networkName + (analytics->events.empty() ? ":before" : ":after"));
+    };
     Ready();
     AdInfo info;
     info.adUnitIdentifier = "0123456789abcdef";
@@ -253,7 +258,8 @@ TEST(MediationPartnerStartUp, SetsTheInvariantCultureAndStartsThePartner) {
     ASSERT_EQ(partner->configs.size(), 1u);
     EXPECT_EQ(partner->configs[0].appId, "local-partner-app");
     EXPECT_TRUE(partner->configs[0].debugLogging);
-    EXPECT_EQ(partner->configs[0].userData, (std::vector<std::pair<std::string, std::string>>{{"app_name", "Grooble Mix"}}));
+    EXPECT_EQ(partner->configs[0].userData,
+              (std::vector<std::pair<std::string, std::string>>{{"app_name", "Grooble Mix"}}));
     partner->FireInitFinished(false, 7, "no network");
     EXPECT_TRUE(log.Contains("result = False, error code = 7, message = no network"));
     std::locale::global(saved);

@@ -162,9 +162,10 @@ TEST_P(WebAddress, OnlyPlainHttpAndHttpsOpen) { EXPECT_EQ(IsOpenableWebAddress(G
 INSTANTIATE_TEST_SUITE_P(Addresses, WebAddress,
                          ::testing::Values(AddressCase{"https://store.example/details?id=com.grooble.mix", true},
                                            AddressCase{"http://127.0.0.1:8080/", true}, AddressCase{"https://", false},
-                                           AddressCase{"javascript:alert(1)", false}, AddressCase{"file:///etc/passwd", false},
-                                           AddressCase{"-https://x", false}, AddressCase{"https://a b", false},
-                                           AddressCase{"https://a\nb", false}, AddressCase{"", false}));
+                                           AddressCase{"javascript:alert(1)", false},
+                                           AddressCase{"file:///etc/passwd", false}, AddressCase{"-https://x", false},
+                                           AddressCase{"https://a b", false}, AddressCase{"https://a\nb", false},
+                                           AddressCase{"", false}));
 
 TEST(ShippedServiceSettings, HaveTheRightShape) {
     StandardEngine engine;

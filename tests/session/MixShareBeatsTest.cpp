@@ -24,7 +24,9 @@ constexpr uint8_t kBody = uint8_t(ObjectState::Body), kHead = uint8_t(ObjectStat
 
 // A filled slot: the monster with that beat and head choice, as a share writes it.
 MixSlot Monster(uint8_t beat, uint8_t head, bool muted = false, bool preview = false) {
-    return {.filled = true, .muted = muted, .preview = preview,
+    return {.filled = true,
+            .muted = muted,
+            .preview = preview,
             .monster = {{kHead, head}, {kBody, 1}, {kMusic, beat}}};  // in part type order
 }
 
@@ -52,8 +54,8 @@ protected:
             SlotView v;
             if (s->HeldLock()) v.who = "locked";
             if (CharacterMixController* c = s->CurrentCharacterItemController())
-                v = {c->Config()->soundID + "/" + c->Config()->partsCharacters.at(ObjectState::Head).partName, c->IsMuted(),
-                     c->IsPreview()};
+                v = {c->Config()->soundID + "/" + c->Config()->partsCharacters.at(ObjectState::Head).partName,
+                     c->IsMuted(), c->IsPreview()};
             out.push_back(v);
         }
         return out;
@@ -102,8 +104,8 @@ TEST_F(MixShareBeats, SavedMonstersRoundTripWithGapMuteAndPreview) {
 
 TEST_F(MixShareBeats, AMonsterThePlayerHasNotMadeJoinsThePaletteUnsaved) {
     Save(0, "B");
-    const std::string code = mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel,
-                                                  {Monster(1, 0, true), MixSlot{}, Monster(0, 1)}});
+    const std::string code =
+        mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel, {Monster(1, 0, true), MixSlot{}, Monster(0, 1)}});
     OpenCode(code);
     ASSERT_TRUE(mode->isOpen());
     EXPECT_EQ(View()[0], (SlotView{"C/plain", true, false}));
@@ -120,7 +122,8 @@ TEST_F(MixShareBeats, AMonsterThePlayerHasNotMadeJoinsThePaletteUnsaved) {
 
 TEST_F(MixShareBeats, ALockedPartHoldsTheSlotUntilTheReward) {
     PlayerPrefs::Of(engine).DeleteKey("spots");
-    const std::string code = mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel, {Monster(0, 1), Monster(1, 0)}});
+    const std::string code =
+        mix_code::Encode(Mix{StageKind::Beats, mix_code::kBeatsLevel, {Monster(0, 1), Monster(1, 0)}});
     OpenCode(code);
     EXPECT_EQ(View()[0].who, "locked");
     EXPECT_EQ(View()[1].who, "C/plain");
@@ -191,8 +194,10 @@ TEST_P(MixShareBeatsRefusal, LeavesTheStageAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Content, MixShareBeatsRefusal,
     ::testing::Values(
-        BeatsRefusalCase{"UnknownChoice", {{kBody, 2}, {kMusic, 0}}, "This mix has a monster part this game does not have."},
-        BeatsRefusalCase{"UnknownPartType", {{uint8_t(ObjectState::Hair), 0}, {kMusic, 0}},
+        BeatsRefusalCase{
+            "UnknownChoice", {{kBody, 2}, {kMusic, 0}}, "This mix has a monster part this game does not have."},
+        BeatsRefusalCase{"UnknownPartType",
+                         {{uint8_t(ObjectState::Hair), 0}, {kMusic, 0}},
                          "This mix has a monster part this game does not have."},
         BeatsRefusalCase{"NoBeat", {{kBody, 0}}, "This mix has a monster without exactly one beat."},
         BeatsRefusalCase{"TwoBeats", {{kMusic, 0}, {kMusic, 1}}, "This mix has a monster without exactly one beat."}),
@@ -225,14 +230,18 @@ TEST_P(MixShareBeatsStageRefusal, LeavesTheStageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Slots, MixShareBeatsStageRefusal,
-    ::testing::Values(
-        BeatsStageRefusalCase{"SavedTwice", {Monster(0, 1), Monster(0, 1, true)}, "This mix puts one monster on the stage twice."},
-        BeatsStageRefusalCase{"VisitorTwiceWithAGap", {Monster(1, 0), MixSlot{}, Monster(1, 0)},
-                              "This mix puts one monster on the stage twice."},
-        BeatsStageRefusalCase{"VisitorFourTimes", {Monster(1, 0), Monster(1, 0), Monster(1, 0), Monster(1, 0)},
-                              "This mix puts one monster on the stage twice."},
-        BeatsStageRefusalCase{"FifthSlot", {Monster(0, 1), MixSlot{}, MixSlot{}, MixSlot{}, Monster(1, 0)},
-                              "This mix uses 5 slots, but Mix Beats has 4."}),
+    ::testing::Values(BeatsStageRefusalCase{"SavedTwice",
+                                            {Monster(0, 1), Monster(0, 1, true)},
+                                            "This mix puts one monster on the stage twice."},
+                      BeatsStageRefusalCase{"VisitorTwiceWithAGap",
+                                            {Monster(1, 0), MixSlot{}, Monster(1, 0)},
+                                            "This mix puts one monster on the stage twice."},
+                      BeatsStageRefusalCase{"VisitorFourTimes",
+                                            {Monster(1, 0), Monster(1, 0), Monster(1, 0), Monster(1, 0)},
+                                            "This mix puts one monster on the stage twice."},
+                      BeatsStageRefusalCase{"FifthSlot",
+                                            {Monster(0, 1), MixSlot{}, MixSlot{}, MixSlot{}, Monster(1, 0)},
+                                            "This mix uses 5 slots, but Mix Beats has 4."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MixShareBeats, TheLastMixIsKeptUnderItsOwnKeyAndOffered) {

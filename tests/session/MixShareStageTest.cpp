@@ -115,8 +115,8 @@ TEST_F(MixShareStage, ShareRebuildsTheSameStageWithGapsMutesAndPreview) {
 }
 
 TEST_F(MixShareStage, RebuiltPerformersJoinOnTheLoopClockLikeTaps) {
-    const std::string code = mix_code::Encode(Mix{StageKind::Music, "park", {MixSlot{.filled = true, .character = 2},
-                                                                            MixSlot{.filled = true, .character = 4}}});
+    const std::string code = mix_code::Encode(Mix{
+        StageKind::Music, "park", {MixSlot{.filled = true, .character = 2}, MixSlot{.filled = true, .character = 4}}});
     Open(*park);
     OpenCode(code);
     CharacterItemController* first = Performer(0);
@@ -159,17 +159,17 @@ MixSlot C(uint8_t c, bool preview = false) { return {.filled = true, .preview = 
 
 INSTANTIATE_TEST_SUITE_P(
     Content, MixShareRefusal,
-    ::testing::Values(
-        RefusedOnStageCase{"UnknownLevel", Mix{StageKind::Music, "no_such_level", {C(0)}},
-                           "This mix needs the level \"no_such_level\", which this game does not have."},
-        RefusedOnStageCase{"UnknownCharacter", Mix{StageKind::Music, "lofi", {C(1), C(8)}},
-                           "This mix names character 9 of lofi, which this game does not have."},
-        RefusedOnStageCase{"MoreSlotsThanTheLevel", Mix{StageKind::Music, "park", std::vector<MixSlot>(7, MixSlot{})},
-                           "This mix uses 7 slots, but park has 6."},
-        RefusedOnStageCase{"SameCharacterTwice", Mix{StageKind::Music, "lofi", {C(2), C(2)}},
-                           "This mix puts lofi_c2 on the stage twice."},
-        RefusedOnStageCase{"TwoOnSolo", Mix{StageKind::Music, "lofi", {C(2, true), C(3, true)}},
-                           "This mix has more than one performer on solo."}),
+    ::testing::Values(RefusedOnStageCase{"UnknownLevel", Mix{StageKind::Music, "no_such_level", {C(0)}},
+                                         "This mix needs the level \"no_such_level\", which this game does not have."},
+                      RefusedOnStageCase{"UnknownCharacter", Mix{StageKind::Music, "lofi", {C(1), C(8)}},
+                                         "This mix names character 9 of lofi, which this game does not have."},
+                      RefusedOnStageCase{"MoreSlotsThanTheLevel",
+                                         Mix{StageKind::Music, "park", std::vector<MixSlot>(7, MixSlot{})},
+                                         "This mix uses 7 slots, but park has 6."},
+                      RefusedOnStageCase{"SameCharacterTwice", Mix{StageKind::Music, "lofi", {C(2), C(2)}},
+                                         "This mix puts lofi_c2 on the stage twice."},
+                      RefusedOnStageCase{"TwoOnSolo", Mix{StageKind::Music, "lofi", {C(2, true), C(3, true)}},
+                                         "This mix has more than one performer on solo."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MixShareStage, ALayoutRefusalLeavesTheStageAloneToo) {
@@ -235,8 +235,9 @@ TEST_F(MixShareStage, EveryChangeIsKeptAndOfferedWhenTheLevelOpensAgain) {
     const auto kept = View();
 
     CloseStage();
-    EXPECT_EQ(prefs.GetString("LastMix_park"),
-              mix_code::Encode(Mix{StageKind::Music, "park", {C(4), MixSlot{.filled = true, .muted = true, .character = 1}}}))
+    EXPECT_EQ(
+        prefs.GetString("LastMix_park"),
+        mix_code::Encode(Mix{StageKind::Music, "park", {C(4), MixSlot{.filled = true, .muted = true, .character = 1}}}))
         << "leaving keeps the mix as it was";
     Open(*lofi);
     EXPECT_FALSE(share->offering()) << "another level has its own key";
@@ -439,7 +440,8 @@ TEST_F(MixShareStage, TheKeptMixFollowsEachChangeWithoutAFrame) {
             EXPECT_FALSE(prefs.HasKey("LastMix_park")) << step.what;
             continue;
         }
-        EXPECT_EQ(prefs.GetString("LastMix_park"), mix_code::Encode(Mix{StageKind::Music, "park", step.kept})) << step.what;
+        EXPECT_EQ(prefs.GetString("LastMix_park"), mix_code::Encode(Mix{StageKind::Music, "park", step.kept}))
+            << step.what;
     }
 }
 

@@ -18,7 +18,10 @@ double BezierByBruteForce(double cx1, double cy1, double cx2, double cy2, double
     for (int i = 0; i <= n; ++i) {
         double t = static_cast<double>(i) / n, u = 1 - t;
         double bx = 3 * u * u * t * cx1 + 3 * u * t * t * cx2 + t * t * t;
-        if (std::abs(bx - x) < bestErr) { bestErr = std::abs(bx - x); bestT = t; }
+        if (std::abs(bx - x) < bestErr) {
+            bestErr = std::abs(bx - x);
+            bestT = t;
+        }
     }
     double u = 1 - bestT;
     return 3 * u * u * bestT * cy1 + 3 * u * bestT * bestT * cy2 + bestT * bestT * bestT;
@@ -34,8 +37,8 @@ struct CurveCase {
 
 std::string CurveSkeleton(const char* curve) {
     return std::string(R"({"bones": [{"name": "root", "rotation": 10}], "animations": [{"name": "a", "duration": 2,
-        "bones": {"root": {"rotate": [{"time": 0, "value": 0, "curve": )") + curve +
-           R"(}, {"time": 1, "value": 100}, {"time": 2, "value": 100}]}}}]})";
+        "bones": {"root": {"rotate": [{"time": 0, "value": 0, "curve": )") +
+           curve + R"(}, {"time": 1, "value": 100}, {"time": 2, "value": 100}]}}}]})";
 }
 
 class CurveSample : public ::testing::TestWithParam<CurveCase> {};
@@ -57,25 +60,27 @@ TEST_P(CurveSample, GivesTheCurveValue) {
 }
 
 const double kOracle = std::nan("");
-INSTANTIATE_TEST_SUITE_P(Kinds, CurveSample, ::testing::Values(
-    CurveCase{"linear", R"("linear")", 0, 0}, CurveCase{"linear", R"("linear")", 0.25f, 25},
-    CurveCase{"linear", R"("linear")", 0.5f, 50}, CurveCase{"linear", R"("linear")", 1, 100},
-    CurveCase{"linear", R"("linear")", 1.5f, 100}, CurveCase{"linear", "null", 0.75f, 75},
-    CurveCase{"stepped", R"("stepped")", 0, 0}, CurveCase{"stepped", R"("stepped")", 0.5f, 0},
-    CurveCase{"stepped", R"("stepped")", 0.99f, 0}, CurveCase{"stepped", R"("stepped")", 1, 100},
-    // CSS "ease": a published value at the midpoint.
-    CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.5f, 80.24034},
-    CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.1f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
-    CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.25f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
-    CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.9f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
-    CurveCase{"ease-in-out", "[0.42, 0, 0.58, 1]", 0.5f, 50},
-    CurveCase{"ease-in-out", "[0.42, 0, 0.58, 1]", 0.2f, kOracle, {0.42f, 0, 0.58f, 1}},
-    // Controls on the diagonal are the identity, though the slope of x(t) vanishes at both ends.
-    CurveCase{"diagonal", "[0, 0, 1, 1]", 0.3f, 30}, CurveCase{"diagonal", "[0, 0, 1, 1]", 0.999f, 99.9},
-    CurveCase{"overshoot", "[0.3, 1.6, 0.7, -0.4]", 0.35f, kOracle, {0.3f, 1.6f, 0.7f, -0.4f}},
-    CurveCase{"flat-middle", "[1, 0, 0, 1]", 0.5f, 50},
-    CurveCase{"flat-middle", "[1, 0, 0, 1]", 0.45f, kOracle, {1, 0, 0, 1}},
-    CurveCase{"bezier-end", "[0.25, 0.1, 0.25, 1]", 1.0f, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CurveSample,
+    ::testing::Values(CurveCase{"linear", R"("linear")", 0, 0}, CurveCase{"linear", R"("linear")", 0.25f, 25},
+                      CurveCase{"linear", R"("linear")", 0.5f, 50}, CurveCase{"linear", R"("linear")", 1, 100},
+                      CurveCase{"linear", R"("linear")", 1.5f, 100}, CurveCase{"linear", "null", 0.75f, 75},
+                      CurveCase{"stepped", R"("stepped")", 0, 0}, CurveCase{"stepped", R"("stepped")", 0.5f, 0},
+                      CurveCase{"stepped", R"("stepped")", 0.99f, 0}, CurveCase{"stepped", R"("stepped")", 1, 100},
+                      // CSS "ease": a published value at the midpoint.
+                      CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.5f, 80.24034},
+                      CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.1f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
+                      CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.25f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
+                      CurveCase{"ease", "[0.25, 0.1, 0.25, 1]", 0.9f, kOracle, {0.25f, 0.1f, 0.25f, 1}},
+                      CurveCase{"ease-in-out", "[0.42, 0, 0.58, 1]", 0.5f, 50},
+                      CurveCase{"ease-in-out", "[0.42, 0, 0.58, 1]", 0.2f, kOracle, {0.42f, 0, 0.58f, 1}},
+                      // Controls on the diagonal are the identity, though the slope of x(t) vanishes at both ends.
+                      CurveCase{"diagonal", "[0, 0, 1, 1]", 0.3f, 30},
+                      CurveCase{"diagonal", "[0, 0, 1, 1]", 0.999f, 99.9},
+                      CurveCase{"overshoot", "[0.3, 1.6, 0.7, -0.4]", 0.35f, kOracle, {0.3f, 1.6f, 0.7f, -0.4f}},
+                      CurveCase{"flat-middle", "[1, 0, 0, 1]", 0.5f, 50},
+                      CurveCase{"flat-middle", "[1, 0, 0, 1]", 0.45f, kOracle, {1, 0, 0, 1}},
+                      CurveCase{"bezier-end", "[0.25, 0.1, 0.25, 1]", 1.0f, 100}));
 
 TEST(Timelines, TranslateScaleAndColourInterpolate) {
     auto data = test::Dancer();
@@ -128,7 +133,7 @@ TEST(Looping, LongSessionsKeepTheirPhase) {
     auto data = test::Dancer();
     AnimationState state(data);
     const TrackEntry* entry = state.SetAnimation(0, "Bounce", true);  // 2 s
-    const int frames = 60 * 60 * 60;  // an hour at 60 frames per second
+    const int frames = 60 * 60 * 60;                                  // an hour at 60 frames per second
     const float dt = 1.f / 60;
     for (int i = 0; i < frames; ++i) state.Update(dt);
     // A float accumulator would be a tenth of a second off by now.

@@ -77,7 +77,8 @@ TEST_F(DisplayTest, WithoutDataEveryOperationIsHarmless) {
 }
 
 TEST_F(DisplayTest, GraphicDrawsAtItsPivotScaledAndFaded) {
-    auto data = test::LoadOrFail(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+    auto data =
+        test::LoadOrFail(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
         "skins": [{"name": "default", "attachments": {"s": {"a": {"region": "r", "width": 20, "height": 10}}}}]})");
     SkeletonGraphic& g = MakeGraphic(data);
     g.scale = 2;
@@ -91,7 +92,8 @@ TEST_F(DisplayTest, GraphicDrawsAtItsPivotScaledAndFaded) {
 }
 
 TEST_F(DisplayTest, WorldSkeletonFollowsItsTransformAtAHundredUnitsPerWorldUnit) {
-    auto data = test::LoadOrFail(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+    auto data =
+        test::LoadOrFail(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
         "skins": [{"name": "default", "attachments": {"s": {"a": {"region": "r", "width": 200, "height": 100}}}}]})");
     GameObject& go = engine.CreateObject({.name = "Part"});
     auto& a = go.AddComponent<SkeletonAnimation>();
@@ -158,7 +160,6 @@ TEST(RandomAnimation, NothingToPickLeavesTheTrackEmpty) {
     EXPECT_TRUE(random.skeletonGraphic);
 }
 
-
 // The picture delay: a dancer whose changes are all delayed by the output's latency shows, at
 // every audio frame, the pose an undelayed dancer showed at that frame minus the latency.
 struct ShiftCase {
@@ -224,8 +225,7 @@ TEST_P(PictureShift, PoseAtAFrameIsTheUndelayedPoseOfThatFrameMinusTheLatency) {
     EXPECT_GT(compared, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Latencies, PictureShift,
-                         ::testing::Values(ShiftCase{0}, ShiftCase{150}, ShiftCase{300}));
+INSTANTIATE_TEST_SUITE_P(Latencies, PictureShift, ::testing::Values(ShiftCase{0}, ShiftCase{150}, ShiftCase{300}));
 
 TEST_F(DisplayTest, DelayedChangeKeepsTheOldDanceUntilItIsHeard) {
     engine.SetPictureDelay(0.2);

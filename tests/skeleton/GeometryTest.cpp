@@ -147,7 +147,8 @@ TEST(Geometry, GoldenPosedSkeleton) {
     // 3x scale around a frame point, as a display would place the skeleton.
     AppendSkeleton(list, skeleton, regions, Affine2{3, 0, 0, -3, 640, 600}, {});
     EXPECT_EQ(list.vertices.size(), 15u);
-    EXPECT_EQ(HashDrawList(list), 12628664483408443933ull) << "draw list changed; check the pose before updating the hash";
+    EXPECT_EQ(HashDrawList(list), 12628664483408443933ull)
+        << "draw list changed; check the pose before updating the hash";
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(GoldenImage, SampleDancerMidDance) {
     for (int i = 0; i < 160 * 160; ++i) covered += frame.data()[i] != background;
     EXPECT_GT(covered, 1500);
     EXPECT_LT(covered, 160 * 160 / 2);
-    EXPECT_EQ(HashPixels(frame), 15183564797670215798ull) << "image changed; look at it (skeleton_preview) before updating the hash";
+    EXPECT_EQ(HashPixels(frame), 15183564797670215798ull)
+        << "image changed; look at it (skeleton_preview) before updating the hash";
 }
 
 }  // namespace

@@ -32,12 +32,10 @@ TEST_P(BoneChainWorld, ComposesParentTransforms) {
 }
 
 // Hand-computed: hip turns 90 degrees, torso another 90 with double length along its x axis.
-INSTANTIATE_TEST_SUITE_P(Chain, BoneChainWorld, ::testing::Values(
-    WorldCase{"root", {10, 0}, {1, 0}},
-    WorldCase{"hip", {20, 0}, {0, 1}},
-    WorldCase{"torso", {20, 10}, {-2, 0}},
-    WorldCase{"head", {10, 10}, {-2, 0}},
-    WorldCase{"arm", {20, 6}, {-1.41421f, 0.70711f}}));
+INSTANTIATE_TEST_SUITE_P(Chain, BoneChainWorld,
+                         ::testing::Values(WorldCase{"root", {10, 0}, {1, 0}}, WorldCase{"hip", {20, 0}, {0, 1}},
+                                           WorldCase{"torso", {20, 10}, {-2, 0}}, WorldCase{"head", {10, 10}, {-2, 0}},
+                                           WorldCase{"arm", {20, 6}, {-1.41421f, 0.70711f}}));
 
 TEST(BoneChain, ChildrenFollowAParentMovedAfterSetup) {
     Skeleton skeleton(Dancer());
@@ -52,7 +50,9 @@ TEST(BoneChain, ChildrenFollowAParentMovedAfterSetup) {
 
 class SkinSwitch : public ::testing::Test {
 protected:
-    const Attachment* Shown(const char* slot) const { return skeleton.slots()[skeleton.data().FindSlot(slot)].attachment; }
+    const Attachment* Shown(const char* slot) const {
+        return skeleton.slots()[skeleton.data().FindSlot(slot)].attachment;
+    }
     std::string Region(const char* slot) const {
         const Attachment* a = Shown(slot);
         return a ? skeleton.data().regions()[a->region] : "(none)";

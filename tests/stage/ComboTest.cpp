@@ -40,7 +40,8 @@ protected:
         c.loops = loops;
         const int64_t loop = Frames(kLoop);
         std::vector<float> s(size_t(loops * loop) * 2, 0.0f);
-        for (int i = 0; i < loops; ++i) s[size_t(i * loop + kMarkerAt) * 2] = s[size_t(i * loop + kMarkerAt) * 2 + 1] = MarkerAmp(i);
+        for (int i = 0; i < loops; ++i)
+            s[size_t(i * loop + kMarkerAt) * 2] = s[size_t(i * loop + kMarkerAt) * 2 + 1] = MarkerAmp(i);
         c.phrase = audio::AudioClip::FromSamples(id, std::move(s));
     }
     static float MarkerAmp(int loop) { return kMarker + float(loop) / 256.0f; }
@@ -63,7 +64,9 @@ protected:
     }
     CharacterItemController* PerformerOf(int icon) {
         for (SoundGameplayItem* s : manager->Slots())
-            if (auto* c = s->CurrentCharacterItemController(); c && c->Config() == level->levelItems[size_t(icon)].get()) return c;
+            if (auto* c = s->CurrentCharacterItemController();
+                c && c->Config() == level->levelItems[size_t(icon)].get())
+                return c;
         return nullptr;
     }
 
@@ -206,7 +209,7 @@ TEST_F(ComboTest, NothingToReplayBeforeAFind) {
 }
 
 TEST_F(ComboTest, HintAfterMinutesWithoutAFindThenAgainAfterTheNext) {
-    combos->hintSeconds = 20;  // the rule, not three minutes of frames
+    combos->hintSeconds = 20;       // the rule, not three minutes of frames
     Idle(combos->hintSeconds - 5);  // the level opened a moment before
     EXPECT_EQ(combos->hint(), "");
     EXPECT_FALSE(combos->hintLabel->gameObject().activeSelf());
@@ -247,14 +250,13 @@ TEST_P(HintRule, NamesAMemberOfTheFirstUnfoundCombo) {
     EXPECT_EQ(StageCombos::HintMember(level, found, c.onStage), c.member);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HintRule,
-    ::testing::Values(HintCase{"NothingFoundNothingPlaced", {}, {}, "a"},
-                      HintCase{"SkipsMembersAlreadyOnStage", {}, {"a", "x"}, "b"},
-                      HintCase{"AllOnStageNamesTheFirst", {}, {"a", "b", "c"}, "a"},
-                      HintCase{"FoundCombosAreSkipped", {"one"}, {"d"}, "e"},
-                      HintCase{"EverythingFound", {"one", "two"}, {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HintRule,
+                         ::testing::Values(HintCase{"NothingFoundNothingPlaced", {}, {}, "a"},
+                                           HintCase{"SkipsMembersAlreadyOnStage", {}, {"a", "x"}, "b"},
+                                           HintCase{"AllOnStageNamesTheFirst", {}, {"a", "b", "c"}, "a"},
+                                           HintCase{"FoundCombosAreSkipped", {"one"}, {"d"}, "e"},
+                                           HintCase{"EverythingFound", {"one", "two"}, {}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace stage_testing

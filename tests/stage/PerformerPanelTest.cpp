@@ -35,7 +35,8 @@ protected:
     GameObject* ClickTargetAt(Vec2 at) {
         std::vector<RaycastResult> hits;
         EventSystem::Of(engine).RaycastAll(at, hits);
-        return hits.empty() ? nullptr : ExecuteEvents::GetEventHandler<IPointerClickHandler>(hits.front().gameObject.Get());
+        return hits.empty() ? nullptr
+                            : ExecuteEvents::GetEventHandler<IPointerClickHandler>(hits.front().gameObject.Get());
     }
     // The object's rect in screen pixels (axis-aligned: the stage's UI has no rotation).
     Rect ScreenRect(GameObject& g) {
@@ -217,12 +218,13 @@ TEST_P(PanelOnPhone, EveryButtonIsATouchTargetApartFromTheOthersAndOnScreen) {
     Tap(last->cancelButton->gameObject());
     EXPECT_EQ(Performer(slots - 1), nullptr);
 }
-INSTANTIATE_TEST_SUITE_P(Windows, PanelOnPhone, ::testing::Values(
-    // 640 x 360 is the smallest window the game supports: a small 16:9 phone held sideways.
-    Window{"Phone640x360", 640, 360, false}, Window{"Phone640x360Form2", 640, 360, true},
-    Window{"Phone740x360", 740, 360, true}, Window{"Phone844x390", 844, 390, true},
-    Window{"Phone915x412", 915, 412, false}, Window{"Tablet1024x768", 1024, 768, true}),
-    [](const ::testing::TestParamInfo<Window>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, PanelOnPhone,
+                         ::testing::Values(
+                             // 640 x 360 is the smallest window the game supports: a small 16:9 phone held sideways.
+                             Window{"Phone640x360", 640, 360, false}, Window{"Phone640x360Form2", 640, 360, true},
+                             Window{"Phone740x360", 740, 360, true}, Window{"Phone844x390", 844, 390, true},
+                             Window{"Phone915x412", 915, 412, false}, Window{"Tablet1024x768", 1024, 768, true}),
+                         [](const ::testing::TestParamInfo<Window>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace stage_testing

@@ -102,27 +102,45 @@ TEST_P(BrokenLevelTest, FailsWithTheAssetAndTheFieldNamed) {
 }
 
 #define LEVEL_HEAD R"({"modeId": "m", "isUsingForm2": false, "levelBackgroundMode": ["ok"], "isActiveAds": false, )"
-#define ITEM(icon, clip) R"({"id": "a", "iconOn": ")" icon R"(", "iconOff": "ok", "isAds": false, "animSoundConfig": [{"animationName": "Sound_1", "sound": ")" clip R"("}]})"
-#define PANNED(pan) R"({"id": "a", "iconOn": "ok", "iconOff": "ok", "isAds": false, "pan": )" pan R"(, "animSoundConfig": [{"animationName": "Sound_1", "sound": ""}]})"
+#define ITEM(icon, clip)                                                                                      \
+    R"({"id": "a", "iconOn": ")" icon                                                                         \
+    R"(", "iconOff": "ok", "isAds": false, "animSoundConfig": [{"animationName": "Sound_1", "sound": ")" clip \
+    R"("}]})"
+#define PANNED(pan)                                                               \
+    R"({"id": "a", "iconOn": "ok", "iconOff": "ok", "isAds": false, "pan": )" pan \
+    R"(, "animSoundConfig": [{"animationName": "Sound_1", "sound": ""}]})"
 
 INSTANTIATE_TEST_SUITE_P(
     Stage, BrokenLevelTest,
     ::testing::Values(
-        BrokenCase{"MissingSprite", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("nope", "") "]}",
+        BrokenCase{"MissingSprite",
+                   LEVEL_HEAD
+                   R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("nope", "") "]}",
                    "levelItems[0].iconOn: no sprite \"nope\""},
-        BrokenCase{"MissingClip", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "clips/none.ogg") "]}",
-                   "levelItems[0].animSoundConfig[0].sound"},
+        BrokenCase{
+            "MissingClip",
+            LEVEL_HEAD
+            R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "clips/none.ogg") "]}",
+            "levelItems[0].animSoundConfig[0].sound"},
         BrokenCase{"UnknownSlotTemplate", LEVEL_HEAD R"("timeReset": 1, "itemSound": "NoSuchSlot", "levelItems": []})",
                    "itemSound: no template \"NoSuchSlot\""},
         BrokenCase{"ZeroLoop", LEVEL_HEAD R"("timeReset": 0, "itemSound": "SoundGameplayItem", "levelItems": []})",
                    "timeReset"},
-        BrokenCase{"NoVariation", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [{"id": "a", "iconOn": "ok", "iconOff": "ok", "isAds": false, "animSoundConfig": []}]})",
-                   "levelItems[0].animSoundConfig"},
-        BrokenCase{"DuplicateId", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "") "," ITEM("ok", "") "]}",
+        BrokenCase{
+            "NoVariation",
+            LEVEL_HEAD
+            R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [{"id": "a", "iconOn": "ok", "iconOff": "ok", "isAds": false, "animSoundConfig": []}]})",
+            "levelItems[0].animSoundConfig"},
+        BrokenCase{"DuplicateId",
+                   LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM(
+                       "ok", "") "," ITEM("ok", "") "]}",
                    "levelItems[1].id"},
-        BrokenCase{"PanPastHardRight", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1.5") "]}",
+        BrokenCase{"PanPastHardRight",
+                   LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1.5") "]}",
                    "levelItems[0].pan: must be between -1 and 1"},
-        BrokenCase{"PanNotANumber", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("\"left\"") "]}",
+        BrokenCase{"PanNotANumber",
+                   LEVEL_HEAD
+                   R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("\"left\"") "]}",
                    "levelItems[0].pan: not a number"},
         BrokenCase{"NotJson", "{", "not valid JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -152,9 +170,15 @@ TEST_P(LevelPanTest, IsReadAndAnOlderLevelWithoutOneIsCentred) {
 INSTANTIATE_TEST_SUITE_P(
     Stage, LevelPanTest,
     ::testing::Values(
-        PanCase{"WithoutPan", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "") "]}", 0.0f},
-        PanCase{"Left", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("-0.4") "]}", -0.4f},
-        PanCase{"HardRight", LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1") "]}", 1.0f}),
+        PanCase{"WithoutPan",
+                LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" ITEM("ok", "") "]}",
+                0.0f},
+        PanCase{"Left",
+                LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("-0.4") "]}",
+                -0.4f},
+        PanCase{"HardRight",
+                LEVEL_HEAD R"("timeReset": 1, "itemSound": "SoundGameplayItem", "levelItems": [)" PANNED("1") "]}",
+                1.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageContentTest, EffectLookupTakesTheFirstEntryOfTheOpenModeOnly) {
@@ -208,8 +232,10 @@ protected:
     static bool AtOrigin(const GameObject* g) {
         return g && g->transform().anchoredPosition.x == 0 && g->transform().anchoredPosition.y == 0;
     }
-    Template appear{"FxAppear", "Vfx/FxAppear", [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxAppear"); }};
-    Template music{"FxMusic", "Vfx/FxMusic", [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxMusic"); }};
+    Template appear{"FxAppear", "Vfx/FxAppear",
+                    [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxAppear"); }};
+    Template music{"FxMusic", "Vfx/FxMusic",
+                   [](Engine& e, GameObject* p) -> GameObject& { return Build(e, p, "FxMusic"); }};
     VfxAsset vfx;
 };
 
@@ -257,7 +283,8 @@ TEST_F(PerformerEffectsTest, AModeWithoutAPairPlaysWithoutEffects) {
 class AdUnlockTest : public StageFixture {
 protected:
     static std::string PrefsPath() {
-        return (std::filesystem::temp_directory_path() / ("stage_ads_" + std::to_string(::getpid()) + ".json")).string();
+        return (std::filesystem::temp_directory_path() / ("stage_ads_" + std::to_string(::getpid()) + ".json"))
+            .string();
     }
     AdUnlockTest() : StageFixture(std::make_unique<FilePrefsBackend>(PrefsPath())) {}
     ~AdUnlockTest() override { std::remove(PrefsPath().c_str()); }

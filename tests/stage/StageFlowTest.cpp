@@ -228,7 +228,8 @@ TEST_F(StageFlowTest, APerformerMutedBeforeItsFirstTickStaysSilentUntilTheTickAf
 }
 
 TEST_F(StageFlowTest, TheLevelThemePlaysWhileTheStageIsOpenAndAnEmptyThemeIsSilent) {
-    auto wav = audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, 48000), 48000, 2, audio::testing::WavKind::Pcm16);
+    auto wav =
+        audio::testing::MakeWav(audio::testing::Sine(440, 48000, 2, 48000), 48000, 2, audio::testing::WavKind::Pcm16);
     AssetCatalogue::Of(engine).AddFile("Sounds/Theme_T.wav", wav);
     auto& sound = engine.CreateObject({.name = "SoundController"}).AddComponent<SoundController>();
     PlayerPrefs::Of(engine).SetInt(SoundController::KEY_MUSIC, 1);
@@ -301,7 +302,8 @@ protected:
     }
     bool OnStage() const {
         for (SoundGameplayItem* s : manager->Slots())
-            if (auto* p = s->CurrentCharacterItemController(); p && p->Config() == level->levelItems[0].get()) return true;
+            if (auto* p = s->CurrentCharacterItemController(); p && p->Config() == level->levelItems[0].get())
+                return true;
         return false;
     }
     LevelAsset* level = nullptr;
@@ -318,13 +320,14 @@ TEST_P(PaletteEntryTapTest, KeepsTheLockAndTheEntryStateTrue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stage, PaletteEntryTapTest,
-    ::testing::Values(EntryTapCase{"Centre", {0, 0}, false}, EntryTapCase{"NearLeftEdge", {-0.98f, 0}, false},
-                      EntryTapCase{"NearCorner", {0.98f, 0.98f}, false}, EntryTapCase{"LockedCentre", {0, 0}, true},
-                      EntryTapCase{"LockedNearLeftEdge", {-0.98f, 0}, true},
-                      EntryTapCase{"LockedNearCorner", {0.98f, -0.98f}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stage, PaletteEntryTapTest,
+                         ::testing::Values(EntryTapCase{"Centre", {0, 0}, false},
+                                           EntryTapCase{"NearLeftEdge", {-0.98f, 0}, false},
+                                           EntryTapCase{"NearCorner", {0.98f, 0.98f}, false},
+                                           EntryTapCase{"LockedCentre", {0, 0}, true},
+                                           EntryTapCase{"LockedNearLeftEdge", {-0.98f, 0}, true},
+                                           EntryTapCase{"LockedNearCorner", {0.98f, -0.98f}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a palette entry draws in each of its states: the picture it shows, untinted (the
 // template's stand-in colour must not multiply the icon's own colours, nor dim the greyed one).
@@ -370,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Stage, PaletteIconTintTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageFlowTest, SetTimeResetLogsTheValueInPlainDecimals) {
-    const std::pair<float, const char*> cases[] = {{7.5f, "7.5"}, {8.0f, "8"}, {10.0f, "10"}, {0.1f, "0.1"}, {120.0f, "120"}};
+    const std::pair<float, const char*> cases[] = {
+        {7.5f, "7.5"}, {8.0f, "8"}, {10.0f, "10"}, {0.1f, "0.1"}, {120.0f, "120"}};
     for (auto [value, text] : cases) {
         LogCapture log;
         manager->OnSetTimeResetPlay(value);

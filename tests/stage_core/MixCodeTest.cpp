@@ -32,7 +32,9 @@ TEST(MixCodePieces, Base64UrlAndCrcMatchTheirPublishedVectors) {
     EXPECT_EQ(Crc16(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0x29B1);
 }
 
-Mix Music(std::string level, std::vector<MixSlot> slots) { return {StageKind::Music, std::move(level), std::move(slots)}; }
+Mix Music(std::string level, std::vector<MixSlot> slots) {
+    return {StageKind::Music, std::move(level), std::move(slots)};
+}
 MixSlot Char(uint8_t c, bool muted = false, bool preview = false) {
     return {.filled = true, .muted = muted, .preview = preview, .character = c};
 }
@@ -57,21 +59,23 @@ TEST_P(MixCodeRoundTrip, DecodesToTheSameMixAndStaysShort) {
     // Nothing but the documented bytes: header, level id, slot count, per slot its flags and
     // what it holds, the checksum; four characters per three bytes, no padding.
     size_t bytes = 3 + (mix.stage == StageKind::Music ? mix.level.size() : 0) + 1 + 2;
-    for (const MixSlot& s : mix.slots) bytes += !s.filled ? 1 : mix.stage == StageKind::Music ? 2 : 2 + 2 * s.monster.size();
+    for (const MixSlot& s : mix.slots)
+        bytes += !s.filled ? 1 : mix.stage == StageKind::Music ? 2 : 2 + 2 * s.monster.size();
     EXPECT_EQ(code.size(), (bytes * 8 + 5) / 6) << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mixes, MixCodeRoundTrip,
     ::testing::Values(
-        RoundTripCase{"empty stage", Music("sunny_park", {})},
-        RoundTripCase{"one", Music("sunny_park", {Char(0)})},
-        RoundTripCase{"full form 2 with flags", Music("moon_lofi", {Char(15), Char(3, true), Char(7), Char(1, false, true),
-                                                                    Char(2, true), Char(9), Char(12)})},
+        RoundTripCase{"empty stage", Music("sunny_park", {})}, RoundTripCase{"one", Music("sunny_park", {Char(0)})},
+        RoundTripCase{"full form 2 with flags",
+                      Music("moon_lofi", {Char(15), Char(3, true), Char(7), Char(1, false, true), Char(2, true),
+                                          Char(9), Char(12)})},
         RoundTripCase{"gaps keep their place", Music("neon_space", {MixSlot{}, Char(4), MixSlot{}, Char(5, true)})},
         RoundTripCase{"longest id, most slots",
                       Music(std::string(kMaxLevelIdBytes, 'z'), std::vector<MixSlot>(kMaxSlots, Char(255, true)))},
-        RoundTripCase{"beats", Mix{StageKind::Beats, kBeatsLevel,
+        RoundTripCase{"beats", Mix{StageKind::Beats,
+                                   kBeatsLevel,
                                    {Monster({{3, 1}, {1, 4}, {5, 0}}), MixSlot{},
                                     Monster({{3, 7}, {5, 2}, {7, 0}, {6, 3}, {4, 1}, {2, 2}, {1, 0}}, true)}}}),
     [](const auto& info) {
@@ -106,10 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, MixCodeRefused,
     ::testing::Values(
         RefusedCase{"empty", "", DecodeError::Empty, "There is no mix code to open."},
-        RefusedCase{"a plus sign", "AQAK+3Nj", DecodeError::NotBase64,
-                    "This link is damaged — ask for it again"},
-        RefusedCase{"a space inside", "AQAK c3Vu", DecodeError::NotBase64,
-                    "This link is damaged — ask for it again"},
+        RefusedCase{"a plus sign", "AQAK+3Nj", DecodeError::NotBase64, "This link is damaged — ask for it again"},
+        RefusedCase{"a space inside", "AQAK c3Vu", DecodeError::NotBase64, "This link is damaged — ask for it again"},
         RefusedCase{"a length no bytes give", "AQAKc", DecodeError::NotBase64,
                     "This link is damaged — ask for it again"},
         RefusedCase{"two bytes", Base64UrlEncode({1, 2}), DecodeError::TooShort,
@@ -128,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "This link is damaged — ask for it again"},
         RefusedCase{"unknown stage", Craft({1, 2, 1, 'x', 0}), DecodeError::BadLayout,
                     "This link is damaged — ask for it again"},
-        RefusedCase{"no level", Craft({1, 0, 0, 0}), DecodeError::BadLayout,
-                    "This link is damaged — ask for it again"},
+        RefusedCase{"no level", Craft({1, 0, 0, 0}), DecodeError::BadLayout, "This link is damaged — ask for it again"},
         RefusedCase{"a control character in the level", Craft({1, 0, 2, 'x', '\n', 0}), DecodeError::BadLayout,
                     "This link is damaged — ask for it again"},
         RefusedCase{"beats with a level", Craft({1, 1, 1, 'x', 0}), DecodeError::BadLayout,
@@ -157,23 +158,22 @@ class MixCodeFromText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(MixCodeFromText, FindsTheCode) { EXPECT_EQ(CodeFromText(GetParam().text), GetParam().code); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, MixCodeFromText,
-    ::testing::Values(TextCase{"AQAKc3Vu", "AQAKc3Vu"}, TextCase{"  AQAKc3Vu\n", "AQAKc3Vu"},
-                      TextCase{"#mix=AQAKc3Vu", "AQAKc3Vu"}, TextCase{"mix=AQAKc3Vu", "AQAKc3Vu"},
-                      TextCase{"http://127.0.0.1:8080/#mix=AQAKc3Vu", "AQAKc3Vu"},
-                      TextCase{"https://example.org/play/?x=1#a=2&mix=AQAKc3Vu&b=3", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#other=1", ""}, TextCase{"", ""},
-                      // What a chat app does to a link on its way.
-                      TextCase{"HTTPS://EXAMPLE.ORG/#mix=AQAKc3Vu", "AQAKc3Vu"},
-                      TextCase{"Https://Example.org/#MIX=AQAKc3Vu", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=AQAKc3Vu%20", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=AQAKc3Vu%20%20 \t", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=AQAKc3Vu%0A", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=AQAKc3Vu%20&b=3", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=AQ\nAKc3Vu", "AQAKc3Vu"},
-                      TextCase{"https://example.org/#mix=\r\nAQAK\r\nc3Vu\r\n", "AQAKc3Vu"},
-                      TextCase{"https://exam\nple.org/#mi\nx=AQAKc3Vu", "AQAKc3Vu"}));
+INSTANTIATE_TEST_SUITE_P(Texts, MixCodeFromText,
+                         ::testing::Values(TextCase{"AQAKc3Vu", "AQAKc3Vu"}, TextCase{"  AQAKc3Vu\n", "AQAKc3Vu"},
+                                           TextCase{"#mix=AQAKc3Vu", "AQAKc3Vu"}, TextCase{"mix=AQAKc3Vu", "AQAKc3Vu"},
+                                           TextCase{"http://127.0.0.1:8080/#mix=AQAKc3Vu", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/play/?x=1#a=2&mix=AQAKc3Vu&b=3", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#other=1", ""}, TextCase{"", ""},
+                                           // What a chat app does to a link on its way.
+                                           TextCase{"HTTPS://EXAMPLE.ORG/#mix=AQAKc3Vu", "AQAKc3Vu"},
+                                           TextCase{"Https://Example.org/#MIX=AQAKc3Vu", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=AQAKc3Vu%20", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=AQAKc3Vu%20%20 \t", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=AQAKc3Vu%0A", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=AQAKc3Vu%20&b=3", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=AQ\nAKc3Vu", "AQAKc3Vu"},
+                                           TextCase{"https://example.org/#mix=\r\nAQAK\r\nc3Vu\r\n", "AQAKc3Vu"},
+                                           TextCase{"https://exam\nple.org/#mi\nx=AQAKc3Vu", "AQAKc3Vu"}));
 
 // A code the chat app mangled on its way still opens whole.
 TEST(MixCodeFromText, AManhandledLinkOpensTheSameMix) {

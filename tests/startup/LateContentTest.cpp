@@ -48,7 +48,8 @@ std::vector<std::string> FilesStartingWith(std::initializer_list<std::string> pr
 }
 
 std::vector<std::string> LevelFiles(const std::string& mode, const std::string& theme) {
-    return FilesStartingWith({"atlases/" + mode + "_", "skeletons/" + mode + "/", "clips/" + mode + "/", "Sounds/" + theme + "."});
+    return FilesStartingWith(
+        {"atlases/" + mode + "_", "skeletons/" + mode + "/", "clips/" + mode + "/", "Sounds/" + theme + "."});
 }
 
 class LateContent : public ::testing::Test {
@@ -256,7 +257,9 @@ protected:
 };
 
 TEST_F(LateContent, TheMenuContentArrivingDuringTheBarHoldsTheMenuUntilItIsIn) { MenuContentArrivesDuringTheBar(); }
-TEST_F(LateContentOnAWorker, TheMenuContentArrivingDuringTheBarHoldsTheMenuUntilItIsIn) { MenuContentArrivesDuringTheBar(); }
+TEST_F(LateContentOnAWorker, TheMenuContentArrivingDuringTheBarHoldsTheMenuUntilItIsIn) {
+    MenuContentArrivesDuringTheBar();
+}
 
 TEST_F(LateContentOnAWorker, ALevelOpenedEarlyWaitsForItsDecodedPicturesThenOpens) {
     ToMenu();

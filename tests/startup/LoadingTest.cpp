@@ -52,7 +52,9 @@ TEST_F(Loading, OnlineTheGameAppearsAfterTheBarAndTheCanvasHides) {
 
 TEST_F(Loading, OfflineItWaitsAtTheFullBarUntilTheConnectionComesBack) {
     // The connection returns 12 s after launch.
-    Boot([this] { return engine.time().time >= 12.0 ? FakeHttpClient::Status(200) : FakeHttpClient::TransferFailure(); });
+    Boot([this] {
+        return engine.time().time >= 12.0 ? FakeHttpClient::Status(200) : FakeHttpClient::TransferFailure();
+    });
     Run(11.9);
     EXPECT_FALSE(InGame());
     ASSERT_TRUE(presenter);
@@ -153,9 +155,9 @@ TEST_P(LoadingHeadStartTest, TheBarStartsAlongAndTheGameComesSooner) {
     EXPECT_TRUE(InGame());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadingHeadStartTest, ::testing::Values(
-    HeadStartCase{0.0, 0.0f, 2.0}, HeadStartCase{0.5, 0.25f, 1.5}, HeadStartCase{1.5, 0.75f, 0.5},
-    HeadStartCase{6.0, 0.9f, 0.2}));
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingHeadStartTest,
+                         ::testing::Values(HeadStartCase{0.0, 0.0f, 2.0}, HeadStartCase{0.5, 0.25f, 1.5},
+                                           HeadStartCase{1.5, 0.75f, 0.5}, HeadStartCase{6.0, 0.9f, 0.2}));
 
 }  // namespace
 }  // namespace startup_test

@@ -63,8 +63,7 @@ TEST_F(ModeList, ChoosingALevelRecordsItAndReportsBothEvents) {
     EXPECT_EQ(analytics->events[0].name, "click_mobm1");
     EXPECT_EQ(analytics->events[1].name, "click_mobm2");
     ASSERT_EQ(analytics->events[0].parameters.size(), 1u);
-    EXPECT_EQ(analytics->events[0].parameters[0],
-              (grooble::AnalyticsParameter{"click_mob", std::string("click_mob")}));
+    EXPECT_EQ(analytics->events[0].parameters[0], (grooble::AnalyticsParameter{"click_mob", std::string("click_mob")}));
     EXPECT_TRUE(log.Contains(R"(report event click_mode_fun {"type":"click","mode":"m1"})"));
     // The player bar and the stage screen are asked for; without them the list says so.
     EXPECT_TRUE(log.Contains("MenuTapGameController == null"));
@@ -140,7 +139,6 @@ TEST_F(ModeList, ReEnablingDuringAPulseKeepsOneButtonPulsingAtATime) {
     }
     EXPECT_EQ(most, 1);
 }
-
 
 // A card's picture keeps the shape of the level's picture, as large as the card's picture area
 // allows and centred in it: a stretched picture squashes the level's characters.

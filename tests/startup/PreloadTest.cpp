@@ -53,7 +53,9 @@ TEST(HostSetup, FrameHooksRunInTheFixedOrder) {
     GameHost host(o);
     grooble::Engine& e = host.engine();
     using Names = std::vector<std::string>;
-    EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Input), (Names{"AudioEngine", "ImageDecoder", "EventSystem", "KeyboardFocus", "LocalAdMediation", "LocalStoreReview", "Http"}));
+    EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Input),
+              (Names{"AudioEngine", "ImageDecoder", "EventSystem", "KeyboardFocus", "LocalAdMediation",
+                     "LocalStoreReview", "Http"}));
     EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Tweens), Names{"TweenManager"});
     EXPECT_EQ(e.PhaseHooks(grooble::FramePhase::Render), Names{"UiRenderer"});
 }

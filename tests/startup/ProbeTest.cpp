@@ -24,15 +24,16 @@ TEST_P(ProbeResult, SetsTheFlagFromTheLatestProbe) {
     ASSERT_EQ(probe.probesFinished(), 1);
     EXPECT_EQ(probe.IsHasNetworkConnected(), c.connected);
 }
-INSTANTIATE_TEST_SUITE_P(Answers, ProbeResult, ::testing::Values(
-    ResultCase{"Ok200", FakeHttpClient::Status(200), true},
-    ResultCase{"NoContent204", FakeHttpClient::Status(204), true},
-    ResultCase{"NotFound404", FakeHttpClient::Status(404), false},
-    ResultCase{"Unavailable503", FakeHttpClient::Status(503), false},
-    ResultCase{"TransferFailure", FakeHttpClient::TransferFailure(), false},
-    // A transfer that failed is not rescued by a status left in the result.
-    ResultCase{"FailedTransferWithStatus", HttpResult{false, 200, "timeout"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ProbeResult,
+                         ::testing::Values(ResultCase{"Ok200", FakeHttpClient::Status(200), true},
+                                           ResultCase{"NoContent204", FakeHttpClient::Status(204), true},
+                                           ResultCase{"NotFound404", FakeHttpClient::Status(404), false},
+                                           ResultCase{"Unavailable503", FakeHttpClient::Status(503), false},
+                                           ResultCase{"TransferFailure", FakeHttpClient::TransferFailure(), false},
+                                           // A transfer that failed is not rescued by a status left in the result.
+                                           ResultCase{"FailedTransferWithStatus", HttpResult{false, 200, "timeout"},
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupFixture, ProbesAgainFiveSecondsAfterEachProbeEnds) {
     std::vector<double> times;
@@ -68,7 +69,8 @@ TEST_F(StartupFixture, HangingFetchDelaysTheNextProbeAndKeepsTheFlag) {
 
 TEST_F(StartupFixture, ConnectionLostDuringPlayTurnsTheFlagFalseAtTheNextProbe) {
     bool online = true;
-    http->SetResponder([&](const std::string&) { return online ? FakeHttpClient::Status(200) : FakeHttpClient::TransferFailure(); });
+    http->SetResponder(
+        [&](const std::string&) { return online ? FakeHttpClient::Status(200) : FakeHttpClient::TransferFailure(); });
     AutoNetworkChecker& probe = MakeProbe();
     Run(1.0);
     EXPECT_TRUE(probe.IsHasNetworkConnected());

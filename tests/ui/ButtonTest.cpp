@@ -77,8 +77,9 @@ TEST_P(ButtonLock, SecondTapWithinTheLockIsIgnored) {
         EXPECT_EQ(log, std::vector<std::string>{"Btn:hide"});
     }
 }
-INSTANTIATE_TEST_SUITE_P(Gaps, ButtonLock, ::testing::Values(LockCase{0.1, 1}, LockCase{0.2, 1}, LockCase{0.3, 2},
-                                                              LockCase{0.3, 1, 0.5f}, LockCase{0.2, 2, 2.f}));
+INSTANTIATE_TEST_SUITE_P(Gaps, ButtonLock,
+                         ::testing::Values(LockCase{0.1, 1}, LockCase{0.2, 1}, LockCase{0.3, 2}, LockCase{0.3, 1, 0.5f},
+                                           LockCase{0.2, 2, 2.f}));
 
 TEST_F(Buttons, SetUpEventReplacesTheHandler) {
     int a = 0, b = 0;
@@ -159,9 +160,9 @@ TEST_P(PositionAxes, MovesOnTheChosenAxes) {
     EXPECT_NEAR(panel.transform().anchoredPosition.x, -100, 1e-3);
     EXPECT_NEAR(panel.transform().anchoredPosition.y, -200, 1e-3);
 }
-INSTANTIATE_TEST_SUITE_P(Axes, PositionAxes, ::testing::Values(
-    AxisCase{true, true, {300, 400}}, AxisCase{true, false, {300, -200}}, AxisCase{false, true, {-100, 400}},
-    AxisCase{false, false, {-100, 400}}));
+INSTANTIATE_TEST_SUITE_P(Axes, PositionAxes,
+                         ::testing::Values(AxisCase{true, true, {300, 400}}, AxisCase{true, false, {300, -200}},
+                                           AxisCase{false, true, {-100, 400}}, AxisCase{false, false, {-100, 400}}));
 
 TEST_F(Effects, ScaleMotionPlaysOnShowAndReversesOnHide) {
     GameObject& panel = engine.CreateObject({.name = "Panel", .active = false});

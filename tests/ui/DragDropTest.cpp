@@ -22,9 +22,8 @@ protected:
         palette.GetComponent<Canvas>()->overrideSorting = false;
         icon = &MakeImage("Icon", palette, {-400, -300}, {100, 100}).gameObject().AddComponent<DraggableComponent>();
         icon->OnBeginDragHandler.AddListener([this](PointerEventData&) { log.push_back("begin"); });
-        icon->OnEndDragHandler.AddListener([this](PointerEventData&, bool dropped) {
-            log.push_back(dropped ? "end:true" : "end:false");
-        });
+        icon->OnEndDragHandler.AddListener(
+            [this](PointerEventData&, bool dropped) { log.push_back(dropped ? "end:true" : "end:false"); });
         icon->OnDropFillObjectHandler.AddListener([this](GameObject* g) { log.push_back("fill:" + g->name()); });
         icon->OnExitDragHandler.AddListener([this] { log.push_back("exit"); });
     }

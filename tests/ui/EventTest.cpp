@@ -17,8 +17,14 @@ namespace {
 std::vector<std::string>* gLog = nullptr;
 
 // Records every event it receives as "<object>:<event>".
-class Recorder : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler,
-                 public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IDropHandler {
+class Recorder : public Component,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IPointerClickHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler,
+                 public IDropHandler {
 public:
     void OnPointerDown(PointerEventData&) override { Add("down"); }
     void OnPointerUp(PointerEventData&) override { Add("up"); }
@@ -102,13 +108,12 @@ TEST_P(DragThreshold, BeginsAfterTenPixels) {
     Pointer(PointerPhase::Down, {960, 540});
     Pointer(PointerPhase::Move, {960 + GetParam().move * 0.6f, 540 + GetParam().move * 0.8f});
     Pointer(PointerPhase::Up, {960 + GetParam().move * 0.6f, 540 + GetParam().move * 0.8f});
-    if (GetParam().drags)
-        EXPECT_EQ(log, (V{"A:down", "A:begin", "A:drag", "A:up", "A:click", "A:drop", "A:end"}));
-    else
-        EXPECT_EQ(log, (V{"A:down", "A:up", "A:click"}));
+    if (GetParam().drags) EXPECT_EQ(log, (V{"A:down", "A:begin", "A:drag", "A:up", "A:click", "A:drop", "A:end"}));
+    else EXPECT_EQ(log, (V{"A:down", "A:up", "A:click"}));
 }
-INSTANTIATE_TEST_SUITE_P(Moves, DragThreshold, ::testing::Values(
-    ThresholdCase{0, false}, ThresholdCase{9.9f, false}, ThresholdCase{10, true}, ThresholdCase{40, true}));
+INSTANTIATE_TEST_SUITE_P(Moves, DragThreshold,
+                         ::testing::Values(ThresholdCase{0, false}, ThresholdCase{9.9f, false}, ThresholdCase{10, true},
+                                           ThresholdCase{40, true}));
 
 TEST_F(Events, DragOfAnotherObjectCancelsTheClick) {
     GameObject& canvas = MakeCanvas("Canvas");
@@ -165,7 +170,8 @@ TEST_F(Events, EveryPressIsAnnouncedWithItsHitBeforeTheHandlers) {
     engine.QueuePointer({.phase = PointerPhase::Down, .position = {100, 100}, .pointerId = 2});
     engine.QueuePointer({.phase = PointerPhase::Up, .position = {960, 540}, .pointerId = 1});
     engine.Frame(kFrame);
-    EXPECT_EQ(log, (V{"press:A", "A:down", "A:up", "A:click", "press:nothing", "press:A", "A:down", "A:up", "A:click"}));
+    EXPECT_EQ(log,
+              (V{"press:A", "A:down", "A:up", "A:click", "press:nothing", "press:A", "A:down", "A:up", "A:click"}));
 }
 
 TEST_F(Events, EngineButtonClicksOnlyWhenInteractable) {
@@ -215,11 +221,11 @@ TEST_P(EventWork, OneSceneWalkPerFrameOneRaycastPerEvent) {
     EXPECT_EQ(finder.seen.front(), "Item") << c.what;
     EXPECT_EQ(finder.seen.back(), "Slot") << c.what;
 }
-INSTANTIATE_TEST_SUITE_P(Drags, EventWork, ::testing::Values(
-    // press + 8 moves + release = 10 events, 10 raycasts
-    WorkCase{"one move a frame", 1, 10, 9, 10},
-    WorkCase{"two moves a frame", 2, 6, 5, 10},
-    WorkCase{"the whole drag in one frame", 0, 2, 1, 10}));
+INSTANTIATE_TEST_SUITE_P(Drags, EventWork,
+                         ::testing::Values(
+                             // press + 8 moves + release = 10 events, 10 raycasts
+                             WorkCase{"one move a frame", 1, 10, 9, 10}, WorkCase{"two moves a frame", 2, 6, 5, 10},
+                             WorkCase{"the whole drag in one frame", 0, 2, 1, 10}));
 
 // A raycast made outside the input phase sees the scene as it is now.
 TEST_F(Events, RaycastOutsideTheInputPhaseWalksTheSceneAfresh) {

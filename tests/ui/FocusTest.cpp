@@ -40,16 +40,17 @@ TEST_P(FocusStep, GoesToTheNearestInItsDirection) {
     EXPECT_EQ(NextInDirection(rects[size_t(c.from)], rects, c.direction, c.from), c.to) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, FocusStep, ::testing::Values(
-    StepCase{"right along the row, not the diagonal", 4, FocusDirection::Right, 5},
-    StepCase{"left along the row", 4, FocusDirection::Left, 3},
-    StepCase{"up the column", 4, FocusDirection::Up, 1},
-    StepCase{"down the column", 4, FocusDirection::Down, 7},
-    StepCase{"nothing beyond the right edge", 5, FocusDirection::Right, -1},
-    StepCase{"nothing above the top row", 1, FocusDirection::Up, -1},
-    StepCase{"bottom row down reaches the wide bar", 8, FocusDirection::Down, 9},
-    StepCase{"the wide bar up goes to the column over its centre", 9, FocusDirection::Up, 7},
-    StepCase{"top left right", 0, FocusDirection::Right, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Grid, FocusStep,
+    ::testing::Values(StepCase{"right along the row, not the diagonal", 4, FocusDirection::Right, 5},
+                      StepCase{"left along the row", 4, FocusDirection::Left, 3},
+                      StepCase{"up the column", 4, FocusDirection::Up, 1},
+                      StepCase{"down the column", 4, FocusDirection::Down, 7},
+                      StepCase{"nothing beyond the right edge", 5, FocusDirection::Right, -1},
+                      StepCase{"nothing above the top row", 1, FocusDirection::Up, -1},
+                      StepCase{"bottom row down reaches the wide bar", 8, FocusDirection::Down, 9},
+                      StepCase{"the wide bar up goes to the column over its centre", 9, FocusDirection::Up, 7},
+                      StepCase{"top left right", 0, FocusDirection::Right, 1}));
 
 TEST(FocusStepEdges, EmptyAndOnlySelf) {
     const Rect r{0, 0, 10, 10};
@@ -108,7 +109,7 @@ TEST_F(Focus, ArrowsWalkTheRowAndStopAtItsEnd) {
     Key("ArrowRight");
     Key("ArrowRight");
     EXPECT_EQ(Focused(), "Right");  // nothing further: it stays
-    Key("ArrowUp");  // the picture above is not a target
+    Key("ArrowUp");                 // the picture above is not a target
     EXPECT_EQ(Focused(), "Right");
 }
 
@@ -240,7 +241,8 @@ protected:
         content->rect().pivot = {0.5f, 1};
         scroll->content = content;
         for (int i = 0; i < 6; ++i) {
-            GameObject& row = MakeImage(("Row" + std::to_string(i)).c_str(), *content, {0, -50.f - 100 * i}, {280, 90}).gameObject();
+            GameObject& row =
+                MakeImage(("Row" + std::to_string(i)).c_str(), *content, {0, -50.f - 100 * i}, {280, 90}).gameObject();
             row.rect().anchorMin = row.rect().anchorMax = {0.5f, 1};
             row.AddComponent<Button>();
         }

@@ -3,7 +3,7 @@
 // After an intended change, regenerate the reference with
 //   GROOBLE_UPDATE_GOLDEN=1 build/<dir>/tests/ui/ui_tests --gtest_filter='UiGolden*'
 // and look at the PNG before committing it. To only look at the scene, write a screenshot:
-//   GROOBLE_UI_SCREENSHOT=/tmp/ui_scene.png build/<dir>/tests/ui/ui_tests --gtest_filter='UiGolden.Scene*' 
+//   GROOBLE_UI_SCREENSHOT=/tmp/ui_scene.png build/<dir>/tests/ui/ui_tests --gtest_filter='UiGolden.Scene*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -213,22 +213,28 @@ TEST_P(UiPresentOnlyChanges, PresentsAFrameOnlyWhenItLooksDifferent) {
 
 Image& Part(Engine& e, const char* name) { return *e.FindByPath(std::string("Canvas/") + name)->GetComponent<Image>(); }
 
-INSTANTIATE_TEST_SUITE_P(Changes, UiPresentOnlyChanges, ::testing::Values(
-    ChangeCase{"Nothing", [](Engine&, UiRenderer&) {}, false},
-    // 1920 reference units over 320 pixels: 0.6 units is a tenth of a pixel, 30 units five.
-    ChangeCase{"SubPixelMove", [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 0.6f; }, false},
-    ChangeCase{"Move", [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 30; }, true},
-    ChangeCase{"Colour", [](Engine& e, UiRenderer&) { Part(e, "Simple").color = Color::Rgb8(10, 200, 10); }, true},
-    ChangeCase{"FillCreeps", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.6002f); }, false},
-    ChangeCase{"FillMoves", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.7f); }, true},
-    ChangeCase{"Hidden", [](Engine& e, UiRenderer&) { Part(e, "Simple").gameObject().SetActive(false); }, true},
-    ChangeCase{"TexturePixels", [](Engine& e, UiRenderer& r) {
-        const TextureId id = Part(e, "Simple").sprite->texture;
-        r.textures().GetMutable(id)->pixels[5 * 16 + 5] = PackPremultiplied(Color::Rgb8(0, 255, 0));
-        r.textures().Refresh(id);
-    }, true},
-    ChangeCase{"Resized", [](Engine&, UiRenderer& r) { r.settings().width = 480; }, true},
-    ChangeCase{"Uncovered", [](Engine&, UiRenderer& r) { r.ForceNextPresent(); }, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UiPresentOnlyChanges,
+    ::testing::Values(
+        ChangeCase{"Nothing", [](Engine&, UiRenderer&) {}, false},
+        // 1920 reference units over 320 pixels: 0.6 units is a tenth of a pixel, 30 units five.
+        ChangeCase{"SubPixelMove",
+                   [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 0.6f; }, false},
+        ChangeCase{"Move", [](Engine& e, UiRenderer&) { Part(e, "Simple").transform().anchoredPosition.x += 30; },
+                   true},
+        ChangeCase{"Colour", [](Engine& e, UiRenderer&) { Part(e, "Simple").color = Color::Rgb8(10, 200, 10); }, true},
+        ChangeCase{"FillCreeps", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.6002f); }, false},
+        ChangeCase{"FillMoves", [](Engine& e, UiRenderer&) { Part(e, "Bar").SetFillAmount(0.7f); }, true},
+        ChangeCase{"Hidden", [](Engine& e, UiRenderer&) { Part(e, "Simple").gameObject().SetActive(false); }, true},
+        ChangeCase{"TexturePixels",
+                   [](Engine& e, UiRenderer& r) {
+                       const TextureId id = Part(e, "Simple").sprite->texture;
+                       r.textures().GetMutable(id)->pixels[5 * 16 + 5] = PackPremultiplied(Color::Rgb8(0, 255, 0));
+                       r.textures().Refresh(id);
+                   },
+                   true},
+        ChangeCase{"Resized", [](Engine&, UiRenderer& r) { r.settings().width = 480; }, true},
+        ChangeCase{"Uncovered", [](Engine&, UiRenderer& r) { r.ForceNextPresent(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,17 +29,18 @@ TEST_P(AnchorLayout, PlacesRectOnScreen) {
     EXPECT_NEAR(hi.x - lo.x, c.expected.width, 1e-3);
     EXPECT_NEAR(hi.y - lo.y, c.expected.height, 1e-3);
 }
-INSTANTIATE_TEST_SUITE_P(Rects, AnchorLayout, ::testing::Values(
-    // Centred anchors and pivot: a 100 x 50 box around the screen centre.
-    AnchorCase{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {910, 515, 100, 50}},
-    // Bottom-left anchor, bottom-left pivot, offset (10, 20).
-    AnchorCase{{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},
-    // Top-right anchor with the pivot at the top-right corner: hangs inside the corner.
-    AnchorCase{{1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 50}, {1820, 1030, 100, 50}},
-    // Stretched horizontally with 40 units of inset, 200 high at the bottom.
-    AnchorCase{{0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {-80, 200}, {40, 0, 1840, 200}},
-    // Full stretch.
-    AnchorCase{{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {0, 0, 1920, 1080}}));
+INSTANTIATE_TEST_SUITE_P(Rects, AnchorLayout,
+                         ::testing::Values(
+                             // Centred anchors and pivot: a 100 x 50 box around the screen centre.
+                             AnchorCase{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {910, 515, 100, 50}},
+                             // Bottom-left anchor, bottom-left pivot, offset (10, 20).
+                             AnchorCase{{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},
+                             // Top-right anchor with the pivot at the top-right corner: hangs inside the corner.
+                             AnchorCase{{1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 50}, {1820, 1030, 100, 50}},
+                             // Stretched horizontally with 40 units of inset, 200 high at the bottom.
+                             AnchorCase{{0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {-80, 200}, {40, 0, 1840, 200}},
+                             // Full stretch.
+                             AnchorCase{{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {0, 0, 1920, 1080}}));
 
 struct ScalerCase {
     int w, h;
@@ -53,10 +54,11 @@ TEST_P(Scaler, BlendsWidthAndHeightInLogSpace) {
     s.matchWidthOrHeight = match;
     EXPECT_NEAR(s.ScaleFor(w, h), scale, 1e-4);
 }
-INSTANTIATE_TEST_SUITE_P(Screens, Scaler, ::testing::Values(
-    ScalerCase{1920, 1080, 0, 1}, ScalerCase{1280, 720, 0, 2.f / 3}, ScalerCase{1280, 720, 1, 2.f / 3},
-    ScalerCase{2880, 1080, 0, 1.5f}, ScalerCase{2880, 1080, 1, 1}, ScalerCase{2880, 1080, 0.5f, 1.2247449f},
-    ScalerCase{1440, 1080, 1, 1}, ScalerCase{1440, 1080, 0, 0.75f}));
+INSTANTIATE_TEST_SUITE_P(Screens, Scaler,
+                         ::testing::Values(ScalerCase{1920, 1080, 0, 1}, ScalerCase{1280, 720, 0, 2.f / 3},
+                                           ScalerCase{1280, 720, 1, 2.f / 3}, ScalerCase{2880, 1080, 0, 1.5f},
+                                           ScalerCase{2880, 1080, 1, 1}, ScalerCase{2880, 1080, 0.5f, 1.2247449f},
+                                           ScalerCase{1440, 1080, 1, 1}, ScalerCase{1440, 1080, 0, 0.75f}));
 
 class CanvasLayout : public UiFixture {};
 

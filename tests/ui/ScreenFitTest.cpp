@@ -33,9 +33,10 @@ TEST_P(Fit, ChoosesTheMatchAndWidensTallScreens) {
     EXPECT_EQ(canvas.GetComponent<CanvasScaler>()->matchWidthOrHeight, match);
     EXPECT_EQ(image.transform().localScale, (widened ? Vec3{1.2f, 1, 1} : Vec3{1, 1, 1}));
 }
-INSTANTIATE_TEST_SUITE_P(Screens, Fit, ::testing::Values(
-    FitCase{1080, 2160, 0, true}, FitCase{1536, 2048, 1, false}, FitCase{1080, 1920, 0, false},
-    FitCase{1170, 2532, 0, true}, FitCase{1920, 1080, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Screens, Fit,
+                         ::testing::Values(FitCase{1080, 2160, 0, true}, FitCase{1536, 2048, 1, false},
+                                           FitCase{1080, 1920, 0, false}, FitCase{1170, 2532, 0, true},
+                                           FitCase{1920, 1080, 1, false}));
 
 // A panel (with a child reaching `childRight` units past its right edge) placed at `placed`
 // on the 1920 x 1080 canvas, kept 16 units inside.
@@ -56,13 +57,14 @@ TEST_P(Inside, MovesAsLittleAsItTakes) {
     panel.SetActive(true);
     EXPECT_EQ(panel.rect().anchoredPosition, c.expected);
 }
-INSTANTIATE_TEST_SUITE_P(Panels, Inside, ::testing::Values(
-    InsideCase{"Inside", {0, 0}, {200, 100}, 0, {0, 0}},
-    InsideCase{"OffTheLeft", {-900, 0}, {200, 100}, 0, {-844, 0}},
-    InsideCase{"ChildOffTheRight", {800, 0}, {200, 100}, 100, {744, 0}},
-    InsideCase{"OffTheTop", {0, 500}, {200, 100}, 0, {0, 474}},
-    InsideCase{"OffTheBottomLeftCorner", {-900, -520}, {200, 100}, 0, {-844, -474}},
-    InsideCase{"WiderThanTheCanvasKeepsItsLeftEdgeIn", {300, 0}, {2000, 100}, 0, {56, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    Panels, Inside,
+    ::testing::Values(InsideCase{"Inside", {0, 0}, {200, 100}, 0, {0, 0}},
+                      InsideCase{"OffTheLeft", {-900, 0}, {200, 100}, 0, {-844, 0}},
+                      InsideCase{"ChildOffTheRight", {800, 0}, {200, 100}, 100, {744, 0}},
+                      InsideCase{"OffTheTop", {0, 500}, {200, 100}, 0, {0, 474}},
+                      InsideCase{"OffTheBottomLeftCorner", {-900, -520}, {200, 100}, 0, {-844, -474}},
+                      InsideCase{"WiderThanTheCanvasKeepsItsLeftEdgeIn", {300, 0}, {2000, 100}, 0, {56, 0}}),
     [](const ::testing::TestParamInfo<InsideCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Inside, FollowsTheScreenFromWhereItWasPlaced) {

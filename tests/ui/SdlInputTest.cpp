@@ -16,8 +16,13 @@ using Kind = DesktopInput::Kind;
 
 // A 1000 x 500 window on a 2x screen; the 2000 x 1000 output letterboxes a 1600 x 900 frame
 // at (200, 50) for an engine screen of 1600 x 900.
-const OutputGeometry kGeometry{.view = {200, 50, 1600, 900}, .outputWidth = 2000, .outputHeight = 1000,
-                               .windowWidth = 1000, .windowHeight = 500, .screenWidth = 1600, .screenHeight = 900};
+const OutputGeometry kGeometry{.view = {200, 50, 1600, 900},
+                               .outputWidth = 2000,
+                               .outputHeight = 1000,
+                               .windowWidth = 1000,
+                               .windowHeight = 500,
+                               .screenWidth = 1600,
+                               .screenHeight = 900};
 
 SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = 0, bool repeat = false) {
     SDL_Event ev{};
@@ -50,21 +55,22 @@ TEST_P(SdlInputKeys, Translate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SdlInputKeys, ::testing::Values(
-    KeyCase{"Ctrl+V pastes", SDLK_v, KMOD_LCTRL, false, Kind::Paste, ""},
-    KeyCase{"right Ctrl+Shift+V pastes", SDLK_v, KMOD_RCTRL | KMOD_LSHIFT, false, Kind::Paste, ""},
-    KeyCase{"a held Ctrl+V pastes once", SDLK_v, KMOD_LCTRL, true, Kind::None, ""},
-    KeyCase{"Ctrl+Alt+V is the desktop's", SDLK_v, KMOD_LCTRL | KMOD_LALT, false, Kind::None, ""},
-    KeyCase{"V alone is a key", SDLK_v, 0, false, Kind::Key, "v"},
-    KeyCase{"Escape goes back", SDLK_ESCAPE, 0, false, Kind::Back, ""},
-    KeyCase{"a held Escape goes back once", SDLK_ESCAPE, 0, true, Kind::None, ""},
-    KeyCase{"F11 toggles full screen", SDLK_F11, 0, false, Kind::ToggleFullscreen, ""},
-    KeyCase{"a held F11 toggles once", SDLK_F11, 0, true, Kind::None, ""},
-    KeyCase{"Ctrl+M is the desktop's", SDLK_m, KMOD_LCTRL, false, Kind::None, ""},
-    KeyCase{"Alt+1 is the desktop's", SDLK_1, KMOD_RALT, false, Kind::None, ""},
-    KeyCase{"Shift+M is a key", SDLK_m, KMOD_LSHIFT, false, Kind::Key, "M"},
-    KeyCase{"a held arrow repeats", SDLK_LEFT, 0, true, Kind::Key, "ArrowLeft"},
-    KeyCase{"a key without a name", SDLK_F5, 0, false, Kind::None, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SdlInputKeys,
+    ::testing::Values(KeyCase{"Ctrl+V pastes", SDLK_v, KMOD_LCTRL, false, Kind::Paste, ""},
+                      KeyCase{"right Ctrl+Shift+V pastes", SDLK_v, KMOD_RCTRL | KMOD_LSHIFT, false, Kind::Paste, ""},
+                      KeyCase{"a held Ctrl+V pastes once", SDLK_v, KMOD_LCTRL, true, Kind::None, ""},
+                      KeyCase{"Ctrl+Alt+V is the desktop's", SDLK_v, KMOD_LCTRL | KMOD_LALT, false, Kind::None, ""},
+                      KeyCase{"V alone is a key", SDLK_v, 0, false, Kind::Key, "v"},
+                      KeyCase{"Escape goes back", SDLK_ESCAPE, 0, false, Kind::Back, ""},
+                      KeyCase{"a held Escape goes back once", SDLK_ESCAPE, 0, true, Kind::None, ""},
+                      KeyCase{"F11 toggles full screen", SDLK_F11, 0, false, Kind::ToggleFullscreen, ""},
+                      KeyCase{"a held F11 toggles once", SDLK_F11, 0, true, Kind::None, ""},
+                      KeyCase{"Ctrl+M is the desktop's", SDLK_m, KMOD_LCTRL, false, Kind::None, ""},
+                      KeyCase{"Alt+1 is the desktop's", SDLK_1, KMOD_RALT, false, Kind::None, ""},
+                      KeyCase{"Shift+M is a key", SDLK_m, KMOD_LSHIFT, false, Kind::Key, "M"},
+                      KeyCase{"a held arrow repeats", SDLK_LEFT, 0, true, Kind::Key, "ArrowLeft"},
+                      KeyCase{"a key without a name", SDLK_F5, 0, false, Kind::None, ""}));
 
 SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event ev{};
@@ -114,29 +120,29 @@ void ExpectSteps(const std::vector<Step>& steps) {
 TEST(SdlInputPointer, MouseDragsOnlyWhileTheLeftButtonIsDown) {
     // Window units are half the output's pixels: (100, 25) is the frame's top-left corner.
     ExpectSteps({{Mouse(SDL_MOUSEMOTION, 500, 250), Kind::None},
-         {Mouse(SDL_MOUSEBUTTONDOWN, 100, 25), Kind::Pointer, PointerPhase::Down, 0, 900},
-         {Mouse(SDL_MOUSEMOTION, 500, 250), Kind::Pointer, PointerPhase::Move, 800, 450},
-         {Mouse(SDL_MOUSEBUTTONDOWN, 500, 250, SDL_BUTTON_RIGHT), Kind::None},
-         {Mouse(SDL_MOUSEBUTTONUP, 900, 475), Kind::Pointer, PointerPhase::Up, 1600, 0},
-         {Mouse(SDL_MOUSEMOTION, 500, 250), Kind::None}});
+                 {Mouse(SDL_MOUSEBUTTONDOWN, 100, 25), Kind::Pointer, PointerPhase::Down, 0, 900},
+                 {Mouse(SDL_MOUSEMOTION, 500, 250), Kind::Pointer, PointerPhase::Move, 800, 450},
+                 {Mouse(SDL_MOUSEBUTTONDOWN, 500, 250, SDL_BUTTON_RIGHT), Kind::None},
+                 {Mouse(SDL_MOUSEBUTTONUP, 900, 475), Kind::Pointer, PointerPhase::Up, 1600, 0},
+                 {Mouse(SDL_MOUSEMOTION, 500, 250), Kind::None}});
 }
 
 TEST(SdlInputPointer, MouseCopiesOfTouchesAreDropped) {
     ExpectSteps({{Mouse(SDL_MOUSEBUTTONDOWN, 500, 250, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), Kind::None},
-         {Mouse(SDL_MOUSEMOTION, 500, 250, 0, SDL_TOUCH_MOUSEID), Kind::None},
-         {Mouse(SDL_MOUSEBUTTONUP, 500, 250, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), Kind::None}});
+                 {Mouse(SDL_MOUSEMOTION, 500, 250, 0, SDL_TOUCH_MOUSEID), Kind::None},
+                 {Mouse(SDL_MOUSEBUTTONUP, 500, 250, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), Kind::None}});
 }
 
 TEST(SdlInputPointer, TheFirstFingerDownIsThePointerUntilItLifts) {
     ExpectSteps({{Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), Kind::Pointer, PointerPhase::Down, 800, 450},
-         {Finger(SDL_FINGERDOWN, 8, 0.2f, 0.2f), Kind::None},
-         {Finger(SDL_FINGERMOTION, 8, 0.3f, 0.3f), Kind::None},
-         {Finger(SDL_FINGERMOTION, 7, 0.1f, 0.05f), Kind::Pointer, PointerPhase::Move, 0, 900},
-         {Finger(SDL_FINGERUP, 7, 0.1f, 0.05f), Kind::Pointer, PointerPhase::Up, 0, 900},
-         // The second finger, still down, does not take over halfway through its gesture.
-         {Finger(SDL_FINGERMOTION, 8, 0.3f, 0.3f), Kind::None},
-         {Finger(SDL_FINGERUP, 8, 0.3f, 0.3f), Kind::None},
-         {Finger(SDL_FINGERDOWN, 9, 0.9f, 0.95f), Kind::Pointer, PointerPhase::Down, 1600, 0}});
+                 {Finger(SDL_FINGERDOWN, 8, 0.2f, 0.2f), Kind::None},
+                 {Finger(SDL_FINGERMOTION, 8, 0.3f, 0.3f), Kind::None},
+                 {Finger(SDL_FINGERMOTION, 7, 0.1f, 0.05f), Kind::Pointer, PointerPhase::Move, 0, 900},
+                 {Finger(SDL_FINGERUP, 7, 0.1f, 0.05f), Kind::Pointer, PointerPhase::Up, 0, 900},
+                 // The second finger, still down, does not take over halfway through its gesture.
+                 {Finger(SDL_FINGERMOTION, 8, 0.3f, 0.3f), Kind::None},
+                 {Finger(SDL_FINGERUP, 8, 0.3f, 0.3f), Kind::None},
+                 {Finger(SDL_FINGERDOWN, 9, 0.9f, 0.95f), Kind::Pointer, PointerPhase::Down, 1600, 0}});
 }
 
 SDL_Event Window(Uint8 what) {

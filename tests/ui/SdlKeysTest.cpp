@@ -22,15 +22,16 @@ TEST_P(SdlKeyName, IsTheBrowsersName) {
     EXPECT_EQ(grooble::sdl::DomKeyName(k), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SdlKeyName, ::testing::Values(
-    KeyCase{SDLK_LEFT, 0, "ArrowLeft"}, KeyCase{SDLK_RIGHT, 0, "ArrowRight"},
-    KeyCase{SDLK_UP, 0, "ArrowUp"}, KeyCase{SDLK_DOWN, 0, "ArrowDown"},
-    KeyCase{SDLK_RETURN, 0, "Enter"}, KeyCase{SDLK_KP_ENTER, 0, "Enter"},
-    KeyCase{SDLK_SPACE, 0, " "}, KeyCase{SDLK_DELETE, 0, "Delete"}, KeyCase{SDLK_BACKSPACE, 0, "Backspace"},
-    KeyCase{SDLK_ESCAPE, 0, "Escape"},
-    KeyCase{SDLK_1, 0, "1"}, KeyCase{SDLK_7, 0, "7"}, KeyCase{SDLK_KP_3, 0, "3"}, KeyCase{SDLK_KP_0, 0, "0"},
-    KeyCase{SDLK_m, 0, "m"}, KeyCase{SDLK_m, KMOD_LSHIFT, "M"}, KeyCase{SDLK_s, KMOD_CAPS, "S"},
-    KeyCase{SDLK_r, KMOD_CAPS | KMOD_RSHIFT, "r"},
-    KeyCase{SDLK_F5, 0, ""}, KeyCase{SDLK_LSHIFT, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(Keys, SdlKeyName,
+                         ::testing::Values(KeyCase{SDLK_LEFT, 0, "ArrowLeft"}, KeyCase{SDLK_RIGHT, 0, "ArrowRight"},
+                                           KeyCase{SDLK_UP, 0, "ArrowUp"}, KeyCase{SDLK_DOWN, 0, "ArrowDown"},
+                                           KeyCase{SDLK_RETURN, 0, "Enter"}, KeyCase{SDLK_KP_ENTER, 0, "Enter"},
+                                           KeyCase{SDLK_SPACE, 0, " "}, KeyCase{SDLK_DELETE, 0, "Delete"},
+                                           KeyCase{SDLK_BACKSPACE, 0, "Backspace"}, KeyCase{SDLK_ESCAPE, 0, "Escape"},
+                                           KeyCase{SDLK_1, 0, "1"}, KeyCase{SDLK_7, 0, "7"}, KeyCase{SDLK_KP_3, 0, "3"},
+                                           KeyCase{SDLK_KP_0, 0, "0"}, KeyCase{SDLK_m, 0, "m"},
+                                           KeyCase{SDLK_m, KMOD_LSHIFT, "M"}, KeyCase{SDLK_s, KMOD_CAPS, "S"},
+                                           KeyCase{SDLK_r, KMOD_CAPS | KMOD_RSHIFT, "r"}, KeyCase{SDLK_F5, 0, ""},
+                                           KeyCase{SDLK_LSHIFT, 0, ""}));
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(Scroll, InertiaKeepsMovingAfterReleaseAndDecays) {
 TEST_F(Scroll, ScaleFactorDividesTheDrag) {
     scroll->inertia = false;
     engine.screen().width = 2880;
-    engine.screen().height = 1620;  // scale 1.5
+    engine.screen().height = 1620;   // scale 1.5
     Drag({1440, 700}, {1440, 850});  // 150 px
     EXPECT_NEAR(Top(), 100, 1e-3);
 }
@@ -113,10 +113,11 @@ TEST_P(Fill, CoversTheFilledShareOfTheRect) {
     // On a square every radial amount covers its share of the area.
     EXPECT_NEAR(CoveredArea(r.BuildDrawList()), 200 * 200 * GetParam().amount, 1);
 }
-INSTANTIATE_TEST_SUITE_P(Methods, Fill, ::testing::Values(
-    FillCase{Image::FillMethod::Horizontal, 0.3f}, FillCase{Image::FillMethod::Vertical, 0.75f},
-    FillCase{Image::FillMethod::Radial360, 0.25f}, FillCase{Image::FillMethod::Radial360, 0.5f},
-    FillCase{Image::FillMethod::Radial360, 0.875f}, FillCase{Image::FillMethod::Horizontal, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, Fill,
+    ::testing::Values(FillCase{Image::FillMethod::Horizontal, 0.3f}, FillCase{Image::FillMethod::Vertical, 0.75f},
+                      FillCase{Image::FillMethod::Radial360, 0.25f}, FillCase{Image::FillMethod::Radial360, 0.5f},
+                      FillCase{Image::FillMethod::Radial360, 0.875f}, FillCase{Image::FillMethod::Horizontal, 0}));
 
 TEST_F(Images, SlicedKeepsBordersAndStretchesTheMiddle) {
     GameObject& canvas = MakeCanvas("Canvas");

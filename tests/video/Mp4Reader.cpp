@@ -56,8 +56,9 @@ DecodedVideo ReadVideo(const std::string& path, const std::set<int64_t>& keep) {
             if (&d == &video) {
                 if (out.firstPts < 0) out.firstPts = av_rescale_q(frame->best_effort_timestamp, vtb, {1, 30});
                 if (keep.count(out.frames)) {
-                    sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                               frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                    sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                               frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                               nullptr, nullptr);
                     std::vector<uint32_t> rgba(size_t(frame->width) * size_t(frame->height));
                     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(rgba.data())};
                     const int stride[1] = {frame->width * 4};
@@ -79,7 +80,9 @@ DecodedVideo ReadVideo(const std::string& path, const std::set<int64_t>& keep) {
         }
     };
     while (av_read_frame(fc, packet) >= 0) {
-        Decoder* d = packet->stream_index == video.stream ? &video : packet->stream_index == audio.stream ? &audio : nullptr;
+        Decoder* d = packet->stream_index == video.stream   ? &video
+                     : packet->stream_index == audio.stream ? &audio
+                                                            : nullptr;
         if (d && avcodec_send_packet(d->ctx, packet) >= 0) take(*d);
         av_packet_unref(packet);
     }

@@ -9,14 +9,14 @@
 #include <vector>
 
 struct DecodedVideo {
-    std::string error;       // empty when the file was read to its end
-    std::string container;   // "mov,mp4,m4a,3gp,3g2,mj2"
+    std::string error;      // empty when the file was read to its end
+    std::string container;  // "mov,mp4,m4a,3gp,3g2,mj2"
     std::string videoCodec, audioCodec;
     int width = 0, height = 0;
-    double frameRate = 0;    // frames per second the stream declares
-    double seconds = 0;      // the container's duration
-    int64_t frames = 0;      // pictures decoded
-    int64_t firstPts = -1;   // of the first picture, in frames
+    double frameRate = 0;                         // frames per second the stream declares
+    double seconds = 0;                           // the container's duration
+    int64_t frames = 0;                           // pictures decoded
+    int64_t firstPts = -1;                        // of the first picture, in frames
     std::vector<std::vector<uint32_t>> pictures;  // RGBA (alpha 255) of the frames asked for, in order
     int sampleRate = 0, channels = 0;
     std::vector<float> audio;  // interleaved stereo

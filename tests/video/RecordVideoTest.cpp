@@ -37,8 +37,8 @@ std::vector<int16_t> WavSamples(const fs::path& path) {
 class RecordVideo : public ::testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() /
-              ("grooble_video_run_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        out = fs::temp_directory_path() / ("grooble_video_run_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out);
         RunnerOptions o;
         o.outDir = out.string();
@@ -79,7 +79,8 @@ protected:
 };
 
 // Of the pixels where two pictures differ clearly, the share where `decoded` is nearer `a`.
-double NearerShare(const std::vector<uint32_t>& decoded, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+double NearerShare(const std::vector<uint32_t>& decoded, const std::vector<uint32_t>& a,
+                   const std::vector<uint32_t>& b) {
     auto dist = [](uint32_t x, uint32_t y) {
         int d = 0;
         for (int s = 0; s < 24; s += 8) d += std::abs(int((x >> s) & 255) - int((y >> s) & 255));
@@ -118,7 +119,8 @@ TEST_F(RecordVideo, TheVideoIsTheTakeFromItsDownbeatWithTheEndCard) {
     const fs::path killed = out / ".Grooble-Killed-2026-01-01-0000.mp4.part";
     std::ofstream(killed) << "x";
     fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-    ASSERT_TRUE(Steps(R"([{"wait": 3.9}, {"record_video": "stop"}, {"record_mix": "save"}, {"record_video": "save"}])"));
+    ASSERT_TRUE(
+        Steps(R"([{"wait": 3.9}, {"record_video": "stop"}, {"record_mix": "save"}, {"record_video": "save"}])"));
     EXPECT_EQ(recorder()->lastError(), "");
     for (const auto& e : fs::directory_iterator(out))
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
@@ -165,7 +167,8 @@ TEST_F(RecordVideo, TheVideoIsTheTakeFromItsDownbeatWithTheEndCard) {
     ASSERT_GT(power, 0);
     EXPECT_GT(10 * std::log10(power / err), 15) << "dB of the take over the coding error";
     float tail = 0;
-    for (int64_t i = (takeFrames + 4096) * 2; i < v.audioFrames() * 2; ++i) tail = std::max(tail, std::abs(v.audio[size_t(i)]));
+    for (int64_t i = (takeFrames + 4096) * 2; i < v.audioFrames() * 2; ++i)
+        tail = std::max(tail, std::abs(v.audio[size_t(i)]));
     EXPECT_LT(tail, 0.01f);
 
     ASSERT_EQ(v.pictures.size(), 4u);
@@ -191,13 +194,15 @@ TEST_P(RecordVideoRefusal, SaysWhy) {
     EXPECT_TRUE(Saved(".mp4").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, RecordVideoRefusal, ::testing::Values(
-    RefusalCase{R"([{"record_video": "save"}])", "there is no take to save"},
-    RefusalCase{R"([{"record_video": "stop"}])", "not recording"},
-    RefusalCase{R"([{"record_video": "start"}, {"record_video": "stop"}])", "no loop-clock tick yet"},
-    RefusalCase{R"([{"record_video": "start"}, {"record_video": "start"}])", "not idle"},
-    RefusalCase{R"([{"record_video": "rewind"}])", "expected \"start\", \"stop\", \"save\" or \"state\""},
-    RefusalCase{R"([{"record_mix": "start"}, {"wait": 10}, {"record_mix": "stop"}, {"record_video": "save"}])",
-                "recorded without its pictures"}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RecordVideoRefusal,
+    ::testing::Values(
+        RefusalCase{R"([{"record_video": "save"}])", "there is no take to save"},
+        RefusalCase{R"([{"record_video": "stop"}])", "not recording"},
+        RefusalCase{R"([{"record_video": "start"}, {"record_video": "stop"}])", "no loop-clock tick yet"},
+        RefusalCase{R"([{"record_video": "start"}, {"record_video": "start"}])", "not idle"},
+        RefusalCase{R"([{"record_video": "rewind"}])", "expected \"start\", \"stop\", \"save\" or \"state\""},
+        RefusalCase{R"([{"record_mix": "start"}, {"wait": 10}, {"record_mix": "stop"}, {"record_video": "save"}])",
+                    "recorded without its pictures"}));
 
 }  // namespace

@@ -41,8 +41,8 @@ double Distance(const std::vector<uint32_t>& picture, uint32_t c) {
 class VideoEncoderFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("grooble_video_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("grooble_video_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -66,8 +66,13 @@ TEST_F(VideoEncoderFile, AFrameWithoutItsPictureHoldsTheOneBeforeAndTheCardClose
     ASSERT_TRUE(e.Push(blue.data(), 10));
     EXPECT_FALSE(e.Push(red.data(), 10));  // indexes only grow
     const std::vector<int16_t> quiet(20 * 1600 * 2, 0);
-    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(), .frames = 20, .card = Solid(kGreen), .cardFrames = 5,
-                         .stereo = quiet.data(), .audioFrames = 20 * 1600, .owner = {}}),
+    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(),
+                         .frames = 20,
+                         .card = Solid(kGreen),
+                         .cardFrames = 5,
+                         .stereo = quiet.data(),
+                         .audioFrames = 20 * 1600,
+                         .owner = {}}),
               "");
     const DecodedVideo v = ReadVideo((dir / "a.mp4").string(), {0, 9, 10, 19, 20, 24});
     ASSERT_EQ(v.error, "");
@@ -97,8 +102,13 @@ TEST_F(VideoEncoderFile, AudioStartsOnTheFirstSampleAndLastsAsLongAsTheVideo) {
     ASSERT_TRUE(e.Start(error)) << error;
     const auto red = Solid(kRed);
     ASSERT_TRUE(e.Push(red.data(), 0));
-    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(), .frames = kFrames, .card = Solid(kGreen),
-                         .cardFrames = kCard, .stereo = take.data(), .audioFrames = kTake, .owner = {}}),
+    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(),
+                         .frames = kFrames,
+                         .card = Solid(kGreen),
+                         .cardFrames = kCard,
+                         .stereo = take.data(),
+                         .audioFrames = kTake,
+                         .owner = {}}),
               "");
     const DecodedVideo v = ReadVideo((dir / "a.mp4").string());
     ASSERT_EQ(v.error, "");
@@ -110,7 +120,8 @@ TEST_F(VideoEncoderFile, AudioStartsOnTheFirstSampleAndLastsAsLongAsTheVideo) {
     ASSERT_GE(v.audioFrames(), kTake);
     auto correlation = [&](int lag) {
         double sum = 0;
-        for (int64_t i = 2000; i < 46000; ++i) sum += double(take[size_t(2 * i)]) / 32768 * v.audio[size_t(2 * (i + lag))];
+        for (int64_t i = 2000; i < 46000; ++i)
+            sum += double(take[size_t(2 * i)]) / 32768 * v.audio[size_t(2 * (i + lag))];
         return sum;
     };
     const double atZero = correlation(0);
@@ -133,8 +144,13 @@ TEST_F(VideoEncoderFile, AFullQueueDropsPicturesButNeverFrames) {
     EXPECT_GT(e.droppedPictures(), 0);
     EXPECT_EQ(taken + e.droppedPictures(), 300);
     const std::vector<int16_t> quiet(300 * 1600 * 2, 0);
-    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(), .frames = 300, .card = Solid(kGreen), .cardFrames = 2,
-                         .stereo = quiet.data(), .audioFrames = 300 * 1600, .owner = {}}),
+    ASSERT_EQ(Finish(e, {.path = (dir / "a.mp4").string(),
+                         .frames = 300,
+                         .card = Solid(kGreen),
+                         .cardFrames = 2,
+                         .stereo = quiet.data(),
+                         .audioFrames = 300 * 1600,
+                         .owner = {}}),
               "");
     EXPECT_EQ(ReadVideo((dir / "a.mp4").string()).frames, 302);
 }
@@ -146,8 +162,13 @@ TEST_F(VideoEncoderFile, AFileThatCannotBeWrittenIsAnError) {
     const auto red = Solid(kRed);
     e.Push(red.data(), 0);
     const std::vector<int16_t> quiet(1600 * 2, 0);
-    const std::string why = Finish(e, {.path = (dir / "missing" / "a.mp4").string(), .frames = 1, .card = {},
-                                       .cardFrames = 0, .stereo = quiet.data(), .audioFrames = 1600, .owner = {}});
+    const std::string why = Finish(e, {.path = (dir / "missing" / "a.mp4").string(),
+                                       .frames = 1,
+                                       .card = {},
+                                       .cardFrames = 0,
+                                       .stereo = quiet.data(),
+                                       .audioFrames = 1600,
+                                       .owner = {}});
     EXPECT_NE(why, "");
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }

@@ -25,60 +25,61 @@ namespace grooble::contentgen {
 using DrawFn = std::function<void(cairo_t*)>;  // draws into (0, 0)-(w, h), y down
 
 struct SpriteDef {
-  std::string name;
-  int w = 0, h = 0;
-  DrawFn draw;
-  double pivot[2] = {0.5, 0.5};
-  int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+    std::string name;
+    int w = 0, h = 0;
+    DrawFn draw;
+    double pivot[2] = {0.5, 0.5};
+    int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
 };
 
 // Collects sprites and writes one atlas (PNG + JSON) of the atlas format.
 class AtlasBuilder {
- public:
-  explicit AtlasBuilder(std::string name, int width = 2048) : name_(std::move(name)), width_(width) {}
-  void Add(SpriteDef s) { sprites_.push_back(std::move(s)); }
-  // Moves the sprites named in `names` into a new atlas `name` (a missing one is an error).
-  AtlasBuilder Split(std::string name, const std::vector<std::string>& names, int width) {
-    AtlasBuilder out(std::move(name), width);
-    for (const std::string& n : names) {
-      auto it = std::find_if(sprites_.begin(), sprites_.end(), [&n](const SpriteDef& s) { return s.name == n; });
-      if (it == sprites_.end()) throw ContentError("atlas " + name_ + ": no sprite \"" + n + "\" to move to " + out.name_);
-      out.sprites_.push_back(std::move(*it));
-      sprites_.erase(it);
+public:
+    explicit AtlasBuilder(std::string name, int width = 2048) : name_(std::move(name)), width_(width) {}
+    void Add(SpriteDef s) { sprites_.push_back(std::move(s)); }
+    // Moves the sprites named in `names` into a new atlas `name` (a missing one is an error).
+    AtlasBuilder Split(std::string name, const std::vector<std::string>& names, int width) {
+        AtlasBuilder out(std::move(name), width);
+        for (const std::string& n : names) {
+            auto it = std::find_if(sprites_.begin(), sprites_.end(), [&n](const SpriteDef& s) { return s.name == n; });
+            if (it == sprites_.end())
+                throw ContentError("atlas " + name_ + ": no sprite \"" + n + "\" to move to " + out.name_);
+            out.sprites_.push_back(std::move(*it));
+            sprites_.erase(it);
+        }
+        return out;
     }
-    return out;
-  }
-  // Writes <dir>/<name>.png and <dir>/<name>.json; returns the JSON.
-  nlohmann::ordered_json Write(const std::string& dir) const;
-  const std::string& name() const { return name_; }
+    // Writes <dir>/<name>.png and <dir>/<name>.json; returns the JSON.
+    nlohmann::ordered_json Write(const std::string& dir) const;
+    const std::string& name() const { return name_; }
 
- private:
-  std::string name_;
-  int width_;
-  std::vector<SpriteDef> sprites_;
+private:
+    std::string name_;
+    int width_;
+    std::vector<SpriteDef> sprites_;
 };
 
 // One part of a character as placed in its setup pose (skeleton units, y up, feet at 0).
 struct RigPart {
-  std::string slot;        // slot name
-  std::string attachment;  // attachment name inside the skin
-  std::string sprite;      // atlas sprite name
-  std::string bone;
-  int w = 0, h = 0;
-  double x = 0, y = 0;  // attachment offset in bone space
-  DrawFn draw;
-  bool visible = true;  // shown in the setup pose
+    std::string slot;        // slot name
+    std::string attachment;  // attachment name inside the skin
+    std::string sprite;      // atlas sprite name
+    std::string bone;
+    int w = 0, h = 0;
+    double x = 0, y = 0;  // attachment offset in bone space
+    DrawFn draw;
+    bool visible = true;  // shown in the setup pose
 };
 
 struct RigBone {
-  std::string name, parent;
-  double x = 0, y = 0;
-  double length = 0;
+    std::string name, parent;
+    double x = 0, y = 0;
+    double length = 0;
 };
 
 struct CharacterRig {
-  std::vector<RigBone> bones;
-  std::vector<RigPart> parts;  // draw order
+    std::vector<RigBone> bones;
+    std::vector<RigPart> parts;  // draw order
 };
 
 CharacterRig BuildRig(const LevelSrc& level, const CharacterSrc& ch);
@@ -89,13 +90,11 @@ void AddCharacterSprites(AtlasBuilder& atlas, const LevelSrc& level, const Chara
 // Skeleton JSON of the skeleton format: skin named ch.skinName, "Idle", one dance per
 // variation keyed from that variation's notes (`notes`, one list per variation; a missing or
 // empty list dances on the groove alone).
-nlohmann::ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch,
-                                     const std::string& atlasName,
+nlohmann::ordered_json BuildSkeleton(const LevelSrc& level, const CharacterSrc& ch, const std::string& atlasName,
                                      const std::vector<std::vector<NoteEvent>>& notes);
 
 // Whole character in its setup pose, centred at (cx, feetY) in a cairo context, scaled.
-void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, double cx,
-                   double feetY, double scale);
+void DrawCharacter(cairo_t* cr, const LevelSrc& level, const CharacterSrc& ch, double cx, double feetY, double scale);
 
 // UI atlas sprites (buttons, slots, loading bar, panels, popups, logo, mode icons).
 // An icon's figure must stand clear of its tile: at least this colour step (ColourStep) between

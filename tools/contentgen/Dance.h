@@ -20,9 +20,9 @@ namespace grooble::contentgen {
 
 // One moment a character sounds: its notes starting together, folded into one loop.
 struct Hit {
-  double time = 0;       // seconds from the loop start, 0 <= time < loop length
-  float velocity = 0;    // the loudest note of the moment
-  bool accent = false;   // stands out from the character's other hits
+    double time = 0;      // seconds from the loop start, 0 <= time < loop length
+    float velocity = 0;   // the loudest note of the moment
+    bool accent = false;  // stands out from the character's other hits
 };
 
 // The hits of a loop `loopSeconds` long: notes closer than 30 ms merge; accents are the hits

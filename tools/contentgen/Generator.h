@@ -14,25 +14,24 @@
 namespace grooble::contentgen {
 
 struct GenerateOptions {
-  std::string outDir;
-  std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-  std::string fontDir = "/usr/share/fonts/truetype/dejavu";
-  int jobs = 2;  // encoder threads
-  bool verbose = true;
-  // The stage check's refusals (recorded stages, menu tracks, clips; MixRules.h): on, but
-  // the rules in kPendingRules only report. Off: every problem is reported, none refuses.
-  bool stageRules = true;
+    std::string outDir;
+    std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+    int jobs = 2;  // encoder threads
+    bool verbose = true;
+    // The stage check's refusals (recorded stages, menu tracks, clips; MixRules.h): on, but
+    // the rules in kPendingRules only report. Off: every problem is reported, none refuses.
+    bool stageRules = true;
 };
 
 struct LoopSet {
-  // Per character id: one finished loop per variation.
-  std::map<std::string, std::vector<std::vector<float>>> loops;
+    // Per character id: one finished loop per variation.
+    std::map<std::string, std::vector<std::vector<float>>> loops;
 };
 
 class Renderer;
 // Every finished loop of a level's characters (all when `only` is empty).
-LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l,
-                         const std::vector<std::string>& only);
+LoopSet RenderLevelLoops(Renderer& r, const ContentSources& c, const LevelSrc& l, const std::vector<std::string>& only);
 
 // Every problem of the content: the source checks, then (when those pass) the naming ties of
 // the Mix Monsters assets as they would be written.
@@ -77,12 +76,12 @@ inline constexpr double kTrackTruePeakDb = -1.0;  // menu tracks, dBTP
 void MasterTrack(std::vector<float>& stereo);
 // A combo's bonus phrase as written (mono): its parts mixed, exactly its loops long, at
 // kPhraseLoudness (a lead over the stage, not a second stage) under kPhraseTruePeakDb.
-inline constexpr double kPhraseLoudness = -25.0;    // LUFS: about 1.5 LU over a stage of its members
-inline constexpr double kPhraseTruePeakDb = -6.0;   // dBTP: the stage's loops share the headroom
+inline constexpr double kPhraseLoudness = -25.0;   // LUFS: about 1.5 LU over a stage of its members
+inline constexpr double kPhraseTruePeakDb = -6.0;  // dBTP: the stage's loops share the headroom
 std::vector<float> FinishedPhrase(Renderer& r, const ContentSources& c, const LevelSrc& l, const ComboSrc& k);
 // Every note of a combo's phrase (its members dance to them).
 std::vector<NoteEvent> ComboNotes(const ContentSources& c, const LevelSrc& l, const ComboSrc& k);
-inline constexpr float kLoopCeiling = 0.89f;  // peak ceiling of one loop (-1 dBFS)
+inline constexpr float kLoopCeiling = 0.89f;          // peak ceiling of one loop (-1 dBFS)
 inline constexpr double kMaxPeakToLoudnessDb = 15.0;  // most a loop's peak may stand over its LUFS
 
 }  // namespace grooble::contentgen

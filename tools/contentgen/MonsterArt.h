@@ -29,7 +29,7 @@ void AddMonsterSprites(AtlasBuilder& body, AtlasBuilder& face, AtlasBuilder& par
 
 // The sprite of a beat's picker icon: "monster_beat_<beat>" (on) or "..._off" (greyed).
 inline std::string MonsterBeatIcon(const std::string& beat, bool on) {
-  return "monster_beat_" + beat + (on ? "" : "_off");
+    return "monster_beat_" + beat + (on ? "" : "_off");
 }
 
 // The picker's item frames, ad lock, step markers and beat icons (names in docs/formats/monsters.md).

@@ -42,11 +42,11 @@ nlohmann::ordered_json BuildMonsterBases(const MonsterSources& m);
 
 // Everything the naming ties reach, as it is (or will be) in the assets folder.
 struct MonsterAssets {
-  nlohmann::ordered_json mode;   // monsters/mode.json
-  nlohmann::ordered_json bases;  // monsters/bases.json
-  std::map<std::string, nlohmann::ordered_json> skeletons;  // asset path -> skeleton JSON
-  std::set<std::string> clips;   // clip resource paths present, without extension ("Beats/BoomBap")
-  double loopSeconds = 5.0;      // every beat animation lasts this long
+    nlohmann::ordered_json mode;                              // monsters/mode.json
+    nlohmann::ordered_json bases;                             // monsters/bases.json
+    std::map<std::string, nlohmann::ordered_json> skeletons;  // asset path -> skeleton JSON
+    std::set<std::string> clips;  // clip resource paths present, without extension ("Beats/BoomBap")
+    double loopSeconds = 5.0;     // every beat animation lasts this long
 };
 
 // Every broken naming tie, one message each: '<asset>: <field>: <problem>'. `reservedKeys`

@@ -16,10 +16,10 @@ namespace grooble::contentgen {
 
 // Musical frame of a level: its key and its chords, one per bar.
 struct Harmony {
-  int tonic = 0;  // pitch class
-  bool minor = false;
-  std::vector<int> chordRoots;  // pitch class per bar
-  std::vector<bool> chordMinor;
+    int tonic = 0;  // pitch class
+    bool minor = false;
+    std::vector<int> chordRoots;  // pitch class per bar
+    std::vector<bool> chordMinor;
 };
 
 Harmony ParseHarmony(const LevelSrc& level);  // throws ContentError naming the level
@@ -28,19 +28,19 @@ Harmony ParseHarmony(const LevelSrc& level);  // throws ContentError naming the 
 std::array<int, 3> ChordTones(const Harmony& h, int bar);
 
 enum class NoteKind {
-  Rest,        // "."
-  Hold,        // "_": the sounding note one step longer (across a bar line too)
-  Triad,       // "C": the bar's whole chord, voiced by voice-leading
-  ChordTone,   // "cK": tone K of the bar's chord (0 root, 1 third, 2 fifth, 3 root an octave up)
-  Pentatonic,  // "pK": degree K of the key's pentatonic scale
-  Scale,       // "sK": degree K of the key's scale (0 tonic ... 6 seventh, 7 tonic an octave up)
+    Rest,        // "."
+    Hold,        // "_": the sounding note one step longer (across a bar line too)
+    Triad,       // "C": the bar's whole chord, voiced by voice-leading
+    ChordTone,   // "cK": tone K of the bar's chord (0 root, 1 third, 2 fifth, 3 root an octave up)
+    Pentatonic,  // "pK": degree K of the key's pentatonic scale
+    Scale,       // "sK": degree K of the key's scale (0 tonic ... 6 seventh, 7 tonic an octave up)
 };
 
 struct NoteToken {
-  NoteKind kind = NoteKind::Rest;
-  int degree = 0;           // K; negative goes down
-  int alter = 0;            // semitones: "+" raises, "-" lowers (chromatic approach notes)
-  float velocity = 0;       // "!" 1.0, "?" 0.5; 0: the default
+    NoteKind kind = NoteKind::Rest;
+    int degree = 0;      // K; negative goes down
+    int alter = 0;       // semitones: "+" raises, "-" lowers (chromatic approach notes)
+    float velocity = 0;  // "!" 1.0, "?" 0.5; 0: the default
 };
 
 // The token of a notes lane, or nothing when the text is not of the language.
@@ -66,26 +66,26 @@ inline constexpr double kMinRhythmChange = 0.25;   // onset difference of a seco
 inline constexpr double kMinRegisterChange = 5;    // semitones, mean pitch of a second variation
 
 struct MelodyFigures {
-  int notes = 0;       // melodic note onsets (whole triads left out)
-  int nonChord = 0;    // of them off the bar's triad: passing, neighbour and approach notes
-  int variations = 0;  // melodic variations
-  std::vector<std::string> oneBar;  // "id Sound_k" of the variations that repeat one bar
+    int notes = 0;                    // melodic note onsets (whole triads left out)
+    int nonChord = 0;                 // of them off the bar's triad: passing, neighbour and approach notes
+    int variations = 0;               // melodic variations
+    std::vector<std::string> oneBar;  // "id Sound_k" of the variations that repeat one bar
 };
 MelodyFigures LevelMelody(const ContentSources& c, const LevelSrc& l);
 
 // How a second variation differs from the first: 1 - |A∩B| / |A∪B| of their onset steps over
 // the loop (all lanes), and how far their mean pitch moves (semitones, notes lanes only).
 struct VariationChange {
-  double rhythm = 0;
-  double registerShift = 0;
-  bool isNew() const { return rhythm >= kMinRhythmChange || registerShift >= kMinRegisterChange; }
+    double rhythm = 0;
+    double registerShift = 0;
+    bool isNew() const { return rhythm >= kMinRhythmChange || registerShift >= kMinRegisterChange; }
 };
 VariationChange CompareVariations(const LevelSrc& l, const PatternSrc& a, const PatternSrc& b,
                                   const InstrumentSrc& inst, int bars);
 
 // Why `second` is no new figure after `first` (it keeps their rhythm and register), or "".
-std::string SameFigure(const LevelSrc& l, const PatternSrc& first, const PatternSrc& second,
-                       const InstrumentSrc& inst, int bars);
+std::string SameFigure(const LevelSrc& l, const PatternSrc& first, const PatternSrc& second, const InstrumentSrc& inst,
+                       int bars);
 
 // Kick steps of a pattern over the loop (the "kick" lanes), for the Mix Beats stage's lock.
 std::vector<int> KickSteps(const PatternSrc& p, int bars);

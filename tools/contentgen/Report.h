@@ -11,9 +11,9 @@
 
 namespace grooble::contentgen {
 
-inline constexpr double kMixTruePeakDb = -1.0;     // ceiling of every stage mix, dBTP
-inline constexpr double kLimiterBudgetDb = 6.0;    // most gain reduction a stage mix may need
-inline constexpr int kStageSize = 7;               // performers on the stage at once
+inline constexpr double kMixTruePeakDb = -1.0;   // ceiling of every stage mix, dBTP
+inline constexpr double kLimiterBudgetDb = 6.0;  // most gain reduction a stage mix may need
+inline constexpr int kStageSize = 7;             // performers on the stage at once
 
 // Mono sum of the loops of `ids` (variation index `variation`, cycled), as the stage plays them.
 std::vector<float> StageSum(const LoopSet& set, const std::vector<std::string>& ids, int variation);
@@ -23,8 +23,8 @@ std::vector<float> StageSum(const LoopSet& set, const std::vector<std::string>& 
 std::vector<std::string> LoudestStage(const LevelSrc& l, const LoopSet& set, int count, int variation);
 
 struct MixPeak {
-  double rawDb = 0;      // true peak of the plain sum, dBTP
-  double limitedDb = 0;  // after the master limiter, dBTP
+    double rawDb = 0;      // true peak of the plain sum, dBTP
+    double limitedDb = 0;  // after the master limiter, dBTP
 };
 MixPeak MeasureMixPeak(std::vector<float> mono);
 
@@ -36,10 +36,10 @@ std::vector<std::string> CheckStageMixes(const LevelSrc& l, const LoopSet& set);
 
 // The body tone of one pitched percussion lane of a character, as rendered.
 struct PercussionTone {
-  std::string character, lane;
-  double hz = 0;  // 0: no tone found
-  int pitchClass = -1;
-  bool onKey = false;  // on the level's tonic or fifth
+    std::string character, lane;
+    double hz = 0;  // 0: no tone found
+    int pitchClass = -1;
+    bool onKey = false;  // on the level's tonic or fifth
 };
 std::vector<PercussionTone> PercussionTones(Renderer& r, const ContentSources& c, const LevelSrc& l);
 // Whether a frequency lands on the tonic or the fifth of the key (nearest semitone).

@@ -14,13 +14,13 @@ namespace grooble::contentgen::source_fields {
 // or null member leaves `out` as it is.
 template <typename T>
 void Read(const nlohmann::json& obj, const char* field, T& out, const std::string& where) {
-  auto it = obj.find(field);
-  if (it == obj.end() || it->is_null()) return;
-  try {
-    out = it->get<T>();
-  } catch (const nlohmann::json::exception&) {
-    throw ContentError(where + ": " + field + ": wrong type (" + it->type_name() + ")");
-  }
+    auto it = obj.find(field);
+    if (it == obj.end() || it->is_null()) return;
+    try {
+        out = it->get<T>();
+    } catch (const nlohmann::json::exception&) {
+        throw ContentError(where + ": " + field + ": wrong type (" + it->type_name() + ")");
+    }
 }
 
 }  // namespace grooble::contentgen::source_fields

@@ -19,58 +19,58 @@ struct ContentSources;
 
 // What one stage (a level's music stage, or Mix Beats) gives the recorder.
 struct MixSet {
-  std::string asset;       // names the set in refusals ("levels/1_sunny_park.json")
-  std::string title;       // in the report
-  int tonic = 0;           // pitch class of the key
-  bool minor = false;
-  int slots = 6;           // performers at once
-  int fewest = 0;          // random stages take fewest..slots performers; 0: exactly slots
-  bool spreadBySlot = false;  // performers sound at their slot's spread pan, not their own (Mix Beats)
-  int64_t loopFrames = 0;
-  std::vector<StagePart> parts;
-  audio::AudioClip theme;  // under the stage; empty: none
-  // Every clip of the set by asset path, for the DC rule.
-  std::vector<std::pair<std::string, audio::AudioClip>> clips;
+    std::string asset;  // names the set in refusals ("levels/1_sunny_park.json")
+    std::string title;  // in the report
+    int tonic = 0;      // pitch class of the key
+    bool minor = false;
+    int slots = 6;              // performers at once
+    int fewest = 0;             // random stages take fewest..slots performers; 0: exactly slots
+    bool spreadBySlot = false;  // performers sound at their slot's spread pan, not their own (Mix Beats)
+    int64_t loopFrames = 0;
+    std::vector<StagePart> parts;
+    audio::AudioClip theme;  // under the stage; empty: none
+    // Every clip of the set by asset path, for the DC rule.
+    std::vector<std::pair<std::string, audio::AudioClip>> clips;
 };
 
 struct StageFigures {
-  std::string name{};               // "hardest Sound_1", "random 3"
-  std::vector<std::string> ids{};   // performers, in the order placed
-  bool hardest = false;
-  double truePeakDb = 0;            // of the output, dBTP
-  double gainReductionDb = 0;       // the limiter's deepest gain reduction, dB
-  double dc = 0;                    // larger channel mean, linear
-  double sideMidDb = 0;             // of the output
-  double drySideMidDb = 0;          // without the room: how far the performers themselves spread
-  double lufs = 0;
-  double keyPitched = 1;            // PitchedKeyShare of the mid
-  double keyPeaks = 1;              // KeyMatch of the mid (65 Hz - 2.1 kHz peaks)
-  std::vector<double> shares{};     // per ids: share of the performers' energy, 0..1
-  std::vector<double> loudShares{}; // per ids: share of their K-weighted energy (who is heard loudest)
+    std::string name{};              // "hardest Sound_1", "random 3"
+    std::vector<std::string> ids{};  // performers, in the order placed
+    bool hardest = false;
+    double truePeakDb = 0;       // of the output, dBTP
+    double gainReductionDb = 0;  // the limiter's deepest gain reduction, dB
+    double dc = 0;               // larger channel mean, linear
+    double sideMidDb = 0;        // of the output
+    double drySideMidDb = 0;     // without the room: how far the performers themselves spread
+    double lufs = 0;
+    double keyPitched = 1;             // PitchedKeyShare of the mid
+    double keyPeaks = 1;               // KeyMatch of the mid (65 Hz - 2.1 kHz peaks)
+    std::vector<double> shares{};      // per ids: share of the performers' energy, 0..1
+    std::vector<double> loudShares{};  // per ids: share of their K-weighted energy (who is heard loudest)
 };
 
 struct ClipDc {
-  std::string asset;
-  double dc = 0;
+    std::string asset;
+    double dc = 0;
 };
 
 struct MixMeasure {
-  std::vector<StageFigures> stages;
-  std::vector<ClipDc> clips;
+    std::vector<StageFigures> stages;
+    std::vector<ClipDc> clips;
 };
 
 MixMeasure MeasureMixSet(const MixSet& set);
 
 struct TrackFigures {
-  std::string asset;
-  double truePeakDb = 0, dc = 0, sideMidDb = 0, lufs = 0;
+    std::string asset;
+    double truePeakDb = 0, dc = 0, sideMidDb = 0, lufs = 0;
 };
 // A menu track as the player bar plays it.
 TrackFigures MeasureTrack(const std::string& asset, const audio::AudioClip& clip);
 
 struct MixProblem {
-  MixRule rule;
-  std::string line;  // "<asset>: <field>: <problem>"
+    MixRule rule;
+    std::string line;  // "<asset>: <field>: <problem>"
 };
 std::vector<MixProblem> MixSetProblems(const MixSet& set, const MixMeasure& m);
 std::vector<MixProblem> TrackProblems(const TrackFigures& t);
@@ -81,7 +81,7 @@ std::string TrackReport(const TrackFigures& t);
 // The problems split by the switch: with the rules on, those of a rule not in `pending` refuse;
 // the rest (every one when off) are reported only.
 struct MixVerdict {
-  std::vector<std::string> refused, reported;
+    std::vector<std::string> refused, reported;
 };
 MixVerdict Judge(const std::vector<MixProblem>& problems, bool rulesOn,
                  std::span<const MixRule> pending = kPendingRules);

@@ -15,26 +15,26 @@ namespace grooble::contentgen {
 
 // A performer as the stage plays it.
 struct StagePart {
-  std::string id{};
-  std::vector<audio::AudioClip> variations{};  // in the order its taps go round
-  float pan = 0;          // its own place, -1 left .. 1 right (the level's `pan`)
-  bool loopClip = false;  // the clip loops between ticks (Mix Beats)
+    std::string id{};
+    std::vector<audio::AudioClip> variations{};  // in the order its taps go round
+    float pan = 0;                               // its own place, -1 left .. 1 right (the level's `pan`)
+    bool loopClip = false;                       // the clip loops between ticks (Mix Beats)
 };
 
 struct PlacedPart {
-  const StagePart* part = nullptr;
-  int firstVariation = 0;  // the variation it plays on the first tick
-  float pan = 0;           // where its channel sounds from the start, -1 left .. 1 right
+    const StagePart* part = nullptr;
+    int firstVariation = 0;  // the variation it plays on the first tick
+    float pan = 0;           // where its channel sounds from the start, -1 left .. 1 right
 };
 
 struct StageSetup {
-  int64_t loopFrames = 0;      // the loop clock's tick, frames
-  int loops = 1;               // ticks recorded
-  float volume = 1.0f;         // of every performer's channel
-  audio::AudioClip theme{};    // looping under the stage from frame 0; empty: none
-  float themeVolume = 0.5f;
-  bool limited = true;         // false: the mixer's bus before its limiter (a ceiling out of reach)
-  bool room = true;            // false: no channel sends to the room (the performers' own placement)
+    int64_t loopFrames = 0;    // the loop clock's tick, frames
+    int loops = 1;             // ticks recorded
+    float volume = 1.0f;       // of every performer's channel
+    audio::AudioClip theme{};  // looping under the stage from frame 0; empty: none
+    float themeVolume = 0.5f;
+    bool limited = true;  // false: the mixer's bus before its limiter (a ceiling out of reach)
+    bool room = true;     // false: no channel sends to the room (the performers' own placement)
 };
 
 // The mix the mixer outputs, interleaved stereo, loops * loopFrames frames from the first tick
@@ -55,8 +55,7 @@ audio::AudioClip ClipFromMono(std::string name, std::vector<float> mono);
 // Greedy search for the hardest stage: from `base` (the theme's bus or empty), each step adds
 // the stem that raises the true peak of the sum most, until `slots` are taken. Stems are one
 // performer each, interleaved stereo; returns their indices in order.
-std::vector<int> HardestStage(const std::vector<std::vector<float>>& stems, const std::vector<float>& base,
-                              int slots);
+std::vector<int> HardestStage(const std::vector<std::vector<float>>& stems, const std::vector<float>& base, int slots);
 
 // `count` distinct picks of 0..n-1 (all of them when n <= count), from the seeded generator.
 std::vector<int> PickDistinct(int n, int count, uint64_t seed);

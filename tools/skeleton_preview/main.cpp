@@ -17,8 +17,10 @@ using namespace grooble;
 
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s OUT_DIR [--skeleton FILE] [--animation NAME] [--skin NAME] "
-                             "[--frames N] [--fps F] [--size W H]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s OUT_DIR [--skeleton FILE] [--animation NAME] [--skin NAME] "
+                     "[--frames N] [--fps F] [--size W H]\n",
+                     argv[0]);
         return 2;
     }
     std::string out = argv[1], file = GROOBLE_PREVIEW_SAMPLE, animation = "Dance", skin;
@@ -38,8 +40,13 @@ int main(int argc, char** argv) {
         else if (a == "--skin") skin = next();
         else if (a == "--frames") frames = std::atoi(next().c_str());
         else if (a == "--fps") fps = std::atof(next().c_str());
-        else if (a == "--size") { width = std::atoi(next().c_str()); height = std::atoi(next().c_str()); }
-        else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); return 2; }
+        else if (a == "--size") {
+            width = std::atoi(next().c_str());
+            height = std::atoi(next().c_str());
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
     }
     if (frames <= 0 || fps <= 0 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "--frames, --fps and --size must be positive\n");
@@ -51,7 +58,10 @@ int main(int argc, char** argv) {
     Skeleton skeleton(loaded.data);
     if (!skin.empty()) {
         std::string error;
-        if (!skeleton.SetSkin(skin, &error)) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
+        if (!skeleton.SetSkin(skin, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         skeleton.SetSlotsToSetupPose();
     }
     AnimationState state(loaded.data);
@@ -72,7 +82,10 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "frame_%03d.png", f);
         std::string path = (std::filesystem::path(out) / name).string();
         std::string error = WritePngFile(path, width, height, frame.data());
-        if (!error.empty()) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
     std::printf("wrote %d frames of \"%s\" to %s\n", frames, animation.c_str(), out.c_str());
     return 0;

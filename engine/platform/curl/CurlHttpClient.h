@@ -26,7 +26,7 @@ private:
     void* multi_ = nullptr;  // CURLM*
     double timeoutSeconds_;
     std::map<void*, std::function<void(const HttpResult&)>> requests_;  // CURL* -> callback
-    std::vector<std::function<void(const HttpResult&)>> failed_;  // could not even start
+    std::vector<std::function<void(const HttpResult&)>> failed_;        // could not even start
 };
 
 }  // namespace grooble

@@ -72,7 +72,8 @@ const uint32_t* FolderVideoExport::Picture() {
     const bool fresh = rasters != rasterSeen_;
     rasterSeen_ = rasters;
     const Frame& drawn = r.frame();
-    if (r.autoRender && fresh && drawn.width() == options_.width && drawn.height() == options_.height) return drawn.data();
+    if (r.autoRender && fresh && drawn.width() == options_.width && drawn.height() == options_.height)
+        return drawn.data();
     RenderSettings& s = r.settings();
     frame_.Resize(options_.width, options_.height);
     if (r.autoRender && s.width == options_.width && s.height == options_.height) {
@@ -104,10 +105,14 @@ Frame FolderVideoExport::DrawCard(const std::string& title) {
     list.AddRect(clip, {0, 0, w, h}, {0.17f, 0.09f, 0.32f, 1});
     list.AddRect(clip, {w * 0.2f, h * 0.56f, w * 0.6f, h * 0.008f}, {1, 0.78f, 0.25f, 1});
     if (Font* font = r.defaultFont()) {
-        TextStyle big{.pixelSize = int(h / 9), .color = Color::White(), .alignH = TextAlignH::Center,
+        TextStyle big{.pixelSize = int(h / 9),
+                      .color = Color::White(),
+                      .alignH = TextAlignH::Center,
                       .alignV = TextAlignV::Bottom};
         DrawText(list, r.textures(), *font, title, {w * 0.05f, h * 0.2f, w * 0.9f, h * 0.33f}, big, clip);
-        TextStyle name{.pixelSize = int(h / 14), .color = {1, 0.86f, 0.45f, 1}, .alignH = TextAlignH::Center,
+        TextStyle name{.pixelSize = int(h / 14),
+                       .color = {1, 0.86f, 0.45f, 1},
+                       .alignH = TextAlignH::Center,
                        .alignV = TextAlignV::Top};
         DrawText(list, r.textures(), *font, "Grooble Mix", {w * 0.05f, h * 0.62f, w * 0.9f, h * 0.2f}, name, clip);
     }

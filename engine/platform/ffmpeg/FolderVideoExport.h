@@ -54,10 +54,10 @@ private:
     std::unique_ptr<video::VideoEncoder> capture_;  // the take being (or last) captured
     std::unique_ptr<video::VideoEncoder> saving_;   // the file being written
     std::string savingPart_, savingBase_;
-    double startTime_ = 0;        // game seconds of the downbeat
+    double startTime_ = 0;  // game seconds of the downbeat
     int64_t startStamp_ = 0;
-    int64_t endFrames_ = -1;      // video frames of the take once it has ended
-    int64_t nextIndex_ = 0;       // the next video frame without a picture
+    int64_t endFrames_ = -1;  // video frames of the take once it has ended
+    int64_t nextIndex_ = 0;   // the next video frame without a picture
     uint64_t rasterSeen_ = 0;
     Rasterizer raster_;
     Frame frame_;

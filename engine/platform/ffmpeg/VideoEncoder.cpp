@@ -364,7 +364,8 @@ void VideoEncoder::Run() {
     AVCodecContext* audio = nullptr;
     PacketList audioPackets;
     const int64_t samplesPerFrame = kSampleRate / options_.fps;
-    ok = ok && EncodeAudio(f, (f.frames + f.cardFrames) * samplesPerFrame, options_.audioBitrate, audio, audioPackets, why);
+    ok = ok &&
+         EncodeAudio(f, (f.frames + f.cardFrames) * samplesPerFrame, options_.audioBitrate, audio, audioPackets, why);
     ok = ok && Mux(f.path, c.video, c.videoPackets, audio, audioPackets, workDone_, why);
     avcodec_free_context(&audio);
     if (!ok) Fail(why);

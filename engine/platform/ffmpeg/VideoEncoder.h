@@ -29,21 +29,21 @@ namespace grooble::video {
 struct VideoEncoderOptions {
     int width = 1280, height = 720;  // pixels
     int fps = 30;
-    size_t maxQueued = 8;            // pictures (3.7 MB each at 1280 x 720)
+    size_t maxQueued = 8;  // pictures (3.7 MB each at 1280 x 720)
     bool waitWhenFull = false;
-    int crf = 23;                    // x264's quality scale: lower is better and larger
-    int audioBitrate = 192000;       // bits per second
-    int encoderThreads = 2;          // the encoder's own threads, beside the worker
+    int crf = 23;               // x264's quality scale: lower is better and larger
+    int audioBitrate = 192000;  // bits per second
+    int encoderThreads = 2;     // the encoder's own threads, beside the worker
 };
 
 struct VideoFinish {
-    std::string path;                 // the MP4 to write (the caller renames it into place)
-    int64_t frames = 0;               // video frames of the take (the end card comes after)
-    std::vector<uint32_t> card;       // the end card, width x height premultiplied RGBA
+    std::string path;            // the MP4 to write (the caller renames it into place)
+    int64_t frames = 0;          // video frames of the take (the end card comes after)
+    std::vector<uint32_t> card;  // the end card, width x height premultiplied RGBA
     int cardFrames = 0;
     const int16_t* stereo = nullptr;  // the take's audio; `audioFrames` frames
     int64_t audioFrames = 0;
-    std::shared_ptr<const void> owner; // keeps `stereo` alive until the file is written
+    std::shared_ptr<const void> owner;  // keeps `stereo` alive until the file is written
 };
 
 class VideoEncoder {
@@ -63,8 +63,8 @@ public:
 
     const VideoEncoderOptions& options() const { return options_; }
     bool finished() const { return finished_.load(); }
-    std::string error() const;     // when finished: empty, or what went wrong
-    double progress() const;       // 0..1 of the work Finish has to do
+    std::string error() const;  // when finished: empty, or what went wrong
+    double progress() const;    // 0..1 of the work Finish has to do
     int64_t droppedPictures() const { return dropped_.load(); }
     int64_t encodedFrames() const { return encoded_.load(); }  // video frames, the card's too
 

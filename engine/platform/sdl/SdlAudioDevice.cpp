@@ -47,9 +47,7 @@ void SdlAudioDevice::Stop() {
     mixer_ = nullptr;
 }
 
-audio::DevicePosition SdlAudioDevice::position() const {
-    return position_.Load();
-}
+audio::DevicePosition SdlAudioDevice::position() const { return position_.Load(); }
 
 void SdlAudioDevice::Callback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);

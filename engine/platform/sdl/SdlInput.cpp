@@ -58,42 +58,44 @@ DesktopInput SdlInput::Key(const SDL_KeyboardEvent& key) const {
 
 DesktopInput SdlInput::Translate(const SDL_Event& ev, const OutputGeometry& g) {
     switch (ev.type) {
-    case SDL_QUIT: return Of(DesktopInput::Kind::Quit);
-    case SDL_KEYDOWN: return Key(ev.key);
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        // Touches arrive as finger events; the mouse copies SDL may make of them are dropped.
-        if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) return {};
-        mousePressed_ = ev.type == SDL_MOUSEBUTTONDOWN;
-        const float scale = OutputScale(g);
-        return Pointer(mousePressed_ ? PointerPhase::Down : PointerPhase::Up,
-                       ToScreen(g, float(ev.button.x) * scale, float(ev.button.y) * scale));
-    }
-    case SDL_MOUSEMOTION: {
-        if (!mousePressed_ || ev.motion.which == SDL_TOUCH_MOUSEID) return {};
-        const float scale = OutputScale(g);
-        return Pointer(PointerPhase::Move, ToScreen(g, float(ev.motion.x) * scale, float(ev.motion.y) * scale));
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        // One pointer: the first finger down, until it lifts.
-        if (ev.type == SDL_FINGERDOWN && finger_ == -1) finger_ = ev.tfinger.fingerId;
-        if (ev.tfinger.fingerId != finger_) return {};
-        const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Down
-                                   : ev.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move;
-        if (ev.type == SDL_FINGERUP) finger_ = -1;
-        // Finger positions are 0..1 of the window.
-        return Pointer(phase, ToScreen(g, ev.tfinger.x * float(g.outputWidth), ev.tfinger.y * float(g.outputHeight)));
-    }
-    case SDL_WINDOWEVENT:
-        switch (ev.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: return Focus(false);
-        case SDL_WINDOWEVENT_FOCUS_GAINED: return Focus(true);
-        case SDL_WINDOWEVENT_EXPOSED: return Of(DesktopInput::Kind::Redraw);
-        default: return {};
+        case SDL_QUIT: return Of(DesktopInput::Kind::Quit);
+        case SDL_KEYDOWN: return Key(ev.key);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches arrive as finger events; the mouse copies SDL may make of them are dropped.
+            if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) return {};
+            mousePressed_ = ev.type == SDL_MOUSEBUTTONDOWN;
+            const float scale = OutputScale(g);
+            return Pointer(mousePressed_ ? PointerPhase::Down : PointerPhase::Up,
+                           ToScreen(g, float(ev.button.x) * scale, float(ev.button.y) * scale));
         }
-    default: return {};
+        case SDL_MOUSEMOTION: {
+            if (!mousePressed_ || ev.motion.which == SDL_TOUCH_MOUSEID) return {};
+            const float scale = OutputScale(g);
+            return Pointer(PointerPhase::Move, ToScreen(g, float(ev.motion.x) * scale, float(ev.motion.y) * scale));
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One pointer: the first finger down, until it lifts.
+            if (ev.type == SDL_FINGERDOWN && finger_ == -1) finger_ = ev.tfinger.fingerId;
+            if (ev.tfinger.fingerId != finger_) return {};
+            const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Down
+                                       : ev.type == SDL_FINGERUP ? PointerPhase::Up
+                                                                 : PointerPhase::Move;
+            if (ev.type == SDL_FINGERUP) finger_ = -1;
+            // Finger positions are 0..1 of the window.
+            return Pointer(phase,
+                           ToScreen(g, ev.tfinger.x * float(g.outputWidth), ev.tfinger.y * float(g.outputHeight)));
+        }
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: return Focus(false);
+                case SDL_WINDOWEVENT_FOCUS_GAINED: return Focus(true);
+                case SDL_WINDOWEVENT_EXPOSED: return Of(DesktopInput::Kind::Redraw);
+                default: return {};
+            }
+        default: return {};
     }
 }
 

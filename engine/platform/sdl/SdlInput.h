@@ -12,12 +12,12 @@ namespace grooble::sdl {
 
 // Where the frame sits in the window when an event arrives.
 struct OutputGeometry {
-    SDL_Rect view{};        // the frame inside the output, output pixels
-    int outputWidth = 0;    // the renderer's output, pixels
+    SDL_Rect view{};      // the frame inside the output, output pixels
+    int outputWidth = 0;  // the renderer's output, pixels
     int outputHeight = 0;
-    int windowWidth = 0;    // the window, in the units of mouse events
+    int windowWidth = 0;  // the window, in the units of mouse events
     int windowHeight = 0;
-    int screenWidth = 0;    // the engine's screen, pixels
+    int screenWidth = 0;  // the engine's screen, pixels
     int screenHeight = 0;
 };
 

@@ -36,7 +36,8 @@ void SdlPresenter::Present(const Frame& frame) {
     if (!texture_ || w_ != frame.width() || h_ != frame.height()) {
         if (texture_) SDL_DestroyTexture(texture_);
         // Bytes R, G, B, A in memory (premultiplied, shown over black, so alpha is ignored).
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, frame.width(), frame.height());
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+                                     frame.height());
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         w_ = frame.width();
         h_ = frame.height();

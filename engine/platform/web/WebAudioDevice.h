@@ -73,8 +73,8 @@ public:
     int64_t queuedFrames() const override { return queued_; }
 
     // 70 ms at least, as before the sizing; up to the stall bound.
-    static constexpr audio::AheadSizing kSizing{.minFrames = 3360, .maxFrames = int(kMaxCatchUp), .margin = 1.5,
-                                                .shrinkFramesPerSecond = 480};
+    static constexpr audio::AheadSizing kSizing{
+        .minFrames = 3360, .maxFrames = int(kMaxCatchUp), .margin = 1.5, .shrinkFramesPerSecond = 480};
 
 private:
     int64_t ConsumedNow(double now);
@@ -84,12 +84,12 @@ private:
     int ahead_ = kSizing.minFrames;
     int loggedAhead_ = kSizing.minFrames;
     int block_;
-    bool streaming_ = false;   // chunks go to the page's output
+    bool streaming_ = false;  // chunks go to the page's output
     bool paused_ = false;
-    int64_t consumed_ = 0;     // mixer frame the output has reached (heard, or wall-clock time)
+    int64_t consumed_ = 0;  // mixer frame the output has reached (heard, or wall-clock time)
     int64_t wallBaseFrame_ = 0;
-    double wallBase_ = 0;      // steady seconds at wallBaseFrame_
-    double lastPump_ = 0;      // steady seconds
+    double wallBase_ = 0;  // steady seconds at wallBaseFrame_
+    double lastPump_ = 0;  // steady seconds
     int64_t queued_ = 0;
     int timer_ = 0;
     audio::DevicePosition position_;

@@ -28,8 +28,10 @@ struct PresentModeName {
     const char* name;
     PresentMode mode;
 };
-constexpr PresentModeName kPresentModeNames[] = {{"auto", PresentMode::Auto}, {"2d", PresentMode::Canvas2D},
-                                                 {"gl", PresentMode::WebGL}, {"soft", PresentMode::WebGL},
+constexpr PresentModeName kPresentModeNames[] = {{"auto", PresentMode::Auto},
+                                                 {"2d", PresentMode::Canvas2D},
+                                                 {"gl", PresentMode::WebGL},
+                                                 {"soft", PresentMode::WebGL},
                                                  {"gpu", PresentMode::Gpu}};
 
 // Wrong drawings on purpose, for the render comparison test (tests/e2e/render.test.mjs), which
@@ -68,7 +70,8 @@ public:
     uint64_t textureUploads() const { return uploads_; }
 
 private:
-    bool Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings, const DrawFaults& faults);
+    bool Draw(const DrawList& list, const TextureStore& textures, const RenderSettings& settings,
+              const DrawFaults& faults);
     void Upload(TextureId id, const Texture& texture, TextureUpload kind);
     void CheckContext();
 
