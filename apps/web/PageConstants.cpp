@@ -33,26 +33,22 @@ int main(int argc, char** argv) {
     for (const PresentModeName& m : kPresentModeNames)
         js += std::string(&m == kPresentModeNames ? "" : ", ") + "'" + m.name + "': " + std::to_string(int(m.mode));
     js += "}),\n  audioStates: Object.freeze([";
-    for (const char* name : kAudioStateNames)
-        js += std::string(name == kAudioStateNames[0] ? "" : ", ") + "'" + name + "'";
+    for (const char* name : kAudioStateNames) js += std::string(name == kAudioStateNames[0] ? "" : ", ") + "'" + name + "'";
     js += "]),\n";
     static_assert(offsetof(Ring, baseFrame) == 4 * sizeof(uint32_t), "the control words come first");
     js += "  ring: Object.freeze({write: " + std::to_string(Word(offsetof(Ring, write))) +
-          ", read: " + std::to_string(Word(offsetof(Ring, read))) +
-          ", dropAt: " + std::to_string(Word(offsetof(Ring, drop))) +
+          ", read: " + std::to_string(Word(offsetof(Ring, read))) + ", dropAt: " + std::to_string(Word(offsetof(Ring, drop))) +
           ", generation: " + std::to_string(Word(offsetof(Ring, generation))) +
-          ", words: " + std::to_string(Word(offsetof(Ring, baseFrame))) +
-          ", baseFrameByte: " + std::to_string(offsetof(Ring, baseFrame)) + "}),\n});\n";
+          ", words: " + std::to_string(Word(offsetof(Ring, baseFrame))) + ", baseFrameByte: " +
+          std::to_string(offsetof(Ring, baseFrame)) + "}),\n});\n";
     // Node's own file system: the module's is in memory.
-    return EM_ASM_INT(
-        {
-            try {
-                require('fs').writeFileSync(UTF8ToString($0), UTF8ToString($1));
-                return 0;
-            } catch (e) {
-                console.error('PageConstants: ' + e.message);
-                return 1;
-            }
-        },
-        argv[1], js.c_str());
+    return EM_ASM_INT({
+        try {
+            require('fs').writeFileSync(UTF8ToString($0), UTF8ToString($1));
+            return 0;
+        } catch (e) {
+            console.error('PageConstants: ' + e.message);
+            return 1;
+        }
+    }, argv[1], js.c_str());
 }

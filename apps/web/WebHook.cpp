@@ -119,12 +119,10 @@ bool WebHook::Clip(CommandCall& call) {
         return call.Fail("expected {\"name\": clip, \"frames\": N}");
     AssetCatalogue& catalogue = AssetCatalogue::Of(host_.engine());
     std::string name = v["name"].get<std::string>();
-    if (!catalogue.root().empty() && name.rfind(catalogue.root() + "/", 0) == 0)
-        name = name.substr(catalogue.root().size() + 1);
+    if (!catalogue.root().empty() && name.rfind(catalogue.root() + "/", 0) == 0) name = name.substr(catalogue.root().size() + 1);
     std::string error;
     auto* clip = catalogue.TryLoad<audio::AudioClip>(name, error);
-    if (!clip || !clip->Prepare() || !clip->data()->pcm)
-        return call.Fail(error.empty() ? "clip " + name + " has no PCM" : error);
+    if (!clip || !clip->Prepare() || !clip->data()->pcm) return call.Fail(error.empty() ? "clip " + name + " has no PCM" : error);
     const audio::ClipPcm& pcm = *clip->data()->pcm;
     const int64_t frames = std::min<int64_t>(v.value("frames", 4800), pcm.frames());
     ojson left = ojson::array(), right = ojson::array();
@@ -157,8 +155,7 @@ bool WebHook::CompareRender(CommandCall& call) {
     else if (faultName == "uv") faults.flippedV = true;
     else if (faultName == "stale") faults.staleTextures = true;
     else if (faultName == "scissor_y") faults.topDownScissor = true;
-    else if (faultName != "none")
-        return call.Fail("unknown fault \"" + faultName + "\" (none, blend, clip, scissor_y, uv, stale)");
+    else if (faultName != "none") return call.Fail("unknown fault \"" + faultName + "\" (none, blend, clip, scissor_y, uv, stale)");
 
     UiRenderer& renderer = host_.renderer();
     TextureStore& textures = renderer.textures();

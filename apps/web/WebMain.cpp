@@ -60,7 +60,7 @@ struct WebGame {
     std::unique_ptr<web::WebInput> input;
     std::unique_ptr<WebHook> hook;
     double lastGameTime = 0;
-    double frameMs = 0;      // main-thread milliseconds in the game's frames (update, draw list, drawing)
+    double frameMs = 0;  // main-thread milliseconds in the game's frames (update, draw list, drawing)
     double lastFrameAt = 0;  // steady seconds of the previous animation frame
     bool started = false;
     std::vector<std::function<bool()>> bootSteps;  // what is left of the start (grooble_web_boot_step)
@@ -117,22 +117,19 @@ std::vector<ExpectedPack>& ExpectedPacks() {
 // game time 3 % slow for a while.
 void KeepClockAhead(WebGame& g, double now, double delta) {
     static constexpr audio::AheadSizing kSizing{.minFrames = audio::AudioClock::kDefaultLookAheadFrames,
-                                                .maxFrames = 14400,
-                                                .margin = 1.5,
-                                                .extraFrames = 1200,
+                                                .maxFrames = 14400, .margin = 1.5, .extraFrames = 1200,
                                                 .shrinkFramesPerSecond = 1440};
     audio::AudioClock& clock = g.host->audio().clock();
     const double gap = g.lastFrameAt > 0 ? now - g.lastFrameAt : 0;
     g.lastFrameAt = now;
     const int before = clock.lookAheadFrames();
     int next = audio::NextAheadFrames(kSizing, before, int64_t(gap * audio::kSampleRate), gap, 3 * kSizing.maxFrames);
-    if (next > before)
-        next = before + std::min(next - before, std::max(0, int((0.9 * kMaxFrameDelta - delta) * audio::kSampleRate)));
+    if (next > before) next = before + std::min(next - before, std::max(0, int((0.9 * kMaxFrameDelta - delta) * audio::kSampleRate)));
     clock.SetLookAhead(next);
     static int logged = kSizing.minFrames;
     if (next >= logged + logged / 4 || (next == kSizing.minFrames && logged != next)) {
-        Log::Info("web audio: clock look-ahead " + std::to_string(next * 1000 / audio::kSampleRate) +
-                  " ms (frame gap " + std::to_string(int(gap * 1000)) + " ms)");
+        Log::Info("web audio: clock look-ahead " + std::to_string(next * 1000 / audio::kSampleRate) + " ms (frame gap " +
+                  std::to_string(int(gap * 1000)) + " ms)");
         logged = next;
     }
 }
@@ -215,15 +212,11 @@ EM_JS(void, grooble_page_want_pack, (const char* group), {
 constexpr const char* kDamagedDownload = "the download is damaged";
 
 // The page's banner (web/loader.js), for what the player must know before the game shows.
-EM_JS(void, grooble_page_notice, (const char* text), {
-    if (Module.onNotice) Module.onNotice(UTF8ToString(text));
-});
+EM_JS(void, grooble_page_notice, (const char* text), { if (Module.onNotice) Module.onNotice(UTF8ToString(text)); });
 constexpr const char* kStoreResetNotice =
     "Your saved progress could not be read, so the game started fresh. The old copy is kept in this browser.";
 
-EM_JS(void, grooble_page_ready, (), {
-    if (Module.onGameStarted) Module.onGameStarted();
-});
+EM_JS(void, grooble_page_ready, (), { if (Module.onGameStarted) Module.onGameStarted(); });
 
 }  // namespace
 
@@ -423,8 +416,7 @@ EMSCRIPTEN_KEEPALIVE void grooble_web_set_shown(int shown) {
 // The test hook: one command as JSON, the answer as JSON (malloc'd; the page frees it).
 EMSCRIPTEN_KEEPALIVE char* grooble_web_command(const char* json) {
     WebGame& g = Game();
-    std::string answer =
-        g.started ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
+    std::string answer = g.started ? g.hook->Run(json) : std::string(R"({"ok":false,"error":"the game has not started"})");
     char* out = static_cast<char*>(std::malloc(answer.size() + 1));
     std::memcpy(out, answer.c_str(), answer.size() + 1);
     return out;

@@ -14,13 +14,12 @@ namespace {
 // null when there is nothing new with a mix in it.
 EM_JS(char*, grooble_take_mix_hash, (), {
     if (!Module.groobleMixHash) {
-        const watch = Module.groobleMixHash = {pending : location.hash};
-        window.addEventListener(
-            'hashchange', () = > { watch.pending = location.hash; });
+        const watch = Module.groobleMixHash = { pending: location.hash };
+        window.addEventListener('hashchange', () => { watch.pending = location.hash; });
     }
     const h = Module.groobleMixHash.pending;
     Module.groobleMixHash.pending = null;
-    if (!h || ! / (^# | &)mix = / i.test(h)) return 0;
+    if (!h || !/(^#|&)mix=/i.test(h)) return 0;
     const n = lengthBytesUTF8(h) + 1, p = _malloc(n);
     stringToUTF8(h, p, n);
     return p;

@@ -18,12 +18,12 @@ namespace {
 EM_JS(int, grooble_audio_state, (), { return Module.audio ? Module.audio.stateCode() : 4; });
 EM_JS(double, grooble_audio_playhead, (), { return Module.audio ? Module.audio.playhead() : -1; });
 EM_JS(void, grooble_audio_start, (double frame), { Module.audio.start(frame); });
-EM_JS(void, grooble_audio_post, (double start, const float* data, int frames),
-      { Module.audio.post(start, HEAPF32.subarray(data >> 2, (data >> 2) + frames * 2)); });
+EM_JS(void, grooble_audio_post, (double start, const float* data, int frames), {
+    Module.audio.post(start, HEAPF32.subarray(data >> 2, (data >> 2) + frames * 2));
+});
 EM_JS(void, grooble_audio_pause, (int paused), {
     if (!Module.audio) return;
-    if (paused) Module.audio.suspend();
-    else Module.audio.resume();
+    if (paused) Module.audio.suspend(); else Module.audio.resume();
 });
 EM_JS(double, grooble_audio_underruns, (), { return Module.audio ? Module.audio.underruns : 0; });
 EM_JS(double, grooble_audio_latency_seconds, (), { return Module.audio ? Module.audio.latencySeconds() : 0; });

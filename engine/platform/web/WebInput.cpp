@@ -11,30 +11,29 @@ using grooble::web::WebInput;
 // Canvas rectangle in CSS pixels relative to the viewport.
 EM_JS(void, grooble_canvas_rect, (double* out), {
     var r = Module.canvas.getBoundingClientRect();
-    HEAPF64[out >> 3] = r.left;
-    HEAPF64[(out >> 3) + 1] = r.top;
-    HEAPF64[(out >> 3) + 2] = r.width;
-    HEAPF64[(out >> 3) + 3] = r.height;
+    HEAPF64[out >> 3] = r.left; HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width; HEAPF64[(out >> 3) + 3] = r.height;
 });
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* in = static_cast<WebInput*>(user);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            in->mouseDown = true;
-            in->Pointer(PointerPhase::Down, e->clientX, e->clientY);
-            return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            if (!in->mouseDown) return EM_FALSE;
-            in->Pointer(PointerPhase::Move, e->clientX, e->clientY);
-            return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (!in->mouseDown) return EM_FALSE;
-            in->mouseDown = false;
-            in->Pointer(PointerPhase::Up, e->clientX, e->clientY);
-            return EM_TRUE;
-        default: return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        in->mouseDown = true;
+        in->Pointer(PointerPhase::Down, e->clientX, e->clientY);
+        return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if (!in->mouseDown) return EM_FALSE;
+        in->Pointer(PointerPhase::Move, e->clientX, e->clientY);
+        return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (!in->mouseDown) return EM_FALSE;
+        in->mouseDown = false;
+        in->Pointer(PointerPhase::Up, e->clientX, e->clientY);
+        return EM_TRUE;
+    default:
+        return EM_FALSE;
     }
 }
 
@@ -52,8 +51,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
                 in->Pointer(PointerPhase::Move, t.clientX, t.clientY);
             } else {
                 in->touchId = -1;
-                in->Pointer(type == EMSCRIPTEN_EVENT_TOUCHEND ? PointerPhase::Up : PointerPhase::Cancel, t.clientX,
-                            t.clientY);
+                in->Pointer(type == EMSCRIPTEN_EVENT_TOUCHEND ? PointerPhase::Up : PointerPhase::Cancel, t.clientX, t.clientY);
             }
         }
     }
@@ -75,7 +73,7 @@ EM_JS(int, grooble_typing_in_field, (), {
     var el = document.activeElement;
     if (!el) return 0;
     var tag = el.tagName;
-    return (tag == = "INPUT" || tag == = "TEXTAREA" || tag == = "SELECT" || el.isContentEditable) ? 1 : 0;
+    return (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || el.isContentEditable) ? 1 : 0;
 });
 
 // Keys whose browser default (scrolling, going back, pressing a focused page button) would

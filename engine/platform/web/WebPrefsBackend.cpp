@@ -14,16 +14,15 @@ namespace {
 // a malloc'd error text at *error.
 EM_JS(char*, grooble_storage_get, (const char* key, char** error), {
     var v = null;
-    try {
-        v = window.localStorage.getItem(UTF8ToString(key));
-    } catch (e) {
+    try { v = window.localStorage.getItem(UTF8ToString(key)); }
+    catch (e) {
         var err = (e && e.name ? e.name + ": " : "") + (e && e.message ? e.message : String(e));
         var m = lengthBytesUTF8(err) + 1, q = _malloc(m);
         stringToUTF8(err, q, m);
         HEAP32[error >> 2] = q;
         return 0;
     }
-    if (v == = null) return 0;
+    if (v === null) return 0;
     var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
     stringToUTF8(v, p, n);
     return p;
@@ -32,11 +31,8 @@ EM_JS(char*, grooble_storage_get, (const char* key, char** error), {
 // Returns a malloc'd error text, or null on success.
 EM_JS(char*, grooble_storage_set, (const char* key, const char* value), {
     var err = "";
-    try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-    } catch (e) {
-        err = (e && e.name ? e.name + ": " : "") + (e && e.message ? e.message : String(e));
-    }
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); }
+    catch (e) { err = (e && e.name ? e.name + ": " : "") + (e && e.message ? e.message : String(e)); }
     if (!err) return 0;
     var n = lengthBytesUTF8(err) + 1, p = _malloc(n);
     stringToUTF8(err, p, n);
@@ -49,7 +45,7 @@ EM_JS(void, grooble_storage_prune, (const char* prefix, int keep), {
         var pre = UTF8ToString(prefix), found = [];
         for (var i = 0; i < window.localStorage.length; ++i) {
             var k = window.localStorage.key(i);
-            if (k && k.indexOf(pre) == = 0 && / ^[0 - 9] + $ /.test(k.substring(pre.length))) found.push(k);
+            if (k && k.indexOf(pre) === 0 && /^[0-9]+$/.test(k.substring(pre.length))) found.push(k);
         }
         found.sort(function(a, b) { return Number(b.substring(pre.length)) - Number(a.substring(pre.length)); });
         for (var j = keep; j < found.length; ++j) window.localStorage.removeItem(found[j]);
@@ -90,8 +86,7 @@ bool LocalStoragePrefsBackend::QuarantineCorrupt(const std::string& text) {
                    TakeString(err) + "); they are left untouched and nothing is saved this run");
         return false;
     }
-    Log::Error("Preferences in localStorage \"" + key_ + "\" could not be read; kept them as \"" + aside +
-               "\" and started from defaults");
+    Log::Error("Preferences in localStorage \"" + key_ + "\" could not be read; kept them as \"" + aside + "\" and started from defaults");
     keptAside_ = aside;
     grooble_storage_prune((key_ + ".corrupt-").c_str(), kKeptCorruptCopies);
     return true;

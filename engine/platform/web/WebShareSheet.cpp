@@ -11,17 +11,15 @@ namespace {
 // 0: the share sheet opened, 1: copied (or being copied), 2: neither is offered.
 EM_JS(int, grooble_share, (const char* title, const char* text, const char* url), {
     const t = UTF8ToString(title), x = UTF8ToString(text), u = UTF8ToString(url);
-    const data = u ? {title : t, text : x, url : u} : {title : t, text : x};
-    const copy = () = > {
+    const data = u ? { title: t, text: x, url: u } : { title: t, text: x };
+    const copy = () => {
         if (!navigator.clipboard || !navigator.clipboard.writeText) return false;
-        navigator.clipboard.writeText(u || x).catch((e) = > console.warn('grooble share: the clipboard refused', e));
+        navigator.clipboard.writeText(u || x).catch((e) => console.warn('grooble share: the clipboard refused', e));
         return true;
     };
     if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
         // A cancelled sheet is the player's choice; any other failure falls back to the clipboard.
-        navigator.share(data).catch((e) = > {
-            if (!e || e.name != = 'AbortError') copy();
-        });
+        navigator.share(data).catch((e) => { if (!e || e.name !== 'AbortError') copy(); });
         return 0;
     }
     return copy() ? 1 : 2;
@@ -30,8 +28,7 @@ EM_JS(int, grooble_share, (const char* title, const char* text, const char* url)
 // 1: being copied (a refusal is logged on the console), 0: no clipboard on this page.
 EM_JS(int, grooble_copy, (const char* text), {
     if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
-    navigator.clipboard.writeText(UTF8ToString(text))
-        .catch((e) = > console.warn('grooble copy: the clipboard refused', e));
+    navigator.clipboard.writeText(UTF8ToString(text)).catch((e) => console.warn('grooble copy: the clipboard refused', e));
     return 1;
 });
 

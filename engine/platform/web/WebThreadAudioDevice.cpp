@@ -23,8 +23,7 @@ EM_JS(int, grooble_audio_attach_ring, (const void* ring, const float* data, int 
 
 EM_JS(void, grooble_audio_pause_ring, (int paused), {
     if (!Module.audio) return;
-    if (paused) Module.audio.suspend();
-    else Module.audio.resume();
+    if (paused) Module.audio.suspend(); else Module.audio.resume();
 });
 
 double SteadySeconds() {
@@ -75,8 +74,7 @@ void WebThreadAudioDevice::Pump() {
     if (running && !attached_) attached_ = grooble_audio_attach_ring(ring_.get(), data_.get(), kRingFrames) != 0;
     const int32_t mode = paused_ ? kPaused : running && attached_ ? kStream : kWall;
     mode_.store(mode, std::memory_order_release);
-    queued_ =
-        int64_t(int32_t(ring_->write.load(std::memory_order_acquire) - ring_->read.load(std::memory_order_acquire)));
+    queued_ = int64_t(int32_t(ring_->write.load(std::memory_order_acquire) - ring_->read.load(std::memory_order_acquire)));
     // What the mixer thread did, told from here: it does not log.
     if (const int64_t r = restarts_.load(std::memory_order_acquire); r != loggedRestarts_) {
         loggedRestarts_ = r;

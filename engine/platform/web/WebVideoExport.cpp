@@ -24,17 +24,14 @@ EM_JS(char*, grooble_video_dropped, (), {
     stringToUTF8(t, p, n);
     return p;
 });
-EM_JS(void, grooble_video_end, (), {
-    if (window.groobleVideo) window.groobleVideo.end();
+EM_JS(void, grooble_video_end, (), { if (window.groobleVideo) window.groobleVideo.end(); });
+EM_JS(void, grooble_video_discard, (), { if (window.groobleVideo) window.groobleVideo.discard(); });
+EM_JS(int, grooble_video_save, (const char* baseName), {
+    return window.groobleVideo && window.groobleVideo.save(UTF8ToString(baseName)) ? 1 : 0;
 });
-EM_JS(void, grooble_video_discard, (), {
-    if (window.groobleVideo) window.groobleVideo.discard();
-});
-EM_JS(int, grooble_video_save, (const char* baseName),
-      { return window.groobleVideo && window.groobleVideo.save(UTF8ToString(baseName)) ? 1 : 0; });
 // 0 idle, 1 working, 2 done, 3 failed; `text` gets where it went or what went wrong (malloc'd).
 EM_JS(int, grooble_video_status, (char** text), {
-    var s = window.groobleVideo ? window.groobleVideo.status() : {code : 0, text : ""};
+    var s = window.groobleVideo ? window.groobleVideo.status() : {code: 0, text: ""};
     var t = s.text || "", n = lengthBytesUTF8(t) + 1, p = _malloc(n);
     stringToUTF8(t, p, n);
     HEAP32[text >> 2] = p;
